@@ -1,0 +1,52 @@
+#pragma once
+// The idle list of a module: its scheduled idlers in the order they joined.
+// The module object owns one; the list that idlers join is the current one.
+#include <cstdint>
+#include <vector>
+
+class EIdler;
+
+class EIdleList {
+public:
+    EIdleList() = default;
+    // Idlers still in the list are left stopped (their owner deletes them).
+    ~EIdleList();
+    EIdleList(const EIdleList&) = delete;
+    EIdleList& operator=(const EIdleList&) = delete;
+
+    bool Contains(const EIdler* idler) const;
+    int32_t GetCount() const;
+    bool IsRunning() const { return mRunning != 0; }
+
+    // One pass at tick `now` (RunIdlers without the redraw).
+    void Run(int32_t now);
+
+    // Deletes every idler in the list (the module does this when it ends).
+    void DeleteAll();
+
+    // The list idlers join when they are scheduled: the current module's,
+    // or a list of the program's own while no module has installed one.
+    static EIdleList& Current();
+    // nullptr restores the program's own list. Returns the previous one.
+    static EIdleList* SetCurrent(EIdleList* list);
+
+private:
+    friend class EIdler;
+
+    void Append(EIdler* idler);
+    // Takes the idler out; during a pass its slot is emptied instead, so
+    // the walk stays valid.
+    void Remove(EIdler* idler);
+    void Compact();
+
+    std::vector<EIdler*> mIdlers;
+    int16_t mRunning = 0;
+};
+
+// The engine update that a requested redraw performs after a pass (the
+// engine's Wait(0)). The engine installs it; nullptr removes it.
+using EngineUpdate = void (*)();
+EngineUpdate SetEngineUpdate(EngineUpdate update);
+
+// Whether a redraw has been requested since the last pass.
+bool IsRedrawRequested();
