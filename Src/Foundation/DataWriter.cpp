@@ -1,0 +1,58 @@
+#include "Foundation/DataWriter.h"
+
+#include <cstdlib>
+#include <new>
+
+DataWriter::DataWriter(int32_t initialCapacity)
+{
+    if (initialCapacity > 0) {
+        mBegin = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(initialCapacity)));
+        if (!mBegin)
+            throw std::bad_alloc();
+        mEnd = mBegin;
+        mCapacity = initialCapacity;
+    }
+}
+
+DataWriter::~DataWriter() { std::free(mBegin); }
+
+void DataWriter::Grow(int32_t count)
+{
+    if (count <= 0)
+        return;
+    int32_t used = Size();
+    size_t newCapacity = static_cast<size_t>(mCapacity) + static_cast<size_t>(count);
+    if (newCapacity > INT32_MAX)
+        throw std::bad_alloc();
+    auto* block = static_cast<uint8_t*>(std::realloc(mBegin, newCapacity));
+    if (!block)
+        throw std::bad_alloc();
+    mBegin = block;
+    mEnd = block + used;
+    mCapacity = static_cast<int32_t>(newCapacity);
+}
+
+uint8_t* DataWriter::Write(const void* source, int32_t count)
+{
+    if (count <= 0)
+        return mEnd;
+    int32_t room = mCapacity - Size();
+    // Growth is exact: after a write that grew the block, the capacity is the
+    // number of bytes written.
+    if (room < count)
+        Grow(count - room);
+    std::memcpy(mEnd, source, static_cast<size_t>(count));
+    mEnd += count;
+    return mEnd;
+}
+
+uint8_t* DataWriter::Detach(int32_t& size)
+{
+    // The caller gets the bytes written; the capacity may be larger when the
+    // writer was created with room it never filled.
+    size = Size();
+    uint8_t* block = mBegin;
+    mBegin = mEnd = nullptr;
+    mCapacity = 0;
+    return block;
+}

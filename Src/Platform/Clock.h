@@ -1,0 +1,55 @@
+#pragma once
+// The one millisecond clock behind every timing in the program. The engine
+// and the simulator read it through TimeGetTime (32 bits, wrapping every
+// 49.7 days, as their arithmetic expects); inside it runs on 64 bits from a
+// monotonic source, so it never jumps when the wall clock is set. Tests put
+// a SteppedClock in its place and move time by hand.
+#include <cstdint>
+
+namespace platform {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Milliseconds since an arbitrary fixed start; never goes backwards.
+    virtual uint64_t Milliseconds() = 0;
+    // Waits about ms milliseconds. A stepped clock advances itself instead.
+    virtual void Sleep(uint32_t ms) = 0;
+};
+
+// The clock everything reads: the installed one, or the system's.
+uint64_t NowMilliseconds();
+// The 32-bit view the engine's tick arithmetic uses; wraps around.
+uint32_t TimeGetTime();
+// Waits on the current clock (a stepped clock advances instead of blocking).
+void SleepMilliseconds(uint32_t ms);
+
+// Replaces the clock; nullptr puts the system clock back. Returns the old one.
+Clock* InstallClock(Clock* clock);
+
+// A clock that moves only when told to; Sleep advances it by the time asked.
+class SteppedClock : public Clock {
+public:
+    explicit SteppedClock(uint64_t start = 0) : mNow(start) {}
+    uint64_t Milliseconds() override { return mNow; }
+    void Sleep(uint32_t ms) override { mNow += ms; }
+    void Advance(uint64_t ms) { mNow += ms; }
+    void Set(uint64_t ms) { mNow = ms; }
+
+private:
+    uint64_t mNow;
+};
+
+// Installs a clock for the lifetime of the object (tests).
+class ScopedClock {
+public:
+    explicit ScopedClock(Clock& clock) : mPrevious(InstallClock(&clock)) {}
+    ~ScopedClock() { InstallClock(mPrevious); }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+
+private:
+    Clock* mPrevious;
+};
+
+} // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+// Whole-file reads and crash-safe writes.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Reads a whole regular file; nothing when it cannot be read or is larger
+// than maxBytes.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path,
+                                                  size_t maxBytes = 64u << 20);
+
+enum class WriteResult {
+    Ok,
+    ReadOnly,   // the file exists and may not be written: left as it is
+    Failed,     // could not create, write or rename; the old file is untouched
+};
+
+// Replaces the file's contents in one step: the bytes go to a new file in the
+// same folder (created exclusively, with `mode` permissions), are flushed to
+// the disk, and the new file is renamed over the old one. A crash leaves the
+// old file or the new one, never half of either. A symbolic link in the
+// file's place is replaced, not followed. A file the user may not write
+// (an adult made it read-only) is respected and not replaced.
+WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size,
+                                unsigned mode = 0644);
+
+} // namespace platform

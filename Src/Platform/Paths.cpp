@@ -1,0 +1,139 @@
+#include "Platform/Paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+namespace {
+
+fs::path HomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return home;
+    return fs::temp_directory_path();
+}
+
+fs::path XdgFolder(const char* variable, const char* fallback)
+{
+    const char* value = std::getenv(variable);
+    // Relative values are invalid by the XDG rules and are ignored.
+    if (value && *value == '/')
+        return fs::path(value) / "zaravi";
+    return HomeFolder() / fallback / "zaravi";
+}
+
+std::vector<std::string> SplitName(const std::string& name)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : name) {
+        if (c == '/' || c == '\\') {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty())
+        parts.push_back(part);
+    return parts;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+} // namespace
+
+bool EqualsNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    return true;
+}
+
+fs::path ConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
+
+fs::path DataFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
+
+fs::path RuntimeFolder()
+{
+    const char* value = std::getenv("XDG_RUNTIME_DIR");
+    if (value && *value == '/')
+        return value;
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    return ec ? fs::path("/tmp") : tmp;
+}
+
+fs::path ProgramFolder()
+{
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return fs::current_path(ec);
+    return exe.parent_path();
+}
+
+fs::path DefaultResourceFolder()
+{
+    const char* value = std::getenv("ZARAVI_DATA_DIR");
+    if (value && *value)
+        return value;
+    return ProgramFolder() / "data";
+}
+
+bool EnsureFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    if (fs::is_directory(folder, ec))
+        return true;
+    if (folder.has_parent_path() && folder.parent_path() != folder)
+        EnsureFolder(folder.parent_path());
+    if (::mkdir(folder.c_str(), 0700) == 0)
+        return true;
+    return fs::is_directory(folder, ec);
+}
+
+std::optional<fs::path> FindFileNoCase(const fs::path& folder, const std::string& name)
+{
+    fs::path current = folder;
+    for (const std::string& part : SplitName(name)) {
+        std::error_code ec;
+        fs::path exact = current / part;
+        if (fs::exists(exact, ec)) {
+            current = exact;
+            continue;
+        }
+        bool found = false;
+        for (fs::directory_iterator it(current, ec), end; !ec && it != end; it.increment(ec)) {
+            if (EqualsNoCase(it->path().filename().string(), part)) {
+                current = it->path();
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return std::nullopt;
+    }
+    return current;
+}
+
+fs::path ResolveNoCase(const fs::path& folder, const std::string& name)
+{
+    if (auto found = FindFileNoCase(folder, name))
+        return *found;
+    fs::path result = folder;
+    for (const std::string& part : SplitName(name))
+        result /= part;
+    return result;
+}
+
+} // namespace platform

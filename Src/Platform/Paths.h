@@ -1,0 +1,42 @@
+#pragma once
+// Where the program keeps its files on this system. Settings (the registry
+// stand-in and every INI file) live in the per-user config folder, users'
+// folders and saved labs in the per-user data folder, both named after the
+// program as the XDG base-directory rules say.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+// $XDG_CONFIG_HOME/zaravi, else ~/.config/zaravi. Not created.
+fs::path ConfigFolder();
+// $XDG_DATA_HOME/zaravi, else ~/.local/share/zaravi. Not created.
+fs::path DataFolder();
+// $XDG_RUNTIME_DIR, else the temporary folder: where the single-instance lock lives.
+fs::path RuntimeFolder();
+// The folder holding the running executable.
+fs::path ProgramFolder();
+// The module files built beside the program: $ZARAVI_DATA_DIR when set, else
+// ProgramFolder()/data.
+fs::path DefaultResourceFolder();
+
+// Creates the folder and its parents, private to the user (0700) where new.
+bool EnsureFolder(const fs::path& folder);
+
+// Finds a file or folder named by the program whatever its letter case:
+// each component of `name` (separated by '/' or '\\') is matched first
+// exactly, then without regard to case, below `folder`. Gives nothing when a
+// component cannot be found.
+std::optional<fs::path> FindFileNoCase(const fs::path& folder, const std::string& name);
+
+// FindFileNoCase when the file exists, else folder/name as given (for
+// creating it).
+fs::path ResolveNoCase(const fs::path& folder, const std::string& name);
+
+// Case-insensitive comparison of ASCII names, as Windows compares them.
+bool EqualsNoCase(const std::string& a, const std::string& b);
+
+} // namespace platform

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "Platform/Clock.h"
+#include "Platform/Files.h"
+#include "Platform/Paths.h"
+#include "Platform/Settings.h"
+#include "Support/TempFolder.h"
+
+namespace {
+
+using platform::IniFile;
+using platform::Registry;
+using testsupport::ReadText;
+using testsupport::TempFolder;
+using testsupport::WriteText;
+
+TEST(IniFile, MissingFileSectionOrKeyGivesTheDefault)
+{
+    TempFolder dir;
+    IniFile ini(dir / "absent.ini");
+    EXPECT_EQ(ini.GetString("S", "k", "fallback"), "fallback");
+    EXPECT_EQ(ini.GetInt("S", "k", 42), 42);
+    char out[16];
+    EXPECT_EQ(ini.GetString("S", "k", "dflt", out, sizeof out), 4u);
+    EXPECT_STREQ(out, "dflt");
+    EXPECT_FALSE(std::filesystem::exists(dir / "absent.ini")) << "reading never creates the file";
+}
+
+TEST(IniFile, NamesIgnoreCaseAndReadsRespectTheLengthLimit)
+{
+    TempFolder dir;
+    WriteText(dir / "BRIVEL.INI", "; a comment\r\n[Zaravi Lab]\r\nResource Path = /opt/lab/data \r\n"
+                                  "Quoted=\"  spaced  \"\r\n[COMMON]\r\nAUTORESIZE=OFF\r\nCount=17abc\r\n");
+    IniFile ini(dir / "BRIVEL.INI");
+    EXPECT_EQ(ini.GetString("zaravi lab", "resource path", ""), "/opt/lab/data");
+    EXPECT_EQ(ini.GetString("ZARAVI LAB", "Quoted", ""), "  spaced  ");
+    EXPECT_EQ(ini.GetString("common", "autoresize", "ON"), "OFF");
+    EXPECT_EQ(ini.GetInt("Common", "count", 0), 17);
+    EXPECT_EQ(ini.GetInt("Common", "AUTORESIZE", 5), 0) << "a value that is not a number reads as 0";
+
+    char small[5];
+    EXPECT_EQ(ini.GetString("Zaravi Lab", "Resource Path", "", small, sizeof small), 4u);
+    EXPECT_STREQ(small, "/opt");
+    char one[1] = {'x'};
+    EXPECT_EQ(ini.GetString("Zaravi Lab", "Resource Path", "", one, 1), 0u);
+    EXPECT_EQ(one[0], '\0');
+
+    EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"Zaravi Lab", "COMMON"}));
+    EXPECT_EQ(ini.Keys("common"), (std::vector<std::string>{"AUTORESIZE", "Count"}));
+}
+
+TEST(IniFile, WritesReplaceAddAndDeleteKeepingTheRest)
+{
+    TempFolder dir;
+    WriteText(dir / "u.ini", "; keep me\n[User List]\nAnna=anna\nBen=ben\n[Other]\nx=1\n");
+    IniFile ini(dir / "u.ini");
+    ASSERT_TRUE(ini.WriteString("user list", "ANNA", "anna2"));
+    ASSERT_TRUE(ini.WriteString("User List", "Cleo", "cleo"));
+    ASSERT_TRUE(ini.WriteString("New", "k", "v"));
+    ASSERT_TRUE(ini.WriteString("Other", "x", nullptr));
+    EXPECT_EQ(ini.GetString("User List", "Anna", ""), "anna2");
+    EXPECT_EQ(ini.GetString("User List", "Cleo", ""), "cleo");
+    EXPECT_EQ(ini.GetString("new", "K", ""), "v");
+    EXPECT_FALSE(ini.Lookup("Other", "x"));
+    std::string text = ReadText(dir / "u.ini");
+    EXPECT_NE(text.find("; keep me"), std::string::npos);
+    EXPECT_LT(text.find("Cleo=cleo"), text.find("[Other]")) << "a new key joins its own section";
+
+    ASSERT_TRUE(ini.WriteString("User List", nullptr, nullptr));
+    EXPECT_FALSE(ini.Lookup("User List", "Ben"));
+    EXPECT_EQ(ini.GetString("New", "k", ""), "v");
+
+    // A value cannot smuggle a second line into the file.
+    ASSERT_TRUE(ini.WriteString("New", "k", "a\nEvil=1"));
+    EXPECT_FALSE(ini.Lookup("New", "Evil"));
+}
+
+TEST(IniFile, WriteIsAtomicAndCreatesTheFolder)
+{
+    TempFolder dir;
+    IniFile ini(dir / "sub" / "fresh.ini");
+    ASSERT_TRUE(ini.WriteString("A", "b", "c"));
+    EXPECT_EQ(ini.GetString("a", "B", ""), "c");
+    // Nothing but the file itself is left in the folder: the temporary copy
+    // was renamed into place.
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir / "sub")) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST(Files, AtomicWriteKeepsReadOnlyFilesAndReplacesLinksNotTargets)
+{
+    TempFolder dir;
+    auto path = dir / "prefs.bin";
+    ASSERT_EQ(platform::WriteFileAtomically(path, "abc", 3, 0600), platform::WriteResult::Ok);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    if (::geteuid() != 0) { // root may write anything
+        ::chmod(path.c_str(), 0400);
+        EXPECT_EQ(platform::WriteFileAtomically(path, "xyz", 3), platform::WriteResult::ReadOnly);
+        EXPECT_EQ(ReadText(path), "abc");
+        ::chmod(path.c_str(), 0600);
+    }
+
+    // A link planted where the file goes is replaced; its target is untouched.
+    auto target = dir / "elsewhere.txt";
+    WriteText(target, "precious");
+    auto link = dir / "linked.bin";
+    std::filesystem::create_symlink(target, link);
+    ASSERT_EQ(platform::WriteFileAtomically(link, "new", 3), platform::WriteResult::Ok);
+    EXPECT_EQ(ReadText(target), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadText(link), "new");
+
+    EXPECT_EQ(platform::WriteFileAtomically(dir / "no" / "such" / "dir.bin", "x", 1), platform::WriteResult::Failed);
+}
+
+TEST(Registry, ValuesUnderKeyPaths)
+{
+    TempFolder dir;
+    Registry reg(dir / "registry.ini");
+    const std::string key = "Software\\Brivel\\Zaravi\\1.0";
+    EXPECT_FALSE(reg.GetString(key, "Resource Path"));
+    EXPECT_FALSE(reg.KeyExists(key));
+    ASSERT_TRUE(reg.SetString(key, "Resource Path", "C:\\data"));
+    ASSERT_TRUE(reg.SetDword("Software\\Brivel", "Count", 7));
+    EXPECT_EQ(reg.GetString("software\\brivel\\zaravi\\1.0", "resource path").value_or(""), "C:\\data");
+    EXPECT_EQ(reg.GetDword("Software\\Brivel", "count").value_or(0), 7u);
+    EXPECT_TRUE(reg.KeyExists("SOFTWARE\\BRIVEL"));
+    ASSERT_TRUE(reg.DeleteValue(key, "Resource Path"));
+    EXPECT_FALSE(reg.GetString(key, "Resource Path"));
+}
+
+TEST(Paths, FoldersFollowXdgAndNamesIgnoreCase)
+{
+    testsupport::ScopedUserFolders users;
+    EXPECT_EQ(platform::ConfigFolder(), users.Root() / "config" / "zaravi");
+    EXPECT_EQ(platform::DataFolder(), users.Root() / "data" / "zaravi");
+    EXPECT_EQ(platform::RuntimeFolder(), users.Root() / "run");
+    EXPECT_EQ(Registry::User().Path(), users.Root() / "config" / "zaravi" / "registry.ini");
+
+    TempFolder dir;
+    std::filesystem::create_directories(dir / "Data" / "Sub");
+    WriteText(dir / "Data" / "Sub" / "Lab1.RES", "x");
+    auto found = platform::FindFileNoCase(dir.Path(), "data\\SUB/lab1.res");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, dir / "Data" / "Sub" / "Lab1.RES");
+    EXPECT_FALSE(platform::FindFileNoCase(dir.Path(), "data/sub/lab2.res"));
+    EXPECT_EQ(platform::ResolveNoCase(dir.Path(), "data/new.ini"), dir / "Data" / "new.ini");
+    EXPECT_TRUE(platform::EqualsNoCase("BRIVEL.INI", "Brivel.ini"));
+    EXPECT_FALSE(platform::EqualsNoCase("BRIVEL.INI", "Brivel.in"));
+}
+
+TEST(Clock, SteppedClockAndTheWrapping32BitView)
+{
+    platform::SteppedClock clock(0xFFFFFFF0ull);
+    platform::ScopedClock use(clock);
+    EXPECT_EQ(platform::TimeGetTime(), 0xFFFFFFF0u);
+    clock.Advance(0x20);
+    EXPECT_EQ(platform::NowMilliseconds(), 0x100000010ull) << "64 bits inside";
+    EXPECT_EQ(platform::TimeGetTime(), 0x10u) << "the 32-bit view wraps";
+    uint32_t before = platform::TimeGetTime();
+    platform::SleepMilliseconds(500);
+    EXPECT_EQ(platform::TimeGetTime() - before, 500u) << "sleeping on a stepped clock advances it";
+}
+
+TEST(Clock, SystemClockIsMonotonic)
+{
+    uint64_t a = platform::NowMilliseconds();
+    platform::SleepMilliseconds(2);
+    uint64_t b = platform::NowMilliseconds();
+    EXPECT_GE(b, a + 1);
+}
+
+} // namespace
