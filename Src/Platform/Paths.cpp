@@ -102,14 +102,20 @@ bool EnsureFolder(const fs::path& folder)
     return fs::is_directory(folder, ec);
 }
 
-std::optional<fs::path> FindFileNoCase(const fs::path& folder, const std::string& name)
+namespace {
+
+// Matches as many leading components as exist; gives the path so far and
+// how many components matched.
+std::pair<fs::path, size_t> MatchNoCase(const fs::path& folder, const std::vector<std::string>& parts)
 {
     fs::path current = folder;
-    for (const std::string& part : SplitName(name)) {
+    size_t matched = 0;
+    for (const std::string& part : parts) {
         std::error_code ec;
         fs::path exact = current / part;
         if (fs::exists(exact, ec)) {
             current = exact;
+            ++matched;
             continue;
         }
         bool found = false;
@@ -121,19 +127,30 @@ std::optional<fs::path> FindFileNoCase(const fs::path& folder, const std::string
             }
         }
         if (!found)
-            return std::nullopt;
+            break;
+        ++matched;
     }
-    return current;
+    return {current, matched};
+}
+
+} // namespace
+
+std::optional<fs::path> FindFileNoCase(const fs::path& folder, const std::string& name)
+{
+    std::vector<std::string> parts = SplitName(name);
+    auto [path, matched] = MatchNoCase(folder, parts);
+    if (matched != parts.size())
+        return std::nullopt;
+    return path;
 }
 
 fs::path ResolveNoCase(const fs::path& folder, const std::string& name)
 {
-    if (auto found = FindFileNoCase(folder, name))
-        return *found;
-    fs::path result = folder;
-    for (const std::string& part : SplitName(name))
-        result /= part;
-    return result;
+    std::vector<std::string> parts = SplitName(name);
+    auto [path, matched] = MatchNoCase(folder, parts);
+    for (size_t i = matched; i < parts.size(); ++i)
+        path /= parts[i];
+    return path;
 }
 
 } // namespace platform
