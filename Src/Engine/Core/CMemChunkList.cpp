@@ -1,0 +1,156 @@
+#include "Engine/Core/CMemChunkList.h"
+
+#include "Engine/Core/CResItem.h"
+#include "Platform/Trace.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+void* CMemAllocator::Allocate(uint32_t /*flags*/, size_t size)
+{
+    return std::malloc(size ? size : 1);
+}
+
+void CMemAllocator::Free(void* block)
+{
+    std::free(block);
+}
+
+CMemChunkList& TheMemChunkList()
+{
+    static CMemChunkList list;
+    return list;
+}
+
+CMemAllocator& CMemChunkList::Allocator()
+{
+    static CMemAllocator heap;
+    return mAllocator ? *mAllocator : heap;
+}
+
+CMemAllocator* CMemChunkList::SetAllocator(CMemAllocator* allocator)
+{
+    CMemAllocator* old = mAllocator;
+    mAllocator = allocator;
+    return old;
+}
+
+std::optional<CMemChunkList::Position> CMemChunkList::Find(CMemChunk* item)
+{
+    const auto it = std::find(mItems.begin(), mItems.end(), item);
+    if (it == mItems.end()) {
+        return std::nullopt;
+    }
+    return it;
+}
+
+void CMemChunkList::Touch(CMemChunk* item)
+{
+    if (const auto at = Find(item)) {
+        mItems.splice(mItems.begin(), mItems, *at);
+    } else {
+        mItems.push_front(item);
+    }
+}
+
+void CMemChunkList::MoveToHead(CMemChunk* item)
+{
+    if (const auto at = Find(item)) {
+        mItems.splice(mItems.begin(), mItems, *at);
+    }
+}
+
+void CMemChunkList::RemoveAt(Position position)
+{
+    mItems.erase(position);
+}
+
+void CMemChunkList::Remove(CMemChunk* item)
+{
+    if (const auto at = Find(item)) {
+        mItems.erase(*at);
+    }
+}
+
+void* CMemChunkList::Allocate(uint32_t flags, size_t size)
+{
+    CMemAllocator& allocator = Allocator();
+    for (;;) {
+        void* block = allocator.Allocate(flags, size);
+        void* reserve = allocator.Allocate(kMovable, kReserveBytes);
+        const int16_t n = GetCount();
+        if (block && reserve && n < kItemLimit) {
+            allocator.Free(reserve);
+            return block;
+        }
+        if (block) {
+            allocator.Free(block);
+        }
+        if (reserve) {
+            allocator.Free(reserve);
+        }
+        platform::Trace("We Are running a little low on memory Item Count = %i\n", n);
+        const int16_t batch = n >= 200 ? int16_t{100} : static_cast<int16_t>(n / 2);
+        if (!Purge(batch)) {
+            break;
+        }
+    }
+    return allocator.Allocate(flags, size);
+}
+
+void CMemChunkList::FreeBlock(void* block)
+{
+    if (block) {
+        Allocator().Free(block);
+    }
+}
+
+bool CMemChunkList::CanAllocate(size_t size)
+{
+    void* block = Allocate(kMovable, size);
+    if (!block) {
+        return false;
+    }
+    FreeBlock(block);
+    return true;
+}
+
+int CMemChunkList::Purge(int16_t count)
+{
+    if (count <= 3) {
+        if (mItems.empty()) {
+            return 0;
+        }
+        count = 1;
+    }
+    int freed = 0;
+    auto it = mItems.end();
+    while (freed < count && it != mItems.begin()) {
+        --it;
+        CMemChunk* item = *it;
+        if (!item->IsPurgeable()) {
+            continue; // held: stays listed with its memory
+        }
+        it = mItems.erase(it);
+        item->FreeMemory();
+        ++freed;
+    }
+    return freed > 0 ? 1 : 0;
+}
+
+int CMemChunkList::PurgeRange(int16_t lowest, int16_t highest)
+{
+    for (auto it = mItems.begin(); it != mItems.end();) {
+        CMemChunk* item = *it;
+        const auto* resItem = dynamic_cast<CResItem*>(item);
+        const bool inRange = resItem && resItem->GetResourceId() >= lowest &&
+                             resItem->GetResourceId() <= highest;
+        if (inRange && item->IsPurgeable()) {
+            it = mItems.erase(it);
+            item->FreeMemory();
+        } else {
+            ++it;
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,128 @@
+#include "Engine/Core/CResourceHost.h"
+
+#include "Platform/Trace.h"
+
+namespace {
+CResourceHost* gHost = nullptr;
+} // namespace
+
+CResourceHost* GetResourceHost()
+{
+    return gHost;
+}
+
+CResourceHost::CResourceHost() : mPreviousHost(gHost)
+{
+    gHost = this;
+}
+
+CResourceHost::~CResourceHost()
+{
+    if (gHost == this) {
+        gHost = mPreviousHost;
+    }
+}
+
+int16_t CResourceHost::RemapResourceId(int16_t id, ResTag /*tag*/, int /*flag*/)
+{
+    return id;
+}
+
+CResMgr* CResourceHost::GetResMgr(int32_t id)
+{
+    return id < 0 ? nullptr : GetModuleResMgr(id / 1000);
+}
+
+CResMgr* CResourceHost::GetModuleResMgr(int32_t module)
+{
+    if (module < 0 || module >= kResModuleCount) {
+        return nullptr;
+    }
+    return &mResMgrs[static_cast<size_t>(module)];
+}
+
+bool CResourceHost::OpenModuleResFile(int32_t module, bool /*prompt*/)
+{
+    CResMgr* manager = GetModuleResMgr(module);
+    if (!manager) {
+        return false;
+    }
+    return manager->Open(GetModuleResFileName(module).c_str()) != 0;
+}
+
+void CResourceHost::CloseModuleResFile(int32_t module)
+{
+    if (CResMgr* manager = GetModuleResMgr(module)) {
+        manager->Close();
+    }
+}
+
+bool CResourceHost::IsNetworkInstall() const
+{
+    return false;
+}
+
+bool CResourceHost::DownloadResourceFile(int32_t /*module*/, bool /*announce*/)
+{
+    return true;
+}
+
+void CResourceHost::Quit() {}
+
+void CResourceHost::ServiceSound() {}
+
+int16_t CResourceHost::ResolveResourceId(int16_t id, ResTag tag)
+{
+    id = RemapResourceId(id, tag, 1);
+    if (id >= 1000) {
+        const int32_t module = id / 1000;
+        CResMgr* manager = GetModuleResMgr(module);
+        if (manager && !manager->IsOpen()) {
+            OpenModuleResFile(module, true);
+        }
+        return id;
+    }
+    return ResolveLocalResourceId(id, mScope);
+}
+
+void CResourceHost::SetSharedResStart(int32_t localId)
+{
+    mScope.sharedStart = localId;
+}
+
+void CResourceHost::SetSharedResModule(int32_t id)
+{
+    const int32_t own = mScope.currentModule * 1000;
+    if (mScope.sharedBase >= 1000 && mScope.sharedBase != own) {
+        CloseModuleResFile(mScope.sharedBase / 1000);
+    }
+    mScope.sharedBase = id;
+    if (id < 1000 || id == own) {
+        return;
+    }
+    const int32_t module = id / 1000;
+    if (IsNetworkInstall() && !DownloadResourceFile(module, false)) {
+        Quit();
+        return;
+    }
+    OpenModuleResFile(module, true);
+}
+
+void CResourceHost::ResetSharedResources()
+{
+    mScope.sharedStart = kNoSharedStart;
+    mScope.sharedBase = 0;
+}
+
+void CResourceHost::SetResourcePath(const std::string& path)
+{
+    mResourcePath = path;
+    if (!mResourcePath.empty() && mResourcePath.back() != '/') {
+        mResourcePath.push_back('/');
+    }
+}
+
+std::string CResourceHost::GetModuleResFileName(int32_t module) const
+{
+    return ModuleResFileName(mResourcePath, mShortName, module);
+}

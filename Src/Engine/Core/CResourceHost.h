@@ -1,0 +1,74 @@
+#pragma once
+// The engine's side of resource access: the module resource files of
+// modules 0 to 99, the current module, the shared range, and the id
+// resolution that every content reader goes through.
+//
+// The engine application object derives from this (or owns one) and
+// overrides the slots that are its own: the remap hook, opening a module's
+// file behind its "cannot open" message, the network copy, quitting and the
+// sound service. The most recently constructed host is the one the
+// procedural calls (ResourceCalls.h) use.
+#include "Engine/Core/CResMgr.h"
+#include "Engine/Core/ResourceId.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class CResourceHost {
+public:
+    CResourceHost();
+    virtual ~CResourceHost();
+    CResourceHost(const CResourceHost&) = delete;
+    CResourceHost& operator=(const CResourceHost&) = delete;
+
+    // The application's remap hook; the program leaves ids unchanged.
+    virtual int16_t RemapResourceId(int16_t id, ResTag tag, int flag);
+    // The manager of module id / 1000; null for ids outside modules 0 to 99.
+    virtual CResMgr* GetResMgr(int32_t id);
+    // Opens module's file into its manager. This default tries once and
+    // ignores the prompt flag; the engine shows its message and retries.
+    virtual bool OpenModuleResFile(int32_t module, bool prompt);
+    virtual void CloseModuleResFile(int32_t module);
+    // Network installations copy a module's file before it is opened.
+    virtual bool IsNetworkInstall() const;
+    virtual bool DownloadResourceFile(int32_t module, bool announce);
+    // Called when a needed module file could not be had.
+    virtual void Quit();
+    // Called before a resource copy is loaded, to keep sound playing.
+    virtual void ServiceSound();
+
+    // Resolves an id (see ResourceId.h), opening the file of a module named
+    // by a full id the first time it is needed.
+    int16_t ResolveResourceId(int16_t id, ResTag tag);
+    void SetSharedResStart(int32_t localId);
+    void SetSharedResModule(int32_t id);
+    // Module entry: no shared module, no shared range.
+    void ResetSharedResources();
+
+    int32_t GetCurrentModule() const { return mScope.currentModule; }
+    void SetCurrentModule(int32_t module) { mScope.currentModule = module; }
+    int32_t GetSharedStart() const { return mScope.sharedStart; }
+    int32_t GetSharedBase() const { return mScope.sharedBase; }
+    const SResIdScope& GetScope() const { return mScope; }
+
+    // Folder of the module files, ending with '/' (or empty), and the short
+    // name that prefixes their names.
+    void SetResourcePath(const std::string& path);
+    const std::string& GetResourcePath() const { return mResourcePath; }
+    void SetResShortName(const std::string& name) { mShortName = name; }
+    const std::string& GetResShortName() const { return mShortName; }
+    std::string GetModuleResFileName(int32_t module) const;
+
+    CResMgr* GetModuleResMgr(int32_t module);
+
+private:
+    std::array<CResMgr, kResModuleCount> mResMgrs;
+    SResIdScope mScope;
+    std::string mResourcePath;
+    std::string mShortName = "Zaravi";
+    CResourceHost* mPreviousHost = nullptr;
+};
+
+// The host the procedural resource calls use; null when there is none.
+CResourceHost* GetResourceHost();

@@ -1,0 +1,241 @@
+#include "Engine/Core/ResFileIo.h"
+
+#include "Platform/MessageBox.h"
+#include "Platform/Trace.h"
+
+#include <cerrno>
+
+namespace resio {
+namespace {
+
+bool gPromptEnabled = true;
+bool gPromptCancelled = false;
+CancelAction gCancelAction;
+MessageLookup gMessageLookup;
+PromptHooks gPromptHooks;
+
+std::string DefaultMessage(int id)
+{
+    switch (id) {
+    case kInsertDiscMessage:
+        return "The lab cannot read its files from the disc or folder they are on.\n"
+               "Please make them available again and press OK,\n"
+               "or press Cancel to leave the lab.\n";
+    case kTitleString:
+        return "Zaravi";
+    default:
+        return {};
+    }
+}
+
+// Errors that say the file is not there or not ours to read: asking for a
+// disc will not change them.
+bool IsNotThereError(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void SetPromptEnabled(bool enabled)
+{
+    gPromptEnabled = enabled;
+}
+
+bool IsPromptEnabled()
+{
+    return gPromptEnabled;
+}
+
+bool WasPromptCancelled()
+{
+    return gPromptCancelled;
+}
+
+void ResetPromptCancelled()
+{
+    gPromptCancelled = false;
+}
+
+CancelAction SetCancelAction(CancelAction action)
+{
+    CancelAction old = std::move(gCancelAction);
+    gCancelAction = std::move(action);
+    return old;
+}
+
+MessageLookup SetMessageLookup(MessageLookup lookup)
+{
+    MessageLookup old = std::move(gMessageLookup);
+    gMessageLookup = std::move(lookup);
+    return old;
+}
+
+std::string LookupMessage(int id)
+{
+    if (gMessageLookup) {
+        std::string text = gMessageLookup(id);
+        if (!text.empty()) {
+            return text;
+        }
+    }
+    return DefaultMessage(id);
+}
+
+void SetPromptHooks(PromptHooks hooks)
+{
+    gPromptHooks = std::move(hooks);
+}
+
+bool IsWin32sHost()
+{
+    return false; // no Win32s here: the small-resource read cache is never used
+}
+
+bool IsWin95Host()
+{
+    return false; // no Windows 95 family here: the drive root is never checked
+}
+
+int InsertCDPrompt()
+{
+    if (!gPromptEnabled || gPromptCancelled) {
+        return 1;
+    }
+    const bool wasSuspended = gPromptHooks.suspendScreen ? gPromptHooks.suspendScreen() : false;
+    const platform::MessageAnswer answer = platform::ShowMessageBox(
+        LookupMessage(kInsertDiscMessage), LookupMessage(kTitleString),
+        platform::MessageButtons::OkCancel, platform::MessageIcon::Error);
+    if (answer != platform::MessageAnswer::Ok) {
+        gPromptCancelled = true;
+        if (gCancelAction) {
+            gCancelAction();
+        }
+        throw CResourcePromptCancelled();
+    }
+    if (gPromptHooks.restoreScreen) {
+        gPromptHooks.restoreScreen(wasSuspended);
+    }
+    return 0;
+}
+
+int IsCDPresent()
+{
+    // The drive-root check belongs to Windows 95-family hosts only, and
+    // IsWin95Host answers no here: nothing is ever checked.
+    if (!IsWin95Host()) {
+        return 1;
+    }
+    return 1; // (drive letters do not exist on this platform)
+}
+
+int GetDriveKind(int /*drive*/)
+{
+    return 0;
+}
+
+std::FILE* FopenRetry(const char* name, const char* mode)
+{
+    if (!IsCDPresent()) {
+        return nullptr;
+    }
+    for (;;) {
+        errno = 0;
+        std::FILE* stream = std::fopen(name, mode);
+        if (stream) {
+            return stream;
+        }
+        if (IsNotThereError(errno) || InsertCDPrompt() != 0) {
+            return nullptr;
+        }
+    }
+}
+
+int FcloseRetry(std::FILE* stream)
+{
+    if (!IsCDPresent()) {
+        return 0;
+    }
+    return std::fclose(stream);
+}
+
+size_t FreadRetry(void* buffer, size_t itemSize, size_t itemCount, std::FILE* stream)
+{
+    const int64_t start = ftello(stream);
+    for (;;) {
+        const size_t got = std::fread(buffer, itemSize, itemCount, stream);
+        if (got == itemCount || !std::ferror(stream)) {
+            return got; // whole, or cut short by the end of the file
+        }
+        std::clearerr(stream);
+        if (start < 0 || InsertCDPrompt() != 0) {
+            return got;
+        }
+        if (fseeko(stream, start, SEEK_SET) != 0) {
+            return 0;
+        }
+    }
+}
+
+int FseekRetry(std::FILE* stream, int64_t offset, int origin)
+{
+    for (;;) {
+        const int rc = fseeko(stream, static_cast<off_t>(offset), origin);
+        if (rc == 0 || InsertCDPrompt() != 0) {
+            return rc;
+        }
+    }
+}
+
+int FgetposRetry(std::FILE* stream, int64_t* position)
+{
+    for (;;) {
+        const int64_t at = ftello(stream);
+        if (at >= 0) {
+            *position = at;
+            return 0;
+        }
+        if (InsertCDPrompt() != 0) {
+            return -1;
+        }
+    }
+}
+
+bool ReadExactlyAt(std::FILE* stream, int64_t offset, void* buffer, size_t length)
+{
+    for (;;) {
+        if (FseekRetry(stream, offset, SEEK_SET) != 0) {
+            return false;
+        }
+        if (length == 0) {
+            return true;
+        }
+        if (std::fread(buffer, length, 1, stream) == 1) {
+            return true;
+        }
+        if (!std::ferror(stream)) {
+            platform::Trace("Resource file ends inside a resource (%zu bytes at %lld)\n", length,
+                            static_cast<long long>(offset));
+            std::clearerr(stream);
+            return false;
+        }
+        std::clearerr(stream);
+        if (InsertCDPrompt() != 0) {
+            return false;
+        }
+    }
+}
+
+} // namespace resio
