@@ -1,0 +1,329 @@
+#include "Platform/EventLoop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+
+#include "Platform/Clock.h"
+#include "Platform/Input.h"
+#include "Platform/VirtualKeys.h"
+#include "Platform/Window.h"
+
+namespace platform {
+namespace {
+
+struct TimerState {
+    uint32_t period = 0;
+    uint64_t due = 0;
+};
+
+struct LoopState {
+    std::deque<Event> queue;
+    std::map<int, TimerState> timers;
+    bool quitPending = false;
+};
+
+LoopState& State()
+{
+    static LoopState state;
+    return state;
+}
+
+// A test clock stands in for the system's: waiting must step it, since no
+// real time passes for it.
+bool TestClockInstalled()
+{
+    Clock* installed = InstallClock(nullptr);
+    InstallClock(installed);
+    return installed != nullptr;
+}
+
+void Translate(const SDL_Event& e)
+{
+    Window* window = Window::Main();
+    const uint32_t windowId = window ? window->SdlWindowId() : 0;
+    Event out;
+    switch (e.type) {
+    case SDL_QUIT:
+        out.kind = EventKind::Close;
+        break;
+    case SDL_WINDOWEVENT:
+        if (windowId && e.window.windowID != windowId)
+            return;
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: out.kind = EventKind::Close; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: out.kind = EventKind::Activate; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            ReleaseAllKeys();
+            out.kind = EventKind::Deactivate;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: out.kind = EventKind::Paint; break;
+        default: return;
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        int vk = VirtualKeyFromScancode(e.key.keysym.scancode);
+        if (vk == kVkNone)
+            return;
+        const bool down = e.type == SDL_KEYDOWN;
+        SetKeyDown(vk, down);
+        out.key = vk;
+        if (!down) {
+            out.kind = EventKind::KeyUp;
+        } else if ((IsAltDown() && !IsControlDown()) || vk == kVkF10) {
+            // As on the original platform, Alt+key and F10 are system keys:
+            // they do not reach the view's key handler.
+            out.kind = EventKind::SysKeyDown;
+        } else {
+            out.kind = EventKind::KeyDown;
+        }
+        // The generic code answers for either side's key.
+        if (vk == kVkLShift || vk == kVkRShift)
+            out.key = kVkShift;
+        else if (vk == kVkLControl || vk == kVkRControl)
+            out.key = kVkControl;
+        else if (vk == kVkLMenu || vk == kVkRMenu)
+            out.key = kVkMenu;
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID)
+            return;
+        out.x = e.button.x;
+        out.y = e.button.y;
+        if (window)
+            out.outsideView = !window->ToScreen(e.button.x, e.button.y, out.x, out.y);
+        if (e.type == SDL_MOUSEBUTTONUP)
+            out.kind = EventKind::LButtonUp;
+        else // the second press of a double click comes as a double click
+            out.kind = (e.button.clicks >= 2 && e.button.clicks % 2 == 0) ? EventKind::LButtonDoubleClick
+                                                                           : EventKind::LButtonDown;
+        SetKeyDown(0x01, e.type == SDL_MOUSEBUTTONDOWN); // VK_LBUTTON
+        break;
+    case SDL_MOUSEMOTION:
+        out.kind = EventKind::MouseMove;
+        out.x = e.motion.x;
+        out.y = e.motion.y;
+        if (window)
+            window->ToScreen(e.motion.x, e.motion.y, out.x, out.y);
+        break;
+    default:
+        return;
+    }
+    State().queue.push_back(out);
+}
+
+int ScancodeOfVirtualKey(int vk)
+{
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc)
+        if (VirtualKeyFromScancode(sc) == vk)
+            return sc;
+    if (vk == kVkShift)
+        return SDL_SCANCODE_LSHIFT;
+    if (vk == kVkControl)
+        return SDL_SCANCODE_LCTRL;
+    if (vk == kVkMenu)
+        return SDL_SCANCODE_LALT;
+    return SDL_SCANCODE_UNKNOWN;
+}
+
+} // namespace
+
+void InjectKey(int sdlScancode, bool down)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = static_cast<SDL_Scancode>(sdlScancode);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.windowID = Window::Main() ? Window::Main()->SdlWindowId() : 0;
+    Translate(e);
+}
+
+void InjectVirtualKey(int virtualKey, bool down) { InjectKey(ScancodeOfVirtualKey(virtualKey), down); }
+
+void InjectLeftButton(int x, int y, bool down, int clicks)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.clicks = static_cast<Uint8>(clicks);
+    e.button.x = x;
+    e.button.y = y;
+    e.button.windowID = Window::Main() ? Window::Main()->SdlWindowId() : 0;
+    Translate(e);
+}
+
+void InjectFocus(bool gained)
+{
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    e.window.windowID = Window::Main() ? Window::Main()->SdlWindowId() : 0;
+    Translate(e);
+}
+
+void InjectClose()
+{
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = Window::Main() ? Window::Main()->SdlWindowId() : 0;
+    Translate(e);
+}
+
+void PumpEvents()
+{
+    if (!SDL_WasInit(SDL_INIT_EVENTS))
+        return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        Translate(e);
+}
+
+bool TakeEvent(Event& out)
+{
+    auto& q = State().queue;
+    if (q.empty())
+        return false;
+    out = q.front();
+    q.pop_front();
+    return true;
+}
+
+bool TakeEventOfKind(EventKind kind, Event& out)
+{
+    auto& q = State().queue;
+    auto it = std::find_if(q.begin(), q.end(), [kind](const Event& e) { return e.kind == kind; });
+    if (it == q.end())
+        return false;
+    out = *it;
+    q.erase(it);
+    return true;
+}
+
+bool HasEventOfKind(EventKind kind, bool remove)
+{
+    Event e;
+    if (remove)
+        return TakeEventOfKind(kind, e);
+    const auto& q = State().queue;
+    return std::any_of(q.begin(), q.end(), [kind](const Event& ev) { return ev.kind == kind; });
+}
+
+bool HasPendingEvents() { return !State().queue.empty(); }
+
+void PostEvent(const Event& event) { State().queue.push_back(event); }
+
+void RemoveEvents(const std::function<bool(const Event&)>& test)
+{
+    auto& q = State().queue;
+    q.erase(std::remove_if(q.begin(), q.end(), test), q.end());
+}
+
+void ClearEvents() { State().queue.clear(); }
+
+void SetTimer(int id, uint32_t periodMs)
+{
+    TimerState t;
+    t.period = std::max<uint32_t>(periodMs, 1);
+    t.due = NowMilliseconds() + t.period;
+    State().timers[id] = t;
+}
+
+void KillTimer(int id)
+{
+    State().timers.erase(id);
+    RemoveEvents([id](const Event& e) { return e.kind == EventKind::Timer && e.timerId == id; });
+}
+
+bool IsTimerSet(int id) { return State().timers.count(id) != 0; }
+
+void QueueDueTimers()
+{
+    const uint64_t now = NowMilliseconds();
+    for (auto& [id, t] : State().timers) {
+        if (now < t.due)
+            continue;
+        // Like window timers: a late timer fires once, not once per period missed.
+        t.due = now + t.period;
+        const int timerId = id;
+        auto& q = State().queue;
+        bool waiting = std::any_of(q.begin(), q.end(), [timerId](const Event& e) {
+            return e.kind == EventKind::Timer && e.timerId == timerId;
+        });
+        if (!waiting) {
+            Event e;
+            e.kind = EventKind::Timer;
+            e.timerId = timerId;
+            q.push_back(e);
+        }
+    }
+}
+
+void SetQuitPending(bool pending) { State().quitPending = pending; }
+bool IsQuitPending() { return State().quitPending; }
+
+uint32_t MillisecondsToNextTick()
+{
+    // Tick n starts at the first millisecond m with m * 60 / 1000 >= n.
+    const uint64_t now = NowMilliseconds();
+    const uint64_t tick = now * 60 / 1000;
+    const uint64_t next = ((tick + 1) * 1000 + 59) / 60;
+    return static_cast<uint32_t>(std::max<uint64_t>(next - now, 1));
+}
+
+void WaitForEvents(uint32_t timeoutMs)
+{
+    PumpEvents();
+    if (HasPendingEvents() || timeoutMs == 0)
+        return;
+    if (TestClockInstalled() || !SDL_WasInit(SDL_INIT_EVENTS)) {
+        SleepMilliseconds(timeoutMs);
+    } else if (SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs)) == 1) {
+        PumpEvents();
+    }
+}
+
+int RunMessageLoop(MessageTarget& target)
+{
+    long idleCount = 0;
+    uint64_t lastIdleTick = ~uint64_t{0};
+    for (;;) {
+        PumpEvents();
+        QueueDueTimers();
+        Event e;
+        while (TakeEvent(e)) {
+            if (e.kind == EventKind::Quit)
+                return e.exitCode;
+            target.OnEvent(e);
+            idleCount = 0;
+            if (target.AfterPass())
+                return 0;
+            PumpEvents();
+        }
+        if (target.AfterPass())
+            return 0;
+        // The idle call runs once per 1/60-second tick: every engine tick
+        // still runs, and the loop sleeps in between.
+        const uint64_t tick = NowMilliseconds() * 60 / 1000;
+        if (tick != lastIdleTick) {
+            lastIdleTick = tick;
+            target.OnIdle(idleCount++);
+            if (target.AfterPass())
+                return 0;
+            continue; // the idle call may have queued events
+        }
+        uint32_t wait = MillisecondsToNextTick();
+        const uint64_t now = NowMilliseconds();
+        for (const auto& [id, t] : State().timers)
+            wait = static_cast<uint32_t>(std::min<uint64_t>(wait, t.due > now ? t.due - now : 0));
+        WaitForEvents(wait);
+    }
+}
+
+} // namespace platform

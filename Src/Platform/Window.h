@@ -1,0 +1,99 @@
+#pragma once
+// The program's one window. The engine composes a 640 x 480 screen of 8-bit
+// palette indexes; the window shows it through a texture, full screen
+// (letterboxed at that logical size) or as a window scaled by the largest
+// whole factor that fits the desktop.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+
+struct PaletteEntry {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    uint8_t flags = 0;
+};
+
+// Starts the window system if it is not running; false when no video driver
+// can be started.
+bool InitVideo();
+// Colour depth of the desktop in bits per pixel (0 when unknown).
+int DesktopColorDepth();
+
+class Window {
+public:
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // The window that is open, or null. Events and message boxes go with it.
+    static Window* Main();
+
+    // Opens the window (not shown yet) with a screen of width x height
+    // pixels. False when the window system refuses; the screen still exists
+    // then, so the engine can compose without a display.
+    bool Create(const std::string& title, int width = kScreenWidth, int height = kScreenHeight);
+    void Destroy();
+    bool IsOpen() const { return mWindow != nullptr; }
+
+    void Show();
+    bool IsShown() const { return mShown; }
+    void SetTitle(const std::string& title);
+    const std::string& Title() const { return mTitle; }
+
+    // Full screen at the logical size, letterboxed; false puts the window
+    // back. Returns 0 on success, else a non-zero failure code.
+    int SetFullScreen(bool fullScreen);
+    bool IsFullScreen() const { return mFullScreen; }
+    // The whole factor the window is scaled by when not full screen.
+    int WindowScale() const { return mScale; }
+
+    // The screen the engine composes: Width() x Height() bytes, top row first.
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+    uint8_t* Pixels() { return mPixels.data(); }
+    const uint8_t* Pixels() const { return mPixels.data(); }
+    int Pitch() const { return mWidth; }
+
+    void SetPalette(int first, int count, const PaletteEntry* entries);
+    const std::array<PaletteEntry, 256>& Palette() const { return mPalette; }
+
+    // Shows the screen as it is now (palette applied).
+    void Present();
+    // Asks for a Paint event, as invalidating the window does.
+    void Invalidate();
+
+    // A mouse position as SDL reports it (already mapped by the renderer's
+    // logical size) in screen coordinates; false when it lies outside the
+    // screen, in the letterbox bars around it.
+    bool ToScreen(int wx, int wy, int& sx, int& sy) const;
+
+    uint32_t SdlWindowId() const { return mWindowId; }
+
+private:
+    int ScaleThatFits() const;
+    void ApplyWindowSize();
+
+    void* mWindow = nullptr;   // SDL_Window
+    void* mRenderer = nullptr; // SDL_Renderer
+    void* mTexture = nullptr;  // SDL_Texture
+    uint32_t mWindowId = 0;
+    std::string mTitle;
+    int mWidth = kScreenWidth;
+    int mHeight = kScreenHeight;
+    int mScale = 1;
+    bool mShown = false;
+    bool mFullScreen = false;
+    std::vector<uint8_t> mPixels;
+    std::vector<uint32_t> mRgb;
+    std::array<PaletteEntry, 256> mPalette{};
+};
+
+} // namespace platform

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Platform/Clock.h"
+#include "Platform/EventLoop.h"
+#include "Platform/Paths.h"
+#include "Platform/SingleInstance.h"
+#include "Support/TempFolder.h"
+
+namespace {
+
+using namespace platform;
+
+// Records what the loop delivers; ends the loop at a given time.
+class Recorder : public MessageTarget {
+public:
+    explicit Recorder(uint64_t endAt) : mEndAt(endAt) {}
+    void OnEvent(const Event& e) override
+    {
+        if (e.kind == EventKind::Timer)
+            timerTimes.push_back(NowMilliseconds());
+        else
+            kinds.push_back(e.kind);
+    }
+    bool OnIdle(long) override
+    {
+        ++idleCalls;
+        return true;
+    }
+    bool AfterPass() override
+    {
+        ++passes;
+        return NowMilliseconds() >= mEndAt;
+    }
+    std::vector<uint64_t> timerTimes;
+    std::vector<EventKind> kinds;
+    int idleCalls = 0;
+    long passes = 0;
+
+private:
+    uint64_t mEndAt;
+};
+
+class LoopTest : public ::testing::Test {
+protected:
+    void SetUp() override { ClearEvents(); }
+    void TearDown() override
+    {
+        KillTimer(1);
+        ClearEvents();
+        SetQuitPending(false);
+    }
+    SteppedClock clock{1000};
+    ScopedClock scoped{clock};
+};
+
+TEST_F(LoopTest, TimerEvery55MsAndOneIdleCallPerTickWithoutSpinning)
+{
+    SetTimer(1, 55);
+    Recorder r(1000 + 1100);
+    EXPECT_EQ(RunMessageLoop(r), 0);
+    ASSERT_EQ(r.timerTimes.size(), 20u);
+    for (size_t i = 0; i < r.timerTimes.size(); ++i)
+        EXPECT_EQ(r.timerTimes[i], 1000 + 55 * (i + 1));
+    // 1.1 s hold 66 ticks: one idle call each (give or take the ends).
+    EXPECT_GE(r.idleCalls, 65);
+    EXPECT_LE(r.idleCalls, 67);
+    // The loop slept between ticks instead of polling: a few passes per tick.
+    EXPECT_LT(r.passes, 400);
+}
+
+TEST_F(LoopTest, QuitEventEndsTheLoopWithItsCodeAfterEarlierEvents)
+{
+    PostEvent(Event{EventKind::Paint});
+    Event quit;
+    quit.kind = EventKind::Quit;
+    quit.exitCode = 3;
+    PostEvent(quit);
+    PostEvent(Event{EventKind::Close});
+    Recorder r(~uint64_t{0});
+    EXPECT_EQ(RunMessageLoop(r), 3);
+    ASSERT_EQ(r.kinds.size(), 1u);
+    EXPECT_EQ(r.kinds[0], EventKind::Paint);
+    EXPECT_TRUE(HasEventOfKind(EventKind::Close));
+}
+
+TEST_F(LoopTest, LateTimerFiresOnceAndKillingItDropsWaitingEvents)
+{
+    SetTimer(1, 55);
+    clock.Advance(500);
+    QueueDueTimers();
+    QueueDueTimers();
+    Event e;
+    ASSERT_TRUE(TakeEvent(e));
+    EXPECT_EQ(e.kind, EventKind::Timer);
+    EXPECT_FALSE(TakeEvent(e));
+    clock.Advance(55);
+    QueueDueTimers();
+    KillTimer(1);
+    EXPECT_FALSE(HasPendingEvents());
+    EXPECT_FALSE(IsTimerSet(1));
+}
+
+TEST_F(LoopTest, NextTickBoundary)
+{
+    struct Case {
+        uint64_t now;
+        uint32_t wait;
+    } cases[] = {{0, 17}, {16, 1}, {17, 17}, {33, 1}, {34, 16}, {983, 1}, {999, 1}, {1000, 17}};
+    for (const Case& c : cases) {
+        clock.Set(c.now);
+        EXPECT_EQ(MillisecondsToNextTick(), c.wait) << "at " << c.now;
+    }
+}
+
+TEST(SingleInstanceLock, SecondCopyIsRefusedUntilTheFirstLetsGo)
+{
+    testsupport::ScopedUserFolders folders;
+    std::filesystem::create_directories(folders.Root() / "run");
+    SingleInstanceLock first("Zaravi Lab");
+    SingleInstanceLock second("Zaravi Lab");
+    ASSERT_TRUE(first.Acquire());
+    EXPECT_TRUE(first.Held());
+    EXPECT_FALSE(second.Acquire());
+    EXPECT_FALSE(second.Held());
+    first.Release();
+    EXPECT_TRUE(second.Acquire());
+}
+
+TEST(SingleInstanceLock, NameCannotLeaveTheRuntimeFolder)
+{
+    SingleInstanceLock lock("../../etc/x y");
+    EXPECT_EQ(lock.Path().filename().string(), "zaravi-______etc_x_y.lock");
+    EXPECT_EQ(lock.Path().parent_path(), RuntimeFolder());
+}
+
+} // namespace
