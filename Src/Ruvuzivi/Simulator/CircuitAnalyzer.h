@@ -1,0 +1,149 @@
+#pragma once
+// The live circuit simulator of the lab board. Device models attach to it;
+// it keeps the equation nodes, builds the modified-nodal equations through
+// device loading into a sparse matrix and solves them: at once when the
+// owner asks for a rebuild, then every 4 engine ticks as an idler. After
+// each solution every model accepts it (overloaded parts break here) and the
+// owner receives kSolutionReady with the SCircuitState pointer.
+//
+// Circuits with reactive models are simulated in time (StartTransient,
+// RunTransientTo: simulated time follows the wall clock since the rebuild);
+// all others are solved by their DC operating point.
+#include <cstdint>
+
+#include "Foundation/ENetWork.h"
+#include "Foundation/XList.h"
+#include "Ruvuzivi/Simulator/CircuitAutomatedItem.h"
+#include "Ruvuzivi/Simulator/CircuitMath.h"
+#include "Ruvuzivi/Simulator/CircuitModel.h"
+#include "Ruvuzivi/Simulator/CircuitNode.h"
+#include "Ruvuzivi/Simulator/SCircuitState.h"
+#include "Visual/Base/EIdler.h"
+
+class EDirector;
+
+class CircuitAnalyzer : public EIdler {
+public:
+    // How many times one Rebuild call starts over because models broke or
+    // the owner changed the circuit while handling the solution; past it the
+    // rest waits for the next tick.
+    static constexpr int kMaxRebuildPasses = 32;
+    // The idle interval in ticks.
+    static constexpr int32_t kTickInterval = 4;
+
+    explicit CircuitAnalyzer(EDirector* owner);
+    // Detaches the models and automated items still attached, then frees the
+    // record and deletes the nodes still in the network.
+    ~CircuitAnalyzer() override;
+
+    // Idle slot: a solution every 4 ticks; returns non-zero (finished) when a
+    // rebuild is pending, after which Finished rebuilds.
+    int16_t Tick() override;
+    void Finished() override;
+
+    // When a rebuild is pending: rebuild, solve, deliver. A call made while
+    // a rebuild or tick is running is left to the running one.
+    void Rebuild();
+
+    void SetRebuildNeeded() { mRebuildNeeded = 1; }
+    bool IsRebuildNeeded() const { return mRebuildNeeded != 0; }
+    bool HasReactiveModels() const { return mReactiveCount > 0; }
+    // Whether the node values hold a solution that was reached (false after
+    // an analysis that did not converge or met a singular matrix, until the
+    // next one that succeeds).
+    bool HasSolution() const { return mSolutionValid; }
+
+    void AddModel(CircuitModel* model);
+    void RemoveModel(CircuitModel* model);
+    // Returns the present solution count.
+    uint32_t AddAutomatedItem(CircuitAutomatedItem* item);
+    void RemoveAutomatedItem(CircuitAutomatedItem* item);
+    void SetAutomatedItemsEnabled(bool enabled) { mAutomatedItemsEnabled = enabled ? 1 : 0; }
+
+    // Node bookkeeping.
+    void AddNode(CircuitNode* node);
+    void RemoveNode(CircuitNode* node);
+    void AddChangedNode(CircuitNode* node);
+    void RemoveChangedNode(CircuitNode* node);
+    void AssignEquationNumber(CircuitNode* node);
+    void ReleaseEquationNumber(CircuitNode* node);
+    void CompactNodeNumbers(void* freedKey);
+    void CheckGrounds();
+
+    // Numeric services for the models.
+    // PN-junction limiting: the voltage to use; *limited 1 when it changed.
+    static double LimitJunctionVoltage(double newVoltage, double oldVoltage, double thermalVoltage,
+                                       double criticalVoltage, int32_t* limited);
+    // FET gate-voltage limiting.
+    static double LimitFetVoltage(double newVoltage, double oldVoltage, double threshold);
+    // Integrates the charge or flux state at q (models call it in Load).
+    void Integrate(double& conductance, double& current, double capacitance, int32_t q);
+    // Lowers the step to what the state at q allows (models call it in Truncate).
+    void TruncationError(int32_t q, double& step);
+
+    // Analysis steps. Those returning int32_t give kAnalysisOk when a
+    // solution was reached, else why not (kAnalysisNoConvergence,
+    // kAnalysisSingular, kAnalysisNoMemory).
+    int32_t OperatingPoint();
+    // Iterates until two solutions agree, at most `iterationLimit` loads.
+    int32_t NewtonIterate(int32_t iterationLimit);
+    // 1 when the latest solution has not converged, else 0.
+    int32_t ConvergenceTest();
+    int32_t StartTransient();
+    int32_t RunTransientTo(double target);
+    void SetBreakpoint(double time);
+    void ClearBreakpoint();
+    void ComputeIntegrationCoefficients();
+    // The smaller of 2 x step and what every model's Truncate allows.
+    void Truncate(double& step);
+    void SetInitialConditions();
+    void Load();
+
+    void TickAutomatedItems();
+    void SetDefaultOptions();
+    void Setup();
+    void Unsetup();
+    void CreateMatrix();
+    void FreeMatrix();
+    void ReinitVectors();
+    void UpdateNodeValues();
+    void AcceptTimePoint();
+
+    SCircuitState* GetCircuitState() const { return mState; }
+    ENetWork& GetNodes() { return mNodes; }
+    const XList<CircuitModel*>& GetModels() const { return mModels; }
+    int32_t GetNextNodeId() const { return mNextNodeId; }
+    uint32_t GetSolutionCount() const { return mSolutionCount; }
+    int32_t GetReactiveCount() const { return mReactiveCount; }
+    double GetTransientStart() const { return mTransientStart; }
+    // The result of the last analysis step that ran (kAnalysisOk or a failure).
+    int32_t GetLastAnalysisResult() const { return mLastAnalysisResult; }
+
+protected:
+    int16_t mRebuildNeeded = 1;
+    int16_t mFirstStep = 0;
+    int16_t mAutomatedItemsEnabled = 1;
+    SCircuitState* mState = nullptr;
+    int32_t mNextNodeId = 0;
+    int32_t mReactiveCount = 0;
+    uint32_t mSolutionCount = 0;
+    double mTransientStart = 0;
+    XList<CircuitModel*> mModels;
+    ENetWork mNodes;
+    XList<CircuitNode*> mChangedNodes;
+    XList<CircuitAutomatedItem*> mAutomatedItems;
+
+private:
+    void AllocateCircuitState();
+    void FreeCircuitState();
+    // One pass of Rebuild; false when it must start over.
+    bool RebuildPass();
+    // The analysis of a rebuild, with the node values put back when it fails.
+    int32_t Analyse();
+    void SetInitMode(int32_t initBits);
+    void SendSolution();
+
+    bool mBusy = false;
+    bool mSolutionValid = false;
+    int32_t mLastAnalysisResult = kAnalysisOk;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// Small numeric helpers shared by the analyzer and the device models.
+#include <cstdint>
+
+#include "Foundation/ValueMath.h"
+
+// a when a > b, else b.
+constexpr double MaxOf(double a, double b) { return a > b ? a : b; }
+// b when a >= b, else a.
+constexpr double MinOf(double a, double b) { return a >= b ? b : a; }
+
+// A vector of n doubles, every entry 0; null when n <= 0.
+void AllocDoubles(double*& vector, int32_t n);
+// Frees a vector from AllocDoubles and nulls the pointer.
+void FreeAndNull(double*& vector);
