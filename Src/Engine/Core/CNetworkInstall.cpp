@@ -1,0 +1,214 @@
+#include "Engine/Core/CNetworkInstall.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "Platform/Clock.h"
+#include "Platform/MessageBox.h"
+#include "Platform/Paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kCopyTries = 3;
+
+void Tell(const std::string& text, const std::string& caption, platform::MessageIcon icon)
+{
+    platform::ShowMessageBox(text, caption, platform::MessageButtons::Ok, icon);
+}
+
+bool WriteAll(int fd, const uint8_t* p, size_t n)
+{
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+} // namespace
+
+void CNetworkInstall::Configure(fs::path source, fs::path cache, std::string shortName, int32_t homeModule,
+                                std::string caption)
+{
+    mSource = std::move(source);
+    mCache = std::move(cache);
+    mShortName = std::move(shortName);
+    mHomeModule = homeModule;
+    mCaption = std::move(caption);
+    mHomeCopied = false;
+    mCopiedModule = -1;
+}
+
+fs::path CNetworkInstall::DefaultCacheFolder() { return platform::DataFolder() / "netcache"; }
+
+std::string CNetworkInstall::FileName(int32_t module) const
+{
+    return mShortName + std::to_string(module) + ".res";
+}
+
+fs::path CNetworkInstall::LocalPath(int32_t module) const { return mCache / FileName(module); }
+
+bool CNetworkInstall::CopyOnce(const fs::path& from, const fs::path& to, int& error)
+{
+    int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) {
+        error = errno;
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = ::fstat(in, &st) != 0 ? errno : EINVAL;
+        ::close(in);
+        return false;
+    }
+    // The copy is built beside its final name and renamed into place, so a
+    // failed or interrupted copy is never taken for a module file.
+    std::string temp = (to.parent_path() / ("." + to.filename().string() + ".XXXXXX")).string();
+    int out = ::mkstemp(temp.data());
+    if (out < 0) {
+        error = errno;
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    uint8_t buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || (n > 0 && !WriteAll(out, buffer, static_cast<size_t>(n)))) {
+            error = errno ? errno : EIO;
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+    }
+    ::close(in);
+    // Normal attributes for the copy: readable and writable by the user.
+    ok = ok && ::fchmod(out, 0600) == 0 && ::fsync(out) == 0;
+    if (!ok && error == 0)
+        error = errno ? errno : EIO;
+    ok = (::close(out) == 0) && ok;
+    if (ok && ::rename(temp.c_str(), to.c_str()) == 0)
+        return true;
+    if (error == 0)
+        error = errno ? errno : EIO;
+    ::unlink(temp.c_str());
+    return false;
+}
+
+bool CNetworkInstall::Download(int32_t module, bool announce, bool skip)
+{
+    if (skip)
+        return true;
+    bool other = module != 0 && module != mHomeModule;
+    if (module == mHomeModule) {
+        if (mHomeCopied)
+            return true;
+        announce = false;
+    }
+    if (module == mCopiedModule || (module == 0 && HasCopy(0)))
+        return true;
+    // One module besides module 0 and the home module has a copy at a time.
+    if (other && mCopiedModule >= 0)
+        DeleteLocal(mCopiedModule);
+
+    std::string name = FileName(module);
+    auto found = platform::FindFileNoCase(mSource, name);
+    fs::path source = found ? *found : mSource / name;
+    struct stat st {};
+    if (::stat(source.c_str(), &st) != 0) {
+        int error = errno;
+        Tell("The resource file status could not be retrieved.\n" + source.string() + "\nError :\n" +
+                 std::strerror(error),
+             mCaption, platform::MessageIcon::Error);
+        return false;
+    }
+    if (!platform::EnsureFolder(mCache)) {
+        int error = errno;
+        Tell("The resource file download failed. Please make sure that you network connection is valid.\n" +
+                 std::string(std::strerror(error)),
+             mCaption, platform::MessageIcon::Error);
+        return false;
+    }
+    struct statvfs vfs {};
+    if (::statvfs(mCache.c_str(), &vfs) == 0 &&
+        static_cast<uintmax_t>(vfs.f_bavail) * vfs.f_frsize < static_cast<uintmax_t>(st.st_size)) {
+        Tell("Not enough disk space to download resource file.", mCaption, platform::MessageIcon::None);
+        return false;
+    }
+    if (announce)
+        Tell("Resource file will now be downloaded.", mCaption, platform::MessageIcon::None);
+
+    uint64_t started = platform::NowMilliseconds();
+    fs::path destination = LocalPath(module);
+    int error = 0;
+    bool copied = false;
+    for (int attempt = 0; attempt < kCopyTries && !copied; ++attempt) {
+        if (attempt > 0)
+            platform::SleepMilliseconds(mRetryPause);
+        error = 0;
+        copied = CopyOnce(source, destination, error);
+    }
+    if (!copied) {
+        Tell("The resource file download failed. Please make sure that you network connection is valid.\n" +
+                 std::string(std::strerror(error ? error : EIO)),
+             mCaption, platform::MessageIcon::Error);
+        return false;
+    }
+    // Recorded only once the copy is there, so a failed copy is tried again.
+    mCopied.insert(module);
+    if (module == mHomeModule)
+        mHomeCopied = true;
+    else if (other)
+        mCopiedModule = static_cast<int16_t>(module);
+    if (announce) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "Resource file download completed successfully.\n\nDownload Time = %lu seconds",
+                      static_cast<unsigned long>((platform::NowMilliseconds() - started) / 1000));
+        Tell(text, mCaption, platform::MessageIcon::None);
+    }
+    return true;
+}
+
+bool CNetworkInstall::DeleteLocal(int32_t module, bool skip)
+{
+    if (skip)
+        return true;
+    if (module == mCopiedModule)
+        mCopiedModule = -1;
+    if (module == mHomeModule)
+        mHomeCopied = false;
+    if (!mCopied.count(module))
+        return true;
+    fs::path path = LocalPath(module);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return false;
+    mCopied.erase(module);
+    return true;
+}
+
+void CNetworkInstall::DeleteAll()
+{
+    while (!mCopied.empty())
+        if (!DeleteLocal(*mCopied.begin())) {
+            mCopied.erase(mCopied.begin());
+        }
+    mCopiedModule = -1;
+    mHomeCopied = false;
+}

@@ -1,0 +1,53 @@
+#include "Engine/Core/FileHelpers.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace {
+
+std::string WithoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+bool FileExists(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+bool DirectoryExists(const std::string& path)
+{
+    struct stat st {};
+    std::string p = WithoutTrailingSlash(path);
+    return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeDirectory(const std::string& path)
+{
+    std::string p = WithoutTrailingSlash(path);
+    if (p.empty())
+        return false;
+    if (::mkdir(p.c_str(), 0700) == 0)
+        return true;
+    return errno == EEXIST && DirectoryExists(p);
+}
+
+bool MakePath(const std::string& path)
+{
+    std::string p = WithoutTrailingSlash(path);
+    if (p.find('/') == std::string::npos)
+        return false;
+    // Every folder along the path, then the whole path.
+    for (size_t at = p.find('/', 1); at != std::string::npos; at = p.find('/', at + 1)) {
+        std::string part = p.substr(0, at);
+        if (!DirectoryExists(part) && !MakeDirectory(part))
+            return false;
+    }
+    return DirectoryExists(p) || MakeDirectory(p);
+}

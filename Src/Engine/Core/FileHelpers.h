@@ -1,0 +1,13 @@
+#pragma once
+// Small file tests used by the preference code and the sound engine.
+#include <string>
+
+// True when the file (or folder) exists; it is not opened.
+bool FileExists(const std::string& path);
+// True when the folder exists (a trailing '/' is allowed).
+bool DirectoryExists(const std::string& path);
+// Creates one folder, private to the user; true when it exists afterwards.
+bool MakeDirectory(const std::string& path);
+// Creates every missing folder along the path; false when one cannot be
+// created or the path has no '/'.
+bool MakePath(const std::string& path);

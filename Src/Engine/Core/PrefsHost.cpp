@@ -1,0 +1,7 @@
+#include "Engine/Core/PrefsHost.h"
+
+PrefsHost& GetPrefsHost()
+{
+    static PrefsHost host;
+    return host;
+}
