@@ -1,0 +1,33 @@
+#include "Foundation/XSortedList.h"
+
+template <>
+ZRBNode* XSortedList<SCircuitPartSignature>::Find(const SCircuitPartSignature& key) const
+{
+    ZRBNode* nil = SentinelNode();
+    auto lookUp = [&](auto compare) -> ZRBNode* {
+        for (ZRBNode* x = RootNode(); x != nil;) {
+            int c = compare(KeyOf(x));
+            if (c < 0)
+                x = LeftOf(x);
+            else if (c > 0)
+                x = RightOf(x);
+            else
+                return x;
+        }
+        return nullptr;
+    };
+    // The tree is ordered by code first, so one descent on the code alone
+    // finds a node of that code if there is any.
+    auto byCode = [&](const SCircuitPartSignature& stored) {
+        auto k = static_cast<uint32_t>(key.mCode), s = static_cast<uint32_t>(stored.mCode);
+        return k < s ? -1 : (k == s ? 0 : 1);
+    };
+    if (key.mVariant == kAnyVariant)
+        return lookUp(byCode);
+    auto exact = [&](const SCircuitPartSignature& wanted) {
+        return [&, wanted](const SCircuitPartSignature& stored) { return Compare(wanted, stored); };
+    };
+    if (ZRBNode* node = lookUp(exact(key)))
+        return node;
+    return lookUp(exact(SCircuitPartSignature(key.mCode, kAnyVariant)));
+}
