@@ -1,0 +1,413 @@
+#include "Tools/ContentCompiler.h"
+
+#include "Platform/Files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace content {
+namespace {
+
+constexpr int kMaxIncludeDepth = 16;
+constexpr size_t kMaxSourceBytes = 64u << 20;
+
+std::map<std::string, KindBuilder>& Kinds();
+
+long long ParseInteger(const std::string& word, long long lowest, long long highest,
+                       const std::string& what, const std::string& where)
+{
+    long long value = 0;
+    const char* begin = word.data();
+    const char* end = word.data() + word.size();
+    bool negative = false;
+    if (begin != end && *begin == '-') {
+        negative = true;
+        ++begin;
+    }
+    int base = 10;
+    if (end - begin > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) {
+        base = 16;
+        begin += 2;
+    }
+    const auto [ptr, ec] = std::from_chars(begin, end, value, base);
+    if (begin == end || ec != std::errc() || ptr != end) {
+        throw ContentError(where + ": " + what + " '" + word + "' is not a number");
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value < lowest || value > highest) {
+        throw ContentError(where + ": " + what + " " + word + " is out of range " +
+                           std::to_string(lowest) + " to " + std::to_string(highest));
+    }
+    return value;
+}
+
+void AppendLittleEndian(std::vector<uint8_t>& out, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    }
+}
+
+std::vector<std::string> SourceLines(const SKindInput& in, const std::string& name)
+{
+    const std::vector<uint8_t> bytes = in.ReadSource(name);
+    std::vector<std::string> lines;
+    std::string line;
+    for (const uint8_t b : bytes) {
+        if (b == '\n') {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line.push_back(static_cast<char>(b));
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<uint8_t> StringListOf(const SKindInput& in, const std::vector<std::string>& texts)
+{
+    if (texts.size() > 0x7FFF) {
+        in.Fail("a string list holds at most 32767 strings");
+    }
+    for (const std::string& text : texts) {
+        if (text.find('\0') != std::string::npos) {
+            in.Fail("a string of a list may not contain a zero byte");
+        }
+    }
+    return resfile::EncodeStringList(texts);
+}
+
+void NeedArgs(const SKindInput& in, size_t count, const char* usage)
+{
+    if (in.args.size() != count) {
+        in.Fail(std::string("expected ") + usage);
+    }
+}
+
+std::vector<uint8_t> BuildFile(const SKindInput& in)
+{
+    NeedArgs(in, 1, "file SOURCE");
+    return in.ReadSource(in.args[0]);
+}
+
+std::vector<uint8_t> BuildStrings(const SKindInput& in)
+{
+    NeedArgs(in, 1, "strings SOURCE");
+    std::vector<std::string> texts;
+    const std::vector<std::string> lines = SourceLines(in, in.args[0]);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        texts.push_back(Unescape(lines[i], in.args[0] + ":" + std::to_string(i + 1)));
+    }
+    return StringListOf(in, texts);
+}
+
+std::vector<uint8_t> BuildList(const SKindInput& in)
+{
+    return StringListOf(in, in.args);
+}
+
+template <int Bytes>
+std::vector<uint8_t> BuildIntegers(const SKindInput& in)
+{
+    if (in.args.empty()) {
+        in.Fail("expected at least one value");
+    }
+    constexpr long long lowest = -(1LL << (8 * Bytes - 1));
+    constexpr long long highest = (1LL << (8 * Bytes)) - 1; // signed or unsigned
+    std::vector<uint8_t> out;
+    for (const std::string& word : in.args) {
+        AppendLittleEndian(out, static_cast<uint64_t>(ParseInteger(word, lowest, highest, "value", in.where)),
+                           Bytes);
+    }
+    return out;
+}
+
+// The engineering-prefix table: int16 count, then per row int16 power of
+// ten and a 10-byte zero-terminated prefix text. Source lines are "power
+// text" (text may be absent for the unit itself), largest power first.
+std::vector<uint8_t> BuildPrefixes(const SKindInput& in)
+{
+    NeedArgs(in, 1, "prefixes SOURCE");
+    std::vector<uint8_t> rows(2); // the count goes in front
+    int count = 0;
+    const std::vector<std::string> lines = SourceLines(in, in.args[0]);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string where = in.args[0] + ":" + std::to_string(i + 1);
+        const std::vector<std::string> words = SplitManifestLine(lines[i], where);
+        if (words.empty()) {
+            continue;
+        }
+        if (words.size() > 2) {
+            throw ContentError(where + ": expected 'power [prefix]'");
+        }
+        const long long power = ParseInteger(words[0], -32768, 32767, "power", where);
+        const std::string text = words.size() == 2 ? words[1] : std::string();
+        if (text.size() > 9) {
+            throw ContentError(where + ": a prefix has at most 9 characters");
+        }
+        AppendLittleEndian(rows, static_cast<uint64_t>(power), 2);
+        char field[10] = {};
+        std::memcpy(field, text.data(), text.size());
+        rows.insert(rows.end(), field, field + sizeof field);
+        ++count;
+    }
+    rows[0] = static_cast<uint8_t>(count);
+    rows[1] = static_cast<uint8_t>(count >> 8);
+    return rows;
+}
+
+std::map<std::string, KindBuilder>& Kinds()
+{
+    static std::map<std::string, KindBuilder> kinds = {
+        {"file", BuildFile},
+        {"strings", BuildStrings},
+        {"list", BuildList},
+        {"int16", BuildIntegers<2>},
+        {"int32", BuildIntegers<4>},
+        {"bytes", BuildIntegers<1>},
+        {"prefixes", BuildPrefixes},
+    };
+    return kinds;
+}
+
+} // namespace
+
+std::vector<uint8_t> SKindInput::ReadSource(const std::string& name) const
+{
+    const fs::path path = fs::path(name).is_absolute() ? fs::path(name) : folder / name;
+    if (noteDependency) {
+        noteDependency(path);
+    }
+    std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(path, kMaxSourceBytes);
+    if (!bytes) {
+        Fail("cannot read " + path.string());
+    }
+    return std::move(*bytes);
+}
+
+void SKindInput::Fail(const std::string& message) const
+{
+    throw ContentError(where + ": " + message);
+}
+
+void RegisterKind(const std::string& name, KindBuilder builder)
+{
+    Kinds()[name] = std::move(builder);
+}
+
+bool IsKnownKind(const std::string& name)
+{
+    return Kinds().count(name) != 0;
+}
+
+std::string Unescape(const std::string& text, const std::string& where)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out.push_back(text[i]);
+            continue;
+        }
+        if (++i == text.size()) {
+            throw ContentError(where + ": a backslash ends the text");
+        }
+        switch (text[i]) {
+        case 'n': out.push_back('\n'); break;
+        case 't': out.push_back('\t'); break;
+        case '\\': out.push_back('\\'); break;
+        case '"': out.push_back('"'); break;
+        case '#': out.push_back('#'); break;
+        case 'x': {
+            const std::string hex = text.substr(i + 1, 2);
+            unsigned value = 0;
+            const auto [ptr, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
+            if (hex.size() != 2 || ec != std::errc() || ptr != hex.data() + 2) {
+                throw ContentError(where + ": \\x needs two hex digits");
+            }
+            out.push_back(static_cast<char>(value));
+            i += 2;
+            break;
+        }
+        default:
+            throw ContentError(where + ": unknown escape \\" + std::string(1, text[i]));
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> SplitManifestLine(const std::string& line, const std::string& where)
+{
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            std::string raw;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                if (line[i] == '\\' && i + 1 < line.size()) {
+                    raw.push_back(line[i]);
+                    raw.push_back(line[i + 1]);
+                    i += 2;
+                } else if (line[i] == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                } else {
+                    raw.push_back(line[i++]);
+                }
+            }
+            if (!closed) {
+                throw ContentError(where + ": a quoted text is not closed");
+            }
+            words.push_back(Unescape(raw, where));
+        } else {
+            std::string word;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
+                   line[i] != '#') {
+                word.push_back(line[i++]);
+            }
+            words.push_back(word);
+        }
+    }
+    return words;
+}
+
+void CContentCompiler::NoteDependency(const fs::path& path)
+{
+    const fs::path absolute = fs::absolute(path).lexically_normal();
+    if (std::find(mDependencies.begin(), mDependencies.end(), absolute) == mDependencies.end()) {
+        mDependencies.push_back(absolute);
+    }
+}
+
+void CContentCompiler::ReadManifest(const fs::path& manifest)
+{
+    ReadFile(manifest, -1, 0);
+}
+
+void CContentCompiler::ReadFile(const fs::path& manifest, int module, int depth)
+{
+    if (depth > kMaxIncludeDepth) {
+        throw ContentError(manifest.string() + ": includes nest too deep");
+    }
+    NoteDependency(manifest);
+    std::ifstream in(manifest, std::ios::binary);
+    if (!in) {
+        throw ContentError("cannot read manifest " + manifest.string());
+    }
+    const fs::path folder = manifest.parent_path();
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::string where = manifest.string() + ":" + std::to_string(number);
+        const std::vector<std::string> words = SplitManifestLine(line, where);
+        if (words.empty()) {
+            continue;
+        }
+        if (words[0] == "module") {
+            if (words.size() != 2) {
+                throw ContentError(where + ": expected 'module NUMBER'");
+            }
+            module = static_cast<int>(ParseInteger(words[1], 0, kResModuleCount - 1, "module", where));
+            mModules[module]; // a module with no resources still gets its file
+            continue;
+        }
+        if (words[0] == "include") {
+            if (words.size() != 2) {
+                throw ContentError(where + ": expected 'include MANIFEST'");
+            }
+            const fs::path included =
+                fs::path(words[1]).is_absolute() ? fs::path(words[1]) : folder / words[1];
+            ReadFile(included, module, depth + 1);
+            continue;
+        }
+        // TAG ID KIND ARGS... [compress]
+        if (words.size() < 3) {
+            throw ContentError(where + ": expected 'TAG ID KIND ...', 'module N' or 'include FILE'");
+        }
+        if (module < 0) {
+            throw ContentError(where + ": no 'module' line before the first resource");
+        }
+        if (!IsValidResTagText(words[0])) {
+            throw ContentError(where + ": '" + words[0] + "' is not a tag of 3 or 4 printable characters");
+        }
+        long long id = ParseInteger(words[1], 0, 32767, "id", where);
+        if (id < 1000) {
+            id += 1000LL * module; // local ids belong to the line's module
+        } else if (id / 1000 != module) {
+            throw ContentError(where + ": id " + words[1] + " belongs to module " +
+                               std::to_string(id / 1000) + ", not " + std::to_string(module));
+        }
+        if (id > 32767) {
+            throw ContentError(where + ": id " + std::to_string(id) + " is above 32767");
+        }
+        const auto kind = Kinds().find(words[2]);
+        if (kind == Kinds().end()) {
+            throw ContentError(where + ": unknown kind '" + words[2] + "'");
+        }
+        SKindInput input;
+        input.args.assign(words.begin() + 3, words.end());
+        bool compress = false;
+        if (!input.args.empty() && input.args.back() == "compress") {
+            compress = true;
+            input.args.pop_back();
+        }
+        input.folder = folder;
+        input.where = where;
+        input.noteDependency = [this](const fs::path& p) { NoteDependency(p); };
+        std::vector<uint8_t> data = kind->second(input);
+        if (compress) {
+            data = resfile::CompressPayload(data);
+            if (data.empty()) {
+                throw ContentError(where + ": compression failed");
+            }
+        }
+        const ResTag tag = MakeResTag(words[0].c_str());
+        if (!mModules[module].Add(tag, static_cast<uint16_t>(id), std::move(data))) {
+            throw ContentError(where + ": " + words[0] + " " + std::to_string(id) +
+                               " is already in module " + std::to_string(module));
+        }
+    }
+}
+
+std::vector<fs::path> CContentCompiler::WriteModules(const fs::path& outFolder,
+                                                     const std::string& shortName) const
+{
+    std::error_code ec;
+    fs::create_directories(outFolder, ec);
+    std::vector<fs::path> written;
+    for (const auto& [module, writer] : mModules) {
+        const std::vector<uint8_t> bytes = writer.Build();
+        if (bytes.empty()) {
+            throw ContentError("module " + std::to_string(module) + " is too large for its file");
+        }
+        const fs::path path = outFolder / ModuleResFileName("", shortName, module);
+        if (platform::WriteFileAtomically(path, bytes.data(), bytes.size()) != platform::WriteResult::Ok) {
+            throw ContentError("cannot write " + path.string());
+        }
+        written.push_back(path);
+    }
+    return written;
+}
+
+} // namespace content

@@ -1,0 +1,74 @@
+#pragma once
+// The content compiler: reads plain-text manifests and writes the module
+// resource files, through the program's own file-format code
+// (Engine/Core/ResFileFormat.h). Content/README.md describes the manifests.
+#include "Engine/Core/ResFileFormat.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace content {
+
+namespace fs = std::filesystem;
+
+// A manifest or source that cannot be used; the text names the place.
+class ContentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a resource kind's builder gets: the manifest line's arguments (after
+// the kind), the folder relative paths start from, and where to report.
+struct SKindInput {
+    std::vector<std::string> args;
+    fs::path folder;
+    std::string where; // "file:line"
+    // A builder that reads a file names it here, for the build's
+    // dependency list.
+    std::function<void(const fs::path&)> noteDependency;
+
+    // Reads a source file named relative to the manifest's folder.
+    std::vector<uint8_t> ReadSource(const std::string& name) const;
+    [[noreturn]] void Fail(const std::string& message) const;
+};
+
+using KindBuilder = std::function<std::vector<uint8_t>(const SKindInput&)>;
+
+// Adds (or replaces) a resource kind; the built-in kinds are always there.
+void RegisterKind(const std::string& name, KindBuilder builder);
+bool IsKnownKind(const std::string& name);
+
+// Splits a manifest line into words: blanks separate, double quotes group
+// (with \n \t \\ \" \xNN escapes), '#' outside quotes starts a comment.
+std::vector<std::string> SplitManifestLine(const std::string& line, const std::string& where);
+// Applies the escapes above to a text.
+std::string Unescape(const std::string& text, const std::string& where);
+
+class CContentCompiler {
+public:
+    // Reads one manifest (and what it includes). Throws ContentError.
+    void ReadManifest(const fs::path& manifest);
+
+    // The module files, by module number.
+    const std::map<int, resfile::CResFileWriter>& Modules() const { return mModules; }
+    // Every manifest and source read, in the order first read.
+    const std::vector<fs::path>& Dependencies() const { return mDependencies; }
+
+    // Writes shortName + module + ".res" for every module into outFolder;
+    // returns the files written.
+    std::vector<fs::path> WriteModules(const fs::path& outFolder, const std::string& shortName) const;
+
+private:
+    void ReadFile(const fs::path& manifest, int module, int depth);
+    void NoteDependency(const fs::path& path);
+
+    std::map<int, resfile::CResFileWriter> mModules;
+    std::vector<fs::path> mDependencies;
+};
+
+} // namespace content
