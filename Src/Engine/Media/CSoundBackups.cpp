@@ -1,0 +1,104 @@
+// Temporary backups of the user's recorded-sound files, so that a recording
+// the user does not keep can be undone.
+#include "Engine/Media/CSoundMgr.h"
+#include "Platform/Trace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool CopyFd(int from, int to)
+{
+    char block[1024];
+    for (;;) {
+        const ssize_t got = read(from, block, sizeof block);
+        if (got == 0)
+            return true;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = write(to, block + done, size_t(got - done));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            done += put;
+        }
+    }
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+void CSoundMgr::BackupFile(const std::string& path)
+{
+    SSoundBackup backup;
+    backup.path = path;
+    if (IsRegularFile(path)) {
+        // The copy goes beside the file, in the user's own folder, under a
+        // name nobody can guess or take first.
+        std::string folder = std::filesystem::path(path).parent_path().string();
+        if (folder.empty())
+            folder = ".";
+        std::string temp = folder + "/.sbkXXXXXX";
+        const int out = mkstemp(temp.data());
+        if (out >= 0) {
+            const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            const bool copied = in >= 0 && CopyFd(in, out);
+            if (in >= 0)
+                close(in);
+            if (close(out) == 0 && copied) {
+                backup.tempPath = temp;
+            } else {
+                unlink(temp.c_str());
+            }
+        }
+    }
+    mBackups.push_back(std::move(backup));
+}
+
+void CSoundMgr::RestoreBackupFile(const std::string& path)
+{
+    for (auto it = mBackups.rbegin(); it != mBackups.rend(); ++it) {
+        if (it->path != path)
+            continue;
+        unlink(path.c_str());
+        if (!it->tempPath.empty() && IsRegularFile(it->tempPath)) {
+            // The copy sits in the same folder, so it moves back in one step.
+            if (rename(it->tempPath.c_str(), path.c_str()) != 0) {
+                platform::Trace("Could not restore %s\n", path.c_str());
+                unlink(it->tempPath.c_str());
+            }
+        }
+        mBackups.erase(std::next(it).base());
+        return;
+    }
+}
+
+void CSoundMgr::RestoreAllBackups()
+{
+    while (!mBackups.empty())
+        RestoreBackupFile(std::string(mBackups.front().path));
+}
+
+void CSoundMgr::DeleteBackupFiles()
+{
+    for (const SSoundBackup& backup : mBackups)
+        if (!backup.tempPath.empty())
+            unlink(backup.tempPath.c_str());
+    mBackups.clear();
+}

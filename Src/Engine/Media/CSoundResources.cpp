@@ -1,0 +1,158 @@
+// Loading sound resources into the sound list, reversed sounds, sounds made
+// from memory, and freeing.
+#include "Engine/Core/CResMgr.h"
+#include "Engine/Media/CSoundMgr.h"
+#include "Engine/Media/SoundPayload.h"
+#include "Platform/Files.h"
+#include "Platform/Trace.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+using platform::Trace;
+
+namespace {
+
+// Plays -id backwards: the frames change order, each frame stays whole. A
+// WAV image is decoded first and written again as a 16-bit image.
+std::vector<uint8_t> Reversed(std::vector<uint8_t> data, const platform::AudioFormat& format)
+{
+    platform::WaveInfo info;
+    if (platform::ReadWaveInfo(data.data(), data.size(), info) && platform::IsPlayableWave(info)) {
+        platform::PcmSound sound;
+        if (platform::DecodeWave(data.data(), data.size(), sound)) {
+            const size_t frames = sound.Frames();
+            const size_t width = sound.channels;
+            for (size_t a = 0, b = frames; a + 1 < b; ++a, --b)
+                std::swap_ranges(sound.samples.begin() + ptrdiff_t(a * width),
+                                 sound.samples.begin() + ptrdiff_t((a + 1) * width),
+                                 sound.samples.begin() + ptrdiff_t((b - 1) * width));
+            return platform::EncodeWave16(sound);
+        }
+    }
+    const size_t width = std::max<size_t>(1, format.BytesPerFrame());
+    const size_t frames = data.size() / width;
+    for (size_t a = 0, b = frames; a + 1 < b; ++a, --b)
+        std::swap_ranges(data.begin() + ptrdiff_t(a * width), data.begin() + ptrdiff_t((a + 1) * width),
+                         data.begin() + ptrdiff_t((b - 1) * width));
+    return data;
+}
+
+std::unique_ptr<SSoundEntry> MakeEntry(int16_t id, std::vector<uint8_t>&& bytes)
+{
+    auto entry = std::make_unique<SSoundEntry>();
+    entry->id = id;
+    entry->size = uint32_t(bytes.size());
+    CSoundData data(bytes.data(), bytes.size());
+    entry->frames.push_back({std::move(data), uint32_t(bytes.size())});
+    return entry;
+}
+
+} // namespace
+
+SSoundEntry* CSoundMgr::ReadSoundResource(int16_t id)
+{
+    if (SSoundEntry* loaded = FindEntry(id))
+        return loaded;
+    const bool reversed = id < 0;
+    const int32_t number = reversed ? -int32_t(id) : int32_t(id);
+    const int32_t module = number / 1000;
+
+    CResMgr* manager = mHost->GetResMgr(number);
+    if (!manager)
+        return nullptr;
+    bool openedHere = false;
+    if (!manager->IsOpen()) {
+        if (!mHost->OpenModuleResFile(module) || !manager->IsOpen())
+            return nullptr;
+        openedHere = true;
+    }
+    auto fail = [&](const char* why) -> SSoundEntry* {
+        if (why)
+            Trace("Sound resource %d: %s\n", int(number), why);
+        if (openedHere)
+            mHost->CloseModuleResFile(module);
+        return nullptr;
+    };
+
+    SResDirEntry* dirEntry = manager->FindEntry(restag::kSND, number);
+    if (!dirEntry)
+        return fail(nullptr);
+    if (dirEntry->size > kMaxSoundBytes + kSoundHeaderProbe)
+        return fail("too large");
+    std::vector<uint8_t> resource(dirEntry->size);
+    if (dirEntry->size && !manager->ReadEntry(resource.data(), dirEntry))
+        return fail("Couldn't read sound data");
+
+    SoundPayload payload;
+    const char* why = nullptr;
+    if (!ParseSoundPayload(resource.data(), resource.size(), payload, &why))
+        return fail(why);
+    resource.clear();
+
+    std::vector<uint8_t> bytes;
+    if (payload.kind == SoundPayloadKind::Recorded) {
+        std::string folder;
+        if (!mHost->GetUserFolder(folder) || folder.empty())
+            return fail("no current user");
+        if (folder.back() != '/')
+            folder += '/';
+        const std::filesystem::path path = folder + payload.fileName;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error))
+            return fail("Could not find pre-recorded sound in ReadSoundResource()");
+        auto file = platform::ReadWholeFile(path, kMaxSoundBytes);
+        if (!file)
+            return fail("Could not read the pre-recorded sound");
+        bytes = std::move(*file);
+    } else {
+        if (payload.kind == SoundPayloadKind::Raw)
+            Trace("Assuming raw 22050Hz sound.\n");
+        bytes = std::move(payload.data);
+    }
+    if (reversed)
+        bytes = Reversed(std::move(bytes), OutputFormat());
+
+    auto entry = MakeEntry(id, std::move(bytes));
+    SSoundEntry* result = entry.get();
+    mSounds.push_back(std::move(entry));
+    return result;
+}
+
+SSoundEntry* CSoundMgr::LoadSoundFromData(int16_t id, const uint8_t* bytes, uint32_t count)
+{
+    if (SSoundEntry* loaded = FindEntry(id))
+        return loaded;
+    if (!bytes && count)
+        return nullptr;
+    std::vector<uint8_t> data(bytes, bytes + count);
+    auto entry = MakeEntry(id, std::move(data));
+    SSoundEntry* result = entry.get();
+    mSounds.push_back(std::move(entry));
+    return result;
+}
+
+void CSoundMgr::ReplaceSoundData(int16_t id, const uint8_t* bytes, uint32_t count)
+{
+    SSoundEntry* entry = FindEntry(id);
+    if (!entry || entry->frames.empty() || (!bytes && count))
+        return;
+    // Queued copies and playing voices keep the old block alive.
+    SSoundFrame& frame = entry->frames.front();
+    frame.data = CSoundData(bytes, count);
+    frame.size = count;
+}
+
+void CSoundMgr::FreeSoundResource(SSoundEntry* entry)
+{
+    if (!entry)
+        return;
+    for (auto it = mSounds.begin(); it != mSounds.end(); ++it) {
+        if (it->get() == entry) {
+            mSounds.erase(it);
+            return;
+        }
+    }
+    delete entry;
+}

@@ -1,0 +1,119 @@
+#include "Engine/Media/SoundPayload.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+uint32_t Get32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+void Put32(std::vector<uint8_t>& v, uint32_t x)
+{
+    for (int i = 0; i < 4; ++i)
+        v.push_back(uint8_t(x >> (8 * i)));
+}
+
+bool Fail(const char** why, const char* reason)
+{
+    if (why)
+        *why = reason;
+    return false;
+}
+
+} // namespace
+
+bool IsPlainSoundFileName(const std::string& name)
+{
+    if (name.empty() || name.size() >= kRecordedNameBuffer || name.find("..") != std::string::npos)
+        return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':')
+            return false;
+    return true;
+}
+
+bool ParseSoundPayload(const uint8_t* bytes, size_t size, SoundPayload& out, const char** why)
+{
+    out = SoundPayload{};
+    if (!bytes)
+        size = 0;
+
+    if (size >= 4 && (bytes[0] | (bytes[1] << 8)) == kRecordedSoundType && bytes[2] == 0 && bytes[3] == 0) {
+        const uint8_t* name = bytes + 4;
+        const size_t room = size - 4;
+        const void* end = std::memchr(name, 0, room < kRecordedNameBuffer ? room : kRecordedNameBuffer);
+        if (!end)
+            return Fail(why, "recorded-sound name is not ended within its buffer");
+        out.kind = SoundPayloadKind::Recorded;
+        out.fileName.assign(reinterpret_cast<const char*>(name), static_cast<const uint8_t*>(end) - name);
+        if (!IsPlainSoundFileName(out.fileName))
+            return Fail(why, "recorded-sound name is not a plain file name");
+        return true;
+    }
+
+    // The marker is looked for in the text of the first bytes, up to their
+    // first NUL; a resource shorter than the probe is looked at as it is.
+    const size_t probe = size < kSoundHeaderProbe ? size : kSoundHeaderProbe;
+    const void* nul = probe ? std::memchr(bytes, 0, probe) : nullptr;
+    const std::string_view text(reinterpret_cast<const char*>(bytes),
+                                nul ? size_t(static_cast<const uint8_t*>(nul) - bytes) : probe);
+    size_t markerLength = 0;
+    if (text.find(kSoundMarkerLong) != std::string_view::npos)
+        markerLength = sizeof kSoundMarkerLong;
+    else if (text.find(kSoundMarkerShort) != std::string_view::npos)
+        markerLength = sizeof kSoundMarkerShort;
+
+    if (markerLength == 0) {
+        out.kind = SoundPayloadKind::Raw;
+        out.data.assign(bytes, bytes + size);
+        return true;
+    }
+
+    out.kind = SoundPayloadKind::Compressed;
+    if (size < markerLength + 8)
+        return Fail(why, "compressed sound header is cut short");
+    const uint32_t expanded = Get32(bytes + markerLength);
+    const uint32_t packed = Get32(bytes + markerLength + 4);
+    if (packed > size - markerLength - 8)
+        return Fail(why, "compressed sound data is cut short");
+    // zlib cannot expand more than about 1032 to 1; a larger stated size is damage.
+    if (expanded == 0 || expanded > kMaxSoundBytes || uint64_t(expanded) > uint64_t(packed) * 1032u + 64u)
+        return Fail(why, "compressed sound states an implausible size");
+    out.data.resize(expanded);
+    uLongf length = expanded;
+    if (uncompress(out.data.data(), &length, bytes + markerLength + 8, packed) != Z_OK || length == 0) {
+        out.data.clear();
+        return Fail(why, "compressed sound does not expand");
+    }
+    out.data.resize(length);
+    return true;
+}
+
+std::vector<uint8_t> MakeCompressedSoundPayload(const std::vector<uint8_t>& data, bool longMarker)
+{
+    const char* marker = longMarker ? kSoundMarkerLong : kSoundMarkerShort;
+    std::vector<uint8_t> out(marker, marker + std::strlen(marker) + 1);
+    uLongf bound = compressBound(uLong(data.size()));
+    std::vector<uint8_t> packed(bound);
+    if (compress2(packed.data(), &bound, data.data(), uLong(data.size()), Z_BEST_COMPRESSION) != Z_OK)
+        return {};
+    Put32(out, uint32_t(data.size()));
+    Put32(out, uint32_t(bound));
+    out.insert(out.end(), packed.begin(), packed.begin() + ptrdiff_t(bound));
+    return out;
+}
+
+std::vector<uint8_t> MakeRecordedSoundPayload(const std::string& fileName)
+{
+    std::vector<uint8_t> out(4 + fileName.size() + 1, 0);
+    out[0] = uint8_t(kRecordedSoundType & 0xFF);
+    out[1] = uint8_t(kRecordedSoundType >> 8);
+    for (size_t i = 0; i < fileName.size(); ++i)
+        out[4 + i] = uint8_t(fileName[i]);
+    return out;
+}
