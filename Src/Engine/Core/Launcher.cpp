@@ -340,8 +340,9 @@ int GetLauncherKidNames(SLauncherKid* kids, int maximum)
         platform::Trace("Error reading kid's names\n");
         return 0;
     }
+    // Whole records only, as the count has them.
     int count = 0;
-    while (count < maximum && bytes->size() >= kOldKidRecordSize * static_cast<size_t>(count) + SLauncherKid::kSize) {
+    while (count < maximum && bytes->size() >= kOldKidRecordSize * static_cast<size_t>(count + 1)) {
         kids[count].ReadFrom(bytes->data() + kOldKidRecordSize * static_cast<size_t>(count));
         ++count;
     }
