@@ -1,0 +1,173 @@
+// Synthesises the program's own module sounds: the chimes played on entering
+// a module and the soft sweeps played on the way between modules. Fully
+// deterministic (no clock, no random seed from outside), so running it again
+// writes the same bytes.
+//
+//   zaravi-soundsynth OUTPUT_FOLDER
+#include "Platform/AudioWave.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 22050.0;
+constexpr double kPi = 3.14159265358979323846;
+
+struct Note {
+    double start;      // seconds
+    double frequency;  // Hz
+    double length;     // seconds until it has died away
+    double level;
+};
+
+// A soft bell: a few inharmonic partials, each fading at its own pace.
+std::vector<double> Chime(const std::vector<Note>& notes, double seconds)
+{
+    std::vector<double> out(size_t(seconds * kRate), 0.0);
+    const double partials[][3] = {{1.0, 1.0, 1.0}, {2.01, 0.35, 1.8}, {3.98, 0.12, 3.0}};
+    for (const Note& note : notes) {
+        const size_t first = size_t(note.start * kRate);
+        for (size_t i = first; i < out.size(); ++i) {
+            const double t = double(i - first) / kRate;
+            if (t > note.length)
+                break;
+            const double attack = std::min(1.0, t / 0.006);
+            for (const auto& p : partials) {
+                const double decay = std::exp(-t * p[2] * 4.5 / note.length);
+                out[i] += note.level * p[1] * attack * decay * std::sin(2 * kPi * note.frequency * p[0] * t);
+            }
+        }
+    }
+    return out;
+}
+
+// A breath of air: noise through a low-pass filter whose corner rises and
+// falls, under a rounded swell.
+std::vector<double> Sweep(double seconds, double lowHz, double highHz, uint32_t seed)
+{
+    std::vector<double> out(size_t(seconds * kRate), 0.0);
+    uint32_t state = seed;
+    double low = 0.0;
+    double band = 0.0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double phase = double(i) / double(out.size());
+        state = state * 1664525u + 1013904223u;
+        const double noise = double(int32_t(state)) / 2147483648.0;
+        const double corner = lowHz + (highHz - lowHz) * std::sin(kPi * phase);
+        const double f = 2.0 * std::sin(kPi * corner / kRate);
+        // State-variable filter: a band-pass gives the sweep its pitch.
+        low += f * band;
+        const double high = noise - low - 0.5 * band;
+        band += f * high;
+        const double swell = std::pow(std::sin(kPi * phase), 1.5);
+        out[i] = 0.55 * band * swell;
+    }
+    return out;
+}
+
+std::vector<int16_t> ToPcm16(const std::vector<double>& wave)
+{
+    double peak = 1e-9;
+    for (double v : wave)
+        peak = std::max(peak, std::fabs(v));
+    const double scale = 0.7 * 32767.0 / peak;
+    std::vector<int16_t> out;
+    out.reserve(wave.size());
+    for (double v : wave)
+        out.push_back(int16_t(std::lround(v * scale)));
+    return out;
+}
+
+void Put16(std::vector<uint8_t>& v, uint32_t x)
+{
+    v.push_back(uint8_t(x));
+    v.push_back(uint8_t(x >> 8));
+}
+void Put32(std::vector<uint8_t>& v, uint32_t x)
+{
+    Put16(v, x & 0xFFFF);
+    Put16(v, x >> 16);
+}
+
+std::vector<uint8_t> Unsigned8(const std::vector<int16_t>& pcm)
+{
+    std::vector<uint8_t> out;
+    out.reserve(pcm.size());
+    for (int16_t s : pcm)
+        out.push_back(uint8_t((s >> 8) + 128));
+    return out;
+}
+
+std::vector<uint8_t> Wave8(const std::vector<int16_t>& pcm)
+{
+    const std::vector<uint8_t> data = Unsigned8(pcm);
+    std::vector<uint8_t> v = {'R', 'I', 'F', 'F'};
+    Put32(v, uint32_t(36 + data.size()));
+    v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    Put32(v, 16);
+    Put16(v, 1);
+    Put16(v, 1);
+    Put32(v, uint32_t(kRate));
+    Put32(v, uint32_t(kRate));
+    Put16(v, 1);
+    Put16(v, 8);
+    v.insert(v.end(), {'d', 'a', 't', 'a'});
+    Put32(v, uint32_t(data.size()));
+    v.insert(v.end(), data.begin(), data.end());
+    return v;
+}
+
+std::vector<uint8_t> Wave16(const std::vector<int16_t>& pcm)
+{
+    platform::PcmSound sound;
+    sound.channels = 1;
+    sound.rate = uint32_t(kRate);
+    sound.samples = pcm;
+    return platform::EncodeWave16(sound);
+}
+
+bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+    const double c5 = 523.25, e5 = 659.25, g5 = 783.99, c6 = 1046.5, a4 = 440.0, d5 = 587.33;
+
+    // Home: two rising notes. Lab: a bright arpeggio. Fact book: a calm
+    // falling pair, like a page settling.
+    const auto home = ToPcm16(Chime({{0.0, g5, 0.5, 1.0}, {0.12, c6, 0.6, 0.9}}, 0.75));
+    const auto lab = ToPcm16(Chime({{0.0, c5, 0.45, 0.9}, {0.09, e5, 0.45, 0.9}, {0.18, g5, 0.6, 1.0}}, 0.8));
+    const auto book = ToPcm16(Chime({{0.0, d5, 0.55, 1.0}, {0.16, a4, 0.7, 0.9}}, 0.85));
+    const auto toHome = ToPcm16(Sweep(0.35, 300.0, 1800.0, 0x1234567u));
+    const auto toLab = ToPcm16(Sweep(0.4, 500.0, 2600.0, 0x2468aceu));
+    const auto toBook = ToPcm16(Sweep(0.35, 250.0, 1400.0, 0x0badcafu));
+
+    bool ok = Write(folder / "home-enter.wav", Wave8(home)) && Write(folder / "home-transition.wav", Wave16(toHome)) &&
+              Write(folder / "lab-enter.wav", Wave16(lab)) && Write(folder / "lab-transition.wav", Wave8(toLab)) &&
+              Write(folder / "book-enter.wav", Wave8(book)) &&
+              // Headerless samples in the engine's own format.
+              Write(folder / "book-transition.raw", Unsigned8(toBook));
+    if (!ok) {
+        std::fprintf(stderr, "zaravi-soundsynth: cannot write into %s\n", folder.string().c_str());
+        return 1;
+    }
+    return 0;
+}
