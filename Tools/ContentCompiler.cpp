@@ -281,8 +281,8 @@ std::vector<std::string> SplitManifestLine(const std::string& line, const std::s
             words.push_back(Unescape(raw, where));
         } else {
             std::string word;
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
-                   line[i] != '#') {
+            // '#' inside a word is part of it (the tag HT#).
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
                 word.push_back(line[i++]);
             }
             words.push_back(word);

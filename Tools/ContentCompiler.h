@@ -44,7 +44,8 @@ void RegisterKind(const std::string& name, KindBuilder builder);
 bool IsKnownKind(const std::string& name);
 
 // Splits a manifest line into words: blanks separate, double quotes group
-// (with \n \t \\ \" \xNN escapes), '#' outside quotes starts a comment.
+// (with \n \t \\ \" \xNN escapes), a word beginning with '#' starts a
+// comment.
 std::vector<std::string> SplitManifestLine(const std::string& line, const std::string& where);
 // Applies the escapes above to a text.
 std::string Unescape(const std::string& text, const std::string& where);
