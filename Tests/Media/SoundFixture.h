@@ -4,6 +4,7 @@
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Media/CSoundMgr.h"
+#include "Engine/Media/SoundPayload.h"
 #include "Platform/AudioStepped.h"
 #include "Platform/Clock.h"
 

@@ -1,0 +1,84 @@
+#include "SoundFixture.h"
+
+#include "Engine/Media/SoundInterface.h"
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+std::string Read(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+size_t FilesIn(const std::filesystem::path& folder)
+{
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        count += entry.is_regular_file() ? 1 : 0;
+    return count;
+}
+
+TEST_F(SoundTest, BackupsRestoreContentsAndAbsence)
+{
+    const std::filesystem::path user = mHost.userFolder;
+    const std::string kept = (user / "kept.snd").string();
+    const std::string fresh = (user / "fresh.snd").string();
+    const std::string big(5000, 'x');
+    Write(kept, big + "original");
+    Start();
+
+    mManager->BackupFile(kept);
+    mManager->BackupFile(fresh);
+    ASSERT_EQ(mManager->Backups().size(), 2u);
+    const std::string temp = mManager->Backups().front().tempPath;
+    EXPECT_TRUE(mManager->Backups().back().tempPath.empty()) << "nothing to copy";
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(std::filesystem::path(temp).parent_path(), user) << "beside the file, in the user's folder";
+    struct stat info;
+    ASSERT_EQ(stat(temp.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    Write(kept, "recorded over");
+    Write(fresh, "new recording");
+    mManager->RestoreAllBackups();
+    EXPECT_EQ(Read(kept), big + "original");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    EXPECT_FALSE(std::filesystem::exists(temp));
+    EXPECT_TRUE(mManager->Backups().empty());
+    EXPECT_EQ(FilesIn(user), 1u);
+
+    // Deleting the backups keeps what the files hold now.
+    mManager->BackupFile(kept);
+    Write(kept, "keep this");
+    mManager->DeleteBackupFiles();
+    EXPECT_EQ(Read(kept), "keep this");
+    EXPECT_EQ(FilesIn(user), 1u);
+}
+
+TEST_F(SoundTest, RecordedSoundBackupsGoThroughTheReference)
+{
+    Add(1004, MakeRecordedSoundPayload("voice.snd"));
+    Add(1005, RawSound(10, 1));
+    Start();
+    const std::filesystem::path file = std::filesystem::path(mHost.userFolder) / "voice.snd";
+    Write(file, "first take");
+    EXPECT_EQ(BackupRecordedSound(4), 1);
+    EXPECT_EQ(BackupRecordedSound(5), 0) << "not a reference";
+    Write(file, "second take");
+    EXPECT_EQ(RestoreRecordedSound(4), 1);
+    EXPECT_EQ(Read(file), "first take");
+
+    mHost.userFolder.clear();
+    EXPECT_EQ(RecordedSoundExists(4), 0) << "no current user";
+    EXPECT_EQ(BackupRecordedSound(4), 0);
+}
+
+} // namespace
