@@ -1,0 +1,411 @@
+// Transient analysis: the start from the models' stored initial conditions,
+// the stepping loop that brings simulated time to the wall clock, the
+// breakpoint list, the integration coefficients, the integration of one
+// state and the truncation-error step limit.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Platform/Clock.h"
+#include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
+#include "Ruvuzivi/Simulator/CircuitMath.h"
+#include "Ruvuzivi/Simulator/SCircuitState.h"
+
+namespace {
+
+// A tick that finds the wall clock more than this far ahead of simulated
+// time (seconds) skips the gap instead of simulating it.
+constexpr double kMaxTransientBacklog = 1.0;
+// After such a skip, the tick still advances by one idle period.
+constexpr double kTransientCatchUpStep = 4.0 / 60.0;
+// Bounds of one call's work: step attempts (each a Newton iteration) and
+// wall-clock milliseconds.
+constexpr int32_t kMaxTransientAttempts = 5000;
+constexpr uint64_t kMaxTransientMilliseconds = 50;
+
+// Truncation-error factors by order, 1 first.
+constexpr double kGearErrorFactor[6] = {0.5, 0.2222222222, 0.1363636364, 0.096, 0.07299270073, 0.0583090379};
+constexpr double kTrapezoidalErrorFactor[2] = {0.5, 0.08333333333};
+
+void RotateStatesForward(SCircuitState* ckt)
+{
+    int last = ckt->maxOrder + 1;
+    double* oldest = ckt->states[last];
+    for (int i = last; i > 0; --i)
+        ckt->states[i] = ckt->states[i - 1];
+    ckt->states[0] = oldest;
+}
+
+void RotateStatesBack(SCircuitState* ckt)
+{
+    int last = ckt->maxOrder + 1;
+    double* newest = ckt->states[0];
+    for (int i = 0; i < last; ++i)
+        ckt->states[i] = ckt->states[i + 1];
+    ckt->states[last] = newest;
+}
+
+void CopyStates(SCircuitState* ckt, int from, int to)
+{
+    if (ckt->stateCount > 0)
+        std::memcpy(ckt->states[to], ckt->states[from], sizeof(double) * static_cast<size_t>(ckt->stateCount));
+}
+
+bool AtBreakpoint(const SCircuitState* ckt)
+{
+    return ckt->time == ckt->breakpoints[0] || ckt->breakpoints[0] - ckt->time <= ckt->minStep;
+}
+
+} // namespace
+
+int32_t CircuitAnalyzer::StartTransient()
+{
+    SCircuitState* ckt = mState;
+    ckt->mode = kModeUseInitialConditions;
+    SetInitialConditions();
+    mTransientStart = ckt->wallClockSeconds;
+    double first = MinOf(ckt->finalTime / 50, ckt->step);
+
+    FreeAndNull(ckt->breakpoints);
+    AllocDoubles(ckt->breakpoints, 2);
+    ckt->breakpoints[0] = 0;
+    ckt->breakpoints[1] = ckt->finalTime;
+    ckt->breakpointCount = 2;
+
+    ckt->time = 0;
+    ckt->delta = 0;
+    ckt->breakpointStep = 1;
+    // With these bits the iteration only loads: the charges and fluxes of the
+    // initial conditions enter the present state vector.
+    ckt->mode = kModeUseInitialConditions | kModeTransientOp | kModeInitJunction;
+    int32_t result = NewtonIterate(ckt->transientIterationLimit);
+    if (result != kAnalysisOk)
+        return result;
+
+    ckt->order = 1;
+    for (double& old : ckt->deltaOld)
+        old = ckt->maxStep;
+    ckt->delta = first / 10;
+    ckt->savedDelta = ckt->finalTime / 50;
+    ckt->mode = kModeUseInitialConditions | kModeTransient | kModeInitTransient;
+    ckt->integrationCoefficients[0] = 0;
+    ckt->integrationCoefficients[1] = 0;
+    CopyStates(ckt, 0, 1);
+    ckt->breakpointStep = 0;
+    mFirstStep = 1;
+    return RunTransientTo(ckt->startTarget);
+}
+
+int32_t CircuitAnalyzer::RunTransientTo(double target)
+{
+    SCircuitState* ckt = mState;
+    if (ckt->time >= target)
+        return kAnalysisOk;
+
+    // After a pause (another screen, an inactive window) the wall clock has
+    // run far ahead: the gap is skipped rather than replayed, so the circuit
+    // goes on from where it was instead of freezing the screen to catch up.
+    if (target - ckt->time > kMaxTransientBacklog) {
+        double skipped = target - ckt->time - kTransientCatchUpStep;
+        mTransientStart += skipped;
+        target -= skipped;
+    }
+    SetBreakpoint(target);
+
+    // What the last accepted time point left in the solution vector, put
+    // back when this tick gives up part way.
+    std::vector<double> accepted(ckt->solution, ckt->solution + ckt->equationCount);
+    uint64_t startMs = platform::NowMilliseconds();
+    int32_t attempts = 0;
+    int32_t result = kAnalysisOk;
+
+    while (!(ckt->time == target || target - ckt->time <= ckt->minStep)) {
+        ckt->delta = MinOf(ckt->delta, ckt->maxStep);
+        if (AtBreakpoint(ckt)) {
+            ckt->order = 1;
+            ckt->delta = MinOf(ckt->delta, 0.1 * MinOf(ckt->savedDelta, ckt->breakpoints[1] - ckt->breakpoints[0]));
+            if (mFirstStep)
+                ckt->delta = ckt->delta / 10;
+            ckt->delta = MaxOf(ckt->delta, 2 * ckt->minStep);
+        } else if (ckt->time + ckt->delta >= ckt->breakpoints[0]) {
+            ckt->savedDelta = ckt->delta;
+            ckt->delta = ckt->breakpoints[0] - ckt->time;
+            ckt->breakpointStep = 1;
+        }
+
+        for (int i = 5; i >= 0; --i)
+            ckt->deltaOld[i + 1] = ckt->deltaOld[i];
+        ckt->deltaOld[0] = ckt->delta;
+        RotateStatesForward(ckt);
+
+        bool accepted_step = false;
+        bool gaveUp = false;
+        while (!accepted_step) {
+            double startTime = ckt->time;
+            ckt->time = startTime + ckt->delta;
+            // A step cut to land on a breakpoint lands on it exactly.
+            if (ckt->breakpointStep && ckt->delta == ckt->breakpoints[0] - startTime)
+                ckt->time = ckt->breakpoints[0];
+            ckt->deltaOld[0] = ckt->delta;
+            ComputeIntegrationCoefficients();
+            int32_t newton = NewtonIterate(ckt->transientIterationLimit);
+            ++attempts;
+
+            if (newton != kAnalysisOk) {
+                // A step whose iteration fails is taken again, eight times
+                // shorter, from the same point; below the smallest step this
+                // tick gives up and the next one starts again from here.
+                ckt->time = startTime;
+                ckt->mode = (ckt->mode & kModeUseInitialConditions) | kModeTransient |
+                            (mFirstStep ? kModeInitTransient : kModeInitPredict);
+                ckt->order = 1;
+                ckt->delta = ckt->delta / 8;
+                ckt->breakpointStep = 0;
+                if (ckt->delta < ckt->minStep || attempts >= kMaxTransientAttempts) {
+                    result = newton;
+                    gaveUp = true;
+                    break;
+                }
+                ckt->deltaOld[0] = ckt->delta;
+                continue;
+            }
+
+            ckt->mode = (ckt->mode & kModeUseInitialConditions) | kModeTransient | kModeInitPredict;
+            if (mFirstStep) {
+                CopyStates(ckt, 1, 2);
+                CopyStates(ckt, 1, 3);
+                mFirstStep = 0;
+                accepted_step = true;
+                break;
+            }
+
+            double candidate = ckt->delta;
+            Truncate(candidate);
+            // A step already at the smallest size is kept even when the
+            // error estimate asks for less: rejecting it again could only
+            // repeat the same step for ever.
+            if (candidate > 0.9 * ckt->delta || ckt->delta <= ckt->minStep) {
+                if (ckt->order == 1) {
+                    double trial = ckt->delta;
+                    ckt->order = 2;
+                    Truncate(trial);
+                    if (trial <= 1.05 * ckt->delta)
+                        ckt->order = 1;
+                    candidate = trial;
+                }
+                ckt->delta = MaxOf(candidate, ckt->minStep);
+                accepted_step = true;
+                break;
+            }
+
+            ckt->time = startTime;
+            ckt->delta = candidate;
+            if (ckt->delta <= ckt->minStep)
+                ckt->delta = ckt->minStep;
+            ckt->breakpointStep = 0;
+            if (attempts >= kMaxTransientAttempts) {
+                result = kAnalysisNoConvergence;
+                gaveUp = true;
+                break;
+            }
+        }
+
+        if (gaveUp) {
+            // Back to the last accepted point: its states, step history and
+            // solution, so the node values stay those of that point.
+            RotateStatesBack(ckt);
+            for (int i = 0; i < 6; ++i)
+                ckt->deltaOld[i] = ckt->deltaOld[i + 1];
+            if (ckt->delta < ckt->minStep)
+                ckt->delta = ckt->minStep;
+            std::memcpy(ckt->solution, accepted.data(), sizeof(double) * accepted.size());
+            std::memcpy(ckt->previousSolution, accepted.data(), sizeof(double) * accepted.size());
+            return result;
+        }
+
+        std::memcpy(accepted.data(), ckt->solution, sizeof(double) * accepted.size());
+        if (ckt->breakpoints[0] < ckt->time)
+            ClearBreakpoint();
+        ckt->breakpointStep = 0;
+
+        // One tick's work is bounded: a circuit too stiff to keep up goes on
+        // from the reached time at the next tick.
+        if (attempts >= kMaxTransientAttempts ||
+            platform::NowMilliseconds() - startMs >= kMaxTransientMilliseconds)
+            return kAnalysisOk;
+    }
+    return kAnalysisOk;
+}
+
+void CircuitAnalyzer::SetBreakpoint(double time)
+{
+    SCircuitState* ckt = mState;
+    int32_t count = ckt->breakpointCount;
+    double* list = ckt->breakpoints;
+    int32_t later = 0;
+    while (later < count && list[later] <= time)
+        ++later;
+
+    int32_t insertAt = -1;
+    if (later < count) {
+        if (list[later] - time <= ckt->minBreakpointGap) {
+            list[later] = time;
+            return;
+        }
+        // Before the first breakpoint there is nothing to merge with: the
+        // time goes in at the front.
+        if (later > 0 && time - list[later - 1] <= ckt->minBreakpointGap)
+            return;
+        insertAt = later;
+    } else {
+        if (count > 0 && time - list[count - 1] <= ckt->minBreakpointGap)
+            return;
+        insertAt = count;
+    }
+
+    double* grown = nullptr;
+    AllocDoubles(grown, count + 1);
+    for (int32_t i = 0; i < insertAt; ++i)
+        grown[i] = list[i];
+    grown[insertAt] = time;
+    for (int32_t i = insertAt; i < count; ++i)
+        grown[i + 1] = list[i];
+    FreeAndNull(ckt->breakpoints);
+    ckt->breakpoints = grown;
+    ckt->breakpointCount = count + 1;
+}
+
+void CircuitAnalyzer::ClearBreakpoint()
+{
+    SCircuitState* ckt = mState;
+    if (ckt->breakpointCount > 2) {
+        double* shrunk = nullptr;
+        AllocDoubles(shrunk, ckt->breakpointCount - 1);
+        for (int32_t i = 1; i < ckt->breakpointCount; ++i)
+            shrunk[i - 1] = ckt->breakpoints[i];
+        FreeAndNull(ckt->breakpoints);
+        ckt->breakpoints = shrunk;
+        ckt->breakpointCount -= 1;
+    } else if (ckt->breakpointCount == 2) {
+        ckt->breakpoints[0] = ckt->breakpoints[1];
+        ckt->breakpoints[1] = ckt->finalTime;
+    }
+}
+
+void CircuitAnalyzer::ComputeIntegrationCoefficients()
+{
+    SCircuitState* ckt = mState;
+    double* ag = ckt->integrationCoefficients;
+    double h = ckt->delta;
+    if (ckt->integrationMethod == kTrapezoidal) {
+        if (ckt->order == 1) {
+            ag[0] = 1 / h;
+            ag[1] = -1 / h;
+        } else if (ckt->order == 2) {
+            ag[0] = 1 / h / 0.5;
+            ag[1] = 1;
+        }
+        return;
+    }
+    if (ckt->integrationMethod != kGear || ckt->order < 1 || ckt->order > 6)
+        return;
+
+    int k = ckt->order;
+    double matrix[7][7] = {};
+    double rhs[7] = {};
+    for (int i = 0; i <= k; ++i)
+        matrix[0][i] = 1;
+    double back = 0;
+    for (int i = 1; i <= k; ++i) {
+        back += ckt->deltaOld[i - 1];
+        double ratio = back / h;
+        double power = 1;
+        for (int j = 1; j <= k; ++j) {
+            power *= ratio;
+            matrix[j][i] = power;
+        }
+    }
+    rhs[1] = -1 / h;
+
+    // Gaussian elimination in the natural order: row 0's ones are the only
+    // entries of column 0, and each later pivot is a positive power.
+    for (int pivot = 0; pivot <= k; ++pivot) {
+        for (int row = pivot + 1; row <= k; ++row) {
+            double factor = matrix[row][pivot] / matrix[pivot][pivot];
+            if (factor == 0)
+                continue;
+            for (int col = pivot; col <= k; ++col)
+                matrix[row][col] -= factor * matrix[pivot][col];
+            rhs[row] -= factor * rhs[pivot];
+        }
+    }
+    for (int i = 0; i < 7; ++i)
+        ag[i] = 0;
+    for (int row = k; row >= 0; --row) {
+        double sum = rhs[row];
+        for (int col = row + 1; col <= k; ++col)
+            sum -= matrix[row][col] * ag[col];
+        ag[row] = sum / matrix[row][row];
+    }
+}
+
+void CircuitAnalyzer::Integrate(double& conductance, double& current, double capacitance, int32_t q)
+{
+    SCircuitState* ckt = mState;
+    const double* ag = ckt->integrationCoefficients;
+    double* s0 = ckt->states[0];
+    if (ckt->integrationMethod == kTrapezoidal) {
+        if (ckt->order == 1)
+            s0[q + 1] = ag[0] * s0[q] + ag[1] * ckt->states[1][q];
+        else
+            s0[q + 1] = -ag[1] * ckt->states[1][q + 1] + ag[0] * (s0[q] - ckt->states[1][q]);
+    } else {
+        double derivative = 0;
+        for (int i = 0; i <= ckt->order; ++i)
+            derivative += ag[i] * ckt->states[i][q];
+        s0[q + 1] = derivative;
+    }
+    current = s0[q + 1] - ag[0] * s0[q];
+    conductance = ag[0] * capacitance;
+}
+
+void CircuitAnalyzer::TruncationError(int32_t q, double& step)
+{
+    SCircuitState* ckt = mState;
+    double* s0 = ckt->states[0];
+    double* s1 = ckt->states[1];
+    double currentTol = ckt->absTol + ckt->relTol * MaxOf(std::fabs(s0[q + 1]), std::fabs(s1[q + 1]));
+    double chargeTol =
+        ckt->relTol * MaxOf(MaxOf(std::fabs(s0[q]), std::fabs(s1[q])), ckt->chargeTol) / ckt->delta;
+    double tol = MaxOf(currentTol, chargeTol);
+
+    int order = ckt->order;
+    double diff[8];
+    double dt[8];
+    for (int i = 0; i <= order + 1; ++i)
+        diff[i] = ckt->states[i][q];
+    for (int i = 0; i <= order; ++i)
+        dt[i] = ckt->deltaOld[i];
+    int j = order;
+    for (;;) {
+        for (int i = 0; i <= j; ++i)
+            diff[i] = (diff[i] - diff[i + 1]) / dt[i];
+        if (--j < 0)
+            break;
+        for (int i = 0; i <= j; ++i)
+            dt[i] = dt[i + 1] + ckt->deltaOld[i];
+    }
+
+    double factor = 0;
+    if (ckt->integrationMethod == kTrapezoidal)
+        factor = order >= 1 && order <= 2 ? kTrapezoidalErrorFactor[order - 1] : 0;
+    else
+        factor = order >= 1 && order <= 6 ? kGearErrorFactor[order - 1] : 0;
+
+    double limit = ckt->truncationTol * tol / MaxOf(ckt->absTol, factor * std::fabs(diff[0]));
+    if (order == 2)
+        limit = std::sqrt(limit);
+    else if (order > 2)
+        limit = std::exp(std::log(limit) / order);
+    step = MinOf(step, limit);
+}
