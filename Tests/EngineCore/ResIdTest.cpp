@@ -246,12 +246,14 @@ TEST(ResCallsNoHost, EverythingIsMissing)
     EXPECT_STREQ(buf, "");
 }
 
-// The module files the build made from Content/.
+// The module files the build made from Content/, found where a host looks
+// by default.
 TEST(ResBuiltContent, ModuleFilesHoldOriginStringsAndPrefixes)
 {
     for (int module : {0, 1, 2, 5}) {
         CResourceHost host;
-        host.SetResourcePath(ZARAVI_TEST_DATA_DIR);
+        EXPECT_EQ(host.GetModuleResFileName(module),
+                  std::string(ZARAVI_TEST_DATA_DIR) + "/Zaravi" + std::to_string(module) + ".res");
         host.SetCurrentModule(module);
         ASSERT_TRUE(host.OpenModuleResFile(module, false)) << host.GetModuleResFileName(module);
         uint8_t* origin = static_cast<uint8_t*>(LoadResourceCopy(restag::kPNT, 0));

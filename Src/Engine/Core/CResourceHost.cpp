@@ -1,6 +1,6 @@
 #include "Engine/Core/CResourceHost.h"
 
-#include "Platform/Trace.h"
+#include "Platform/Paths.h"
 
 namespace {
 CResourceHost* gHost = nullptr;
@@ -13,6 +13,9 @@ CResourceHost* GetResourceHost()
 
 CResourceHost::CResourceHost() : mPreviousHost(gHost)
 {
+    // The module files built beside the program, until the engine's own
+    // search decides otherwise.
+    SetResourcePath(platform::DefaultResourceFolder().string());
     gHost = this;
 }
 

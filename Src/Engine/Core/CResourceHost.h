@@ -52,8 +52,9 @@ public:
     int32_t GetSharedBase() const { return mScope.sharedBase; }
     const SResIdScope& GetScope() const { return mScope; }
 
-    // Folder of the module files, ending with '/' (or empty), and the short
-    // name that prefixes their names.
+    // Folder of the module files, ending with '/' (or empty; by default the
+    // data folder built beside the program), and the short name that
+    // prefixes their names.
     void SetResourcePath(const std::string& path);
     const std::string& GetResourcePath() const { return mResourcePath; }
     void SetResShortName(const std::string& name) { mShortName = name; }

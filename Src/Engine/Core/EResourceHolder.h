@@ -37,3 +37,6 @@ public:
 private:
     EModuleResourceList* mFrom = nullptr;
 };
+
+// The module layer's name for the same holder.
+using EResourceRef = EResourceHolder;
