@@ -190,9 +190,18 @@ TEST_F(IdlerTest, PassSurvivesIdlersStoppedDeletedOrAddedDuringIt)
     EXPECT_EQ(mList.GetCount(), 2); // first and late
 
     // An idler that deletes itself in its own tick.
-    auto* self = new RecordingIdler(&log);
-    self->mAction = [](RecordingIdler* me) { delete me; };
-    self->Start(1, 1);
+    class SelfDeleting : public EIdler {
+    public:
+        explicit SelfDeleting(std::vector<int32_t>* log) : EIdler(nullptr), mLog(log) {}
+        int16_t Tick() override
+        {
+            mLog->push_back(gNow);
+            delete this;
+            return 0;
+        }
+        std::vector<int32_t>* mLog;
+    };
+    (new SelfDeleting(&log))->Start(1, 1);
     log.clear();
     RunAt(2);
     EXPECT_EQ(log.size(), 3u);
