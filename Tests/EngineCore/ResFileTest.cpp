@@ -355,9 +355,18 @@ TEST(ResPrompt, RetriedReadSeeksAgainAndGetsTheRightBytes)
     }
     FILE* stream = flaky.Open();
     ScriptedBoxes boxes({platform::MessageAnswer::Ok});
+    // The screen is held still while the box shows and repainted after OK.
+    std::vector<std::string> screen;
+    resio::SetPromptHooks({[&] {
+                               screen.push_back("suspend");
+                               return false;
+                           },
+                           [&](bool was) { screen.push_back(was ? "restore on" : "restore off"); }});
     uint8_t buf[8] = {};
     ASSERT_TRUE(resio::ReadExactlyAt(stream, 20, buf, sizeof buf));
+    resio::SetPromptHooks({});
     EXPECT_EQ(boxes.Shown(), 1u);
+    EXPECT_EQ(screen, (std::vector<std::string>{"suspend", "restore off"}));
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(buf[i], 20 + i);
     }

@@ -133,12 +133,10 @@ int InsertCDPrompt()
 
 int IsCDPresent()
 {
-    // The drive-root check belongs to Windows 95-family hosts only, and
-    // IsWin95Host answers no here: nothing is ever checked.
-    if (!IsWin95Host()) {
-        return 1;
-    }
-    return 1; // (drive letters do not exist on this platform)
+    // Only Windows 95-family hosts checked the resource path's drive root
+    // before touching a module file. IsWin95Host answers no here (and drive
+    // letters do not exist), so the drive always counts as present.
+    return 1;
 }
 
 int GetDriveKind(int /*drive*/)
