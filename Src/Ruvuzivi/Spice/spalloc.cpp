@@ -180,6 +180,8 @@ void FreeMatrix(SMPmatrix* matrix) {
   FreeBlock(matrix->markowitzProduct);
   FreeBlock(matrix->directFlags);
   FreeBlock(matrix->intermediate);
+  FreeBlock(matrix->columnFinger);
+  FreeBlock(matrix->rowFinger);
 
   SparseAllocationRecord* record = matrix->allocationListTop;
   while (record != nullptr) {

@@ -140,6 +140,10 @@ bool SparseEnlarge(SMPmatrix* matrix, int newSize) {
   FreeBlock(matrix->markowitzProduct);
   FreeBlock(matrix->directFlags);
   FreeBlock(matrix->intermediate);
+  FreeBlock(matrix->columnFinger);
+  FreeBlock(matrix->rowFinger);
+  matrix->columnFinger = nullptr;
+  matrix->rowFinger = nullptr;
   matrix->markowitzRow = nullptr;
   matrix->markowitzColumn = nullptr;
   matrix->markowitzProduct = nullptr;
@@ -192,7 +196,7 @@ SparseElement* SparseFindElementInColumn(SMPmatrix* matrix, SparseElement** last
 }
 
 SparseElement* SparseCreateElement(SMPmatrix* matrix, int row, int column, SparseElement** lastAddress,
-                                   bool fillin) {
+                                   bool fillin, SparseElement** rowStart) {
   SparseElement* element = nullptr;
   if (matrix->rowsLinked) {
     if (fillin) {
@@ -223,7 +227,7 @@ SparseElement* SparseCreateElement(SMPmatrix* matrix, int row, int column, Spars
   }
 
   if (matrix->rowsLinked) {
-    SparseElement** rowAddress = &matrix->firstInRow[row];
+    SparseElement** rowAddress = rowStart != nullptr ? rowStart : &matrix->firstInRow[row];
     while (*rowAddress != nullptr && (*rowAddress)->column < column) {
       rowAddress = &(*rowAddress)->nextInRow;
     }

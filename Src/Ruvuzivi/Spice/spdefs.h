@@ -71,6 +71,12 @@ struct SMPmatrix {
   int elementsRemaining;
   SparseElement* nextAvailableFillin;
   int fillinsRemaining;
+  // Kept with the internal vectors, valid only while an ordering runs at
+  // step s: per column its last element above row s, per row its last
+  // element left of column s (null: none). They let the ordering start its
+  // list walks at the active submatrix instead of at the heads.
+  SparseElement** columnFinger;
+  SparseElement** rowFinger;
 };
 
 // Consistency checks. A failed one is a programming error, never something a
@@ -125,8 +131,11 @@ bool SparseEnlarge(SMPmatrix* matrix, int newSize);
 bool SparseExpandTranslation(SMPmatrix* matrix, int newSize);
 SparseElement* SparseFindElementInColumn(SMPmatrix* matrix, SparseElement** lastAddress, int row,
                                          int column, bool create);
+// rowStart, when given, is a link in the row list before the new element's
+// place (after rows are linked); otherwise the row is searched from its head.
 SparseElement* SparseCreateElement(SMPmatrix* matrix, int row, int column,
-                                   SparseElement** lastAddress, bool fillin);
+                                   SparseElement** lastAddress, bool fillin,
+                                   SparseElement** rowStart = nullptr);
 void SparseLinkRows(SMPmatrix* matrix);
 
 // spfactor

@@ -53,11 +53,49 @@ double LargestInColumn(const SparseElement* element) {
   return largest;
 }
 
+// Where the walks of an ordering start: the link after the last element of
+// the eliminated part, or the head.
+SparseElement** ColumnStart(SMPmatrix* matrix, int column) {
+  SparseElement* finger = matrix->columnFinger[column];
+  return finger != nullptr ? &finger->nextInColumn : &matrix->firstInColumn[column];
+}
+
+SparseElement** RowStart(SMPmatrix* matrix, int row) {
+  SparseElement* finger = matrix->rowFinger[row];
+  return finger != nullptr ? &finger->nextInRow : &matrix->firstInRow[row];
+}
+
+// Sets the fingers for an ordering that starts at `step`.
+void InitFingers(SMPmatrix* matrix, int step) {
+  for (int i = 1; i <= matrix->size; ++i) {
+    SparseElement* last = nullptr;
+    for (SparseElement* e = matrix->firstInColumn[i]; e != nullptr && e->row < step; e = e->nextInColumn) {
+      last = e;
+    }
+    matrix->columnFinger[i] = last;
+    last = nullptr;
+    for (SparseElement* e = matrix->firstInRow[i]; e != nullptr && e->column < step; e = e->nextInRow) {
+      last = e;
+    }
+    matrix->rowFinger[i] = last;
+  }
+}
+
+// After step s the pivot's row and column join the eliminated part.
+void AdvanceFingers(SMPmatrix* matrix, int step) {
+  for (SparseElement* e = matrix->firstInRow[step]; e != nullptr; e = e->nextInRow) {
+    matrix->columnFinger[e->column] = e;
+  }
+  for (SparseElement* e = matrix->firstInColumn[step]; e != nullptr; e = e->nextInColumn) {
+    matrix->rowFinger[e->row] = e;
+  }
+}
+
 // Largest magnitude in the element's column within the active submatrix,
 // leaving out the element's own row; 0 when there is none.
-double LargestOtherInColumn(const SMPmatrix* matrix, const SparseElement* element, int step) {
+double LargestOtherInColumn(SMPmatrix* matrix, const SparseElement* element, int step) {
   double largest = 0.0;
-  for (const SparseElement* other = matrix->firstInColumn[element->column]; other != nullptr;
+  for (const SparseElement* other = *ColumnStart(matrix, element->column); other != nullptr;
        other = other->nextInColumn) {
     if (other->row >= step && other->row != element->row) {
       largest = std::max(largest, Magnitude(other));
@@ -66,22 +104,22 @@ double LargestOtherInColumn(const SMPmatrix* matrix, const SparseElement* elemen
   return largest;
 }
 
-bool Acceptable(const SMPmatrix* matrix, const SparseElement* candidate, int step) {
+bool Acceptable(SMPmatrix* matrix, const SparseElement* candidate, int step) {
   const double magnitude = Magnitude(candidate);
   return magnitude > matrix->absoluteThreshold &&
          magnitude > matrix->relativeThreshold * LargestOtherInColumn(matrix, candidate, step);
 }
 
-SparseElement* FirstInColumnFrom(const SMPmatrix* matrix, int column, int step) {
-  SparseElement* element = matrix->firstInColumn[column];
+SparseElement* FirstInColumnFrom(SMPmatrix* matrix, int column, int step) {
+  SparseElement* element = *ColumnStart(matrix, column);
   while (element != nullptr && element->row < step) {
     element = element->nextInColumn;
   }
   return element;
 }
 
-SparseElement* FirstInRowFrom(const SMPmatrix* matrix, int row, int step) {
-  SparseElement* element = matrix->firstInRow[row];
+SparseElement* FirstInRowFrom(SMPmatrix* matrix, int row, int step) {
+  SparseElement* element = *RowStart(matrix, row);
   while (element != nullptr && element->column < step) {
     element = element->nextInRow;
   }
@@ -353,7 +391,7 @@ SparseElement* SearchForPivot(SMPmatrix* matrix, int step) {
 // rowA < rowB.
 void ExchangeColumnElements(SMPmatrix* matrix, int rowA, SparseElement* elementA, int rowB,
                             SparseElement* elementB, int column) {
-  SparseElement** linkA = &matrix->firstInColumn[column];
+  SparseElement** linkA = ColumnStart(matrix, column);
   while (*linkA != nullptr && (*linkA)->row < rowA) {
     linkA = &(*linkA)->nextInColumn;
   }
@@ -400,7 +438,7 @@ void ExchangeColumnElements(SMPmatrix* matrix, int rowA, SparseElement* elementA
 // The same for the elements of two columns within one row. columnA < columnB.
 void ExchangeRowElements(SMPmatrix* matrix, int columnA, SparseElement* elementA, int columnB,
                          SparseElement* elementB, int row) {
-  SparseElement** linkA = &matrix->firstInRow[row];
+  SparseElement** linkA = RowStart(matrix, row);
   while (*linkA != nullptr && (*linkA)->column < columnA) {
     linkA = &(*linkA)->nextInRow;
   }
@@ -468,6 +506,7 @@ void RowExchange(SMPmatrix* matrix, int rowA, int rowB) {
   }
   if (matrix->internalVectorsAllocated) {
     std::swap(matrix->markowitzRow[rowA], matrix->markowitzRow[rowB]);
+    std::swap(matrix->rowFinger[rowA], matrix->rowFinger[rowB]);
   }
   std::swap(matrix->firstInRow[rowA], matrix->firstInRow[rowB]);
   std::swap(matrix->intToExtRowMap[rowA], matrix->intToExtRowMap[rowB]);
@@ -500,6 +539,7 @@ void ColumnExchange(SMPmatrix* matrix, int columnA, int columnB) {
   }
   if (matrix->internalVectorsAllocated) {
     std::swap(matrix->markowitzColumn[columnA], matrix->markowitzColumn[columnB]);
+    std::swap(matrix->columnFinger[columnA], matrix->columnFinger[columnB]);
   }
   std::swap(matrix->firstInColumn[columnA], matrix->firstInColumn[columnB]);
   std::swap(matrix->intToExtColMap[columnA], matrix->intToExtColMap[columnB]);
@@ -507,8 +547,8 @@ void ColumnExchange(SMPmatrix* matrix, int columnA, int columnB) {
   matrix->extToIntColMap[matrix->intToExtColMap[columnB]] = columnB;
 }
 
-SparseElement* ElementAt(const SMPmatrix* matrix, int row, int column) {
-  for (SparseElement* element = matrix->firstInColumn[column]; element != nullptr && element->row <= row;
+SparseElement* ElementAt(SMPmatrix* matrix, int row, int column) {
+  for (SparseElement* element = *ColumnStart(matrix, column); element != nullptr && element->row <= row;
        element = element->nextInColumn) {
     if (element->row == row) {
       return element;
@@ -554,8 +594,9 @@ void ExchangeRowsAndColumns(SMPmatrix* matrix, SparseElement* pivot, int step) {
   AdjustSingletons(matrix, oldStep, products[step]);
 }
 
-SparseElement* CreateFillin(SMPmatrix* matrix, int row, int column, SparseElement** columnLink) {
-  SparseElement* fillin = SparseCreateElement(matrix, row, column, columnLink, true);
+SparseElement* CreateFillin(SMPmatrix* matrix, int row, int column, SparseElement** columnLink, bool ordering) {
+  SparseElement* fillin =
+      SparseCreateElement(matrix, row, column, columnLink, true, ordering ? RowStart(matrix, row) : nullptr);
   if (fillin == nullptr) {
     return nullptr;
   }
@@ -574,7 +615,7 @@ SparseElement* CreateFillin(SMPmatrix* matrix, int row, int column, SparseElemen
 
 // Eliminates one step with the pivot on the diagonal, creating fill-ins as
 // the update reaches cells that do not exist yet.
-void RowColumnElimination(SMPmatrix* matrix, SparseElement* pivot) {
+void RowColumnElimination(SMPmatrix* matrix, SparseElement* pivot, bool ordering) {
   if (pivot->value == 0.0) {
     matrix->error = SparseErrorSingular;
     return;
@@ -591,7 +632,7 @@ void RowColumnElimination(SMPmatrix* matrix, SparseElement* pivot) {
       }
       SparseElement* target = *link;
       if (target == nullptr || target->row > row) {
-        target = CreateFillin(matrix, row, upper->column, link);
+        target = CreateFillin(matrix, row, upper->column, link, ordering);
         if (target == nullptr) {
           matrix->error = SparseErrorNoMemory;
           return;
@@ -643,7 +684,7 @@ int OrderAndFactor(SMPmatrix* matrix) {
       if (!(largest * matrix->relativeThreshold < Magnitude(pivot))) {
         break;
       }
-      RowColumnElimination(matrix, pivot);
+      RowColumnElimination(matrix, pivot, false);
       if (matrix->error != SparseErrorNone) {
         return matrix->error;
       }
@@ -662,6 +703,7 @@ int OrderAndFactor(SMPmatrix* matrix) {
   // completes, the structure does not cover a kept order.
   matrix->needsOrdering = 1;
 
+  InitFingers(matrix, step);
   CountMarkowitz(matrix, step);
   MarkowitzProducts(matrix, step);
   for (; step <= size; ++step) {
@@ -671,11 +713,12 @@ int OrderAndFactor(SMPmatrix* matrix) {
       return SparseErrorSingular;
     }
     ExchangeRowsAndColumns(matrix, pivot, step);
-    RowColumnElimination(matrix, pivot);
+    RowColumnElimination(matrix, pivot, true);
     if (matrix->error != SparseErrorNone) {
       return matrix->error;
     }
     UpdateMarkowitzNumbers(matrix, pivot);
+    AdvanceFingers(matrix, step);
   }
   matrix->needsOrdering = 0;
   matrix->factored = 1;
@@ -703,8 +746,15 @@ bool SparseCreateInternalVectors(SMPmatrix* matrix) {
   if (matrix->intermediate == nullptr) {
     matrix->intermediate = static_cast<SparseScratch*>(AllocZeroed(SparseBytes(entries, sizeof(SparseScratch))));
   }
+  if (matrix->columnFinger == nullptr) {
+    matrix->columnFinger = static_cast<SparseElement**>(AllocZeroed(SparseBytes(entries, sizeof(SparseElement*))));
+  }
+  if (matrix->rowFinger == nullptr) {
+    matrix->rowFinger = static_cast<SparseElement**>(AllocZeroed(SparseBytes(entries, sizeof(SparseElement*))));
+  }
   if (matrix->markowitzRow == nullptr || matrix->markowitzColumn == nullptr || matrix->markowitzProduct == nullptr ||
-      matrix->directFlags == nullptr || matrix->intermediate == nullptr) {
+      matrix->directFlags == nullptr || matrix->intermediate == nullptr || matrix->columnFinger == nullptr ||
+      matrix->rowFinger == nullptr) {
     matrix->error = SparseErrorNoMemory;
     return false;
   }
