@@ -1,0 +1,335 @@
+// Circuits stepped in time against the wall clock, at the lab's cadence of
+// one solution every 4 engine ticks (15 a second).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "AnalyzerFixture.h"
+#include "ModelRecords.h"
+#include "Ruvuzivi/Simulator/CircuitModelConnector.h"
+#include "Ruvuzivi/Spice/SMPmatrix.h"
+
+namespace {
+
+constexpr uint32_t kTickMs = 67; // 4 ticks of 1/60 s
+
+class TransientTest : public AnalyzerTest {
+protected:
+    SCircuitState* State() { return mAnalyzer.GetCircuitState(); }
+    double Time() { return State()->time; }
+
+    // Runs `ticks` lab ticks, checking after each that f(simulated time)
+    // matches the measured value within `tolerance`.
+    template <typename Measured, typename Exact>
+    void Follow(int ticks, Measured measured, Exact exact, double tolerance)
+    {
+        for (int i = 0; i < ticks; ++i) {
+            Advance(kTickMs);
+            ASSERT_TRUE(mAnalyzer.HasSolution());
+            double t = Time();
+            ASSERT_NEAR(measured(), exact(t), tolerance) << "at t = " << t;
+        }
+    }
+};
+
+TEST_F(TransientTest, RcChargesAndDischargesAlongTheExponential)
+{
+    // tau = 1k x 100u = 0.1 s; full scale 10 V, so 1 % is 0.1 V.
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
+    net.AddModel("C1", records::Capacitor(100e-6), {"b", "0"});
+    mAnalyzer.Rebuild();
+    EXPECT_EQ(Time(), State()->startTarget);
+    const double tau = 0.1;
+    Follow(15, [&] { return net.V("b", "0"); }, [&](double t) { return 10 * (1 - std::exp(-t / tau)); }, 0.1);
+    // Every tick target is met exactly: simulated time is the wall clock.
+    EXPECT_NEAR(Time(), 15 * kTickMs / 1000.0, 1e-9);
+
+    // Dropping the battery to 0 V rebuilds the circuit; the capacitor keeps
+    // its charge across the rebuild and discharges from there.
+    double v0 = net.V("b", "0");
+    EXPECT_GT(v0, 9.9);
+    net.SetValue("V1", 0);
+    mAnalyzer.Rebuild();
+    EXPECT_NEAR(net.V("b", "0"), v0, 0.01);
+    Follow(15, [&] { return net.V("b", "0"); }, [&](double t) { return v0 * std::exp(-t / tau); }, 0.1);
+}
+
+TEST_F(TransientTest, RcChargeIsKeptWhenTheCircuitChangesMidway)
+{
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 5; R1 a b 1k");
+    net.AddModel("C1", records::Capacitor(100e-6), {"b", "0"});
+    mAnalyzer.Rebuild();
+    Follow(3, [&] { return net.V("b", "0"); }, [&](double t) { return 5 * (1 - std::exp(-t / 0.1)); }, 0.05);
+    double before = net.V("b", "0");
+    double elapsed = Time();
+    // An unrelated part joins the board: everything is rebuilt at time 0.
+    net.Add("R9 x y 10");
+    mAnalyzer.Rebuild();
+    EXPECT_NEAR(net.V("b", "0"), before, 0.01);
+    Follow(10, [&] { return net.V("b", "0"); },
+           [&](double t) { return 5 * (1 - std::exp(-(t + elapsed) / 0.1)); }, 0.05);
+}
+
+TEST_F(TransientTest, RlRisesAndDecaysAlongTheExponential)
+{
+    // tau = L / R = 1 H / 10 ohm = 0.1 s; full scale 0.1 A.
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 1; R1 a b 10");
+    net.AddModel("L1", records::Inductor(1.0), {"b", "0"});
+    auto* coil = net.As<InductorModel>("L1");
+    mAnalyzer.Rebuild();
+    const double tau = 0.1;
+    Follow(15, [&] { return coil->GetBranchNode()->GetValue(); },
+           [&](double t) { return 0.1 * (1 - std::exp(-t / tau)); }, 0.001);
+    EXPECT_NEAR(net.I("R1"), coil->GetCurrent(), 1e-4);
+
+    double i0 = coil->GetCurrent();
+    net.SetValue("V1", 0);
+    mAnalyzer.Rebuild();
+    // The current does not jump at the rebuild.
+    EXPECT_NEAR(coil->GetBranchNode()->GetValue(), i0, 1e-4);
+    Follow(15, [&] { return coil->GetBranchNode()->GetValue(); }, [&](double t) { return i0 * std::exp(-t / tau); },
+           0.001);
+}
+
+TEST_F(TransientTest, APauseIsSkippedNotReplayed)
+{
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
+    net.AddModel("C1", records::Capacitor(1e-3), {"b", "0"}); // tau = 1 s
+    mAnalyzer.Rebuild();
+    Follow(3, [&] { return net.V("b", "0"); }, [&](double t) { return 10 * (1 - std::exp(-t)); }, 0.1);
+    double before = Time();
+    double vBefore = net.V("b", "0");
+
+    // Ten seconds away from the lab: the next tick moves on by one period.
+    Advance(10000);
+    EXPECT_NEAR(Time(), before + 4.0 / 60.0, 1e-9);
+    EXPECT_NEAR(net.V("b", "0"), 10 - (10 - vBefore) * std::exp(-4.0 / 60.0), 0.05);
+    // And the ticks after it follow the wall clock again.
+    double resumed = Time();
+    Advance(kTickMs);
+    EXPECT_NEAR(Time(), resumed + kTickMs / 1000.0, 1e-9);
+}
+
+TEST_F(TransientTest, GearCoefficientsForEqualAndUnequalSteps)
+{
+    SCircuitState* s = State();
+    const double h = 1e-3;
+    s->integrationMethod = kGear;
+
+    s->order = 1;
+    s->delta = h;
+    s->deltaOld[0] = h;
+    mAnalyzer.ComputeIntegrationCoefficients();
+    EXPECT_NEAR(s->integrationCoefficients[0], 1 / h, 1e-9 / h);
+    EXPECT_NEAR(s->integrationCoefficients[1], -1 / h, 1e-9 / h);
+
+    s->order = 2;
+    s->deltaOld[1] = h;
+    mAnalyzer.ComputeIntegrationCoefficients();
+    EXPECT_NEAR(s->integrationCoefficients[0], 1.5 / h, 1e-9 / h);
+    EXPECT_NEAR(s->integrationCoefficients[1], -2 / h, 1e-9 / h);
+    EXPECT_NEAR(s->integrationCoefficients[2], 0.5 / h, 1e-9 / h);
+    EXPECT_EQ(s->integrationCoefficients[3], 0);
+
+    // The step before was twice as long: the variable-step second-order
+    // formula, (1 + 2w)/(1 + w)/h with w = 1/2, and its partners.
+    s->deltaOld[1] = 2 * h;
+    mAnalyzer.ComputeIntegrationCoefficients();
+    EXPECT_NEAR(s->integrationCoefficients[0], 4.0 / 3.0 / h, 1e-9 / h);
+    EXPECT_NEAR(s->integrationCoefficients[1], -1.5 / h, 1e-9 / h);
+    EXPECT_NEAR(s->integrationCoefficients[2], 1.0 / 6.0 / h, 1e-9 / h);
+
+    // Trapezoidal, order 2.
+    s->integrationMethod = kTrapezoidal;
+    mAnalyzer.ComputeIntegrationCoefficients();
+    EXPECT_NEAR(s->integrationCoefficients[0], 2 / h, 1e-9 / h);
+    EXPECT_EQ(s->integrationCoefficients[1], 1);
+}
+
+TEST_F(TransientTest, OrderOneTruncationLimitIsNotARoot)
+{
+    SCircuitState* s = State();
+    std::vector<double> v0(2), v1(2), v2(2), v3(2);
+    s->states[0] = v0.data();
+    s->states[1] = v1.data();
+    s->states[2] = v2.data();
+    s->states[3] = v3.data();
+    s->order = 1;
+    s->delta = 1e-3;
+    s->deltaOld[0] = 1e-3;
+    s->deltaOld[1] = 1e-3;
+    // Charges 3, 2, 0 at the last three points; currents 1e-3 and 2e-3.
+    v0 = {3e-6, 1e-3};
+    v1 = {2e-6, 2e-3};
+    v2 = {0, 0};
+    double tol = MaxOf(1e-12 + 0.01 * 2e-3, 0.01 * 3e-6 / 1e-3);
+    // Second divided difference of the charges: ((3-2)/h - (2-0)/h) / 2h.
+    double diff = ((1e-6 / 1e-3) - (2e-6 / 1e-3)) / 2e-3;
+    double step = 1;
+    mAnalyzer.TruncationError(0, step);
+    EXPECT_NEAR(step, 7 * tol / (0.5 * std::fabs(diff)), 1e-12);
+
+    s->order = 2;
+    v3 = {0, 0};
+    step = 1;
+    mAnalyzer.TruncationError(0, step);
+    EXPECT_GT(step, 0);
+    for (double*& vector : s->states)
+        vector = nullptr;
+}
+
+TEST_F(TransientTest, Breakpoints)
+{
+    SCircuitState* s = State();
+    s->minBreakpointGap = 5e-5;
+    auto set = [&](std::vector<double> list) {
+        FreeAndNull(s->breakpoints);
+        AllocDoubles(s->breakpoints, static_cast<int32_t>(list.size()));
+        for (size_t i = 0; i < list.size(); ++i)
+            s->breakpoints[i] = list[i];
+        s->breakpointCount = static_cast<int32_t>(list.size());
+    };
+    auto list = [&] { return std::vector<double>(s->breakpoints, s->breakpoints + s->breakpointCount); };
+
+    struct Case {
+        std::vector<double> before;
+        double time;
+        std::vector<double> after;
+    } cases[] = {
+        {{0, 1e10}, 0.5, {0, 0.5, 1e10}},
+        {{0, 0.5, 1e10}, 0.49998, {0, 0.49998, 1e10}},  // just before one: replaces it
+        {{0, 0.5, 1e10}, 0.50002, {0, 0.5, 1e10}},      // just after one: ignored
+        {{0.2, 0.5, 1e10}, 0.1, {0.1, 0.2, 0.5, 1e10}}, // before the first: at the front
+        {{0, 1}, 2, {0, 1, 2}},                         // after the last
+        {{0, 1}, 1.00001, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        set(c.before);
+        mAnalyzer.SetBreakpoint(c.time);
+        EXPECT_EQ(list(), c.after) << c.time;
+    }
+
+    s->finalTime = 1e10;
+    set({0.3, 1e10});
+    mAnalyzer.ClearBreakpoint();
+    EXPECT_EQ(list(), (std::vector<double>{1e10, 1e10}));
+    set({0.1, 0.3, 1e10});
+    mAnalyzer.ClearBreakpoint();
+    EXPECT_EQ(list(), (std::vector<double>{0.3, 1e10}));
+}
+
+// A reactive test model that conducts 1 mS and whose iteration never
+// converges while the step is longer than `maxGoodStep`; with `demand` it
+// asks the step control for steps no longer than that.
+class AwkwardModel : public CircuitModel {
+public:
+    AwkwardModel(double maxGoodStep, double demand) : CircuitModel(1), mMaxGoodStep(maxGoodStep), mDemand(demand)
+    {
+        mA = new CircuitModelConnector(this);
+        mB = new CircuitModelConnector(this);
+    }
+    void ConnectTerminal(CircuitNode* node, int16_t terminal) override
+    {
+        if (terminal == 1 || terminal == 2)
+            node->AddConnector(terminal == 1 ? mA : mB);
+    }
+    void DisconnectTerminal(CircuitNode* node) override
+    {
+        for (CircuitModelConnector* c : {mA, mB})
+            if (c->GetNode() == node)
+                node->RemoveConnector(c);
+    }
+    void Setup(SMPmatrix* matrix, int32_t* stateCount) override
+    {
+        int32_t a = mA->GetEquationNumber(), b = mB->GetEquationNumber();
+        mCells[0] = SMPmakeElt(matrix, a, a);
+        mCells[1] = SMPmakeElt(matrix, b, b);
+        mCells[2] = SMPmakeElt(matrix, a, b);
+        mCells[3] = SMPmakeElt(matrix, b, a);
+        *stateCount += 0;
+    }
+    void Load(SCircuitState* state) override
+    {
+        ++loads;
+        *mCells[0] += 1e-3;
+        *mCells[1] += 1e-3;
+        *mCells[2] -= 1e-3;
+        *mCells[3] -= 1e-3;
+        if ((state->mode & kModeTransient) && state->delta > mMaxGoodStep) {
+            state->nonConvergenceCount += 1;
+            state->troubleElement = this;
+        }
+    }
+    void Truncate(double* step) override
+    {
+        if (mDemand > 0 && *step > mDemand)
+            *step = mDemand;
+    }
+
+    long loads = 0;
+
+private:
+    double mMaxGoodStep;
+    double mDemand;
+    double* mCells[4] = {};
+    CircuitModelConnector* mA;
+    CircuitModelConnector* mB;
+};
+
+TEST_F(TransientTest, FailingStepsAreRetriedShorter)
+{
+    // Steps longer than 1 ms never converge: the analysis must cut them and
+    // still reach every tick target.
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
+    net.AddModel("C1", records::Capacitor(100e-6), {"b", "0"});
+    net.AddModel("X1", std::make_unique<AwkwardModel>(1e-3, 0), {"b", "0"});
+    mAnalyzer.Rebuild();
+    ASSERT_TRUE(mAnalyzer.HasSolution());
+    // With 1 mS in parallel: tau = (1k || 1k) x 100u = 50 ms, final 5 V.
+    Follow(6, [&] { return net.V("b", "0"); }, [&](double t) { return 5 * (1 - std::exp(-t / 0.05)); }, 0.1);
+    EXPECT_NEAR(Time(), 6 * kTickMs / 1000.0, 1e-9);
+}
+
+TEST_F(TransientTest, ACircuitThatNeverConvergesReturnsWithinItsBound)
+{
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
+    net.AddModel("X1", std::make_unique<AwkwardModel>(0, 0), {"b", "0"});
+    auto* awkward = net.As<AwkwardModel>("X1");
+    mAnalyzer.Rebuild();
+    EXPECT_FALSE(mAnalyzer.HasSolution());
+    EXPECT_EQ(mOwner.solutions, 0);
+    EXPECT_EQ(Time(), 0);
+    long afterRebuild = awkward->loads;
+    EXPECT_LT(afterRebuild, 2000);
+
+    // Each tick tries again and gives up again; time stays where it was.
+    for (int i = 0; i < 3; ++i)
+        Advance(kTickMs);
+    EXPECT_EQ(Time(), 0);
+    EXPECT_EQ(mOwner.solutions, 0);
+    EXPECT_LT(awkward->loads - afterRebuild, 3 * 2000);
+}
+
+TEST_F(TransientTest, AStiffCircuitDoesAtMostABoundedAmountOfWorkPerTick)
+{
+    // The model asks for 1 us steps: catching up with one tick would take
+    // 67000 of them. One tick does a bounded share and the next goes on.
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
+    net.AddModel("X1", std::make_unique<AwkwardModel>(1, 1e-6), {"b", "0"});
+    auto* awkward = net.As<AwkwardModel>("X1");
+    mAnalyzer.Rebuild();
+    ASSERT_TRUE(mAnalyzer.HasSolution());
+    long before = awkward->loads;
+    Advance(kTickMs);
+    long perTick = awkward->loads - before;
+    EXPECT_LT(perTick, 60000);
+    double reached = Time();
+    EXPECT_GT(reached, 1e-4);
+    EXPECT_LT(reached, kTickMs / 1000.0);
+    EXPECT_TRUE(net.Check("V(b)=5", 1e-6));
+    Advance(kTickMs);
+    EXPECT_GT(Time(), reached);
+}
+
+} // namespace
