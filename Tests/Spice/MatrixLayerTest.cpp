@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <new>
+#include <random>
 #include <vector>
 
 #include "SparseFixtures.h"
@@ -361,6 +364,54 @@ TEST(MatrixLayer, OutOfMemoryThrowsAndLeavesAUsableMatrix) {
     ExpectSameSolution(expected, SolveCopy(system, built));
   }
   EXPECT_TRUE(completedWithoutFailure);
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever a circuit puts into its cells (zeros, huge and tiny values, not
+// numbers at all) and whatever its shape, the analyzer's road through the
+// layer ends in 0 or 102 and never in a crash; a solve only follows a 0.
+TEST(MatrixLayer, AnyValuesAndShapesFollowTheAnalyzersRoadSafely) {
+  const double values[] = {0.0, 1.0, -1.0, 1e-20, 1e20, 3.5, -0.25, std::nan(""), HUGE_VAL};
+  std::mt19937 random(2024);
+  for (int round = 0; round < 400; ++round) {
+    const int size = 1 + static_cast<int>(random() % 12);
+    System system;
+    for (int i = 0; i < size; ++i) {
+      system.AddUnknown();
+    }
+    const int cells = static_cast<int>(random() % (3 * size + 1));
+    for (int k = 0; k < cells; ++k) {
+      system.Stamp(static_cast<int>(random() % (size + 1)), static_cast<int>(random() % (size + 1)), 0.0);
+    }
+    if (system.entries.empty()) {
+      continue;
+    }
+    Built built;
+    SMPnewMatrix(&built.matrix);
+    MakeCells(system, built);
+    for (int iteration = 0; iteration < 4; ++iteration) {
+      for (Entry& e : system.entries) {
+        e.value = values[random() % std::size(values)];
+      }
+      Load(system, built);
+      if (iteration == 0) {
+        SMPpreOrder(built.matrix);
+      }
+      int result = iteration % 2 == 0 ? SMPreorder(built.matrix, 1e-13, 1e-3, 0.0)
+                                      : SMPluFac(built.matrix, 1e-13, 0.0);
+      if (result != 0 && iteration % 2 == 1) {
+        Load(system, built);
+        result = SMPreorder(built.matrix, 1e-13, 1e-3, 0.0);
+      }
+      ASSERT_TRUE(result == 0 || result == SparseErrorSingular) << result;
+      std::vector<double> x = system.rhs;
+      SMPsolve(built.matrix, x.data(), nullptr);
+      EXPECT_EQ(built.matrix->factored, result == 0 ? 1 : 0);
+    }
+  }
 }
 
 }  // namespace
