@@ -30,8 +30,10 @@ CircuitAnalyzer::~CircuitAnalyzer()
     while (!mModels.IsEmpty()) {
         CircuitModel* model = mModels.GetHead();
         model->DetachFromAnalyzer();
-        if (!mModels.IsEmpty() && mModels.GetHead() == model)
+        if (!mModels.IsEmpty() && mModels.GetHead() == model) {
             mModels.RemoveHead();
+            model->mListPosition = nullptr;
+        }
     }
     while (!mAutomatedItems.IsEmpty()) {
         CircuitAutomatedItem* item = mAutomatedItems.GetHead();
@@ -50,6 +52,7 @@ CircuitAnalyzer::~CircuitAnalyzer()
     for (CircuitNode* node : collector.nodes) {
         node->mAnalyzer = nullptr;
         node->mChanged = 0;
+        node->mChangedPosition = nullptr;
     }
     mNodes.DeleteAllNodes();
 }
@@ -216,7 +219,7 @@ void CircuitAnalyzer::UpdateNodeValues()
 
 void CircuitAnalyzer::AddModel(CircuitModel* model)
 {
-    mModels.AddHead(model);
+    model->mListPosition = mModels.AddHead(model);
     if (model->IsReactive())
         ++mReactiveCount;
     SetRebuildNeeded();
@@ -224,7 +227,8 @@ void CircuitAnalyzer::AddModel(CircuitModel* model)
 
 void CircuitAnalyzer::RemoveModel(CircuitModel* model)
 {
-    auto pos = mModels.Find(model);
+    auto pos = model->mListPosition ? model->mListPosition : mModels.Find(model);
+    model->mListPosition = nullptr;
     if (pos) {
         mModels.RemoveAt(pos);
         if (model->IsReactive())
@@ -272,13 +276,14 @@ void CircuitAnalyzer::RemoveNode(CircuitNode* node)
 
 void CircuitAnalyzer::AddChangedNode(CircuitNode* node)
 {
-    mChangedNodes.AddTail(node);
+    node->mChangedPosition = mChangedNodes.AddTail(node);
     SetRebuildNeeded();
 }
 
 void CircuitAnalyzer::RemoveChangedNode(CircuitNode* node)
 {
-    auto pos = mChangedNodes.Find(node);
+    auto pos = node->mChangedPosition ? node->mChangedPosition : mChangedNodes.Find(node);
+    node->mChangedPosition = nullptr;
     if (pos)
         mChangedNodes.RemoveAt(pos);
 }

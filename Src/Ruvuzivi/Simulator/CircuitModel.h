@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Foundation/ENetWorkRouter.h"
+#include "Foundation/XList.h"
 
 class CircuitAnalyzer;
 class CircuitNode;
@@ -74,6 +75,10 @@ protected:
     void Break(int16_t* broken);
 
 private:
+    friend class CircuitAnalyzer;
+
     int16_t mReactive;
     CircuitAnalyzer* mAnalyzer = nullptr;
+    // Where the analyzer's model list holds this model, so leaving is quick.
+    XList<CircuitModel*>::Position mListPosition = nullptr;
 };

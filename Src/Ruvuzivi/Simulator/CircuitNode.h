@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Foundation/ENetWorkNode.h"
+#include "Foundation/XList.h"
 
 class CircuitAnalyzer;
 
@@ -69,4 +70,6 @@ private:
     int32_t mNodeType;
     double mValue = 0;
     CircuitAnalyzer* mAnalyzer = nullptr;
+    // Where the analyzer's changed list holds this node, while it does.
+    XList<CircuitNode*>::Position mChangedPosition = nullptr;
 };

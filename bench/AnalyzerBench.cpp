@@ -1,0 +1,132 @@
+// The analyzer's rebuild and DC solve on resistor networks: square grids of
+// 1-ohm resistors with one battery across two corners, and a ladder of
+// series and shunt resistors. "Build" times a circuit made, attached and
+// solved from nothing (node numbering and grounds included); "Rebuild"
+// times the solve after one resistor changed (set-up, matrix, operating
+// point).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
+#include "Ruvuzivi/Simulator/ResistorModel.h"
+#include "Ruvuzivi/Simulator/VoltageSourceModel.h"
+
+namespace {
+
+// 6 volts as a part value: mantissa 6, exponent 0.
+const uint8_t kSixVolts[4] = {6, 0, 0, 0};
+
+class Circuit {
+public:
+    explicit Circuit(CircuitAnalyzer& analyzer) : mAnalyzer(analyzer) {}
+    ~Circuit()
+    {
+        mModels.clear();
+        mNodes.clear();
+    }
+    CircuitNode* NewNode()
+    {
+        mNodes.push_back(std::make_unique<CircuitNode>(kVoltageNode));
+        mNodes.back()->AttachToAnalyzer(&mAnalyzer);
+        return mNodes.back().get();
+    }
+    template <typename Model>
+    Model* Join(std::unique_ptr<Model> model, CircuitNode* a, CircuitNode* b)
+    {
+        model->ConnectTerminal(a, 1);
+        model->ConnectTerminal(b, 2);
+        model->AttachToAnalyzer(&mAnalyzer);
+        Model* raw = model.get();
+        mModels.push_back(std::move(model));
+        return raw;
+    }
+    ResistorModel* Resistor(CircuitNode* a, CircuitNode* b, double ohms)
+    {
+        return Join(std::make_unique<ResistorModel>(ohms), a, b);
+    }
+    void Battery(CircuitNode* plus, CircuitNode* minus)
+    {
+        Join(std::make_unique<VoltageSourceModel>(kSixVolts), plus, minus);
+    }
+
+private:
+    CircuitAnalyzer& mAnalyzer;
+    std::vector<std::unique_ptr<CircuitNode>> mNodes;
+    std::vector<std::unique_ptr<CircuitModel>> mModels;
+};
+
+// n x n nodes; returns one resistor to change between solves.
+ResistorModel* MakeGrid(Circuit& circuit, int n)
+{
+    std::vector<CircuitNode*> nodes;
+    for (int i = 0; i < n * n; ++i)
+        nodes.push_back(circuit.NewNode());
+    ResistorModel* some = nullptr;
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            if (c + 1 < n)
+                some = circuit.Resistor(nodes[r * n + c], nodes[r * n + c + 1], 1.0);
+            if (r + 1 < n)
+                circuit.Resistor(nodes[r * n + c], nodes[(r + 1) * n + c], 1.0);
+        }
+    }
+    circuit.Battery(nodes.front(), nodes.back());
+    return some;
+}
+
+ResistorModel* MakeLadder(Circuit& circuit, int sections)
+{
+    CircuitNode* ground = circuit.NewNode();
+    CircuitNode* top = circuit.NewNode();
+    circuit.Battery(top, ground);
+    ResistorModel* some = nullptr;
+    for (int i = 0; i < sections; ++i) {
+        CircuitNode* next = circuit.NewNode();
+        some = circuit.Resistor(top, next, 10.0);
+        circuit.Resistor(next, ground, 1000.0);
+        top = next;
+    }
+    return some;
+}
+
+template <ResistorModel* (*Make)(Circuit&, int)>
+void Build(benchmark::State& state)
+{
+    for (auto _ : state) {
+        CircuitAnalyzer analyzer(nullptr);
+        Circuit circuit(analyzer);
+        Make(circuit, static_cast<int>(state.range(0)));
+        analyzer.Rebuild();
+        benchmark::DoNotOptimize(analyzer.GetCircuitState()->solution);
+        if (!analyzer.HasSolution())
+            state.SkipWithError("no solution");
+    }
+}
+
+template <ResistorModel* (*Make)(Circuit&, int)>
+void Rebuild(benchmark::State& state)
+{
+    CircuitAnalyzer analyzer(nullptr);
+    Circuit circuit(analyzer);
+    ResistorModel* changing = Make(circuit, static_cast<int>(state.range(0)));
+    analyzer.Rebuild();
+    double ohms = 1.0;
+    for (auto _ : state) {
+        ohms = ohms == 1.0 ? 2.0 : 1.0;
+        changing->SetResistance(ohms);
+        analyzer.Rebuild();
+        benchmark::DoNotOptimize(analyzer.GetCircuitState()->solution);
+    }
+    if (!analyzer.HasSolution())
+        state.SkipWithError("no solution");
+    state.counters["equations"] = analyzer.GetCircuitState()->equationCount - 1;
+}
+
+BENCHMARK(Build<MakeGrid>)->Name("Build/Grid")->Arg(10)->Arg(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Rebuild<MakeGrid>)->Name("Rebuild/Grid")->Arg(10)->Arg(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Build<MakeLadder>)->Name("Build/Ladder")->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Rebuild<MakeLadder>)->Name("Rebuild/Ladder")->Arg(200)->Unit(benchmark::kMicrosecond);
+
+} // namespace
