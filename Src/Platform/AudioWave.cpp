@@ -37,16 +37,20 @@ bool ReadWaveInfo(const uint8_t* data, size_t size, WaveInfo& info)
         const uint8_t* chunk = data + at;
         const uint32_t length = Get32(chunk + 4);
         const size_t room = size - at - 8;
+        const size_t body = length < room ? length : room;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (length < 16 || room < 16)
+            if (body < 16)
                 return false;
             info.formatTag = Get16(chunk + 8);
             info.channels = Get16(chunk + 10);
             info.rate = Get32(chunk + 12);
             info.bits = Get16(chunk + 22);
+            info.formatAt = at + 8;
+            info.formatBytes = body;
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
-            info.dataBytes = uint32_t(length < room ? length : room);
+            info.dataAt = at + 8;
+            info.dataBytes = uint32_t(body);
             return haveFormat;
         }
         if (length > room)
@@ -55,12 +59,12 @@ bool ReadWaveInfo(const uint8_t* data, size_t size, WaveInfo& info)
         if (at > size)
             break;
     }
-    return haveFormat;
+    return false;
 }
 
 bool IsPlayableWave(const WaveInfo& info)
 {
-    if (info.channels < 1 || info.channels > 2 || info.rate == 0)
+    if (info.channels < 1 || info.channels > 2 || info.rate == 0 || info.rate > 384000)
         return false;
     if (info.formatTag == kWaveFormatPcm)
         return info.bits == 8 || info.bits == 16;
@@ -70,9 +74,33 @@ bool IsPlayableWave(const WaveInfo& info)
 bool DecodeWave(const uint8_t* data, size_t size, PcmSound& out)
 {
     WaveInfo info;
-    if (!ReadWaveInfo(data, size, info) || !IsPlayableWave(info) || size > size_t(INT32_MAX))
+    if (!ReadWaveInfo(data, size, info) || !IsPlayableWave(info))
         return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
+    if (info.formatTag == kWaveFormatPcm) {
+        AudioFormat format;
+        format.rate = info.rate;
+        format.channels = info.channels;
+        format.bits = info.bits;
+        DecodeRaw(data + info.dataAt, info.dataBytes, format, out);
+        return true;
+    }
+    // IMA ADPCM goes through SDL, given an image rebuilt from the two chunks
+    // with their true sizes, so that no size in the header can make it
+    // reserve more than the image holds.
+    std::vector<uint8_t> image = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    Put32(image, uint32_t(info.formatBytes));
+    image.insert(image.end(), data + info.formatAt, data + info.formatAt + info.formatBytes);
+    if (info.formatBytes & 1u)
+        image.push_back(0);
+    image.insert(image.end(), {'d', 'a', 't', 'a'});
+    Put32(image, info.dataBytes);
+    image.insert(image.end(), data + info.dataAt, data + info.dataAt + info.dataBytes);
+    const uint32_t riff = uint32_t(image.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        image[4 + i] = uint8_t(riff >> (8 * i));
+    if (image.size() > size_t(INT32_MAX))
+        return false;
+    SDL_RWops* rw = SDL_RWFromConstMem(image.data(), int(image.size()));
     if (!rw)
         return false;
     SDL_AudioSpec spec;
@@ -80,30 +108,13 @@ bool DecodeWave(const uint8_t* data, size_t size, PcmSound& out)
     Uint32 length = 0;
     if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length))
         return false;
-    bool ok = spec.channels >= 1 && spec.channels <= 2 && spec.freq > 0;
+    const bool ok = spec.format == AUDIO_S16SYS && spec.channels == info.channels && spec.freq > 0;
     if (ok) {
-        SDL_AudioCVT cvt;
-        const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                                            spec.channels, spec.freq);
-        const size_t frameBytes = size_t(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-        length -= Uint32(length % frameBytes);
-        ok = built >= 0;
-        if (ok) {
-            std::vector<uint8_t> work(size_t(length) * size_t(cvt.len_mult > 0 ? cvt.len_mult : 1));
-            if (length)
-                std::memcpy(work.data(), buffer, length);
-            cvt.buf = work.data();
-            cvt.len = int(length);
-            ok = built == 0 || SDL_ConvertAudio(&cvt) == 0;
-            if (ok) {
-                const size_t bytes = built == 0 ? length : size_t(cvt.len_cvt);
-                out.channels = spec.channels;
-                out.rate = uint32_t(spec.freq);
-                out.samples.assign(bytes / 2, 0);
-                if (!out.samples.empty())
-                    std::memcpy(out.samples.data(), work.data(), out.samples.size() * 2);
-            }
-        }
+        out.channels = spec.channels;
+        out.rate = uint32_t(spec.freq);
+        out.samples.assign(length / 2 / spec.channels * spec.channels, 0);
+        if (!out.samples.empty())
+            std::memcpy(out.samples.data(), buffer, out.samples.size() * 2);
     }
     SDL_FreeWAV(buffer);
     return ok;

@@ -32,13 +32,17 @@ struct WaveInfo {
     uint32_t rate = 0;
     uint16_t bits = 0;
     uint32_t dataBytes = 0;   // size of the data chunk, bounded by the image
+    size_t formatAt = 0;      // offset and length of the format chunk's body
+    size_t formatBytes = 0;
+    size_t dataAt = 0;        // offset of the data chunk's body
 };
 
 constexpr uint16_t kWaveFormatPcm = 1;
 constexpr uint16_t kWaveFormatImaAdpcm = 0x11;
 
-// Reads the RIFF header and the format chunk. False when the bytes are not a
-// WAV image (anything else is raw samples to the sound manager).
+// Reads the RIFF header, the format chunk and finds the data chunk. False
+// when the bytes are not a WAV image with both (anything else is raw samples
+// to the sound manager). Chunk sizes are taken only as far as the image goes.
 bool ReadWaveInfo(const uint8_t* data, size_t size, WaveInfo& info);
 
 // True for the kinds of image the driver plays: PCM at 8 or 16 bits, IMA

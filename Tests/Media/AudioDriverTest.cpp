@@ -166,6 +166,12 @@ TEST(AudioWave, DecodesPcmAndImaAdpcmAndRefusesDamage)
     lying[40] = 0xFF, lying[41] = 0xFF, lying[42] = 0xFF, lying[43] = 0x7F;
     ASSERT_TRUE(platform::ReadWaveInfo(lying.data(), lying.size(), info));
     EXPECT_EQ(info.dataBytes, 12u) << "the data size is bounded by the image";
+    ASSERT_TRUE(platform::DecodeWave(lying.data(), lying.size(), back));
+    EXPECT_EQ(back.samples, pcm.samples);
+    auto lyingAdpcm = ImaAdpcmImage(5);
+    lyingAdpcm[56] = 0xA0, lyingAdpcm[57] = 0xF1, lyingAdpcm[58] = 0xFF, lyingAdpcm[59] = 0xFF;
+    ASSERT_TRUE(platform::DecodeWave(lyingAdpcm.data(), lyingAdpcm.size(), back));
+    EXPECT_EQ(back.Frames(), 505u);
 }
 
 TEST(AudioWave, RawSamplesInBothWidths)

@@ -14,31 +14,6 @@ using platform::Trace;
 
 namespace {
 
-// Plays -id backwards: the frames change order, each frame stays whole. A
-// WAV image is decoded first and written again as a 16-bit image.
-std::vector<uint8_t> Reversed(std::vector<uint8_t> data, const platform::AudioFormat& format)
-{
-    platform::WaveInfo info;
-    if (platform::ReadWaveInfo(data.data(), data.size(), info) && platform::IsPlayableWave(info)) {
-        platform::PcmSound sound;
-        if (platform::DecodeWave(data.data(), data.size(), sound)) {
-            const size_t frames = sound.Frames();
-            const size_t width = sound.channels;
-            for (size_t a = 0, b = frames; a + 1 < b; ++a, --b)
-                std::swap_ranges(sound.samples.begin() + ptrdiff_t(a * width),
-                                 sound.samples.begin() + ptrdiff_t((a + 1) * width),
-                                 sound.samples.begin() + ptrdiff_t((b - 1) * width));
-            return platform::EncodeWave16(sound);
-        }
-    }
-    const size_t width = std::max<size_t>(1, format.BytesPerFrame());
-    const size_t frames = data.size() / width;
-    for (size_t a = 0, b = frames; a + 1 < b; ++a, --b)
-        std::swap_ranges(data.begin() + ptrdiff_t(a * width), data.begin() + ptrdiff_t((a + 1) * width),
-                         data.begin() + ptrdiff_t((b - 1) * width));
-    return data;
-}
-
 std::unique_ptr<SSoundEntry> MakeEntry(int16_t id, std::vector<uint8_t>&& bytes)
 {
     auto entry = std::make_unique<SSoundEntry>();
@@ -112,7 +87,7 @@ SSoundEntry* CSoundMgr::ReadSoundResource(int16_t id)
         bytes = std::move(payload.data);
     }
     if (reversed)
-        bytes = Reversed(std::move(bytes), OutputFormat());
+        bytes = ReverseSoundData(std::move(bytes), OutputFormat());
 
     auto entry = MakeEntry(id, std::move(bytes));
     SSoundEntry* result = entry.get();

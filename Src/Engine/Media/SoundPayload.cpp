@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -116,4 +117,29 @@ std::vector<uint8_t> MakeRecordedSoundPayload(const std::string& fileName)
     for (size_t i = 0; i < fileName.size(); ++i)
         out[4 + i] = uint8_t(fileName[i]);
     return out;
+}
+
+// Plays -id backwards: the frames change order, each frame stays whole. A
+// WAV image is decoded first and written again as a 16-bit image.
+std::vector<uint8_t> ReverseSoundData(std::vector<uint8_t> data, const platform::AudioFormat& format)
+{
+    platform::WaveInfo info;
+    if (platform::ReadWaveInfo(data.data(), data.size(), info) && platform::IsPlayableWave(info)) {
+        platform::PcmSound sound;
+        if (platform::DecodeWave(data.data(), data.size(), sound)) {
+            const size_t frames = sound.Frames();
+            const size_t width = sound.channels;
+            for (size_t a = 0, b = frames; a + 1 < b; ++a, --b)
+                std::swap_ranges(sound.samples.begin() + ptrdiff_t(a * width),
+                                 sound.samples.begin() + ptrdiff_t((a + 1) * width),
+                                 sound.samples.begin() + ptrdiff_t((b - 1) * width));
+            return platform::EncodeWave16(sound);
+        }
+    }
+    const size_t width = std::max<size_t>(1, format.BytesPerFrame());
+    const size_t frames = data.size() / width;
+    for (size_t a = 0, b = frames; a + 1 < b; ++a, --b)
+        std::swap_ranges(data.begin() + ptrdiff_t(a * width), data.begin() + ptrdiff_t((a + 1) * width),
+                         data.begin() + ptrdiff_t((b - 1) * width));
+    return data;
 }

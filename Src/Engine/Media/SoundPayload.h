@@ -3,6 +3,8 @@
 // a reference to a recorded-sound file in the user's folder, a zlib-
 // compressed sound, or raw sound data. Parsing never reads outside the
 // resource and refuses what it cannot take whole.
+#include "Platform/AudioWave.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,3 +45,8 @@ bool IsPlainSoundFileName(const std::string& name);
 std::vector<uint8_t> MakeCompressedSoundPayload(const std::vector<uint8_t>& data, bool longMarker);
 // Builds a recorded-sound reference payload.
 std::vector<uint8_t> MakeRecordedSoundPayload(const std::string& fileName);
+
+// The data of sound -n: the frames of sound n in reverse order, each frame
+// kept whole. A WAV image is decoded and written again as a 16-bit image;
+// raw samples are taken in the output format.
+std::vector<uint8_t> ReverseSoundData(std::vector<uint8_t> data, const platform::AudioFormat& format);
