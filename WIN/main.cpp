@@ -1,9 +1,20 @@
-// The lab's entry point. The engine and its shell are still being built; the
-// program says so rather than opening a window that does nothing.
-#include <cstdio>
+// The lab's entry point: the framework application and the engine
+// application exist before anything else runs, as the program expects.
+#include "Platform/CommandLine.h"
+#include "WIN/COrvanApp.h"
+#include "WIN/CTlxApp.h"
 
-int main()
+namespace {
+
+CTlxApp theFramework;
+COrvanApp theEngine;
+
+} // namespace
+
+int main(int argc, char** argv)
 {
-    std::puts("zaravi: the lab cannot start yet: its screen and engine are not built.");
-    return 0;
+    platform::SetCommandLine(argc, argv);
+    if (!theFramework.InitInstance())
+        return 0;
+    return theFramework.Run();
 }

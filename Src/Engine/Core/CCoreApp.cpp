@@ -1,0 +1,545 @@
+#include "Engine/Core/CCoreApp.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+#include "Engine/Core/AppPrefsBlock.h"
+#include "Engine/Core/CCoreException.h"
+#include "Engine/Core/CIdleList.h"
+#include "Engine/Core/Launcher.h"
+#include "Engine/Core/ResFileIo.h"
+#include "Platform/Clock.h"
+#include "Platform/CommandLine.h"
+#include "Platform/MessageBox.h"
+#include "Platform/Paths.h"
+#include "Platform/Settings.h"
+#include "Platform/Trace.h"
+#include "Platform/VirtualKeys.h"
+#include "Platform/Window.h"
+
+namespace {
+
+CCoreApp* gCoreApp = nullptr;
+CCoreApp::SystemMessagePump gSystemPump = nullptr;
+
+[[noreturn]] void ThrowOutOfMemory() { throw std::bad_alloc(); }
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string Caption() { return GetCoreApp() ? GetCoreApp()->GetTitle() : LoadAppString(kStrAppTitle, ""); }
+
+} // namespace
+
+CCoreApp* GetCoreApp() { return gCoreApp; }
+
+// Counts the engine calls under way, so that a close arriving inside one of
+// them is deferred to the top-level loop.
+class CCoreApp::EntryGuard {
+public:
+    explicit EntryGuard(CCoreApp& app) : mApp(app) { ++mApp.mEntryDepth; }
+    ~EntryGuard() { --mApp.mEntryDepth; }
+    EntryGuard(const EntryGuard&) = delete;
+    EntryGuard& operator=(const EntryGuard&) = delete;
+
+private:
+    CCoreApp& mApp;
+};
+
+// This system is reported as Windows NT 4.0 (see the header).
+CSysInfo::CSysInfo() : mVersion(0x00000004u) {}
+
+CCoreApp::CCoreApp()
+{
+    mLocalResFolder = WithSlash(platform::DefaultResourceFolder().string());
+    gCoreApp = this;
+    // Cancel at the insert-the-disc prompt of a module-file read ends the
+    // program through the exit exception.
+    resio::SetCancelAction([] { throw CCorExceptionExit(); });
+}
+
+CCoreApp::~CCoreApp()
+{
+    try {
+        Exit();
+    } catch (...) {
+        // The program is ending; nothing is left to report to.
+    }
+    if (mNewHandlerInstalled) {
+        std::set_new_handler(mPreviousNewHandler);
+        mNewHandlerInstalled = false;
+    }
+    if (gCoreApp == this) {
+        gCoreApp = nullptr;
+        resio::SetCancelAction({});
+    }
+}
+
+AppPrefsBlock* CCoreApp::GetAppPrefsBlock(int16_t* /*size*/) { return nullptr; }
+
+int32_t CCoreApp::SkipsResDownload(int32_t /*module*/) { return 0; }
+
+void CCoreApp::GetWaveFormat(SCoreWaveFormat* f)
+{
+    f->formatTag = 1;
+    f->channels = 1;
+    f->samplesPerSec = static_cast<uint32_t>(GetSampleRate());
+    f->bitsPerSample = static_cast<uint16_t>(GetBitsPerSample());
+    f->blockAlign = static_cast<uint16_t>(f->channels * f->bitsPerSample / 8);
+    f->avgBytesPerSec = f->samplesPerSec * f->blockAlign;
+    f->extraSize = 0;
+}
+
+double CCoreApp::GetGamma(int32_t /*paletteId*/) { return 1.8; }
+
+bool CCoreApp::IsTPActive() { return mLauncherFound != 0 || mNetworkLaunched != 0; }
+bool CCoreApp::IsNetLaunched() { return mNetworkLaunched != 0; }
+bool CCoreApp::IsLauncherLaunched() { return mLauncherFound != 0; }
+
+void CCoreApp::SetSystemMessagePump(SystemMessagePump pump) { gSystemPump = pump; }
+
+std::string CCoreApp::WithSlash(std::string path)
+{
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path;
+}
+
+// The engine keeps its two settings in a key of its own below the title
+// and version. The preference store keeps its sections below the
+// application's name, which is also the title: with both directly under
+// "title\version" the store's "Resource Path" would overwrite the engine's.
+std::string CCoreApp::EngineRegistryKey()
+{
+    return std::string("Software\\Brivel\\") + GetTitle() + "\\" + GetVersion() + "\\Engine";
+}
+
+// ---------------------------------------------------------------- life
+
+void CCoreApp::Init()
+{
+    // 1. The wait cursor comes with the cursor code.
+    // 2. A failed allocation throws the out-of-memory exception that the
+    // entry points report.
+    if (!mNewHandlerInstalled) {
+        mPreviousNewHandler = std::set_new_handler(&ThrowOutOfMemory);
+        mNewHandlerInstalled = true;
+    }
+    // 3. The launcher's swap file (none exists on this system).
+    {
+        char path[260] = {};
+        mLauncherFound = FindLauncherSwapFile(path, sizeof path) ? 1 : 0;
+        mLauncherSwapFile = mLauncherFound ? path : "";
+    }
+    // 4.
+    SetSharedResStart(1000);
+    SetSharedResModule(0);
+    mPaletteIndexBase = 10;
+    mStarted = 0;
+    mUpdatesSuspended = 1;
+    mExitRequest = 0;
+    mUserPrefs.Reset();
+    SetCurrentModule(0);
+    mResPathFromIni = 0;
+    mInitComplete = false;
+    // 5. The display lists come with the display engine.
+    mIdleList = std::make_unique<CIdleList>();
+    // 6.
+    std::srand(platform::TimeGetTime() & 0xFFFF);
+    // 7.
+    mShortName = GetShortName();
+    SetResShortName(mShortName);
+    mAppFolder = WithSlash(platform::ProgramFolder().string());
+
+    // 8. The registry.
+    const std::string title = GetTitle();
+    std::string resourcePath;
+    mNetworkInstall = 0;
+    mNetworkLaunched = 0;
+    platform::Registry registry = platform::Registry::User();
+    const std::string key = EngineRegistryKey();
+    const bool keyOpens = registry.KeyExists(key);
+    if (keyOpens) {
+        resourcePath = registry.GetString(key, "Resource Path").value_or("");
+        if (resourcePath.size() > 259)
+            resourcePath.resize(259);
+        std::string net = registry.GetString(key, "Network Installation").value_or("");
+        if (net.size() > 9)
+            net.resize(9);
+        if (Upper(net) == "TRUE") {
+            mNetworkInstall = 1;
+            if (platform::CommandLineHas("/NETLAUNCH")) {
+                const std::string launcher = "Software\\Brivel\\Network Launcher";
+                std::string user = registry.GetString(launcher, "User Name").value_or("");
+                std::string prefs = registry.GetString(launcher, "Prefs Directory").value_or("");
+                mNetworkLaunched = (!user.empty() && !prefs.empty()) ? 1 : 0;
+            }
+        }
+    }
+    // 9. BRIVEL.INI when the registry gave no path. Its default is the
+    // content built with the program.
+    if (resourcePath.empty()) {
+        platform::IniFile ini = platform::IniFile::Named("BRIVEL.INI");
+        resourcePath = ini.GetString(title, "Resource Path", mLocalResFolder);
+        if (resourcePath != mLocalResFolder)
+            mResPathFromIni = 1;
+        if (Upper(ini.GetString(title, "Network Installation", "False")) == "TRUE")
+            mNetworkInstall = 1;
+        if (platform::CommandLineHas("/NETLAUNCH")) {
+            platform::IniFile launch = platform::IniFile::Named("bvlaunch.ini");
+            mNetworkLaunched = (!launch.GetString("General", "User Name", "").empty() &&
+                                !launch.GetString("General", "Prefs Directory", "").empty())
+                                   ? 1
+                                   : 0;
+        }
+    }
+    // 10.
+    resourcePath = WithSlash(resourcePath);
+    SetResourcePath(resourcePath);
+
+    // 11. A network installation copies module 0 first, into our cache.
+    if (mNetworkInstall) {
+        mNetworkSourceFolder = resourcePath + mShortName + "/";
+        mNetwork.Configure(mNetworkSourceFolder, CNetworkInstall::DefaultCacheFolder(), mShortName, GetHomeModule(),
+                           title);
+        if (!DownloadResourceFile(0, false)) {
+            Quit();
+            return;
+        }
+    }
+    // 12. Find module 0's file, without the insert-the-disc prompt.
+    const bool prompting = resio::IsPromptEnabled();
+    resio::SetPromptEnabled(false);
+    const bool found = FindModuleZero();
+    resio::SetPromptEnabled(prompting);
+    if (!found) {
+        Quit();
+        return;
+    }
+
+    // 13. The dirty list comes with the display engine.
+    mUserPrefs.Load();
+    // 14.
+    if (mSoundPort) {
+        SCoreWaveFormat format;
+        GetWaveFormat(&format);
+        if (!mSoundPort->Init(format))
+            platform::Trace("Could not initialize sound manager\n");
+        platform::Trace(mSoundPort->VolumeSupported() ? "Volume control supported\n"
+                                                      : "Volume control not supported\n");
+    } else {
+        platform::Trace("Could not initialize sound manager\n");
+    }
+    // 15.
+    GetScreenSize(&mScreenWidth, &mScreenHeight);
+    // 16 to 21 (palettes, pages, sprite table, statics, font, scanning
+    // highlight) come with the display engine.
+    mLastClickX = mLastClickY = 0;
+    // 22.
+    mUpdatesSuspended = 0;
+    mInitComplete = true;
+}
+
+bool CCoreApp::TryModuleZeroAt(const std::string& path)
+{
+    SetResourcePath(path);
+    return OpenModuleResFile(0, false);
+}
+
+bool CCoreApp::FindModuleZero()
+{
+    const std::string configured = GetResourcePath();
+    // Where our own copies are (the network cache), else the content built
+    // with the program, wins over the configured path.
+    const std::string local =
+        mNetworkInstall ? WithSlash(mNetwork.CacheFolder().string()) : mLocalResFolder;
+    for (;;) {
+        if (TryModuleZeroAt(local))
+            return true;
+        if (TryModuleZeroAt(configured))
+            return true;
+        if (TryModuleZeroAt(configured + mShortName + "/"))
+            return true;
+        // The original went on through the CD-ROM drives here and wrote the
+        // drive's root back to the setting it came from. This system has no
+        // drive letters, so there is nothing to scan and nothing to write.
+        std::string text = LoadAppString(kMsgInsertCD, "");
+        if (text.empty())
+            text = std::string("Unable to read from application CD. Please insert CD and press OK\n") +
+                   "or press CANCEL to exit program.";
+        // Cancel is the default: without a display (or a user) to insert
+        // anything, repeating the search for ever would hang the start.
+        auto answer = platform::ShowMessageBox(text, GetTitle(), platform::MessageButtons::OkCancel,
+                                               platform::MessageIcon::Error, 1);
+        if (answer != platform::MessageAnswer::Ok) {
+            SetResourcePath(configured);
+            return false;
+        }
+    }
+}
+
+void CCoreApp::Start()
+{
+    AfterInit();
+    mStarted = 1;
+    PlayIntro();
+    EnterHomeModule();
+}
+
+void CCoreApp::EnterHomeModule()
+{
+    // The module switch itself comes with the modules; until then the home
+    // module is recorded as the current one.
+    mPreviousModule = GetCurrentModule();
+    SetCurrentModule(GetHomeModule());
+    mModuleDescriptor = ApplicationJumpTable(static_cast<unsigned>(GetHomeModule()));
+}
+
+void CCoreApp::Exit()
+{
+    if (!mStarted)
+        return;
+    // 1. Leaving the module comes with the modules.
+    mModuleDescriptor = nullptr;
+    // 2.
+    mStarted = 0;
+    mUpdatesSuspended = 1;
+    // 3.
+    BeforeExit();
+    // 4.
+    if (mSoundPort)
+        mSoundPort->PurgeAllSounds();
+    // 5. Statics and sprites come with the display engine.
+    CloseModuleResFile(0);
+    // 6. Only the copies this run made.
+    if (mNetworkInstall)
+        mNetwork.DeleteAll();
+    // 8.
+    mUserPrefs.Save();
+    // 11.
+    mIdleList.reset();
+    // 12.
+    if (mNewHandlerInstalled) {
+        std::set_new_handler(mPreviousNewHandler);
+        mNewHandlerInstalled = false;
+    }
+    // 13.
+    for (int32_t m = 0; m < kResModuleCount; ++m)
+        if (CResMgr* mgr = GetModuleResMgr(m); mgr && mgr->IsOpen())
+            mgr->Close();
+}
+
+// ---------------------------------------------------------------- entry points
+
+template <typename Fn>
+auto CCoreApp::Guarded(Fn&& fn) -> decltype(fn())
+{
+    EntryGuard guard(*this);
+    try {
+        return fn();
+    } catch (const CCorExceptionBase&) {
+        throw; // already reported (or nothing to report): on to the message loop
+    } catch (const CResourcePromptCancelled&) {
+        throw CCorExceptionExit();
+    } catch (const std::bad_alloc&) {
+        ReportException(true);
+    } catch (...) {
+        ReportException(false);
+    }
+}
+
+void CCoreApp::SafeInit()
+{
+    Guarded([this] { Init(); });
+}
+
+void CCoreApp::SafeExit()
+{
+    Guarded([this] { Exit(); });
+}
+
+void CCoreApp::SafeTick()
+{
+    Guarded([this] { Tick(); });
+}
+
+int32_t CCoreApp::SafeKeyDown(int32_t key)
+{
+    return Guarded([this, key] { return KeyDown(key); });
+}
+
+int16_t CCoreApp::SafeMouseDownAt(const CPoint16& point)
+{
+    return Guarded([this, &point] { return MouseDown(point); });
+}
+
+int32_t CCoreApp::SafeMouseDown(const CPoint16& point)
+{
+    return Guarded([this, &point] { return CanClick(point); });
+}
+
+void CCoreApp::SafePaint()
+{
+    Guarded([this] { UpdateScreen(); });
+}
+
+void CCoreApp::ReportException(bool outOfMemory)
+{
+    mUpdatesSuspended = 1;
+    if (outOfMemory) {
+        std::string text = LoadAppString(kMsgOutOfMemory, kOutOfMemoryText);
+        platform::ShowMessageBox(text, Caption());
+    } else {
+        platform::ShowMessageBox(LoadAppString(kMsgUnhandledException, "UNHANDELED EXCEPTION IN TRELLIS!"),
+                                 Caption());
+    }
+    throw CCorExceptionExit();
+}
+
+// ---------------------------------------------------------------- tick and input
+
+void CCoreApp::Tick()
+{
+    if (!mStarted)
+        return;
+    // Waiting close and activation messages reach their windows even while
+    // one of the engine's loops keeps the message loop from running.
+    if (gSystemPump)
+        gSystemPump();
+    if (!mStarted)
+        return;
+    if (mIdleList && !mExitingModule && !mExitRequest && !mCreatingModule && !mOutsideSection)
+        mIdleList->RunDue();
+    ServiceSound();
+}
+
+void CCoreApp::ServiceSound()
+{
+    if (mSoundPort)
+        mSoundPort->Service();
+}
+
+int32_t CCoreApp::KeyDown(int32_t key)
+{
+    if (mBusyCount != 0)
+        return 1;
+    if (key == 'Q' && platform::IsControlDown() && mQuitKeyAllowed) {
+        Quit();
+        return 0;
+    }
+    if (key == 'X' && platform::IsControlDown()) {
+        Quit();
+        return 0;
+    }
+    return 0;
+}
+
+int16_t CCoreApp::MouseDown(const CPoint16& point)
+{
+    if (mBusyCount != 0)
+        return 1;
+    if (!mClickLimit.IsEmpty() && !mClickLimit.Contains(point))
+        return 0;
+    mLastClickX = point.x;
+    mLastClickY = point.y;
+    return 0;
+}
+
+int32_t CCoreApp::CanClick(const CPoint16& /*point*/)
+{
+    if (mBusyCount != 0)
+        return 1;
+    return 0;
+}
+
+void CCoreApp::GetLastClick(int16_t* x, int16_t* y) const
+{
+    if (x)
+        *x = static_cast<int16_t>(mLastClickX);
+    if (y)
+        *y = static_cast<int16_t>(mLastClickY);
+}
+
+void CCoreApp::SetClickLimit(const CRect16* limit)
+{
+    if (limit)
+        mClickLimit = *limit;
+    else
+        mClickLimit.SetEmpty();
+}
+
+void CCoreApp::UpdateScreen()
+{
+    // The first paint starts the engine, once Init has run to its end; an
+    // Init that gave up has already asked to quit.
+    if (!mStarted && mInitComplete && !mUpdatesSuspended) {
+        mInitComplete = false; // one start per Init
+        Start();
+    }
+    if (mUpdatesSuspended)
+        return;
+    if (platform::Window* w = platform::Window::Main())
+        w->Present();
+}
+
+// ---------------------------------------------------------------- module files
+
+bool CCoreApp::OpenModuleResFile(int32_t module, bool prompt)
+{
+    CResMgr* mgr = GetModuleResMgr(module);
+    if (!mgr)
+        return false;
+    for (;;) {
+        std::string name = GetModuleResFileName(module);
+        // Content may have been copied with other letter case.
+        if (!std::filesystem::exists(name)) {
+            auto found = platform::FindFileNoCase(GetResourcePath().empty() ? "." : GetResourcePath(),
+                                                  std::filesystem::path(name).filename().string());
+            if (found)
+                name = found->string();
+        }
+        if (mgr->IsOpen())
+            mgr->Close();
+        if (mgr->Open(name.c_str()))
+            return true;
+        if (!prompt)
+            return false;
+        std::string text = LoadAppString(
+            kMsgCannotOpenResFile,
+            "Unable to open resource file %1.\nPress OK to try reading again. Press Cancel to Exit Program.");
+        if (auto at = text.find("%1"); at != std::string::npos)
+            text.replace(at, 2, name);
+        auto answer = platform::ShowMessageBox(text, GetTitle(), platform::MessageButtons::OkCancel,
+                                               platform::MessageIcon::Error, 1);
+        if (answer != platform::MessageAnswer::Ok) {
+            Quit();
+            return false;
+        }
+    }
+}
+
+void CCoreApp::CloseModuleResFile(int32_t module)
+{
+    if (CResMgr* mgr = GetModuleResMgr(module))
+        mgr->Close();
+}
+
+bool CCoreApp::DownloadResourceFile(int32_t module, bool announce)
+{
+    if (!mNetworkInstall)
+        return true;
+    return mNetwork.Download(module, announce, SkipsResDownload(module) != 0);
+}
+
+bool CCoreApp::DeleteLocalResourceFile(int32_t module)
+{
+    // Only a copy this run made is ever deleted.
+    return mNetwork.DeleteLocal(module, SkipsResDownload(module) != 0);
+}

@@ -1,0 +1,252 @@
+#pragma once
+// The engine's application object: one per program, built before the
+// program's main entry. It owns what is engine-wide (module files, user
+// preferences, idle callbacks, the sound manager's connection), starts the
+// engine from the view's initial update, enters the home module on the
+// first paint and shuts everything down again. The program derives its own
+// application class from it and supplies the names, the module table, the
+// quit action and the screen size.
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "Engine/Core/CNetworkInstall.h"
+#include "Engine/Core/CPoint16.h"
+#include "Engine/Core/CRect16.h"
+#include "Engine/Core/CResourceHost.h"
+#include "Engine/Core/CUserPrefs.h"
+
+class AppPrefsBlock;
+class CIdleList;
+struct ModuleJumpTable;
+
+// The PCM format record the sound manager is started with.
+struct SCoreWaveFormat {
+    uint16_t formatTag = 1;
+    uint16_t channels = 1;
+    uint32_t samplesPerSec = 0;
+    uint32_t avgBytesPerSec = 0;
+    uint16_t blockAlign = 0;
+    uint16_t bitsPerSample = 0;
+    uint16_t extraSize = 0;
+};
+
+// What the engine asks of its sound manager. The sound manager lives in the
+// media library, which builds on this one, so the program connects the two
+// (SetSoundPort); without a port the engine runs silent.
+class CCoreSoundPort {
+public:
+    virtual ~CCoreSoundPort() = default;
+    // 0 when the sound manager could not be started.
+    virtual int Init(const SCoreWaveFormat& format) = 0;
+    virtual bool VolumeSupported() = 0;
+    virtual void Service() = 0;
+    virtual void PurgeAllSounds() = 0;
+    // Activation takes the sound driver back; deactivation empties the
+    // queue and lets the driver go to the system.
+    virtual void OnActivateApp(bool active) = 0;
+    // The view is gone: empty the queue and release the driver.
+    virtual void ReleaseDriver() = 0;
+};
+
+// The host's version as the engine tests it. This system is reported as
+// a Windows NT 4 host: settings are per user as there, and neither the
+// Win32s nor the Windows 95 special cases apply.
+class CSysInfo {
+public:
+    CSysInfo();
+    explicit CSysInfo(uint32_t version) : mVersion(version) {}
+    bool IsWinNT() const { return (mVersion & 0x80000000u) == 0; }
+    uint16_t GetWindowsVersion() const { return static_cast<uint16_t>(mVersion & 0xFFFF); }
+    int MajorVersion() const { return static_cast<int>(mVersion & 0xFF); }
+    bool IsWin32s() const { return !IsWinNT() && MajorVersion() <= 3; }
+    bool IsWin95() const { return !IsWinNT() && MajorVersion() >= 4; }
+
+private:
+    uint32_t mVersion;
+};
+
+class CCoreApp : public CResourceHost {
+public:
+    CCoreApp();
+    ~CCoreApp() override;
+
+    // ---- the application's operations, in slot order ----
+    virtual const char* GetShortName() = 0;
+    virtual const char* GetTitle() = 0;
+    virtual const char* GetVersion() = 0;
+    virtual void AfterInit() = 0;
+    virtual void BeforeExit() = 0;
+    virtual ModuleJumpTable* ApplicationJumpTable(unsigned module) = 0;
+    void Quit() override = 0;
+    // 0 home, 1 same module, 2 quit.
+    virtual int16_t RunAdultSection() = 0;
+    virtual int32_t GetHomeModule() { return 1; }
+    virtual void PlayIntro() {}
+    virtual AppPrefsBlock* GetAppPrefsBlock(int16_t* size);
+    virtual void ResetAppPrefsBlock() {}
+    // A 0x00BBGGRR colour: the system's button face.
+    virtual uint32_t GetBackgroundColor() { return 0x00C0C0C0; }
+    virtual int16_t GetHomeSoundRepeats() { return 1; }
+    virtual int32_t SkipsResDownload(int32_t module);
+    virtual int16_t GetSampleRate() { return 11050; }
+    virtual int16_t GetBitsPerSample() { return 8; }
+    virtual void GetWaveFormat(SCoreWaveFormat* format);
+    virtual int32_t GetReservedTime() { return 1750; }
+    virtual int32_t GetReservedValue() { return 0; }
+    // GetResMgr is the resource host's: the manager of module id / 1000.
+    virtual double GetGamma(int32_t paletteId);
+    virtual bool GetUserNameAndPath(char* name, int nameSize, char* folder, int folderSize) = 0;
+    virtual void GetScreenSize(int32_t* width, int32_t* height) = 0;
+    virtual bool IsTPActive();
+    virtual bool IsNetLaunched();
+    virtual bool IsLauncherLaunched();
+    // RemapResourceId is the resource host's: the id unchanged.
+
+    // ---- life ----
+    void Init();
+    void Start();
+    void Exit();
+    bool IsRunning() const { return mStarted != 0; }
+    // Init ran to its end: the engine may be started.
+    bool IsInitComplete() const { return mInitComplete; }
+
+    // ---- the guarded entry points the shell calls ----
+    void SafeInit();
+    void SafeExit();
+    void SafeTick();
+    int32_t SafeKeyDown(int32_t key);
+    int16_t SafeMouseDownAt(const CPoint16& point);
+    int32_t SafeMouseDown(const CPoint16& point);
+    void SafePaint();
+    // Shows message 40001 for an out-of-memory failure, 40011 for any
+    // other, and throws CCorExceptionExit.
+    [[noreturn]] void ReportException(bool outOfMemory);
+    // True while one of the entry points runs: a close arriving now must
+    // not destroy the engine under the running call.
+    bool IsInsideEntryPoint() const { return mEntryDepth > 0; }
+
+    // ---- the tick and input (the module parts of these come with modules) ----
+    void Tick();
+    int32_t KeyDown(int32_t key);
+    int16_t MouseDown(const CPoint16& point);
+    int32_t CanClick(const CPoint16& point);
+    void GetLastClick(int16_t* x, int16_t* y) const;
+    void SetClickLimit(const CRect16* limit);
+    // The whole screen drawn again; the first one starts the engine.
+    void UpdateScreen();
+
+    // ---- module resource files ----
+    bool OpenModuleResFile(int32_t module, bool prompt) override;
+    void CloseModuleResFile(int32_t module) override;
+    bool DownloadResourceFile(int32_t module, bool announce) override;
+    bool DeleteLocalResourceFile(int32_t module);
+    bool IsNetworkInstall() const override { return mNetworkInstall != 0; }
+    const std::string& GetNetworkSourceFolder() const { return mNetworkSourceFolder; }
+    void ServiceSound() override;
+
+    // ---- accessors ----
+    const std::string& GetAppFolder() const { return mAppFolder; }
+    const std::string& GetShortNameCopy() const { return mShortName; }
+    CUserPrefs& GetUserPrefs() { return mUserPrefs; }
+    CIdleList* GetIdleList() { return mIdleList.get(); }
+    int32_t GetScreenWidth() const { return mScreenWidth; }
+    int32_t GetScreenHeight() const { return mScreenHeight; }
+    bool IsBusy() const { return mBusyCount != 0; }
+    void SetBusy(bool busy) { mBusyCount += busy ? 1 : -1; }
+    void SuspendScreenUpdate() { mUpdatesSuspended = 1; }
+    bool AreUpdatesSuspended() const { return mUpdatesSuspended != 0; }
+    bool IsResourcePathFromIni() const { return mResPathFromIni != 0; }
+    bool IsCreatingModule() const { return mCreatingModule != 0; }
+    bool IsExitingModule() const { return mExitingModule != 0; }
+    bool IsOutsideSection() const { return mOutsideSection != 0; }
+    bool IsSpotHighlighting() const { return mSpotHighlighting != 0; }
+    void SetFadeSteps(int32_t steps) { mFadeSteps = steps; }
+    void SetFadeStepTime(int32_t ms) { mFadeStepTime = ms; }
+    void EnableAdultSectionKey(bool allowed) { mAdultKeyAllowed = allowed ? 1 : 0; }
+    void EnableQuitKey(bool allowed) { mQuitKeyAllowed = allowed ? 1 : 0; }
+    bool IsWinNT() const { return mSysInfo.IsWinNT(); }
+    bool IsWin32s() const { return mSysInfo.IsWin32s(); }
+    bool IsWin95() const { return mSysInfo.IsWin95(); }
+    bool IsWinNT4() const { return mSysInfo.IsWinNT() && mSysInfo.MajorVersion() > 3; }
+    CNetworkInstall& GetNetworkInstall() { return mNetwork; }
+
+    // The program connects its sound manager here (null: none).
+    void SetSoundPort(CCoreSoundPort* port) { mSoundPort = port; }
+    CCoreSoundPort* GetSoundPort() { return mSoundPort; }
+    // The shell's way of delivering waiting close and activation messages
+    // from inside the tick (and so from inside the engine's own loops).
+    using SystemMessagePump = void (*)();
+    static void SetSystemMessagePump(SystemMessagePump pump);
+    // Where the module files built with the program are looked for first.
+    // Defaults to the platform's resource folder; tests point it elsewhere.
+    void SetLocalResourceFolder(const std::string& folder) { mLocalResFolder = folder; }
+
+    // The registry key and INI section the engine keeps its resource path
+    // and network setting in.
+    std::string EngineRegistryKey();
+
+private:
+    class EntryGuard;
+    template <typename Fn>
+    auto Guarded(Fn&& fn) -> decltype(fn());
+    bool FindModuleZero();
+    bool TryModuleZeroAt(const std::string& path);
+    void EnterHomeModule();
+    static std::string WithSlash(std::string path);
+
+    std::string mAppFolder;
+    std::string mShortName;
+    int32_t mPreviousModule = 0;
+    int32_t mExitRequest = 0;
+    int16_t mModuleOriginX = 0;
+    int16_t mModuleOriginY = 0;
+    int32_t mSpotHighlighting = 0;
+    std::unique_ptr<CIdleList> mIdleList;
+    int32_t mScreenWidth = 0;
+    int32_t mScreenHeight = 0;
+    ModuleJumpTable* mModuleDescriptor = nullptr;
+    int32_t mLastClickX = 0;
+    int32_t mLastClickY = 0;
+    uint32_t mLastModuleTick = 0;
+    int32_t mStarted = 0;
+    int32_t mCreatingModule = 0;
+    int32_t mOutsideSection = 0;
+    int32_t mExitingModule = 0;
+    int32_t mPaletteIndexBase = 10;
+    CUserPrefs mUserPrefs;
+    int32_t mBusyCount = 0;
+    CCoreSoundPort* mSoundPort = nullptr;
+    int32_t mLauncherFound = 0;
+    std::string mLauncherSwapFile;
+    int32_t mResPathFromIni = 0;
+    CSysInfo mSysInfo;
+    std::new_handler mPreviousNewHandler = nullptr;
+    bool mNewHandlerInstalled = false;
+    int32_t mUpdatesSuspended = 1;
+    int32_t mRestoringContext = 0;
+    int32_t mModuleTickRunning = 0;
+    int32_t mLoadedPaletteId = 0;
+    int32_t mRequestedPaletteId = 0;
+    int32_t mComposeOnly = 0;
+    int32_t mScanningSuspended = 0;
+    int32_t mScanningWasActive = 0;
+    CRect16 mClickLimit{0, 0, 0, 0};
+    int32_t mMoviesPresent = 0;
+    int32_t mAdultKeyAllowed = 1;
+    int32_t mQuitKeyAllowed = 1;
+    int32_t mFadeSteps = 10;
+    int32_t mFadeStepTime = 30;
+    int32_t mNetworkInstall = 0;
+    int32_t mNetworkLaunched = 0;
+    std::string mNetworkSourceFolder;
+    CNetworkInstall mNetwork;
+
+    bool mInitComplete = false;
+    int mEntryDepth = 0;
+    std::string mLocalResFolder;
+};
+
+// The global application pointer every procedural engine call goes through.
+CCoreApp* GetCoreApp();

@@ -1,0 +1,99 @@
+#include "WIN/COrvanApp.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "Engine/Core/CUserPrefs.h"
+#include "Platform/Trace.h"
+#include "WIN/COrvanPrefs.h"
+#include "WIN/CTlxApp.h"
+#include "WIN/StringTable.h"
+
+namespace {
+
+void CopyCut(char* out, int size, const std::string& text)
+{
+    if (!out || size <= 0)
+        return;
+    size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+}
+
+} // namespace
+
+const char* COrvanApp::GetTitle()
+{
+    const char* title = LoadStringResource(kIdsAppTitle);
+    return title ? title : "Zaravi";
+}
+
+void COrvanApp::AfterInit()
+{
+    // Read into a scratch block: what counts is that a missing file resets
+    // the user's preferences to their defaults.
+    AppPrefsBlock scratch;
+    GetUserPrefs().ReadAppBlock({}, &scratch);
+    GetUserPrefs().SetPrintMethod(1);
+    if (GetUserPrefs().AllowSaving())
+        GetUserPrefs().Save();
+}
+
+ModuleJumpTable* COrvanApp::ApplicationJumpTable(unsigned module)
+{
+    switch (module) {
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+        // The module descriptors come with the modules themselves.
+        return nullptr;
+    default:
+        platform::Trace("!!!ERROR!!! Invalid module num passed to COrvanApp::ApplicationJumpTable().\n");
+        platform::Trace("\tReturning NULL!!!!\n");
+        return nullptr;
+    }
+}
+
+void COrvanApp::Quit()
+{
+    if (CTlxApp* app = GetTlxApp())
+        app->Quit();
+}
+
+AppPrefsBlock* COrvanApp::GetAppPrefsBlock(int16_t* size)
+{
+    if (size)
+        *size = static_cast<int16_t>(AppPrefsBlock::kSize);
+    return &mSettings;
+}
+
+double COrvanApp::GetGamma(int32_t paletteId)
+{
+    if (paletteId == 0)
+        return 0.7;
+    if (paletteId == 1000)
+        return 1.2;
+    return 1.4;
+}
+
+bool COrvanApp::GetUserNameAndPath(char* name, int nameSize, char* folder, int folderSize)
+{
+    // No launcher is ever reported, so the user is the preference store's.
+    std::string user;
+    if (COrvanPrefs* prefs = GetAppPrefs())
+        user = prefs->GetCurrentUser();
+    std::string path = user.empty() ? std::string() : GetUserFolder(user);
+    CopyCut(name, nameSize, user);
+    CopyCut(folder, folderSize, path);
+    return !path.empty();
+}
+
+void COrvanApp::GetScreenSize(int32_t* width, int32_t* height)
+{
+    if (width)
+        *width = 640;
+    if (height)
+        *height = 480;
+}

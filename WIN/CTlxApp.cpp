@@ -1,0 +1,289 @@
+#include "WIN/CTlxApp.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "Engine/Core/CCoreApp.h"
+#include "Engine/Core/CCoreException.h"
+#include "Engine/Core/CMathPrefs.h"
+#include "Engine/Core/CUserPrefs.h"
+#include "Engine/Core/PrefsHost.h"
+#include "Platform/Trace.h"
+#include "Platform/MessageBox.h"
+#include "Platform/Settings.h"
+#include "Platform/SingleInstance.h"
+#include "Platform/VirtualKeys.h"
+#include "Platform/Window.h"
+#include "WIN/CMainFrame.h"
+#include "WIN/COrvanPrefs.h"
+#include "WIN/CTlxDoc.h"
+#include "WIN/CTrellisView.h"
+#include "WIN/StringTable.h"
+
+namespace {
+
+CTlxApp* gTlxApp = nullptr;
+
+std::string Title() { return LoadStringResource(kIdsAppTitle); }
+
+// Takes at most one waiting close, activation and deactivation, in that
+// order, and hands them to the frame: they must arrive even while an engine
+// loop keeps the message loop from running.
+void PumpSystemMessages()
+{
+    CTlxApp* app = GetTlxApp();
+    if (!app)
+        return;
+    platform::PumpEvents();
+    const platform::EventKind kinds[] = {platform::EventKind::Close, platform::EventKind::Activate,
+                                         platform::EventKind::Deactivate};
+    for (platform::EventKind kind : kinds) {
+        platform::Event e;
+        if (platform::TakeEventOfKind(kind, e))
+            app->OnEvent(e);
+    }
+}
+
+// The settings, trace and message-box state that the destructors of the
+// two application objects still use at the end of the program. Made here,
+// while the framework application is being built, it outlives both.
+void KeepSharedStateAlive()
+{
+    GetFrameworkProfile();
+    GetPrefsHost();
+    LoadPrefsString(kStrGeneral);
+    platform::Trace("%s", "");
+    platform::SetMessageBoxHandler(platform::SetMessageBoxHandler({}));
+}
+
+} // namespace
+
+CTlxApp* GetTlxApp() { return gTlxApp; }
+
+CTlxApp::CTlxApp()
+{
+    gTlxApp = this;
+    KeepSharedStateAlive();
+    InstallStringTable();
+}
+
+CTlxApp::~CTlxApp()
+{
+    DestroyMainWindow();
+    CCoreApp::SetSystemMessagePump(nullptr);
+    if (mPrefs) {
+        SetAppPrefs(nullptr);
+        mPrefs.reset(); // writes itself once more
+    }
+    // Held to the very end, so that no second copy starts while this one
+    // still writes its files.
+    mLock.reset();
+    if (gTlxApp == this)
+        gTlxApp = nullptr;
+}
+
+bool CTlxApp::InitInstance()
+{
+    // One copy only, decided before anything is read or started: a second
+    // copy ends without touching the first copy's files.
+    mLock = std::make_unique<platform::SingleInstanceLock>(Title());
+    if (!mLock->Acquire()) {
+        mLock.reset();
+        platform::ShowMessageBox(LoadStringResource(kIdsAlreadyRunning), Title(), platform::MessageButtons::Ok,
+                                 platform::MessageIcon::Information);
+        return false;
+    }
+    // 1. The registry key, and the profile name the store's sections sit under.
+    GetFrameworkProfile().registryKey = "Brivel";
+    GetFrameworkProfile().profileName = Title();
+    // 2.
+    mPrefs = std::make_unique<COrvanPrefs>();
+    SetAppPrefs(mPrefs.get());
+    mPrefs->Reset();
+    mPrefs->Read();
+    // 3. Every desktop this layer runs on shows more than 256 colours; a
+    // depth that cannot be read (no display) is let through.
+    const int depth = platform::DesktopColorDepth();
+    if (depth > 0 && depth < 8) {
+        platform::ShowMessageBox(LoadStringResource(kIdsNeed256Colors), GetCoreApp() ? GetCoreApp()->GetTitle() : Title(),
+                                 platform::MessageButtons::Ok, platform::MessageIcon::Information);
+        return false;
+    }
+    // 4, 5. Dialog colours and the show command have no counterpart here.
+    // 6. The document, the frame and the view; the view's initial update
+    // starts the engine.
+    CCoreApp::SetSystemMessagePump(&PumpSystemMessages);
+    mDoc = std::make_unique<CTlxDoc>();
+    mDoc->OnNewDocument();
+    mFrame = std::make_unique<CMainFrame>();
+    if (!mFrame->LoadFrame())
+        return false;
+    try {
+        mFrame->GetActiveView()->OnInitialUpdate();
+    } catch (CCorExceptionBase& e) {
+        // Reported already; the program ends through its message loop.
+        e.Report();
+        mExitAtOnce = true;
+        return true;
+    }
+    mFrame->ShowWindow();
+    // A newly shown main window makes the program the active one.
+    mFrame->OnActivateApp(true);
+    // 7. Printing comes with the printing code; no default printer exists yet.
+    // 8.
+    SetDefaultPrinterFromIni();
+    return true;
+}
+
+int CTlxApp::Run()
+{
+    int result = 0;
+    if (!mExitAtOnce) {
+        try {
+            result = platform::RunMessageLoop(*this);
+        } catch (CCorExceptionBase& e) {
+            e.Report();
+            result = 0;
+        }
+    }
+    DestroyMainWindow();
+    platform::ClearEvents();
+    platform::SetQuitPending(false);
+    return result;
+}
+
+bool CTlxApp::OnIdle(long /*count*/)
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->SafeTick();
+    return true;
+}
+
+void CTlxApp::Quit()
+{
+    if (mPrefs)
+        mPrefs->Write();
+    if (mFrame && !mFrame->IsDestroyed()) {
+        platform::Event close;
+        close.kind = platform::EventKind::Close;
+        platform::PostEvent(close);
+    }
+}
+
+void CTlxApp::DestroyMainWindow()
+{
+    if (!mFrame)
+        return;
+    std::unique_ptr<CMainFrame> frame = std::move(mFrame);
+    frame->DestroyWindow();
+}
+
+void CTlxApp::OnEvent(const platform::Event& e)
+{
+    using platform::EventKind;
+    CMainFrame* frame = mFrame.get();
+    if (!frame)
+        return;
+    CTrellisView* view = frame->GetActiveView();
+    switch (e.kind) {
+    case EventKind::Close:
+        frame->OnClose();
+        break;
+    case EventKind::Activate:
+    case EventKind::Deactivate:
+        frame->OnActivateApp(e.kind == EventKind::Activate);
+        break;
+    case EventKind::KeyDown:
+        // The frame's accelerators come first: Ctrl+X (with or without
+        // Shift) is the exit command, Ctrl+D a command that does nothing.
+        if (platform::IsControlDown() && !platform::IsAltDown() && (e.key == 'X' || e.key == 'D')) {
+            frame->OnCommand(e.key == 'X' ? CMainFrame::kIdAppExit : CMainFrame::kIdNothing);
+            break;
+        }
+        if (view)
+            view->OnKeyDown(e.key);
+        break;
+    case EventKind::SysKeyDown:
+        if (e.key == platform::kVkF1 + 3 && platform::IsAltDown())
+            frame->OnClose(); // Alt+F4 closes directly
+        break;
+    case EventKind::LButtonDown:
+    case EventKind::LButtonDoubleClick:
+        if (e.outsideView)
+            frame->OnLButtonDown(CPoint16(e.x, e.y));
+        else if (view && e.kind == EventKind::LButtonDown)
+            view->OnLButtonDown(CPoint16(e.x, e.y));
+        else if (view)
+            view->OnLButtonDblClk(CPoint16(e.x, e.y));
+        break;
+    case EventKind::Timer:
+        if (view)
+            view->OnTimer(e.timerId);
+        break;
+    case EventKind::Paint:
+        if (view)
+            view->OnDraw();
+        break;
+    default:
+        break;
+    }
+}
+
+bool CTlxApp::AfterPass()
+{
+    // A close that came inside an engine call is carried out here, once no
+    // engine call runs any more.
+    if (platform::IsQuitPending()) {
+        CCoreApp* app = GetCoreApp();
+        if (!app || !app->IsInsideEntryPoint()) {
+            platform::SetQuitPending(false);
+            DestroyMainWindow();
+        }
+    }
+    return false;
+}
+
+void SetDefaultPrinterFromIni()
+{
+    CCoreApp* app = GetCoreApp();
+    if (!app)
+        return;
+    CUserPrefs& prefs = app->GetUserPrefs();
+    SUserPrefsRecord record;
+    prefs.CopyTo(record);
+    bool chosen = record.driverName[0] || record.deviceName[0] || record.port[0];
+    for (uint8_t b : record.devMode)
+        chosen = chosen || b != 0;
+    if (chosen)
+        return;
+    record.printMode = 1;
+    // The framework's default printer settings do not exist here; the
+    // device mode stays empty. The platform profile's printer entry:
+    std::string device = platform::IniFile::Named("WIN.INI").GetString("windows", "device", ",,,");
+    if (device.size() > 80)
+        device.resize(80);
+    auto comma = device.find(',');
+    if (comma != std::string::npos) {
+        std::string name = device.substr(0, comma);
+        std::string rest = device.substr(comma + 1);
+        auto sep = rest.find(", ");
+        if (sep == std::string::npos)
+            sep = rest.find(',');
+        if (sep != std::string::npos) {
+            std::string driver = rest.substr(0, sep);
+            std::string port = rest.substr(sep + (rest.compare(sep, 2, ", ") == 0 ? 2 : 1));
+            if (!name.empty() && !driver.empty() && !port.empty()) {
+                auto put = [](char* field, size_t size, const std::string& v) {
+                    std::memset(field, 0, size);
+                    std::memcpy(field, v.data(), std::min(v.size(), size - 1));
+                };
+                put(record.deviceName, sizeof record.deviceName, name);
+                put(record.driverName, sizeof record.driverName, driver);
+                put(record.port, sizeof record.port, port);
+            }
+        }
+    }
+    prefs.CopyFrom(record);
+    prefs.Save();
+}

@@ -1,0 +1,7 @@
+#include "WIN/CTlxDoc.h"
+
+bool CTlxDoc::OnNewDocument()
+{
+    mModified = false;
+    return true;
+}

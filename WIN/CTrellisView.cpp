@@ -1,0 +1,84 @@
+#include "WIN/CTrellisView.h"
+
+#include <cstring>
+
+#include "Engine/Core/CCoreApp.h"
+#include "Platform/EventLoop.h"
+#include "Platform/Window.h"
+
+CTrellisView::~CTrellisView()
+{
+    // The view is gone: the sound queue is emptied and the driver released.
+    if (CCoreApp* app = GetCoreApp())
+        if (CCoreSoundPort* sound = app->GetSoundPort())
+            sound->ReleaseDriver();
+}
+
+int CTrellisView::OnCreate()
+{
+    platform::SetTimer(kTimerId, kTimerPeriod);
+    return 0;
+}
+
+void CTrellisView::OnInitialUpdate()
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->SafeInit();
+}
+
+void CTrellisView::OnDraw()
+{
+    // Movies repaint their own frames once the movie layer exists.
+    if (CCoreApp* app = GetCoreApp())
+        app->SafePaint();
+}
+
+SWindowSize CTrellisView::GetDesiredWindowSize()
+{
+    SWindowSize size{640, 480};
+    if (CCoreApp* app = GetCoreApp())
+        app->GetScreenSize(&size.cx, &size.cy);
+    return size;
+}
+
+void CTrellisView::OnKeyDown(int key)
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->SafeKeyDown(key);
+}
+
+void CTrellisView::OnLButtonDown(CPoint16 point)
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->SafeMouseDownAt(point);
+}
+
+// A double click counts as a press.
+void CTrellisView::OnLButtonDblClk(CPoint16 point) { OnLButtonDown(point); }
+
+void CTrellisView::OnTimer(int id)
+{
+    if (id != kTimerId)
+        return;
+    if (CCoreApp* app = GetCoreApp())
+        app->SafeTick();
+}
+
+void CTrellisView::OnDestroy()
+{
+    if (mDestroyed)
+        return;
+    mDestroyed = true;
+    platform::KillTimer(kTimerId);
+    if (CCoreApp* app = GetCoreApp())
+        app->SafeExit();
+}
+
+bool CTrellisView::OnEraseBkgnd()
+{
+    // Playing movies would flicker; until the movie layer exists the view
+    // is simply cleared to black.
+    if (platform::Window* w = platform::Window::Main())
+        std::memset(w->Pixels(), 0, static_cast<size_t>(w->Width()) * w->Height());
+    return true;
+}
