@@ -1,5 +1,7 @@
 #include "Ruvuzivi/Simulator/ValueText.h"
 
+#include "Engine/Core/CResourceHost.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -178,6 +180,38 @@ TEST(ValueText, ParsesDamagedPrefixTablesSafely)
     rows = ParsePrefixTable(full.data(), full.size());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].text, "abcdefghij");
+}
+
+TEST(ValueText, ReadsOurContentByDefault)
+{
+    // Without resource files there is no table and no unit name.
+    {
+        std::string text;
+        DescribeQuantity(4700, kUnitResistance, &text);
+        EXPECT_EQ(text, "4700.000000s");
+    }
+    CResourceHost resources;
+    resources.SetResourcePath(std::string(ZARAVI_TEST_DATA_DIR) + "/");
+    for (int32_t module : {0, 2}) {
+        // As the engine does on entering a module.
+        ASSERT_TRUE(resources.OpenModuleResFile(module, false));
+        resources.SetCurrentModule(module);
+        struct Case {
+            double value;
+            int16_t unit;
+            const char* text;
+        } cases[] = {
+            {4700, kUnitResistance, "4.7 kOhms"}, {1.5, kUnitVoltage, "1.5 Volts"},
+            {1e-3, kUnitCurrent, "1 mAmp"},       {470e-6, kUnitCapacitance, "470 uFarads"},
+            {2e6, kUnitResistance, "2 MOhms"},    {0.25, kUnitPower, "250 mWatts"},
+            {1, kUnitInductance, "1 Henry"},
+        };
+        for (const Case& c : cases) {
+            std::string text;
+            DescribeQuantity(c.value, c.unit, &text);
+            EXPECT_EQ(text, c.text) << "module " << module;
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Ruvuzivi/Simulator/ValueText.h"
 
+#include "Engine/Core/ResourceCalls.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +79,29 @@ ValueTextResources* SetValueTextResources(ValueTextResources* resources)
 
 ValueTextResources* GetValueTextResources()
 {
-    return gResources;
+    static ModuleValueTextResources sModule;
+    return gResources != nullptr ? gResources : &sModule;
+}
+
+bool ModuleValueTextResources::LoadPrefixTable(std::vector<uint8_t>& bytes)
+{
+    uint32_t size = GetResourceSize(kPrefixTableTag, kPrefixTableId);
+    void* copy = size != 0 ? LoadResourceCopy(kPrefixTableTag, kPrefixTableId) : nullptr;
+    if (copy == nullptr)
+        return false;
+    const auto* data = static_cast<const uint8_t*>(copy);
+    bytes.assign(data, data + size);
+    FreeResourceCopy(copy);
+    return true;
+}
+
+std::string ModuleValueTextResources::GetUnitName(int16_t unit)
+{
+    if (unit < 1 || unit > CountIndStrings(kUnitNameListId))
+        return {};
+    char name[kUnitNameSize];
+    GetIndString(name, kUnitNameListId, unit, sizeof name);
+    return name;
 }
 
 bool FixedValueTextResources::LoadPrefixTable(std::vector<uint8_t>& bytes)
@@ -118,12 +142,12 @@ void FormatEngineeringValue(double value, double* scaled, char* text)
     double m = std::fabs(value);
     *scaled = value;
 
+    // The table is read afresh for every value: callers format a handful
+    // per update, and the module may have changed in between.
     std::vector<SEngineeringPrefix> table;
-    if (gResources != nullptr) {
-        std::vector<uint8_t> bytes;
-        if (gResources->LoadPrefixTable(bytes))
-            table = ParsePrefixTable(bytes.data(), bytes.size());
-    }
+    std::vector<uint8_t> bytes;
+    if (GetValueTextResources()->LoadPrefixTable(bytes))
+        table = ParsePrefixTable(bytes.data(), bytes.size());
 
     double rounded = RoundedAsPrinted(m);
     for (const SEngineeringPrefix& entry : table) {
@@ -156,12 +180,10 @@ void DescribeQuantity(double value, int16_t unit, std::string* text)
     double scaled = 0;
     FormatEngineeringValue(value, &scaled, buffer);
     *text = buffer;
-    if (gResources != nullptr) {
-        std::string name = gResources->GetUnitName(unit);
-        if (name.size() > kUnitNameSize - 1)
-            name.resize(kUnitNameSize - 1);
-        *text += name;
-    }
+    std::string name = GetValueTextResources()->GetUnitName(unit);
+    if (name.size() > kUnitNameSize - 1)
+        name.resize(kUnitNameSize - 1);
+    *text += name;
     if (std::fabs(scaled) != 1.0)
         *text += "s";
 }

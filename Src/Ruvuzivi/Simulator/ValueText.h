@@ -5,9 +5,9 @@
 // Every electrical constant of a part record is a 16-bit mantissa and a
 // 16-bit power-of-ten exponent (little-endian, as in the resource files).
 // Value texts take their SI prefixes from the module's EXP 101 table and
-// their unit names from string list 921; both come through a
-// ValueTextResources source, so the simulator needs no resource reader of
-// its own and tests can hand it a table.
+// their unit names from string list 921 of the current module. Both come
+// through a ValueTextResources source: by default the module resource files,
+// or one that a test installs with a table of its own.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -63,10 +63,20 @@ public:
     virtual std::string GetUnitName(int16_t unit) = 0;
 };
 
-// Installs the source the value texts read (nullptr: none, so texts use
-// the plain "%f" form and no unit names). Returns the previous one.
+// Installs the source the value texts read (nullptr: the module resource
+// files again). Returns the previous one.
 ValueTextResources* SetValueTextResources(ValueTextResources* resources);
+// The installed source, or the module resource files.
 ValueTextResources* GetValueTextResources();
+
+// The current module's EXP 101 and IST 921, through the resource calls.
+// Without them (no resource files open, or a module lacking them) texts
+// take the plain "%f" form and no unit name.
+class ModuleValueTextResources : public ValueTextResources {
+public:
+    bool LoadPrefixTable(std::vector<uint8_t>& bytes) override;
+    std::string GetUnitName(int16_t unit) override;
+};
 
 // A source over fixed data, for the content compiler's checks and tests.
 class FixedValueTextResources : public ValueTextResources {
