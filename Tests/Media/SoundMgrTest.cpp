@@ -74,6 +74,7 @@ TEST_F(ChannelTest, ProceduralCallsNumberChannelsFromOne)
     EXPECT_FALSE(IsSoundPlaying(1));
     EXPECT_TRUE(IsSoundPlaying(0));
     EXPECT_FALSE(IsSoundPlaying(9));
+    EXPECT_FALSE(IsSoundPlaying(-2));
     Run(100);
     EXPECT_FALSE(IsSoundPlaying(-1));
     const std::vector<std::pair<int, int>> expected = {{0, 50}, {1, 51}, {1, 52}};

@@ -86,7 +86,7 @@ TEST_F(SoundTest, DamagedResourcesAreRefusedAndTheFileClosedAgain)
 {
     const auto data = Ramp(2000);
     auto cut = MakeCompressedSoundPayload(data, false);
-    cut.resize(cut.size() - 10);
+    cut.erase(cut.end() - 10, cut.end());
     auto huge = MakeCompressedSoundPayload(data, false);
     huge[26] = 0xFF, huge[27] = 0xFF, huge[28] = 0xFF, huge[29] = 0x7F;
     auto garbage = MakeCompressedSoundPayload(data, true);

@@ -76,9 +76,10 @@ int16_t IsSoundPlaying(int16_t channel)
     CSoundMgr* manager = Manager();
     if (!manager)
         return 0;
-    const int16_t index = ChannelToIndex(channel);
-    if (index >= CSoundMgr::kChannels)
+    // A number outside 1 to 8 (other than 0 and -1) names no channel.
+    if (channel < -1 || channel > CSoundMgr::kChannels)
         return 0;
+    const int16_t index = ChannelToIndex(channel);
     return manager->IsSoundPlaying(index) || manager->IsSoundInQueue(index) ? 1 : 0;
 }
 
