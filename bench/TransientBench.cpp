@@ -1,0 +1,127 @@
+// Simulating circuits in time at the lab's cadence: a rebuild, then one
+// tick every 4 engine ticks (15 a second) for one second of circuit time.
+// The networks are square grids of 100-ohm resistors driven at one corner
+// by a 6 V battery through 10 ohms; every grid node has a 100 uF capacitor
+// (RC) or a diode (diode network) to the ground rail. The "realtime" counter
+// is circuit seconds simulated per wall-clock second: the lab keeps up when
+// it is well above 1.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "Platform/Clock.h"
+#include "Ruvuzivi/Simulator/CapacitorModel.h"
+#include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
+#include "Ruvuzivi/Simulator/DiodeModel.h"
+#include "Ruvuzivi/Simulator/ResistorModel.h"
+#include "Ruvuzivi/Simulator/VoltageSourceModel.h"
+#include "Visual/Base/EDirector.h"
+#include "Visual/Base/EIdleList.h"
+
+namespace {
+
+constexpr uint32_t kTickMs = 67;
+constexpr int kTicksPerSecond = 15;
+
+// Part records: 6 V; 100 uF (kind 0, never breaks); a diode without series
+// resistance and with limits it never reaches.
+const uint8_t kSixVolts[4] = {6, 0, 0, 0};
+const uint8_t kCapacitor[14] = {100, 0, 0xFA, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t kDiode[16] = {0, 0, 0, 0, 0x18, 0xFC, 0, 0, 0xE8, 0x03, 0, 0, 1, 0, 0, 0};
+
+enum class Shunt { kCapacitor, kDiode };
+
+class Grid {
+public:
+    Grid(CircuitAnalyzer& analyzer, int side, Shunt shunt) : mAnalyzer(analyzer)
+    {
+        CircuitNode* rail = NewNode();
+        CircuitNode* plus = NewNode();
+        CircuitNode* feed = NewNode();
+        Join(std::make_unique<VoltageSourceModel>(kSixVolts), plus, rail);
+        Join(std::make_unique<ResistorModel>(10.0), plus, feed);
+        std::vector<CircuitNode*> nodes(static_cast<size_t>(side * side));
+        for (int i = 0; i < side * side; ++i)
+            nodes[static_cast<size_t>(i)] = i == 0 ? feed : NewNode();
+        for (int row = 0; row < side; ++row) {
+            for (int col = 0; col < side; ++col) {
+                CircuitNode* here = nodes[static_cast<size_t>(row * side + col)];
+                if (col + 1 < side)
+                    Join(std::make_unique<ResistorModel>(100.0), here, nodes[static_cast<size_t>(row * side + col + 1)]);
+                if (row + 1 < side)
+                    Join(std::make_unique<ResistorModel>(100.0), here, nodes[static_cast<size_t>((row + 1) * side + col)]);
+                if (shunt == Shunt::kCapacitor)
+                    Join(std::make_unique<CapacitorModel>(kCapacitor, 0.0), here, rail);
+                else
+                    Join(std::make_unique<DiodeModel>(kDiode), here, rail);
+            }
+        }
+    }
+    ~Grid()
+    {
+        mModels.clear();
+        mNodes.clear();
+    }
+
+private:
+    CircuitNode* NewNode()
+    {
+        mNodes.push_back(std::make_unique<CircuitNode>(kVoltageNode));
+        mNodes.back()->AttachToAnalyzer(&mAnalyzer);
+        return mNodes.back().get();
+    }
+    void Join(std::unique_ptr<CircuitModel> model, CircuitNode* a, CircuitNode* b)
+    {
+        model->ConnectTerminal(a, 1);
+        model->ConnectTerminal(b, 2);
+        model->AttachToAnalyzer(&mAnalyzer);
+        mModels.push_back(std::move(model));
+    }
+
+    CircuitAnalyzer& mAnalyzer;
+    std::vector<std::unique_ptr<CircuitNode>> mNodes;
+    std::vector<std::unique_ptr<CircuitModel>> mModels;
+};
+
+void SimulateOneSecond(benchmark::State& state, Shunt shunt)
+{
+    int side = static_cast<int>(state.range(0));
+    platform::SteppedClock clock(1000);
+    platform::ScopedClock scoped(clock);
+    EIdleList idle;
+    EIdleList* previous = EIdleList::SetCurrent(&idle);
+    double reached = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            EDirector owner(nullptr);
+            CircuitAnalyzer analyzer(&owner);
+            Grid grid(analyzer, side, shunt);
+            state.ResumeTiming();
+            analyzer.Rebuild();
+            for (int tick = 0; tick < kTicksPerSecond; ++tick) {
+                clock.Advance(kTickMs);
+                analyzer.Tick();
+            }
+            reached = analyzer.GetCircuitState()->time;
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    EIdleList::SetCurrent(previous);
+    state.counters["nodes"] = side * side;
+    // Circuit time that the ticks asked for and that was reached.
+    state.counters["circuit_s"] = reached;
+    state.counters["realtime"] =
+        benchmark::Counter(kTicksPerSecond * kTickMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_RcGridOneSecond(benchmark::State& state) { SimulateOneSecond(state, Shunt::kCapacitor); }
+void BM_DiodeGridOneSecond(benchmark::State& state) { SimulateOneSecond(state, Shunt::kDiode); }
+
+// About 10, 100 and 400 grid nodes.
+BENCHMARK(BM_RcGridOneSecond)->Arg(3)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiodeGridOneSecond)->Arg(3)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+} // namespace
