@@ -32,6 +32,7 @@ class SetNodeInitialConditionsIterator : public EIterator<ENetWorkNode*> {
 public:
     explicit SetNodeInitialConditionsIterator(SCircuitState* state) : mState(state) {}
     void Visit(ENetWorkNode* node) override;
+    SCircuitState* GetCircuitState() const { return mState; }
 
 private:
     SCircuitState* mState;
