@@ -9,6 +9,7 @@
 #include "Foundation/DataReader.h"
 #include "Foundation/DataWriter.h"
 #include "Ruvuzivi/Simulator/ResistorModel.h"
+#include "Ruvuzivi/Simulator/ValueText.h"
 
 namespace {
 
@@ -69,6 +70,20 @@ TEST(ResistorModel, SetResistanceOnADetachedModelTouchesNoAnalyzer)
     std::string text = "x";
     model.DescribeFailureLimit(&text);
     EXPECT_EQ(text, "");
+}
+
+TEST(ResistorModel, DescribesItsValueAndLimitInTheirUnits)
+{
+    FixedValueTextResources resources(FixedValueTextResources::BuildPrefixTable({{3, "k"}, {0, ""}, {-3, "m"}}),
+                                      {"volt", "ohm", "farad", "henry", "watt", "amp"});
+    ScopedValueTextResources scope(resources);
+    std::string text;
+    ResistorModel(4700.0).DescribeValue(&text);
+    EXPECT_EQ(text, "4.7 kohms");
+    ResistorModel(10.0, kResistorFailsOverCurrent, 0.5, 1).DescribeFailureLimit(&text);
+    EXPECT_EQ(text, "500 mamps");
+    ResistorModel(10.0, kResistorFailsOverPower, 1, 1).DescribeFailureLimit(&text);
+    EXPECT_EQ(text, "1 watt");
 }
 
 TEST(ResistorModel, SavedStateIsTheBrokenFlagOfAResistorThatCanFail)
