@@ -128,6 +128,34 @@ TEST(SparseBuild, CellAfterFactorisationJoinsRowAndForcesReordering) {
   EXPECT_DOUBLE_EQ(x[1], 1.5);  // (5 - 1 * 2) / 2
 }
 
+TEST(SparseBuild, NewUnknownsAfterOrderingAreFactoredAndSolved) {
+  // Unknowns added after the first ordering, within the capacity and beyond
+  // it: the ordering's own vectors must cover them either way.
+  MatrixPtr matrix = Create(0);
+  *spGetElement(matrix.get(), 1, 1) = 2.0;
+  *spGetElement(matrix.get(), 2, 2) = 2.0;
+  ASSERT_EQ(spOrderAndFactor(matrix.get(), 1e-3, 1e-13), 0);
+  for (int last : {4, 30}) {
+    spClear(matrix.get());
+    for (int i = 1; i <= last; ++i) {
+      *spGetElement(matrix.get(), i, i) = 2.0;
+      if (i > 1) {
+        *spGetElement(matrix.get(), i, i - 1) = 1.0;
+      }
+    }
+    ASSERT_EQ(spFactor(matrix.get()), 0);
+    std::vector<double> x(last + 1, 0.0);
+    x[1] = 2.0;
+    for (int i = 2; i <= last; ++i) {
+      x[i] = 3.0;  // 1 * x[i - 1] + 2 * x[i] with every x = 1
+    }
+    spSolve(matrix.get(), x.data(), x.data());
+    for (int i = 1; i <= last; ++i) {
+      EXPECT_DOUBLE_EQ(x[i], 1.0) << i;
+    }
+  }
+}
+
 TEST(SparseBuildDeathTest, ChecksGuardProgrammingErrors) {
   MatrixPtr matrix = Create(0);
   EXPECT_DEATH(spGetElement(matrix.get(), -1, 1), "sparse: panic in file `spbuild.cpp' at line [0-9]+\\.");

@@ -5,6 +5,10 @@
 // it is created empty, grown by the models' cell requests, preordered once,
 // reordered when the analyzer asks and otherwise refactored in the kept
 // pivot order, then solved in place on the right-hand side.
+//
+// Running out of memory throws std::bad_alloc; the matrix stays consistent
+// and can still be used or destroyed. A singular circuit never ends the
+// program here: it shows as the result 102.
 
 // The matrix frame. Its layout is private to the sparse package.
 struct SMPmatrix;
@@ -32,7 +36,8 @@ void SMPclear(SMPmatrix* matrix);
 int SMPpreOrder(SMPmatrix* matrix);
 
 // Chooses the pivots afresh and factors. Returns 0, 102 (singular: the matrix
-// stays unfactored and SMPsolve does nothing with it) or 8.
+// stays unfactored and SMPsolve does nothing with it) or 8. After a 102 this
+// and SMPluFac answer 102 again without work until the matrix is reloaded.
 int SMPreorder(SMPmatrix* matrix, double pivotAbsTol, double pivotRelTol, double diagonalGmin);
 
 // Factors in the kept pivot order. Returns 0 or 102 (a zero pivot; reload and
