@@ -56,7 +56,8 @@ TEST_F(ChannelTest, LoopingSoundNeverEndsUntilSilenced)
     EXPECT_TRUE(mManager->IsSoundPlaying(5));
     EXPECT_TRUE(mManager->IsSoundInQueue(5));
     mManager->SilenceChannel(5);
-    EXPECT_FALSE(mManager->IsSoundInQueue(5)) << "the queued sound starts at the next service";
+    EXPECT_TRUE(IsSoundPlaying(6)) << "a channel holding only a queued sound is playing";
+    EXPECT_FALSE(mManager->IsSoundInQueue(5)) << "the queued sound has started";
     EXPECT_EQ(Starts().back(), std::make_pair(5, 50));
 }
 

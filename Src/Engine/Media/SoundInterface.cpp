@@ -86,7 +86,8 @@ int16_t IsSoundPlaying(int16_t channel)
 void PreLoadSound(int16_t id)
 {
     Trace("PreLoadSound (%d)\n", int(id));
-    if (CSoundMgr* manager = GetSoundMgr(); manager && id != 0)
+    // Without a working manager nothing would ever play it.
+    if (CSoundMgr* manager = Manager(); manager && id != 0)
         manager->PreLoadSound(ResolveSoundID(id));
 }
 
