@@ -594,9 +594,9 @@ void ExchangeRowsAndColumns(SMPmatrix* matrix, SparseElement* pivot, int step) {
   AdjustSingletons(matrix, oldStep, products[step]);
 }
 
-SparseElement* CreateFillin(SMPmatrix* matrix, int row, int column, SparseElement** columnLink, bool ordering) {
-  SparseElement* fillin =
-      SparseCreateElement(matrix, row, column, columnLink, true, ordering ? RowStart(matrix, row) : nullptr);
+SparseElement* CreateFillin(SMPmatrix* matrix, int row, int column, SparseElement** columnLink,
+                            SparseElement** rowLink) {
+  SparseElement* fillin = SparseCreateElement(matrix, row, column, columnLink, true, rowLink);
   if (fillin == nullptr) {
     return nullptr;
   }
@@ -615,12 +615,20 @@ SparseElement* CreateFillin(SMPmatrix* matrix, int row, int column, SparseElemen
 
 // Eliminates one step with the pivot on the diagonal, creating fill-ins as
 // the update reaches cells that do not exist yet.
-void RowColumnElimination(SMPmatrix* matrix, SparseElement* pivot, bool ordering) {
+void RowColumnElimination(SMPmatrix* matrix, SparseElement* pivot) {
   if (pivot->value == 0.0) {
     matrix->error = SparseErrorSingular;
     return;
   }
   pivot->value = 1.0 / pivot->value;
+
+  // Per row below the pivot, the last element reached so far: the updates of
+  // one row come in ascending columns, so a fill-in's place in its row lies
+  // after it. The row's element in the pivot column starts it.
+  SparseScratch* reached = matrix->intermediate;
+  for (SparseElement* lower = pivot->nextInColumn; lower != nullptr; lower = lower->nextInColumn) {
+    reached[lower->row].element = lower;
+  }
 
   for (SparseElement* upper = pivot->nextInRow; upper != nullptr; upper = upper->nextInRow) {
     upper->value *= pivot->value;
@@ -632,13 +640,14 @@ void RowColumnElimination(SMPmatrix* matrix, SparseElement* pivot, bool ordering
       }
       SparseElement* target = *link;
       if (target == nullptr || target->row > row) {
-        target = CreateFillin(matrix, row, upper->column, link, ordering);
+        target = CreateFillin(matrix, row, upper->column, link, &reached[row].element->nextInRow);
         if (target == nullptr) {
           matrix->error = SparseErrorNoMemory;
           return;
         }
       }
       target->value -= upper->value * lower->value;
+      reached[row].element = target;
       link = &target->nextInColumn;
     }
   }
@@ -684,7 +693,7 @@ int OrderAndFactor(SMPmatrix* matrix) {
       if (!(largest * matrix->relativeThreshold < Magnitude(pivot))) {
         break;
       }
-      RowColumnElimination(matrix, pivot, false);
+      RowColumnElimination(matrix, pivot);
       if (matrix->error != SparseErrorNone) {
         return matrix->error;
       }
@@ -713,7 +722,7 @@ int OrderAndFactor(SMPmatrix* matrix) {
       return SparseErrorSingular;
     }
     ExchangeRowsAndColumns(matrix, pivot, step);
-    RowColumnElimination(matrix, pivot, true);
+    RowColumnElimination(matrix, pivot);
     if (matrix->error != SparseErrorNone) {
       return matrix->error;
     }
