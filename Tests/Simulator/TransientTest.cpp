@@ -92,6 +92,54 @@ TEST_F(TransientTest, RlRisesAndDecaysAlongTheExponential)
            0.001);
 }
 
+// A capacitor that notes the step of every transient load.
+class StepRecordingCapacitor : public CapacitorModel {
+public:
+    StepRecordingCapacitor()
+        : CapacitorModel(records::Join({records::Value(100e-6), records::Int16(0), records::Value(0),
+                                        records::Value(0)})
+                             .data(),
+                         0)
+    {
+    }
+    void Load(SCircuitState* state) override
+    {
+        if (state->mode & kModeTransient)
+            steps.push_back({state->time - state->delta, state->delta});
+        CapacitorModel::Load(state);
+    }
+    struct Step {
+        double start;
+        double delta;
+    };
+    std::vector<Step> steps;
+};
+
+TEST_F(TransientTest, StepsStartSmallAfterEveryTargetAndAtMostDouble)
+{
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
+    net.AddModel("C1", std::make_unique<StepRecordingCapacitor>(), {"b", "0"});
+    auto* capacitor = net.As<StepRecordingCapacitor>("C1");
+    mAnalyzer.Rebuild();
+    // With the defaults the very first step is 1e-6 s and the first target 1e-4 s.
+    ASSERT_FALSE(capacitor->steps.empty());
+    EXPECT_DOUBLE_EQ(capacitor->steps.front().delta, 1e-6);
+    EXPECT_EQ(Time(), 1e-4);
+
+    for (int tick = 0; tick < 5; ++tick) {
+        double target = Time();
+        capacitor->steps.clear();
+        Advance(kTickMs);
+        ASSERT_FALSE(capacitor->steps.empty());
+        // The first step from a target is at most a tenth of the way to the next.
+        const auto& first = capacitor->steps.front();
+        EXPECT_NEAR(first.start, target, 1e-12);
+        EXPECT_LE(first.delta, 0.1 * (Time() - target) * (1 + 1e-9));
+        for (size_t i = 1; i < capacitor->steps.size(); ++i)
+            EXPECT_LE(capacitor->steps[i].delta, 2 * capacitor->steps[i - 1].delta * (1 + 1e-9));
+    }
+}
+
 TEST_F(TransientTest, APauseIsSkippedNotReplayed)
 {
     testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");

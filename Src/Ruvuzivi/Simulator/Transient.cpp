@@ -79,8 +79,6 @@ int32_t CircuitAnalyzer::StartTransient()
     // initial conditions enter the present state vector.
     ckt->mode = kModeUseInitialConditions | kModeTransientOp | kModeInitJunction;
     int32_t result = NewtonIterate(ckt->transientIterationLimit);
-    if (result != kAnalysisOk)
-        return result;
 
     ckt->order = 1;
     for (double& old : ckt->deltaOld)
@@ -93,6 +91,10 @@ int32_t CircuitAnalyzer::StartTransient()
     CopyStates(ckt, 0, 1);
     ckt->breakpointStep = 0;
     mFirstStep = 1;
+    // Should even the initial load have failed, the stepping is still set
+    // up, so a later tick can start it.
+    if (result != kAnalysisOk)
+        return result;
     return RunTransientTo(ckt->startTarget);
 }
 
