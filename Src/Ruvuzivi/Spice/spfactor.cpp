@@ -386,6 +386,17 @@ SparseElement* SearchForPivot(SMPmatrix* matrix, int step) {
   return SearchEntireMatrix(matrix, step);
 }
 
+// The diagonal element of `index` when it lies in place strictly between
+// two rows (or columns) of its list: a walk from one to the other may start
+// there. Mid-exchange a diagonal entry may be stale, hence the check.
+SparseElement* DiagonalBetween(SMPmatrix* matrix, int index, int low, int high) {
+  if (index <= low || index >= high) {
+    return nullptr;
+  }
+  SparseElement* diagonal = matrix->diagonal[index];
+  return diagonal != nullptr && diagonal->row == index && diagonal->column == index ? diagonal : nullptr;
+}
+
 // Moves the element of row `rowA` (or none) and that of row `rowB` (or none)
 // of one column so that they trade rows, keeping the column sorted.
 // rowA < rowB.
@@ -396,13 +407,14 @@ void ExchangeColumnElements(SMPmatrix* matrix, int rowA, SparseElement* elementA
     linkA = &(*linkA)->nextInColumn;
   }
   // linkA is where an element of row rowA is, or would be.
+  SparseElement* between = DiagonalBetween(matrix, column, rowA, rowB);
   if (elementA != nullptr && elementB != nullptr) {
     if (elementA->nextInColumn == elementB) {
       elementA->nextInColumn = elementB->nextInColumn;
       elementB->nextInColumn = elementA;
       *linkA = elementB;
     } else {
-      SparseElement** linkB = &elementA->nextInColumn;
+      SparseElement** linkB = between != nullptr ? &between->nextInColumn : &elementA->nextInColumn;
       while (*linkB != elementB) {
         linkB = &(*linkB)->nextInColumn;
       }
@@ -415,7 +427,7 @@ void ExchangeColumnElements(SMPmatrix* matrix, int rowA, SparseElement* elementA
   } else if (elementA != nullptr) {
     // Down to just before the first element below rowB.
     *linkA = elementA->nextInColumn;
-    SparseElement** link = linkA;
+    SparseElement** link = between != nullptr ? &between->nextInColumn : linkA;
     while (*link != nullptr && (*link)->row < rowB) {
       link = &(*link)->nextInColumn;
     }
@@ -424,7 +436,7 @@ void ExchangeColumnElements(SMPmatrix* matrix, int rowA, SparseElement* elementA
     elementA->row = rowB;
   } else if (elementB != nullptr) {
     // Up to just after the last element above rowA.
-    SparseElement** linkB = linkA;
+    SparseElement** linkB = between != nullptr ? &between->nextInColumn : linkA;
     while (*linkB != elementB) {
       linkB = &(*linkB)->nextInColumn;
     }
@@ -442,13 +454,14 @@ void ExchangeRowElements(SMPmatrix* matrix, int columnA, SparseElement* elementA
   while (*linkA != nullptr && (*linkA)->column < columnA) {
     linkA = &(*linkA)->nextInRow;
   }
+  SparseElement* between = DiagonalBetween(matrix, row, columnA, columnB);
   if (elementA != nullptr && elementB != nullptr) {
     if (elementA->nextInRow == elementB) {
       elementA->nextInRow = elementB->nextInRow;
       elementB->nextInRow = elementA;
       *linkA = elementB;
     } else {
-      SparseElement** linkB = &elementA->nextInRow;
+      SparseElement** linkB = between != nullptr ? &between->nextInRow : &elementA->nextInRow;
       while (*linkB != elementB) {
         linkB = &(*linkB)->nextInRow;
       }
@@ -460,7 +473,7 @@ void ExchangeRowElements(SMPmatrix* matrix, int columnA, SparseElement* elementA
     elementB->column = columnA;
   } else if (elementA != nullptr) {
     *linkA = elementA->nextInRow;
-    SparseElement** link = linkA;
+    SparseElement** link = between != nullptr ? &between->nextInRow : linkA;
     while (*link != nullptr && (*link)->column < columnB) {
       link = &(*link)->nextInRow;
     }
@@ -468,7 +481,7 @@ void ExchangeRowElements(SMPmatrix* matrix, int columnA, SparseElement* elementA
     *link = elementA;
     elementA->column = columnB;
   } else if (elementB != nullptr) {
-    SparseElement** linkB = linkA;
+    SparseElement** linkB = between != nullptr ? &between->nextInRow : linkA;
     while (*linkB != elementB) {
       linkB = &(*linkB)->nextInRow;
     }
