@@ -197,7 +197,7 @@ void CTlxApp::OnEvent(const platform::Event& e)
     case EventKind::KeyDown:
         // The frame's accelerators come first: Ctrl+X (with or without
         // Shift) is the exit command, Ctrl+D a command that does nothing.
-        if (platform::IsControlDown() && !platform::IsAltDown() && (e.key == 'X' || e.key == 'D')) {
+        if (e.control && !e.alt && (e.key == 'X' || e.key == 'D')) {
             frame->OnCommand(e.key == 'X' ? CMainFrame::kIdAppExit : CMainFrame::kIdNothing);
             break;
         }
@@ -205,7 +205,7 @@ void CTlxApp::OnEvent(const platform::Event& e)
             view->OnKeyDown(e.key);
         break;
     case EventKind::SysKeyDown:
-        if (e.key == platform::kVkF1 + 3 && platform::IsAltDown())
+        if (e.key == platform::kVkF1 + 3 && e.alt)
             frame->OnClose(); // Alt+F4 closes directly
         break;
     case EventKind::LButtonDown:

@@ -115,6 +115,9 @@ void Translate(const SDL_Event& e)
     default:
         return;
     }
+    out.control = IsControlDown();
+    out.alt = IsAltDown();
+    out.shift = IsShiftDown();
     State().queue.push_back(out);
 }
 

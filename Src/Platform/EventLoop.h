@@ -36,6 +36,11 @@ struct Event {
     int timerId = 0;
     int exitCode = 0;
     bool outsideView = false; // a press on the frame around the screen
+    // Modifier keys as they were when the event happened (the synchronous
+    // key state; IsKeyDown answers for now).
+    bool control = false;
+    bool alt = false;
+    bool shift = false;
 };
 
 // Moves whatever the window system has into the program's queue,

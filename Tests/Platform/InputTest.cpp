@@ -85,9 +85,15 @@ TEST_F(InputTest, KeysArriveAsKeyDownButAltKeysAndF10AreSystemKeys)
     InjectVirtualKey(kVkControl, true);
     Next();
     InjectVirtualKey('S', true);
+    InjectVirtualKey(kVkControl, false);
     e = Next();
     EXPECT_EQ(e.kind, EventKind::KeyDown);
     EXPECT_EQ(e.key, 'S');
+    // The event keeps the modifiers it was made with.
+    EXPECT_TRUE(e.control);
+    EXPECT_TRUE(e.alt);
+    EXPECT_FALSE(e.shift);
+    EXPECT_FALSE(IsControlDown());
 }
 
 TEST_F(InputTest, SecondPressOfADoubleClickComesAsADoubleClick)

@@ -9,6 +9,7 @@
 #include "Engine/Core/CCoreException.h"
 #include "Engine/Core/CIdleList.h"
 #include "Engine/Core/Launcher.h"
+#include "Engine/Core/PrefsHost.h"
 #include "Engine/Core/ResFileIo.h"
 #include "Platform/Clock.h"
 #include "Platform/CommandLine.h"
@@ -63,6 +64,23 @@ CCoreApp::CCoreApp()
     // Cancel at the insert-the-disc prompt of a module-file read ends the
     // program through the exit exception.
     resio::SetCancelAction([] { throw CCorExceptionExit(); });
+    ConnectPrefsHost();
+}
+
+// The preference code asks its questions of the engine through this host.
+void CCoreApp::ConnectPrefsHost()
+{
+    PrefsHost& host = GetPrefsHost();
+    host.isNetworkInstall = [this] { return IsNetworkInstall(); };
+    host.isTPActive = [this] { return IsTPActive(); };
+    host.isNetLaunched = [this] { return IsNetLaunched(); };
+    host.isLauncherLaunched = [this] { return IsLauncherLaunched(); };
+    host.launcherSwapFile = [this] { return mLauncherSwapFile; };
+    host.appBlock = [this] {
+        int16_t size = 0;
+        return GetAppPrefsBlock(&size);
+    };
+    host.userPrefs = &mUserPrefs;
 }
 
 CCoreApp::~CCoreApp()
@@ -79,6 +97,14 @@ CCoreApp::~CCoreApp()
     if (gCoreApp == this) {
         gCoreApp = nullptr;
         resio::SetCancelAction({});
+        PrefsHost& host = GetPrefsHost();
+        host.isNetworkInstall = nullptr;
+        host.isTPActive = nullptr;
+        host.isNetLaunched = nullptr;
+        host.isLauncherLaunched = nullptr;
+        host.launcherSwapFile = nullptr;
+        host.appBlock = nullptr;
+        host.userPrefs = nullptr;
     }
 }
 
@@ -156,6 +182,7 @@ void CCoreApp::Init()
     // 7.
     mShortName = GetShortName();
     SetResShortName(mShortName);
+    GetPrefsHost().shortName = mShortName;
     mAppFolder = WithSlash(platform::ProgramFolder().string());
 
     // 8. The registry.
@@ -415,7 +442,8 @@ void CCoreApp::Tick()
         gSystemPump();
     if (!mStarted)
         return;
-    if (mIdleList && !mExitingModule && !mExitRequest && !mCreatingModule && !mOutsideSection)
+    if (mModuleDescriptor && mIdleList && !mExitingModule && !mExitRequest && !mCreatingModule &&
+        !mOutsideSection)
         mIdleList->RunDue();
     ServiceSound();
 }

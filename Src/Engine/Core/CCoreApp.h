@@ -191,6 +191,7 @@ private:
     class EntryGuard;
     template <typename Fn>
     auto Guarded(Fn&& fn) -> decltype(fn());
+    void ConnectPrefsHost();
     bool FindModuleZero();
     bool TryModuleZeroAt(const std::string& path);
     void EnterHomeModule();

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/CCoreApp.h"
+#include "Engine/Core/CCoreException.h"
+#include "Engine/Core/ResFileFormat.h"
+#include "Engine/Core/ResFileIo.h"
+#include "Platform/MessageBox.h"
+#include "Platform/Settings.h"
+#include "Support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An engine application that records what the engine asks of it.
+class RecordingApp : public CCoreApp {
+public:
+    const char* GetShortName() override
+    {
+        if (failWith == 1)
+            throw std::bad_alloc();
+        if (failWith == 2)
+            throw std::runtime_error("something else");
+        return "Zaravi";
+    }
+    const char* GetTitle() override { return "Test Lab"; }
+    const char* GetVersion() override { return "1.01"; }
+    void AfterInit() override { ++afterInits; }
+    void BeforeExit() override { ++beforeExits; }
+    ModuleJumpTable* ApplicationJumpTable(unsigned) override { return nullptr; }
+    void Quit() override { ++quits; }
+    int16_t RunAdultSection() override { return 1; }
+    bool GetUserNameAndPath(char*, int, char*, int) override { return false; }
+    void GetScreenSize(int32_t* w, int32_t* h) override
+    {
+        *w = 640;
+        *h = 480;
+    }
+
+    int failWith = 0;
+    int afterInits = 0;
+    int beforeExits = 0;
+    int quits = 0;
+};
+
+// Answers message boxes from a script and keeps what they said.
+class ScriptedBoxes {
+public:
+    explicit ScriptedBoxes(std::vector<platform::MessageAnswer> answers = {}) : mAnswers(std::move(answers))
+    {
+        mOld = platform::SetMessageBoxHandler([this](const platform::MessageRequest& r) {
+            shown.push_back(r.text);
+            if (mNext < mAnswers.size())
+                return mAnswers[mNext++];
+            return platform::MessageAnswer::Cancel;
+        });
+    }
+    ~ScriptedBoxes() { platform::SetMessageBoxHandler(mOld); }
+    std::vector<std::string> shown;
+
+private:
+    std::vector<platform::MessageAnswer> mAnswers;
+    size_t mNext = 0;
+    platform::MessageBoxHandler mOld;
+};
+
+// A module 0 file: the header the reader accepts, with an empty directory.
+void WriteModuleZero(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    resfile::SHeader h;
+    h.directoryOffset = resfile::kHeaderSize;
+    uint8_t header[resfile::kHeaderSize];
+    resfile::EncodeHeader(h, header);
+    std::string bytes(reinterpret_cast<const char*>(header), sizeof header);
+    testsupport::WriteText(folder / "Zaravi0.res", bytes);
+}
+
+class CoreAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.SetLocalResourceFolder((tree / "local").string() + "/");
+    }
+    void SetRegistryPath(const std::string& path)
+    {
+        platform::Registry::User().SetString(app.EngineRegistryKey(), "Resource Path", path);
+    }
+    testsupport::ScopedUserFolders folders;
+    testsupport::TempFolder tree;
+    RecordingApp app;
+};
+
+} // namespace
+
+TEST_F(CoreAppTest, ModuleZeroIsSearchedLocalFolderThenPathThenPathWithShortName)
+{
+    struct Case {
+        const char* where; // folder below the tree holding module 0
+        const char* found; // the resource path the search ends with
+    } cases[] = {
+        {"local", "local/"},
+        {"configured", "configured/"},
+        {"configured/Zaravi", "configured/Zaravi/"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempFolder t;
+        RecordingApp a;
+        a.SetLocalResourceFolder((t / "local").string() + "/");
+        WriteModuleZero(t / c.where);
+        if (std::string(c.where) != "local")
+            WriteModuleZero(t / "configured" / "elsewhere"); // not a place the search looks
+        // No trailing separator: the engine adds one.
+        platform::Registry::User().SetString(a.EngineRegistryKey(), "Resource Path", (t / "configured").string());
+        a.Init();
+        EXPECT_TRUE(a.IsInitComplete()) << c.where;
+        EXPECT_EQ(a.GetResourcePath(), (t / c.found).string()) << c.where;
+        EXPECT_TRUE(a.GetModuleResMgr(0)->IsOpen()) << c.where;
+        EXPECT_EQ(a.quits, 0);
+    }
+}
+
+TEST_F(CoreAppTest, LocalCopyWinsOverTheConfiguredPath)
+{
+    WriteModuleZero(tree / "local");
+    WriteModuleZero(tree / "configured");
+    SetRegistryPath((tree / "configured").string() + "/");
+    app.Init();
+    EXPECT_EQ(app.GetResourcePath(), (tree / "local").string() + "/");
+}
+
+TEST_F(CoreAppTest, EmptyRegistryPathFallsBackToTheIniFileWhoseDefaultIsTheLocalFolder)
+{
+    WriteModuleZero(tree / "local");
+    app.Init();
+    EXPECT_TRUE(app.IsInitComplete());
+    EXPECT_FALSE(app.IsResourcePathFromIni());
+
+    RecordingApp other;
+    other.SetLocalResourceFolder((tree / "local").string() + "/");
+    platform::IniFile::Named("BRIVEL.INI").WriteString("Test Lab", "Resource Path", (tree / "ini").c_str());
+    WriteModuleZero(tree / "ini");
+    fs::remove(tree / "local" / "Zaravi0.res");
+    other.Init();
+    EXPECT_TRUE(other.IsResourcePathFromIni());
+    EXPECT_EQ(other.GetResourcePath(), (tree / "ini").string() + "/");
+}
+
+TEST_F(CoreAppTest, PreferenceStoreResourcePathDoesNotOverwriteTheEngines)
+{
+    // The store keeps "C:" under title\version; the engine must not read it.
+    platform::Registry::User().SetString("Software\\Brivel\\Test Lab\\1.01", "Resource Path", "C:");
+    WriteModuleZero(tree / "local");
+    app.Init();
+    EXPECT_TRUE(app.IsInitComplete());
+    EXPECT_FALSE(app.IsResourcePathFromIni());
+    EXPECT_EQ(platform::Registry::User().GetString(app.EngineRegistryKey(), "Resource Path"), std::nullopt);
+}
+
+TEST_F(CoreAppTest, OkAtTheDiscPromptSearchesAgainAndFindsTheFileNowThere)
+{
+    int asked = 0;
+    auto old = platform::SetMessageBoxHandler([&](const platform::MessageRequest& r) {
+        ++asked;
+        EXPECT_EQ(r.buttons, platform::MessageButtons::OkCancel);
+        WriteModuleZero(tree / "local");
+        return platform::MessageAnswer::Ok;
+    });
+    app.Init();
+    platform::SetMessageBoxHandler(old);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(app.IsInitComplete());
+    EXPECT_EQ(app.quits, 0);
+}
+
+TEST_F(CoreAppTest, MissingModuleZeroAsksForTheDiscUntilCancelThenQuits)
+{
+    {
+        ScriptedBoxes boxes({platform::MessageAnswer::Ok, platform::MessageAnswer::Cancel});
+        app.Init();
+        EXPECT_FALSE(app.IsInitComplete());
+        EXPECT_EQ(app.quits, 1);
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_NE(boxes.shown[0].find("Please insert CD"), std::string::npos);
+    }
+    // The search ran without the module readers' own prompt.
+    EXPECT_TRUE(resio::IsPromptEnabled());
+    // A first paint after a given-up Init does not start the engine.
+    app.SafePaint();
+    EXPECT_FALSE(app.IsRunning());
+    EXPECT_EQ(app.afterInits, 0);
+}
+
+TEST_F(CoreAppTest, OpenModuleResFilePromptsWithTheFileNameAndCancelQuits)
+{
+    WriteModuleZero(tree / "local");
+    app.Init();
+    ScriptedBoxes boxes({platform::MessageAnswer::Ok, platform::MessageAnswer::Cancel});
+    EXPECT_FALSE(app.OpenModuleResFile(7, false));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_FALSE(app.OpenModuleResFile(7, true));
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_NE(boxes.shown[0].find("Zaravi7.res"), std::string::npos);
+    EXPECT_EQ(boxes.shown[0].find("%1"), std::string::npos);
+    EXPECT_EQ(app.quits, 1);
+}
+
+TEST_F(CoreAppTest, StartAndExitRunOnceWhateverAsksForThem)
+{
+    WriteModuleZero(tree / "local");
+    app.SafeInit();
+    EXPECT_FALSE(app.IsRunning());
+    app.SafePaint(); // the first paint starts the engine
+    EXPECT_TRUE(app.IsRunning());
+    app.SafePaint();
+    EXPECT_EQ(app.afterInits, 1);
+    EXPECT_EQ(app.GetCurrentModule(), 1);
+    app.SafeExit();
+    EXPECT_FALSE(app.IsRunning());
+    EXPECT_FALSE(app.GetModuleResMgr(0)->IsOpen());
+    app.SafeExit();
+    app.Exit();
+    EXPECT_EQ(app.beforeExits, 1);
+    // The preference file was saved on the way out.
+    const fs::path prefs = fs::path(app.GetUserPrefs().PrefsFolder()) / app.GetUserPrefs().PrefsFileName();
+    EXPECT_EQ(fs::file_size(prefs), 318u) << prefs;
+}
+
+TEST_F(CoreAppTest, ExitWithoutAStartedEngineDoesNothing)
+{
+    app.Exit();
+    EXPECT_EQ(app.beforeExits, 0);
+}
+
+TEST_F(CoreAppTest, FailuresInsideAnEntryPointAreReportedOnceAndEndInTheExitException)
+{
+    struct Case {
+        int failWith;
+        const char* message;
+    } cases[] = {{1, "Out of Memory Error."}, {2, "UNHANDELED EXCEPTION IN TRELLIS!"}};
+    for (const Case& c : cases) {
+        RecordingApp a;
+        a.failWith = c.failWith;
+        ScriptedBoxes boxes;
+        EXPECT_THROW(a.SafeInit(), CCorExceptionExit);
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.failWith;
+        EXPECT_EQ(boxes.shown[0].rfind(c.message, 0), 0u) << boxes.shown[0];
+        EXPECT_TRUE(a.AreUpdatesSuspended());
+        EXPECT_FALSE(a.IsRunning());
+    }
+}
+
+TEST_F(CoreAppTest, ExitExceptionPassesThroughTheEntryPointsUnreported)
+{
+    ScriptedBoxes boxes;
+    resio::CancelAction old = resio::SetCancelAction({});
+    resio::SetCancelAction(old);
+    // The module readers' Cancel ends the program through the exit exception.
+    EXPECT_THROW(old(), CCorExceptionExit);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(CoreAppTest, WaveFormatFollowsRateAndBits)
+{
+    SCoreWaveFormat f;
+    app.GetWaveFormat(&f);
+    EXPECT_EQ(f.formatTag, 1);
+    EXPECT_EQ(f.channels, 1);
+    EXPECT_EQ(f.samplesPerSec, 11050u);
+    EXPECT_EQ(f.blockAlign, 1);
+    EXPECT_EQ(f.avgBytesPerSec, 11050u);
+    EXPECT_EQ(f.bitsPerSample, 8);
+}
+
+TEST(CSysInfo, VersionTests)
+{
+    struct Case {
+        uint32_t version;
+        bool nt, win32s, win95;
+    } cases[] = {
+        {0x00000004u, true, false, false},
+        {0x80000003u, false, true, false},
+        {0x80000004u, false, false, true},
+        {0x00000A03u, true, false, false},
+    };
+    for (const Case& c : cases) {
+        CSysInfo s(c.version);
+        EXPECT_EQ(s.IsWinNT(), c.nt) << std::hex << c.version;
+        EXPECT_EQ(s.IsWin32s(), c.win32s) << std::hex << c.version;
+        EXPECT_EQ(s.IsWin95(), c.win95) << std::hex << c.version;
+    }
+    EXPECT_TRUE(CSysInfo().IsWinNT());
+}
