@@ -265,3 +265,27 @@ TEST_F(ShellTest, ActivationSwitchesFullScreenAndDeactivationPutsTheWindowBack)
     framework.Quit();
     EXPECT_EQ(framework.Run(), 0);
 }
+
+TEST_F(ShellTest, FirstRunTakesThePrinterFromTheProfileAndLaterRunsKeepTheirs)
+{
+    platform::IniFile::Named("WIN.INI").WriteString("windows", "device", "Lab Printer,labdrv, /dev/lp0");
+    SetDefaultPrinterFromIni();
+    SUserPrefsRecord r = engine.GetUserPrefs().Record();
+    EXPECT_STREQ(r.deviceName, "Lab Printer");
+    EXPECT_STREQ(r.driverName, "labdrv");
+    EXPECT_STREQ(r.port, "/dev/lp0");
+    EXPECT_EQ(r.printMode, 1);
+
+    // A printer chosen before is kept.
+    platform::IniFile::Named("WIN.INI").WriteString("windows", "device", "Other,otherdrv, LPT2:");
+    SetDefaultPrinterFromIni();
+    EXPECT_STREQ(engine.GetUserPrefs().Record().deviceName, "Lab Printer");
+
+    // Fields are cut to their size and stay zero-terminated.
+    engine.GetUserPrefs().Reset();
+    platform::IniFile::Named("WIN.INI").WriteString("windows", "device",
+                                                     "A printer name far longer than thirty-two characters,d, p");
+    SetDefaultPrinterFromIni();
+    r = engine.GetUserPrefs().Record();
+    EXPECT_EQ(std::string(r.deviceName), std::string("A printer name far longer than thirty-two characters").substr(0, 31));
+}
