@@ -68,7 +68,12 @@ int main(int argc, char** argv)
         }
         if (!depfile.empty()) {
             std::ofstream out(depfile, std::ios::trunc);
-            out << EscapeForDepfile(content::fs::absolute(written.front()).string()) << ":";
+            // Every file written, lowest module first: the build lists its
+            // outputs in that order and checks the first one against this.
+            for (size_t i = 0; i < written.size(); ++i) {
+                out << (i ? " " : "") << EscapeForDepfile(content::fs::absolute(written[i]).string());
+            }
+            out << ":";
             for (const content::fs::path& dep : compiler.Dependencies()) {
                 out << " \\\n  " << EscapeForDepfile(dep.string());
             }
