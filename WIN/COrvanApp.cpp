@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Engine/Core/CUserPrefs.h"
+#include "Engine/Media/CEngineSound.h"
 #include "Platform/Trace.h"
 #include "WIN/COrvanPrefs.h"
 #include "WIN/CTlxApp.h"
@@ -22,6 +23,21 @@ void CopyCut(char* out, int size, const std::string& text)
 }
 
 } // namespace
+
+COrvanApp::COrvanApp() : mSound(std::make_unique<CEngineSound>(*this))
+{
+    SetSoundPort(mSound.get());
+}
+
+COrvanApp::~COrvanApp()
+{
+    try {
+        Exit();
+    } catch (...) {
+        // The program is ending; nothing is left to report to.
+    }
+    SetSoundPort(nullptr);
+}
 
 const char* COrvanApp::GetTitle()
 {

@@ -1,12 +1,20 @@
 #pragma once
 // The program's engine application: its names, its screen and sound format,
 // its settings block and its quit action.
+#include <memory>
+
 #include "Engine/Core/AppPrefsBlock.h"
 #include "Engine/Core/CCoreApp.h"
 
+class CEngineSound;
+
 class COrvanApp : public CCoreApp {
 public:
-    COrvanApp() = default;
+    // Connects the program's sound manager to the engine.
+    COrvanApp();
+    // Stops the engine if it still runs, while this class's operations can
+    // still be called, and only then lets the sound manager go.
+    ~COrvanApp() override;
 
     const char* GetShortName() override { return "Zaravi"; }
     const char* GetTitle() override;
@@ -28,4 +36,5 @@ public:
 
 private:
     AppPrefsBlock mSettings;
+    std::unique_ptr<CEngineSound> mSound;
 };

@@ -21,6 +21,7 @@ namespace {
 // An engine application that records what the engine asks of it.
 class RecordingApp : public CCoreApp {
 public:
+    ~RecordingApp() override { Exit(); }
     const char* GetShortName() override
     {
         if (failWith == 1)

@@ -85,11 +85,8 @@ void CCoreApp::ConnectPrefsHost()
 
 CCoreApp::~CCoreApp()
 {
-    try {
-        Exit();
-    } catch (...) {
-        // The program is ending; nothing is left to report to.
-    }
+    // Exit has run (the derived destructor's duty); what it would have
+    // undone is put right here without calling the application.
     if (mNewHandlerInstalled) {
         std::set_new_handler(mPreviousNewHandler);
         mNewHandlerInstalled = false;

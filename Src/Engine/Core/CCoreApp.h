@@ -70,6 +70,8 @@ private:
 class CCoreApp : public CResourceHost {
 public:
     CCoreApp();
+    // A derived application's destructor calls Exit itself: from here the
+    // application's own operations can no longer be reached.
     ~CCoreApp() override;
 
     // ---- the application's operations, in slot order ----
