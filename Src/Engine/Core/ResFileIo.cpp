@@ -18,9 +18,8 @@ std::string DefaultMessage(int id)
 {
     switch (id) {
     case kInsertDiscMessage:
-        return "The lab cannot read its files from the disc or folder they are on.\n"
-               "Please make them available again and press OK,\n"
-               "or press Cancel to leave the lab.\n";
+        return "Unable to read from application CD. Please insert CD and press OK\n"
+               " or press CANCEL to exit program.\n";
     case kTitleString:
         return "Zaravi";
     default:
@@ -115,9 +114,11 @@ int InsertCDPrompt()
         return 1;
     }
     const bool wasSuspended = gPromptHooks.suspendScreen ? gPromptHooks.suspendScreen() : false;
+    // Cancel is the default: where no one can answer (no display), taking
+    // OK would repeat a read that keeps failing for ever.
     const platform::MessageAnswer answer = platform::ShowMessageBox(
         LookupMessage(kInsertDiscMessage), LookupMessage(kTitleString),
-        platform::MessageButtons::OkCancel, platform::MessageIcon::Error);
+        platform::MessageButtons::OkCancel, platform::MessageIcon::Error, 1);
     if (answer != platform::MessageAnswer::Ok) {
         gPromptCancelled = true;
         if (gCancelAction) {
