@@ -41,7 +41,7 @@ public:
     explicit ScriptedBoxes(std::vector<platform::MessageAnswer> answers) : mAnswers(std::move(answers))
     {
         mOld = platform::SetMessageBoxHandler([this](const platform::MessageRequest& request) {
-            mTexts.push_back(request.text);
+            mRequests.push_back(request);
             if (mAnswers.empty()) {
                 return platform::MessageAnswer::Cancel;
             }
@@ -59,11 +59,12 @@ public:
         resio::SetPromptEnabled(true);
         resio::SetCancelAction({});
     }
-    size_t Shown() const { return mTexts.size(); }
+    size_t Shown() const { return mRequests.size(); }
+    const platform::MessageRequest& Last() const { return mRequests.back(); }
 
 private:
     std::vector<platform::MessageAnswer> mAnswers;
-    std::vector<std::string> mTexts;
+    std::vector<platform::MessageRequest> mRequests;
     platform::MessageBoxHandler mOld;
 };
 
@@ -299,6 +300,27 @@ TEST_F(ResFile, CompressedResources)
     EXPECT_FALSE(resfile::ExpandPayload(original.data(), original.size()));
 }
 
+TEST(ResCompressedSignature, LookedForBeforeTheFirstZeroOfTheFirst100Bytes)
+{
+    const std::string sig = "ZLIB COMPRESSED DATA FILE";
+    struct Case {
+        std::string bytes;
+        bool compressed;
+    };
+    const Case cases[] = {
+        {sig + std::string(1, '\0'), true},
+        {"prefix " + sig, true},                        // contained, not only at the start
+        {std::string("x\0", 2) + sig, false},           // after the first zero byte
+        {std::string(75, '-') + sig, true},             // ends at byte 100
+        {std::string(76, '-') + sig, false},            // runs past the first 100 bytes
+        {sig.substr(0, 24), false},
+    };
+    for (const Case& c : cases) {
+        const Bytes bytes(c.bytes.begin(), c.bytes.end());
+        EXPECT_EQ(resfile::HasCompressedSignature(bytes.data(), bytes.size()), c.compressed) << c.bytes;
+    }
+}
+
 // A stream whose reads fail once after delivering part of the data, as a
 // disc taken out in the middle of a read would.
 struct FlakyStream {
@@ -366,6 +388,13 @@ TEST(ResPrompt, RetriedReadSeeksAgainAndGetsTheRightBytes)
     ASSERT_TRUE(resio::ReadExactlyAt(stream, 20, buf, sizeof buf));
     resio::SetPromptHooks({});
     EXPECT_EQ(boxes.Shown(), 1u);
+    EXPECT_EQ(boxes.Last().text, "Unable to read from application CD. Please insert CD and press OK\n"
+                                 " or press CANCEL to exit program.\n");
+    EXPECT_EQ(boxes.Last().buttons, platform::MessageButtons::OkCancel);
+    EXPECT_EQ(boxes.Last().icon, platform::MessageIcon::Error);
+    // Where no one answers, the default must end the retries, not repeat them.
+    EXPECT_EQ(platform::ButtonAnswer(boxes.Last().buttons, boxes.Last().defaultButton),
+              platform::MessageAnswer::Cancel);
     EXPECT_EQ(screen, (std::vector<std::string>{"suspend", "restore off"}));
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(buf[i], 20 + i);
