@@ -147,6 +147,22 @@ TEST(NArray, CopiesAreIndependentAndKeepTheRecordsWhole)
     EXPECT_EQ(emptyCopy.GetData(), nullptr);
 }
 
+TEST(NArray, ACopyTakesAsManyChunksAsItsSource)
+{
+    // Spare chunks left by removals without the flag are copied too.
+    NArray<short> a(0, 4);
+    for (short i = 0; i < 9; ++i)
+        a.InsertAt(i, i);
+    for (int i = 0; i < 6; ++i)
+        a.RemoveAt(0, 0);
+    NArray<short> copy(a);
+    EXPECT_EQ(copy.GetChunkCount(), 3);
+    EXPECT_EQ(Contents(copy), (std::vector<short>{6, 7, 8}));
+    copy.InsertAt(3, 9);
+    EXPECT_EQ(copy.GetChunkCount(), 3);
+    EXPECT_EQ(a.GetSize(), 3);
+}
+
 TEST(NArray, ShuffleSwapsEachElementWithItselfOrALaterOne)
 {
     NArray<short> a(0, 8);

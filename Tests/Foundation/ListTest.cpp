@@ -2,6 +2,7 @@
 
 #include <list>
 #include <random>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -168,6 +169,38 @@ TEST(XList, CopyAndValueItems)
     EXPECT_EQ(copy.GetTail(), CircuitBoardPosition(3, 4));
     EXPECT_NE(copy.Find({3, 4}), nullptr);
     EXPECT_EQ(copy.Find({1, 2}), nullptr);
+}
+
+// An item whose copy can be made to fail.
+struct Fragile {
+    explicit Fragile(int v) : mValue(v) {}
+    Fragile(const Fragile& other) : mValue(other.mValue)
+    {
+        if (sFail)
+            throw std::runtime_error("copy failed");
+    }
+    bool operator==(const Fragile& other) const { return mValue == other.mValue; }
+    int mValue;
+    static inline bool sFail = false;
+};
+
+TEST(XList, AFailedInsertLeavesTheListAsItWas)
+{
+    XList<Fragile> list;
+    list.AddTail(Fragile(1));
+    auto tail = list.AddTail(Fragile(2));
+    Fragile::sFail = true;
+    EXPECT_THROW(list.AddHead(Fragile(0)), std::runtime_error);
+    EXPECT_THROW(list.InsertAfter(tail, Fragile(3)), std::runtime_error);
+    Fragile::sFail = false;
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetHead().mValue, 1);
+    EXPECT_EQ(list.GetTail().mValue, 2);
+    auto p = list.GetTailPosition();
+    EXPECT_EQ(list.GetPrev(p).mValue, 2);
+    EXPECT_EQ(list.GetPrev(p).mValue, 1);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(list.GetHeadPosition(), list.FindIndex(0));
 }
 
 struct Counted {

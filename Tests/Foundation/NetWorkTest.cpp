@@ -246,6 +246,93 @@ TEST(NetWorkWalk, RandomGraphsReachExactlyTheComponentOnce)
     }
 }
 
+// The walk as a plain recursion over the public links, for comparison:
+// depth first in connector order, a node visited after everything first
+// reached through it, the stop flag looked at after each far connector.
+class ReferenceWalk {
+public:
+    ReferenceWalk(int stopAfter, bool stopped) : mStopAfter(stopAfter), mStopped(stopped) {}
+    Keys Run(ENetWorkNode* start)
+    {
+        Expand(start);
+        return mKeys;
+    }
+
+private:
+    void Expand(ENetWorkNode* n)
+    {
+        if (mOnPath.count(n) || mVisited.count(n))
+            return;
+        mOnPath.insert(n);
+        const auto& connectors = n->GetConnectors();
+        for (auto pc = connectors.GetHeadPosition(); pc;) {
+            const auto& far = connectors.GetNext(pc)->GetRouter()->GetConnectors();
+            for (auto pd = far.GetHeadPosition(); pd;) {
+                ENetWorkNode* m = far.GetNext(pd)->GetNode();
+                if (m && m != n)
+                    Expand(m);
+                if (mStopped) {
+                    mOnPath.erase(n);
+                    return;
+                }
+            }
+        }
+        mOnPath.erase(n);
+        mKeys.push_back(KeyNumber(n));
+        mVisited.insert(n);
+        if (static_cast<int>(mKeys.size()) == mStopAfter)
+            mStopped = true;
+    }
+
+    int mStopAfter;
+    bool mStopped;
+    std::set<ENetWorkNode*> mOnPath, mVisited;
+    Keys mKeys;
+};
+
+TEST(NetWorkWalk, RandomGraphsAndStopsFollowTheRecursiveOrder)
+{
+    std::mt19937 rng(19);
+    for (int round = 0; round < 300; ++round) {
+        int n = 2 + static_cast<int>(rng() % 10);
+        Fixture f(n);
+        int devices = static_cast<int>(rng() % (2 * n));
+        for (int d = 0; d < devices; ++d) {
+            std::vector<int> ends;
+            int terminals = 1 + static_cast<int>(rng() % 4);
+            for (int t = 0; t < terminals; ++t)
+                ends.push_back(1 + static_cast<int>(rng() % n));
+            f.Wire(ends);
+        }
+        // Several walks in a row on one graph: each sees the stamps and the
+        // cleared paths the earlier ones left.
+        for (int walk = 0; walk < 4; ++walk) {
+            int start = 1 + static_cast<int>(rng() % n);
+            int stopAfter = static_cast<int>(rng() % (n + 2)) - 1; // -1: never
+            bool stoppedBefore = rng() % 8 == 0;
+            std::vector<int32_t> before;
+            for (int k = 1; k <= n; ++k)
+                before.push_back(f.nodes[k]->GetStamp());
+            int32_t stamp = f.net.GetStamp();
+
+            Keys expected = ReferenceWalk(stopAfter, stoppedBefore).Run(f.nodes[start]);
+            Recorder r(stopAfter);
+            if (stoppedBefore)
+                r.Stop();
+            f.nodes[start]->Walk(r);
+            ASSERT_EQ(r.mKeys, expected) << "round " << round << " walk " << walk;
+
+            std::set<uintptr_t> visited(expected.begin(), expected.end());
+            for (int k = 1; k <= n; ++k) {
+                int32_t want = visited.count(static_cast<uintptr_t>(k)) ? stamp : before[k - 1];
+                ASSERT_EQ(f.nodes[k]->GetStamp(), want) << "node " << k << " round " << round;
+            }
+            EXPECT_EQ(f.net.GetStamp(), stamp + 1);
+            EXPECT_FALSE(f.net.IsWalking());
+        }
+    }
+}
+
 TEST(NetWorkCounts, AttachDetachAndDisconnectAll)
 {
     Fixture f(2);
@@ -281,6 +368,30 @@ TEST(NetWorkCounts, AttachDetachAndDisconnectAll)
     EXPECT_TRUE(loose.GetConnectors().IsEmpty());
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(d.T(i)->IsAttached());
+}
+
+TEST(NetWorkCounts, JoiningANetworkClearsTheStamps)
+{
+    // A node, its connectors and their routers count as unvisited again once
+    // they join, whatever stamps they carried from earlier walks.
+    Fixture f(2);
+    Device* d = f.Wire({1, 2});
+    f.WalkFrom(1);
+    d->SetStamp(7);
+    d->T(0)->SetStamp(7);
+    d->T(1)->SetStamp(7);
+    ASSERT_EQ(f.nodes[2]->GetStamp(), 1);
+    f.net.RemoveNode(f.nodes[2]);
+    f.net.AddNode(f.nodes[2]);
+    EXPECT_EQ(f.nodes[2]->GetStamp(), 0);
+    EXPECT_EQ(d->T(1)->GetStamp(), 0);
+    EXPECT_EQ(d->T(0)->GetStamp(), 7);
+    EXPECT_EQ(d->GetStamp(), 0);
+    EXPECT_EQ(f.nodes[1]->GetStamp(), 1); // node 1 stayed in
+    f.nodes[1]->RemoveConnector(d->T(0));
+    d->T(0)->SetStamp(7);
+    f.nodes[1]->AddConnector(d->T(0));
+    EXPECT_EQ(d->T(0)->GetStamp(), 0);
 }
 
 TEST(NetWorkCounts, HooksRunAfterTheCounting)

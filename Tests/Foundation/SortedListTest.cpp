@@ -157,6 +157,29 @@ TEST(XSortedList, SmallCases)
     EXPECT_EQ(same.Root(), same.Sentinel());
 }
 
+TEST(XSortedList, EqualKeysGoWhereTheRandomBitSends)
+{
+    // A register of 1 gives seventeen 0 bits in a row; one with bit 17 set
+    // gives a 1 first, then 0 bits.
+    const uint32_t zeros = 1, oneThenZeros = 0x20000;
+    XSortedList<int> list;
+    auto add = [&](uint32_t state) {
+        FixedRandomBit bits(state);
+        return list.Add(5);
+    };
+    ZRBNode* a = add(zeros);
+    ZRBNode* b = add(zeros);        // 0: right of a, but a leaf's equal goes to its left
+    ZRBNode* c = add(zeros);        // 0: right of a, whose left is taken
+    ZRBNode* d = add(oneThenZeros); // 1: left to b, then 0: b is a leaf, so its left
+    ZRBNode* e = add(zeros);        // 0, 0: right to c, then c's left
+    std::vector<ZRBNode*> order;
+    for (ZRBNode* p = list.First(); p;)
+        order.push_back(list.GetNext(p));
+    EXPECT_EQ(order, (std::vector<ZRBNode*>{d, b, a, e, c}));
+    EXPECT_EQ(list.Root(), a);
+    CheckTree(list);
+}
+
 TEST(XSortedList, SignatureMembershipFindsEveryMatch)
 {
     const int32_t A = MakePartCode("BTY"), B = MakePartCode("LIT"), C = MakePartCode("RES");
