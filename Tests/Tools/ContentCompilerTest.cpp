@@ -79,6 +79,17 @@ TEST_F(Compiler, RoundTripThroughTheReader)
     EXPECT_EQ(Bytes(sound, sound + length), (Bytes{'R', 'A', 'W', 1}));
     std::free(sound);
 
+    // The directory came out sorted: bisection finds every entry, and
+    // nothing that was not written.
+    for (uint32_t i = 0; i < lab.GetEntryCount(); ++i) {
+        const SResDirEntry& entry = lab.GetEntries()[i];
+        EXPECT_EQ(lab.FindEntry(entry.tag, entry.id), &entry) << ResTagText(entry.tag) << " " << entry.id;
+    }
+    EXPECT_EQ(lab.FindEntry(MakeResTag("sprt"), 5), nullptr) << "stored under its full id";
+    EXPECT_EQ(lab.FindEntry(MakeResTag("SPR"), 2004), nullptr);
+    EXPECT_EQ(lab.FindEntry(MakeResTag("AN_"), 5), nullptr) << "belongs to module 0";
+    EXPECT_EQ(lab.FindEntry(MakeResTag("HT"), 2007), nullptr);
+
     CResMgr zero;
     ASSERT_EQ(zero.Open((folder / "out" / "Zaravi0.res").c_str()), 1);
     EXPECT_EQ(Read(zero, "AN_", 5), Bytes{9});
