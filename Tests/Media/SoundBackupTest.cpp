@@ -81,4 +81,26 @@ TEST_F(SoundTest, RecordedSoundBackupsGoThroughTheReference)
     EXPECT_EQ(BackupRecordedSound(4), 0);
 }
 
+TEST_F(SoundTest, ABackupThatCouldNotBeMadeNeverDeletesTheFile)
+{
+    // A folder so deep that the file fits in a path but its backup copy's
+    // longer name does not: the copy cannot be created.
+    std::filesystem::path folder = mFolder.Path();
+    while (folder.string().size() + 201 < 4038)
+        folder /= std::string(200, 'd');
+    folder /= std::string(4087 - folder.string().size(), 'e');   // 4088 in all
+    ASSERT_EQ(folder.string().size(), 4088u);
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "a").string();
+    Write(file, "the only take");
+    Start();
+    mManager->BackupFile(file);
+    ASSERT_EQ(mManager->Backups().size(), 1u);
+    EXPECT_TRUE(mManager->Backups().front().tempPath.empty());
+    Write(file, "a newer take");
+    mManager->RestoreBackupFile(file);
+    EXPECT_EQ(Read(file), "a newer take");
+    EXPECT_TRUE(mManager->Backups().empty());
+}
+
 } // namespace

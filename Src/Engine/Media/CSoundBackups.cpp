@@ -67,6 +67,9 @@ void CSoundMgr::BackupFile(const std::string& path)
                 unlink(temp.c_str());
             }
         }
+        backup.copyFailed = backup.tempPath.empty();
+        if (backup.copyFailed)
+            platform::Trace("Could not back up %s\n", path.c_str());
     }
     mBackups.push_back(std::move(backup));
 }
@@ -76,6 +79,10 @@ void CSoundMgr::RestoreBackupFile(const std::string& path)
     for (auto it = mBackups.rbegin(); it != mBackups.rend(); ++it) {
         if (it->path != path)
             continue;
+        if (it->copyFailed) {
+            mBackups.erase(std::next(it).base());
+            return;
+        }
         unlink(path.c_str());
         if (!it->tempPath.empty() && IsRegularFile(it->tempPath)) {
             // The copy sits in the same folder, so it moves back in one step.

@@ -45,6 +45,9 @@ struct SSoundEntry {
 struct SSoundBackup {
     std::string path;
     std::string tempPath;   // empty: the file did not exist when backed up
+    // The file existed but no copy could be made: restoring leaves the file
+    // as it is rather than deleting a recording it cannot give back.
+    bool copyFailed = false;
 };
 
 // PCM format record of the engine's wave format.
