@@ -354,6 +354,10 @@ TEST_F(UserPrefsFile, ProceduralCallsReadTheEnginesRecord)
     EXPECT_EQ(GetPrefFlagOption(), 4);
     mPrefs.SetPrintMethod(1);
     EXPECT_EQ(GetPrefPrintMethod(), 1);
+    // The 32-bit fields come back whole: saving stays allowed.
+    r.allowSaving = 0x10000;
+    mPrefs.CopyFrom(r);
+    EXPECT_EQ(GetPrefAllowSaving(), 0x10000);
 }
 
 TEST_F(UserPrefsFile, SharedFolderHeldByAnotherCopyIsWaitedForBriefly)

@@ -424,7 +424,7 @@ int32_t GetPrefAllowPrinting() { return EnginePrefs().AllowPrinting(); }
 int32_t GetPrefPrintMethod() { return EnginePrefs().PrintMethod(); }
 int32_t GetPrefHomeExitButton() { return EnginePrefs().HomeExitButton(); }
 int16_t GetPrefWordOption() { return EnginePrefs().WordOption(); }
-int16_t GetPrefAllowSaving() { return static_cast<int16_t>(EnginePrefs().AllowSaving()); }
+int32_t GetPrefAllowSaving() { return EnginePrefs().AllowSaving(); }
 int32_t GetPrefFlagOption() { return EnginePrefs().FlagOption(); }
 
 std::string GetUserBaseFolder() { return WithSlash(platform::DataFolder().string()); }

@@ -110,7 +110,7 @@ int32_t GetPrefAllowPrinting();
 int32_t GetPrefPrintMethod();
 int32_t GetPrefHomeExitButton();
 int16_t GetPrefWordOption();
-int16_t GetPrefAllowSaving();
+int32_t GetPrefAllowSaving();
 int32_t GetPrefFlagOption();
 
 // Users. The user list is the INI file "Ruvuzivi.ini" in the config folder,
