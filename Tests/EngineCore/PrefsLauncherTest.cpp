@@ -10,6 +10,7 @@
 #include "Engine/Core/PrefsHost.h"
 #include "Platform/Paths.h"
 #include "Platform/Settings.h"
+#include "Platform/Trace.h"
 #include "Support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -208,4 +209,39 @@ TEST_F(Launchers, LauncherShellFoldersByVersion)
     SLauncherKid five = kids[0];
     five.number = 5;
     EXPECT_EQ(GetLauncherKidFolder(five, path, sizeof path), 0);
+}
+
+TEST_F(Launchers, GroupZeroIsTheFirstAndMissingListsAreReported)
+{
+    fs::path root = mFolders.Root() / "totpad";
+    fs::create_directories(root / "AD1");
+    WriteBytes(root / "TOTPAD.EXE", std::vector<uint8_t>(256001, 0));
+    std::vector<uint8_t> swap(2281, 0);
+    std::string folder = root.string() + "/";
+    std::memcpy(swap.data(), folder.data(), folder.size());
+    auto kid = KidRecord("Cleo", "Ray", 3);
+    std::copy(kid.begin(), kid.end(), swap.begin() + 2247);
+    fs::path swapFile = mFolders.Root() / "TOTPAD.SWP";
+    WriteBytes(swapFile, swap);
+    GetPrefsHost().launcherSwapFile = [&] { return swapFile.string(); };
+
+    char name[64], path[512];
+    ASSERT_EQ(GetLauncherKidAndPath(name, sizeof name, path, sizeof path), 1);
+    EXPECT_EQ(std::string(path), (root / "AD1" / "TP3").string());
+
+    std::vector<std::string> traced;
+    auto old = platform::SetTraceSink([&](const std::string& text) { traced.push_back(text); });
+    EXPECT_EQ(GetLauncherKidCount(), -1);
+    SLauncherKid kids[2];
+    kids[0].number = 9;
+    EXPECT_EQ(GetLauncherKidNames(kids, 2), 0);
+    EXPECT_EQ(kids[0].number, 0); // cleared all the same
+    platform::SetTraceSink(old);
+    ASSERT_EQ(traced.size(), 2u);
+    EXPECT_EQ(traced[0], "Error reading number of kids in list\n");
+
+    // A swap file too short to name the launcher's folders counts as none.
+    WriteBytes(swapFile, std::vector<uint8_t>(100, 0));
+    EXPECT_EQ(GetLauncherKidAndPath(name, sizeof name, path, sizeof path), 0);
+    EXPECT_EQ(GetLauncherKidCount(), -1);
 }

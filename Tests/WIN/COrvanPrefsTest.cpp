@@ -111,6 +111,19 @@ TEST_F(OrvanPrefs, AStoreThatNeverReadWritesNothing)
     EXPECT_TRUE(prefs.IsLoaded());
 }
 
+TEST_F(OrvanPrefs, AStoreThatReadWritesItsValuesAtItsEnd)
+{
+    COrvanPrefs::SetHostIsWinNT(false);
+    {
+        COrvanPrefs prefs;
+        prefs.Reset();
+        prefs.Read();
+        EXPECT_FALSE(Reg().GetString(kGeneral, "Current User"));
+    }
+    EXPECT_EQ(Reg().GetString(kGeneral, "Current User"), "Guest");
+    EXPECT_EQ(Reg().GetString(kPaths, "Install Path"), ProgramFolder());
+}
+
 TEST_F(OrvanPrefs, TheApplicationsStoreGivesTheEngineItsCurrentUser)
 {
     Reg().SetString(kGeneral, "Current User", "Ben");
