@@ -5,6 +5,8 @@
 #include <string>
 
 #include "Engine/Core/CUserPrefs.h"
+#include "Engine/Core/HomeModule.h"
+#include "WIN/ModuleTables.h"
 #include "Engine/Media/CEngineSound.h"
 #include "Platform/Trace.h"
 #include "WIN/COrvanPrefs.h"
@@ -59,12 +61,10 @@ void COrvanApp::AfterInit()
 ModuleJumpTable* COrvanApp::ApplicationJumpTable(unsigned module)
 {
     switch (module) {
-    case 1:
-    case 2:
-    case 4:
-    case 5:
-        // The module descriptors come with the modules themselves.
-        return nullptr;
+    case 1: return GetHomeModuleTable();
+    case 2: return GetLabModuleTable();
+    case 4: return GetEmptyModuleTable();
+    case 5: return GetFactBookModuleTable();
     default:
         platform::Trace("!!!ERROR!!! Invalid module num passed to COrvanApp::ApplicationJumpTable().\n");
         platform::Trace("\tReturning NULL!!!!\n");

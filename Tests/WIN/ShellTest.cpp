@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Core/CCoreApp.h"
+#include "Engine/Core/HomeModule.h"
 #include "Platform/Clock.h"
 #include "Platform/CommandLine.h"
 #include "Platform/EventLoop.h"
@@ -77,6 +78,7 @@ public:
         if (++ticks == 5000)
             platform::InjectClose(); // the test failed: end it anyway
         if (ticks == quitAfter) {
+            moduleAtQuit = GetCoreApp()->GetCurrentModule();
             platform::InjectVirtualKey(platform::kVkControl, true);
             platform::InjectVirtualKey('X', true);
             platform::InjectVirtualKey('X', false);
@@ -88,6 +90,7 @@ public:
     void ReleaseDriver() override { ++releases; }
 
     int quitAfter = -1;
+    int32_t moduleAtQuit = -1;
     int ticks = 0;
     int purges = 0;
     int releases = 0;
@@ -102,6 +105,7 @@ protected:
         platform::ClearEvents();
         platform::ReleaseAllKeys();
         platform::SetCommandLine("");
+        ResetHomeModule();
         fs::create_directories(folders.Root() / "run");
         mOldBoxes = platform::SetMessageBoxHandler([this](const platform::MessageRequest& r) {
             shown.push_back(r.text);
@@ -160,7 +164,9 @@ TEST_F(ShellTest, StartsTicksAndEndsWithCtrlX)
     EXPECT_EQ(engine.afterInits, 1);
     EXPECT_EQ(engine.beforeExits, 1);
     EXPECT_FALSE(engine.IsRunning());
-    EXPECT_EQ(sound.purges, 1);
+    // The home module passed straight on to the lab.
+    EXPECT_EQ(sound.moduleAtQuit, 2);
+    EXPECT_GE(sound.purges, 1);
     EXPECT_EQ(sound.releases, 1);
     EXPECT_EQ(framework.GetMainFrame(), nullptr);
     // Activated on showing, deactivated on closing.

@@ -2,14 +2,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <new>
 
 #include "Engine/Core/AppPrefsBlock.h"
 #include "Engine/Core/CCoreException.h"
+#include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/CIdleList.h"
 #include "Engine/Core/Launcher.h"
 #include "Engine/Core/PrefsHost.h"
+#include "Engine/Core/SSavedContext.h"
 #include "Engine/Core/ResFileIo.h"
 #include "Platform/Clock.h"
 #include "Platform/CommandLine.h"
@@ -317,21 +320,15 @@ void CCoreApp::Start()
     EnterHomeModule();
 }
 
-void CCoreApp::EnterHomeModule()
-{
-    // The module switch itself comes with the modules; until then the home
-    // module is recorded as the current one.
-    mPreviousModule = GetCurrentModule();
-    SetCurrentModule(GetHomeModule());
-    mModuleDescriptor = ApplicationJumpTable(static_cast<unsigned>(GetHomeModule()));
-}
+void CCoreApp::EnterHomeModule() { GoToModule(GetHomeModule(), true); }
 
 void CCoreApp::Exit()
 {
     if (!mStarted)
         return;
-    // 1. Leaving the module comes with the modules.
-    mModuleDescriptor = nullptr;
+    // 1.
+    if (!mOutsideSection)
+        ExitModule(false);
     // 2.
     mStarted = 0;
     mUpdatesSuspended = 1;
@@ -429,20 +426,85 @@ void CCoreApp::ReportException(bool outOfMemory)
 
 // ---------------------------------------------------------------- tick and input
 
+// Counts the calls into the module (a click, a key, the module's tick, a
+// walk over the idle list): module switches asked for inside them wait.
+class CCoreApp::DispatchGuard {
+public:
+    explicit DispatchGuard(CCoreApp& app) : mApp(app) { ++mApp.mDispatchDepth; }
+    ~DispatchGuard() noexcept(false)
+    {
+        if (--mApp.mDispatchDepth == 0 && std::uncaught_exceptions() == 0)
+            mApp.RunDeferred();
+    }
+    DispatchGuard(const DispatchGuard&) = delete;
+    DispatchGuard& operator=(const DispatchGuard&) = delete;
+
+private:
+    CCoreApp& mApp;
+};
+
+void CCoreApp::RunOrDefer(void (*action)(int32_t), int32_t argument)
+{
+    if (mDispatchDepth > 0) {
+        // One switch at a time: the latest request wins, as it would have
+        // overridden the earlier one had both run at once.
+        mDeferredAction = action;
+        mDeferredArgument = argument;
+        return;
+    }
+    action(argument);
+}
+
+void CCoreApp::RunDeferred()
+{
+    while (mDeferredAction) {
+        auto action = mDeferredAction;
+        mDeferredAction = nullptr;
+        action(mDeferredArgument);
+    }
+}
+
 void CCoreApp::Tick()
 {
+    // 1.
     if (!mStarted)
         return;
-    // Waiting close and activation messages reach their windows even while
-    // one of the engine's loops keeps the message loop from running.
+    // 2. Waiting close and activation messages reach their windows even
+    // while one of the engine's loops keeps the message loop from running.
     if (gSystemPump)
         gSystemPump();
     if (!mStarted)
         return;
-    if (mModuleDescriptor && mIdleList && !mExitingModule && !mExitRequest && !mCreatingModule &&
-        !mOutsideSection)
-        mIdleList->RunDue();
+    // 3.
+    if (mModuleDescriptor && !mExitingModule && !mExitRequest && !mCreatingModule && !mOutsideSection) {
+        const uint32_t now = TickCount();
+        if (!mModuleTickRunning && mLastModuleTick < now) {
+            mLastModuleTick = now;
+            mModuleTickRunning = 1;
+            struct Clear {
+                int32_t& flag;
+                ~Clear() { flag = 0; }
+            } clear{mModuleTickRunning};
+            DispatchGuard guard(*this);
+            if (mModuleDescriptor && mModuleDescriptor->tick)
+                mModuleDescriptor->tick();
+        }
+        // The scanning step comes with scanning.
+        if (mIdleList) {
+            DispatchGuard guard(*this);
+            mIdleList->RunDue();
+        }
+    }
+    // 4. An exit request is served before anything is drawn.
+    if (mExitRequest) {
+        mExitRequest = 0;
+        GoBack();
+        return;
+    }
+    // 5.
     ServiceSound();
+    // 6. Stepping the animations and drawing the dirty rectangles come with
+    // the display engine.
 }
 
 void CCoreApp::ServiceSound()
@@ -453,27 +515,78 @@ void CCoreApp::ServiceSound()
 
 int32_t CCoreApp::KeyDown(int32_t key)
 {
+    // 1.
     if (mBusyCount != 0)
         return 1;
-    if (key == 'Q' && platform::IsControlDown() && mQuitKeyAllowed) {
+    DispatchGuard guard(*this);
+    const bool control = platform::IsControlDown();
+    // 2. The adult section.
+    if (key == kAdultSectionKey && control && (platform::IsAltDown() || platform::IsShiftDown()) &&
+        mAdultKeyAllowed) {
+        // Hiding movies and the fade to black come with movies and palettes.
+        const int32_t current = GetCurrentModule();
+        const int32_t previous = mPreviousModule;
+        ExitModule(false);
+        SetCurrentModule(0);
+        mPreviousModule = current;
+        mOutsideSection = 1;
+        const int16_t result = RunAdultSection();
+        mOutsideSection = 0;
+        SetCurrentModule(current);
+        mPreviousModule = previous;
+        if (result == 0) {
+            GoToModule(GetHomeModule(), true);
+            mPreviousModule = previous;
+        } else if (result == 1) {
+            GoToModule(current, true);
+            mPreviousModule = previous;
+        } else if (result == 2) {
+            mOutsideSection = 1;
+            Quit();
+        }
+        return 0;
+    }
+    // 3.
+    if (key == 'Q' && control && mQuitKeyAllowed) {
         Quit();
         return 0;
     }
-    if (key == 'X' && platform::IsControlDown()) {
+    // 4. The frame turns Ctrl+X into its exit command; loops that handle
+    // keys themselves get here.
+    if (key == 'X' && control) {
         Quit();
         return 0;
     }
+    // 5 to 7, the scanning keys, come with scanning.
+    // 8.
+    if (mModuleDescriptor && mModuleDescriptor->key)
+        return mModuleDescriptor->key(static_cast<int16_t>(key));
     return 0;
 }
 
 int16_t CCoreApp::MouseDown(const CPoint16& point)
 {
+    // 1.
     if (mBusyCount != 0)
         return 1;
-    if (!mClickLimit.IsEmpty() && !mClickLimit.Contains(point))
+    // 2. Right and bottom edges lie outside.
+    if (!mClickLimit.IsEmpty() && !mClickLimit.Contains(point)) {
+        platform::Trace("click outside the click limit\n");
         return 0;
+    }
+    DispatchGuard guard(*this);
+    // 3.
     mLastClickX = point.x;
     mLastClickY = point.y;
+    // 4 to 6 (scanning and the control-bar icons) come with the display engine.
+    // 7.
+    if (mModuleDescriptor && mModuleDescriptor->click) {
+        int16_t result = mModuleDescriptor->click(point);
+        if (result != 0)
+            return result;
+    }
+    // 8 to 12 (text objects, animations, statics, spots) come with the
+    // display engine.
     return 0;
 }
 
@@ -481,6 +594,7 @@ int32_t CCoreApp::CanClick(const CPoint16& /*point*/)
 {
     if (mBusyCount != 0)
         return 1;
+    // Selecting the scanned item comes with scanning.
     return 0;
 }
 

@@ -17,9 +17,11 @@
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/CUserPrefs.h"
 
+#include "Engine/Core/ModuleJumpTable.h"
+
 class AppPrefsBlock;
 class CIdleList;
-struct ModuleJumpTable;
+struct SSavedContext;
 
 // The PCM format record the sound manager is started with.
 struct SCoreWaveFormat {
@@ -48,6 +50,16 @@ public:
     virtual void OnActivateApp(bool active) = 0;
     // The view is gone: empty the queue and release the driver.
     virtual void ReleaseDriver() = 0;
+
+    // The module sounds. A port that plays none keeps these defaults.
+    // Plays `id` on the first free channel; false when it cannot.
+    virtual bool PlayOnFreeChannel(int16_t id) { (void)id; return false; }
+    virtual bool IsAnySoundPlaying() { return false; }
+    virtual void StopAllSounds() {}
+    virtual void PreloadSound(int16_t id) { (void)id; }
+    // Queues `id` on `channel` after what plays there, `times` times.
+    virtual void QueueSound(int16_t id, int16_t channel, int16_t times) { (void)id; (void)channel; (void)times; }
+    virtual void DeleteBackupFiles() {}
 };
 
 // The host's version as the engine tests it. This system is reported as
@@ -133,11 +145,39 @@ public:
     void Tick();
     int32_t KeyDown(int32_t key);
     int16_t MouseDown(const CPoint16& point);
+    // The adult-section key: this letter with Ctrl and with Alt or Shift.
+    static constexpr int32_t kAdultSectionKey = 'A';
     int32_t CanClick(const CPoint16& point);
     void GetLastClick(int16_t* x, int16_t* y) const;
     void SetClickLimit(const CRect16* limit);
     // The whole screen drawn again; the first one starts the engine.
     void UpdateScreen();
+
+    // ---- modules ----
+    void GoToModule(int32_t module, bool notify);
+    void ExitModule(bool ask);
+    void GoBack();
+    void SaveContext();
+    void RestoreContext();
+    void SetExitRequest() { mExitRequest = 1; }
+    bool HasExitRequest() const { return mExitRequest != 0; }
+    bool HasSavedContext() const { return mSavedContext != nullptr; }
+    int32_t GetPreviousModule() const { return mPreviousModule; }
+    ModuleJumpTable* GetModuleDescriptor() { return mModuleDescriptor; }
+    int16_t GetModuleOriginX() const { return mModuleOriginX; }
+    int16_t GetModuleOriginY() const { return mModuleOriginY; }
+    int32_t ScreenToModuleX(int32_t x) const { return x - mModuleOriginX; }
+    int32_t ScreenToModuleY(int32_t y) const { return y - mModuleOriginY; }
+    int32_t GetBackdropId() const { return mBackdropId; }
+    // Module switches asked for inside a click, a key or a walk over the
+    // engine's lists wait until that is over; elsewhere they run at once.
+    void RunOrDefer(void (*action)(int32_t), int32_t argument);
+    bool IsDispatching() const { return mDispatchDepth > 0; }
+    bool IsModuleTickRunning() const { return mModuleTickRunning != 0; }
+    // The module's origin from its PNT resources.
+    void LoadModuleOrigin(int32_t module);
+    // Longest wait for the module-transition sound, in milliseconds.
+    static constexpr uint32_t kTransitionSoundLimit = 10000;
 
     // ---- module resource files ----
     bool OpenModuleResFile(int32_t module, bool prompt) override;
@@ -197,6 +237,10 @@ private:
     bool FindModuleZero();
     bool TryModuleZeroAt(const std::string& path);
     void EnterHomeModule();
+    class DispatchGuard;
+    void RunDeferred();
+    void ReadUserAppBlock();
+    void PlayEntrySounds(int32_t module);
     static std::string WithSlash(std::string path);
 
     std::string mAppFolder;
@@ -245,6 +289,12 @@ private:
     int32_t mNetworkLaunched = 0;
     std::string mNetworkSourceFolder;
     CNetworkInstall mNetwork;
+
+    int32_t mBackdropId = 0;
+    std::unique_ptr<SSavedContext> mSavedContext;
+    int mDispatchDepth = 0;
+    void (*mDeferredAction)(int32_t) = nullptr;
+    int32_t mDeferredArgument = 0;
 
     bool mInitComplete = false;
     int mEntryDepth = 0;

@@ -1,0 +1,280 @@
+// The engine application's module switching: entering and leaving modules,
+// and suspending one while a sub-module runs.
+#include <cstring>
+
+#include "Engine/Core/AppPrefsBlock.h"
+#include "Engine/Core/CCoreApp.h"
+#include "Engine/Core/CIdleList.h"
+#include "Engine/Core/CoreCalls.h"
+#include "Engine/Core/ResourceId.h"
+#include "Engine/Core/SSavedContext.h"
+#include "Platform/Clock.h"
+#include "Platform/CommandLine.h"
+#include "Platform/EventLoop.h"
+#include "Platform/Trace.h"
+
+namespace {
+
+constexpr int16_t kTransitionSound = 991;
+constexpr int16_t kEntrySound = 990;
+constexpr int16_t kEntryChannel = 1;
+
+bool ReadPoint(CResMgr* mgr, int32_t id, int16_t& x, int16_t& y)
+{
+    if (!mgr || !mgr->IsOpen())
+        return false;
+    SResDirEntry* entry = mgr->FindEntry(restag::kPNT, id);
+    if (!entry)
+        return false;
+    uint8_t bytes[4];
+    if (!mgr->ReadAt(bytes, entry, sizeof bytes, 0))
+        return false;
+    x = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
+    y = static_cast<int16_t>(bytes[2] | (bytes[3] << 8));
+    return true;
+}
+
+bool InputWaiting()
+{
+    using platform::EventKind;
+    platform::PumpEvents();
+    return platform::HasEventOfKind(EventKind::LButtonDown) || platform::HasEventOfKind(EventKind::LButtonDoubleClick) ||
+           platform::HasEventOfKind(EventKind::KeyDown);
+}
+
+} // namespace
+
+void CCoreApp::ReadUserAppBlock()
+{
+    int16_t size = 0;
+    AppPrefsBlock* block = GetAppPrefsBlock(&size);
+    mUserPrefs.ReadAppBlock({}, block);
+}
+
+void CCoreApp::LoadModuleOrigin(int32_t module)
+{
+    CResMgr* mgr = GetResMgr(module * 1000);
+    int16_t x = 0, y = 0;
+    if (ReadPoint(mgr, module * 1000, x, y)) {
+        mModuleOriginX = x;
+        mModuleOriginY = y;
+        return;
+    }
+    int16_t width = 512, height = 342;
+    ReadPoint(mgr, module * 1000 + 1, width, height);
+    mModuleOriginX = static_cast<int16_t>((mScreenWidth - width) / 2);
+    mModuleOriginY = static_cast<int16_t>((mScreenHeight - height) / 2);
+}
+
+void CCoreApp::PlayEntrySounds(int32_t module)
+{
+    if (!mSoundPort || platform::CommandLineHas("/LM"))
+        return;
+    // The transition sound plays to its end before anything else happens;
+    // a sound that never reports its end cannot hold the program for long.
+    if (mSoundPort->PlayOnFreeChannel(kTransitionSound)) {
+        const uint64_t until = platform::NowMilliseconds() + kTransitionSoundLimit;
+        while (mSoundPort->IsAnySoundPlaying() && platform::NowMilliseconds() < until &&
+               !platform::IsQuitPending()) {
+            mSoundPort->Service();
+            platform::SleepMilliseconds(10);
+        }
+    }
+    if (mUserPrefs.ModuleEntrySound()) {
+        mSoundPort->StopAllSounds();
+        mSoundPort->PreloadSound(kEntrySound);
+        const int16_t times = module == GetHomeModule() ? GetHomeSoundRepeats() : int16_t{1};
+        mSoundPort->QueueSound(kEntrySound, kEntryChannel, times);
+    }
+}
+
+void CCoreApp::GoToModule(int32_t module, bool notify)
+{
+    // 1.
+    ResetSharedResources();
+    // 2.
+    if (module != GetCurrentModule())
+        mPreviousModule = GetCurrentModule();
+    SetCurrentModule(module);
+    // 3. The animations' step delay and the text colours come with them.
+    mBusyCount = 0;
+    mSpotHighlighting = 0;
+    // 4. The busy cursor comes with the cursor code.
+    FlushEvents(0xFFFF);
+    // 5.
+    if (module == GetHomeModule())
+        ReadUserAppBlock();
+    // 6. Scanning comes with scanning.
+    // 7.
+    if (mNetworkInstall && !DownloadResourceFile(module, false)) {
+        Quit();
+        return;
+    }
+    // 8.
+    OpenModuleResFile(module, true);
+    // 9.
+    PlayEntrySounds(module);
+    // 10.
+    mUpdatesSuspended = 1;
+    // 11. The module palette comes with the palettes.
+    // 12.
+    LoadModuleOrigin(module);
+    // 13. Drawing the backdrop comes with statics.
+    mBackdropId = module * 1000;
+    // 14, 15. Icons, spots and hot spots come with the display engine.
+    // 16.
+    mModuleDescriptor = ApplicationJumpTable(static_cast<unsigned>(module));
+    if (mModuleDescriptor && mModuleDescriptor->create) {
+        mCreatingModule = 1;
+        struct Clear {
+            int32_t& flag;
+            ~Clear() { flag = 0; }
+        } clear{mCreatingModule};
+        mModuleDescriptor->create();
+    }
+    // 17.
+    if (notify && mModuleDescriptor && mModuleDescriptor->state)
+        mModuleDescriptor->state(mPreviousModule == GetCurrentModule() ? kModuleEnteredAgain : kModuleEntered);
+    // 18. The fades and the first drawing come with the display engine.
+    mUpdatesSuspended = 0;
+    // 20. The entry sound plays on while the engine ticks; a press or a key
+    // (left waiting for the module) cuts it short.
+    if (mSoundPort && !platform::CommandLineHas("/LM")) {
+        while (mStarted && mSoundPort->IsAnySoundPlaying() && !platform::IsQuitPending()) {
+            if (InputWaiting()) {
+                mSoundPort->StopAllSounds();
+                break;
+            }
+            Tick();
+            if (GetCurrentModule() != module)
+                return; // the tick went elsewhere (an exit request)
+            platform::WaitForEvents(platform::MillisecondsToNextTick());
+        }
+    }
+    // 21.
+    if (notify && mModuleDescriptor && mModuleDescriptor->started)
+        mModuleDescriptor->started();
+    // 22. The busy cursor comes with the cursor code.
+}
+
+void CCoreApp::ExitModule(bool ask)
+{
+    // 1.
+    mExitingModule = 1;
+    // 2. Letting running animations end comes with the animations; with
+    // none running there is nothing to wait for.
+    (void)ask;
+    // 3. Scanning comes with scanning.
+    // 4.
+    if (mModuleDescriptor && mModuleDescriptor->exit)
+        mModuleDescriptor->exit();
+    mModuleDescriptor = nullptr;
+    // 5.
+    if (mSoundPort)
+        mSoundPort->StopAllSounds();
+    // 6 to 8. Icons, statics, text objects, animations and sprites come
+    // with the display engine.
+    if (mIdleList)
+        mIdleList->RemoveAll();
+    // 9.
+    if (mSoundPort)
+        mSoundPort->PurgeAllSounds();
+    // 10. Module 0 keeps its file: it is never entered.
+    if (GetCurrentModule() != 0)
+        CloseModuleResFile(GetCurrentModule());
+    // 11.
+    if (mSoundPort)
+        mSoundPort->DeleteBackupFiles();
+    // 12. The colour cursors come with the cursor code.
+    // 13.
+    mExitingModule = 0;
+}
+
+void CCoreApp::GoBack()
+{
+    if (GetCurrentModule() == GetHomeModule()) {
+        Quit();
+        return;
+    }
+    ExitModule(true);
+    GoToModule(mPreviousModule, true);
+}
+
+void CCoreApp::SaveContext()
+{
+    // 1.
+    mExitingModule = 1;
+    auto saved = std::make_unique<SSavedContext>();
+    // 2.
+    if (mModuleDescriptor && mModuleDescriptor->state)
+        mModuleDescriptor->state(kModuleSuspended);
+    // 3.
+    if (mSoundPort)
+        mSoundPort->StopAllSounds();
+    // 4, 5. Icons and memory items come with the display engine.
+    // 6.
+    saved->currentModule = GetCurrentModule();
+    saved->previousModule = mPreviousModule;
+    saved->spotHighlighting = mSpotHighlighting;
+    saved->backdropId = mBackdropId;
+    saved->clickLimit = mClickLimit;
+    saved->descriptor = mModuleDescriptor;
+    saved->idleList = std::move(mIdleList);
+    // 7.
+    mIdleList = std::make_unique<CIdleList>();
+    // 8.
+    if (mSoundPort)
+        mSoundPort->PurgeAllSounds();
+    // 9.
+    if (GetCurrentModule() != 0)
+        CloseModuleResFile(GetCurrentModule());
+    if (mSoundPort)
+        mSoundPort->DeleteBackupFiles();
+    // 10.
+    mClickLimit.SetEmpty();
+    mModuleDescriptor = nullptr;
+    mSavedContext = std::move(saved);
+    mExitingModule = 0;
+}
+
+void CCoreApp::RestoreContext()
+{
+    if (!mSavedContext)
+        return;
+    // 1.
+    mUpdatesSuspended = 1;
+    mRestoringContext = 1;
+    ResetSharedResources();
+    // 2, 3.
+    std::unique_ptr<SSavedContext> saved = std::move(mSavedContext);
+    mIdleList = std::move(saved->idleList);
+    SetCurrentModule(saved->currentModule);
+    mPreviousModule = saved->previousModule;
+    mSpotHighlighting = saved->spotHighlighting;
+    mBackdropId = saved->backdropId;
+    mClickLimit = saved->clickLimit;
+    mModuleDescriptor = saved->descriptor;
+    // 4.
+    mBusyCount = 0;
+    FlushEvents(0xFFFF);
+    // 5.
+    if (GetCurrentModule() == GetHomeModule())
+        ReadUserAppBlock();
+    // 6.
+    if (mNetworkInstall && !DownloadResourceFile(GetCurrentModule(), false)) {
+        mRestoringContext = 0;
+        Quit();
+        return;
+    }
+    OpenModuleResFile(GetCurrentModule(), true);
+    // 7. The palette and the statics come with the display engine.
+    LoadModuleOrigin(GetCurrentModule());
+    // 8. Icons come with the display engine.
+    // 9.
+    mUpdatesSuspended = 0;
+    mRestoringContext = 0;
+    // 10.
+    if (mModuleDescriptor && mModuleDescriptor->state)
+        mModuleDescriptor->state(kModuleResumed);
+    // 11. The first drawing and the fade come with the display engine.
+}

@@ -1,0 +1,267 @@
+#include "Engine/Core/CoreCalls.h"
+
+#include <cstring>
+#include <string>
+
+#include "Engine/Core/CCoreApp.h"
+#include "Platform/Clock.h"
+#include "Platform/EventLoop.h"
+#include "Platform/VirtualKeys.h"
+
+namespace {
+
+bool IsMouseOrKey(const platform::Event& e)
+{
+    using platform::EventKind;
+    switch (e.kind) {
+    case EventKind::KeyDown:
+    case EventKind::SysKeyDown:
+    case EventKind::KeyUp:
+    case EventKind::LButtonDown:
+    case EventKind::LButtonDoubleClick:
+    case EventKind::LButtonUp:
+    case EventKind::MouseMove: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+uint32_t TimeInTicks()
+{
+    const uint32_t ms = platform::TimeGetTime();
+    return (ms / 1000) * 60 + (ms % 1000) * 60 / 1000;
+}
+
+uint32_t TickCount() { return TimeInTicks(); }
+
+uint32_t GetMilliseconds() { return platform::TimeGetTime(); }
+
+void Wait(uint32_t ticks)
+{
+    CCoreApp* app = GetCoreApp();
+    const uint32_t end = TickCount() + ticks;
+    for (;;) {
+        if (app)
+            app->Tick();
+        // Unsigned compare, as the tick count wraps.
+        if (static_cast<int32_t>(TickCount() - end) >= 0 || platform::IsQuitPending())
+            return;
+        platform::WaitForEvents(platform::MillisecondsToNextTick());
+    }
+}
+
+void FlushEvents(int32_t mask)
+{
+    if ((mask & 0xFFFF) == 0)
+        return;
+    platform::PumpEvents();
+    platform::RemoveEvents(IsMouseOrKey);
+}
+
+void EnableAdultSectionKey(int16_t allowed)
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->EnableAdultSectionKey(allowed != 0);
+}
+
+void EnableQuitKey(int16_t allowed)
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->EnableQuitKey(allowed != 0);
+}
+
+int32_t IsAltKeyDown() { return platform::IsAltDown() ? 1 : 0; }
+int32_t IsControlKeyDown() { return platform::IsControlDown() ? 1 : 0; }
+
+void InvalRect(const CRect16* /*rect*/)
+{
+    // The dirty-rectangle list comes with the display engine.
+}
+
+CRect16* SetShortRect(CRect16* rect, int16_t left, int16_t top, int16_t right, int16_t bottom)
+{
+    if (rect)
+        *rect = CRect16(left, top, right, bottom);
+    return rect;
+}
+
+void SetClickLimit(const CRect16* limit)
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->SetClickLimit(limit);
+}
+
+int16_t GetScreenMode(CRect16* rect)
+{
+    CCoreApp* app = GetCoreApp();
+    if (!app)
+        return -1;
+    const int32_t w = app->GetScreenWidth();
+    const int32_t h = app->GetScreenHeight();
+    if (rect)
+        *rect = CRect16(app->ScreenToModuleX(0), app->ScreenToModuleY(0), app->ScreenToModuleX(w),
+                        app->ScreenToModuleY(h));
+    if (w == 512 && h == 342)
+        return 0;
+    if (w == 512 && h == 384)
+        return 1;
+    if (w == 640 && h == 400)
+        return 2;
+    if (w == 640 && h == 480)
+        return 3;
+    return -1;
+}
+
+AppPrefsBlock* GetAppPrefsBlock(int16_t* size)
+{
+    CCoreApp* app = GetCoreApp();
+    return app ? app->GetAppPrefsBlock(size) : nullptr;
+}
+
+const char* GetAppFolder()
+{
+    CCoreApp* app = GetCoreApp();
+    return app ? app->GetAppFolder().c_str() : "";
+}
+
+int16_t IsLargeScreen()
+{
+    CCoreApp* app = GetCoreApp();
+    return (app && (app->GetScreenWidth() > 512 || app->GetScreenHeight() > 342)) ? 1 : 0;
+}
+
+void ReplaceString(char* text, const char* pattern, const char* replacement)
+{
+    if (!text || !pattern || !*pattern || !replacement)
+        return;
+    constexpr size_t kLimit = 256;
+    const size_t length = ::strnlen(text, kLimit);
+    if (length >= kLimit)
+        return; // not a text this call was made for
+    std::string s(text, length);
+    std::string out;
+    size_t at = 0;
+    for (;;) {
+        size_t hit = s.find(pattern, at);
+        if (hit == std::string::npos)
+            break;
+        out.append(s, at, hit - at);
+        out += replacement;
+        at = hit + std::strlen(pattern);
+    }
+    out.append(s, at, std::string::npos);
+    // The original built each replacement in a 256-byte buffer and wrote it
+    // back over the text; a result of 256 characters or more would overrun
+    // both, so such a text is left unchanged.
+    if (out.size() >= kLimit)
+        return;
+    std::memcpy(text, out.c_str(), out.size() + 1);
+}
+
+int16_t WriteAppPrefsBlock()
+{
+    CCoreApp* app = GetCoreApp();
+    return (app && app->GetUserPrefs().Save()) ? 1 : 0;
+}
+
+int16_t IsKeyPending(int16_t remove)
+{
+    platform::PumpEvents();
+    return platform::HasEventOfKind(platform::EventKind::KeyDown, remove != 0) ? 1 : 0;
+}
+
+void SetFadeSteps(int32_t steps)
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->SetFadeSteps(steps);
+}
+
+void SetFadeStepTime(int32_t ms)
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->SetFadeStepTime(ms);
+}
+
+int16_t IsNetworkInstall()
+{
+    CCoreApp* app = GetCoreApp();
+    return (app && app->IsNetworkInstall()) ? 1 : 0;
+}
+
+const char* GetNetworkSourceFolder()
+{
+    CCoreApp* app = GetCoreApp();
+    return app ? app->GetNetworkSourceFolder().c_str() : "";
+}
+
+// ---------------------------------------------------------------- modules
+
+namespace {
+
+void DoSwitch(int32_t module)
+{
+    if (CCoreApp* app = GetCoreApp()) {
+        app->ExitModule(true);
+        app->GoToModule(module, true);
+    }
+}
+
+void DoEnterSub(int32_t module)
+{
+    if (CCoreApp* app = GetCoreApp()) {
+        if (app->HasSavedContext())
+            return; // one level only: a second save would lose the first
+        app->SaveContext();
+        app->GoToModule(module, true);
+    }
+}
+
+void DoLeaveSub(int32_t)
+{
+    if (CCoreApp* app = GetCoreApp()) {
+        if (!app->HasSavedContext())
+            return;
+        app->ExitModule(true);
+        app->RestoreContext();
+    }
+}
+
+} // namespace
+
+void SwitchToModule(int16_t module)
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->RunOrDefer(&DoSwitch, module);
+}
+
+void ReloadModule()
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->RunOrDefer(&DoSwitch, app->GetCurrentModule());
+}
+
+void RequestModuleExit()
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->SetExitRequest();
+    FlushEvents(0xFFFF);
+}
+
+void EnterSubModule(int16_t module)
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->RunOrDefer(&DoEnterSub, module);
+}
+
+void LeaveSubModule()
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->RunOrDefer(&DoLeaveSub, 0);
+}
+
+int16_t InSubModule()
+{
+    CCoreApp* app = GetCoreApp();
+    return (app && app->HasSavedContext()) ? 1 : 0;
+}

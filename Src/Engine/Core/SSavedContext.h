@@ -1,0 +1,19 @@
+#pragma once
+// What a suspended module keeps while a sub-module runs on a fresh context.
+// The display engine's lists join it as they arrive.
+#include <cstdint>
+#include <memory>
+
+#include "Engine/Core/CIdleList.h"
+#include "Engine/Core/CRect16.h"
+#include "Engine/Core/ModuleJumpTable.h"
+
+struct SSavedContext {
+    std::unique_ptr<CIdleList> idleList;
+    ModuleJumpTable* descriptor = nullptr;
+    int32_t backdropId = 0;
+    int32_t currentModule = 0;
+    int32_t previousModule = 0;
+    int32_t spotHighlighting = 0;
+    CRect16 clickLimit;
+};
