@@ -154,6 +154,7 @@ TEST_F(ChannelTest, DeviceGivenAwayPlaysNothingAndTakenBackPlaysAgain)
     EXPECT_EQ(mManager->PlaySound(1020, -1, 0, 0, -1), -1);
     EXPECT_EQ(mManager->PlaySound(1020, 3, 0, 0, -1), -1);
     EXPECT_EQ(mManager->PlayConsecutiveSound(1020, -1, 0, 0, -1), -1);
+    EXPECT_EQ(mManager->PlayConsecutiveSound(1020, 3, 0, 0, -1), -1);
     EXPECT_EQ(PlayConsecutiveSound(1020, 0, 0), 0);
     EXPECT_EQ(PlaySound(1020, 0, 0), 0);
     EXPECT_FALSE(mManager->IsSoundInQueue(-1));
@@ -217,6 +218,31 @@ TEST_F(ChannelTest, PlayAtVolumeWaitsForTheEndOrAClick)
     mManager->PlayAtVolume(1001, 36);
     EXPECT_TRUE(mManager->IsSoundPlaying(0)) << "a click ends the wait, not the sound";
     EXPECT_EQ(mManager->GetMasterVolume(), 36);
+}
+
+TEST_F(ChannelTest, PlayingASoundStillQueuedElsewhereMovesIt)
+{
+    mManager->PlaySound(1030, 0, 0, 0, -1);
+    mManager->PlayConsecutiveSound(1020, 0, 0, 0, -1);
+    EXPECT_TRUE(mManager->IsSoundInQueue(0));
+    EXPECT_EQ(mManager->PlaySound(1020, 3, 0, 0, -1), 3);
+    EXPECT_FALSE(mManager->IsSoundInQueue(-1));
+    Run(200);
+    const std::vector<std::pair<int, int>> expected = {{0, 60}, {3, 50}};
+    EXPECT_EQ(Starts(), expected) << "nothing follows on the first channel";
+}
+
+TEST_F(ChannelTest, StartingAgainSilencesAndFreesEverything)
+{
+    mManager->PlaySound(1001, 0, 0, 0, -1);
+    mManager->PlayConsecutiveSound(1020, 0, 0, 0, -1);
+    mManager->HoldSoundInMemory(1001, 0);
+    ASSERT_TRUE(mManager->Init(nullptr, SWaveFormat{}));
+    EXPECT_TRUE(mManager->Sounds().empty()) << "held sounds too";
+    EXPECT_FALSE(mManager->IsSoundPlaying(-1));
+    EXPECT_EQ(mManager->PlaySound(1020, -1, 0, 0, -1), 0);
+    Run(200);
+    EXPECT_EQ(Ends(), 1);
 }
 
 TEST_F(SoundTest, WithoutADeviceEverythingFailsQuietly)

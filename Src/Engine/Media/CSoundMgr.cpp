@@ -32,7 +32,7 @@ bool ValidChannel(int channel) { return channel >= 0 && channel < CSoundMgr::kCh
 
 } // namespace
 
-std::array<CSoundMgr::EndSlot, CSoundMgr::kEndSlots> CSoundMgr::sEndSlots;
+std::array<CSoundMgr::EndSlot, CSoundMgr::kEndSlots> CSoundMgr::kEndOfSampleSlots;
 
 CSoundMgr* GetSoundMgr() { return Current(); }
 void SetSoundMgr(CSoundMgr* manager) { Current() = manager; }
@@ -67,7 +67,7 @@ void CSoundMgr::CloseDriver()
 {
     mDriver.reset();
     // Events the closed driver left behind belong to no channel any more.
-    for (EndSlot& slot : sEndSlots)
+    for (EndSlot& slot : kEndOfSampleSlots)
         if (slot.owner.load(std::memory_order_relaxed) == intptr_t(this))
             slot.used.store(0, std::memory_order_release);
 }
@@ -100,7 +100,7 @@ int CSoundMgr::Init(void* window, const SWaveFormat& format)
         ClearUserData(channel);
     mPlaying = {};
     mChannelCount = kChannels;
-    for (EndSlot& slot : sEndSlots)
+    for (EndSlot& slot : kEndOfSampleSlots)
         slot.used.store(0, std::memory_order_release);
     mStarted = 1;
     return 1;
@@ -119,8 +119,8 @@ void CSoundMgr::SoundEndCallback(AudioDriver& driver, int voice)
     // Runs on the audio thread. A looping sample never reports an end.
     if (driver.LoopCount(voice) != 1)
         return;
-    EndSlot* slot = &sEndSlots[kEndSlots - 1];
-    for (EndSlot& candidate : sEndSlots) {
+    EndSlot* slot = &kEndOfSampleSlots[kEndSlots - 1];
+    for (EndSlot& candidate : kEndOfSampleSlots) {
         if (candidate.used.load(std::memory_order_acquire) == 0) {
             slot = &candidate;
             break;
@@ -142,7 +142,7 @@ void CSoundMgr::Service()
     if (!mReleasedOnRequest && mDriverNotHeld)
         SetDriverOwnership(1);
 
-    for (EndSlot& slot : sEndSlots) {
+    for (EndSlot& slot : kEndOfSampleSlots) {
         if (slot.used.load(std::memory_order_acquire) == 0)
             continue;
         const int channel = slot.channel.load(std::memory_order_relaxed);

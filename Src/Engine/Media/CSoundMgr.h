@@ -166,7 +166,7 @@ private:
     // Written by the audio thread, drained by Service on the main thread:
     // each slot's fields are stored before its used flag (release) and
     // read after it (acquire); Service clears the flag last.
-    static std::array<EndSlot, kEndSlots> sEndSlots;
+    static std::array<EndSlot, kEndSlots> kEndOfSampleSlots;
 };
 
 // The manager the procedural sound calls act on: the first one made,
