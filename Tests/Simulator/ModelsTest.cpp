@@ -366,6 +366,46 @@ TEST_F(ModelsTest, ACurrentSourceAcrossEmptyHolesReadsAsOpen)
     EXPECT_NEAR(gauge->GetResistance(), 2200, 1e-6);
 }
 
+TEST_F(ModelsTest, ACurrentSourceLeadingNowhereLeavesTheCircuitSolvable)
+{
+    // The gauge placed on a working circuit with its other probe in an empty
+    // hole, or across two separate circuits: nothing but the source joins
+    // its terminals, and the side that did not keep the ground of the joined
+    // part must still be referred to something. Every order of terminals is
+    // tried, since which node keeps the ground depends on the walk.
+    struct Case {
+        const char* circuit;
+        const char* gauge;
+        const char* expected;
+    } cases[] = {
+        {"V1 a 0 5; R1 a b 1k; R2 b 0 1k", "I1 b x 1m", "V(a)=5 V(b)=2.5 I(R2)=2.5m"},
+        {"V1 a 0 5; R1 a b 1k; R2 b 0 1k", "I1 x b 1m", "V(a)=5 V(b)=2.5 I(R2)=2.5m"},
+        {"V1 a 0 5; R1 a b 1k; R2 b 0 1k", "I1 a x 1m", "V(a)=5 V(b)=2.5 I(R2)=2.5m"},
+        {"V1 a 0 5; R1 a 0 1k; V2 c d 3; R2 c d 1k", "I1 a c 1m", "V(a)=5 V(c,d)=3 I(R1)=5m I(R2)=3m"},
+        {"V1 a 0 5; R1 a 0 1k; V2 c d 3; R2 c d 1k", "I1 c a 1m", "V(a)=5 V(c,d)=3 I(R1)=5m I(R2)=3m"},
+        {"R1 a b 1k; R2 c d 1k", "I1 b c 1m", "V(a,b)=0 V(c,d)=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.circuit) + " + " + c.gauge);
+        testsupport::Netlist net(mAnalyzer, c.circuit);
+        mAnalyzer.Rebuild();
+        net.Add(c.gauge);
+        auto* gauge = net.As<CurrentSourceModel>("I1");
+        mAnalyzer.Rebuild();
+        ASSERT_TRUE(mAnalyzer.HasSolution());
+        EXPECT_TRUE(gauge->IsOpenCircuit());
+        EXPECT_TRUE(std::isinf(gauge->GetResistance()));
+        EXPECT_TRUE(net.Check(c.expected));
+
+        // Joined to the circuit by a resistor: a real reading once more.
+        net.Add("R9 " + std::string(net.Node("x") ? "x" : "c") + " " + (net.Node("x") ? "b" : "a") + " 470");
+        mAnalyzer.Rebuild();
+        ASSERT_TRUE(mAnalyzer.HasSolution());
+        EXPECT_FALSE(gauge->IsOpenCircuit());
+        EXPECT_FALSE(std::isinf(gauge->GetResistance()));
+    }
+}
+
 TEST_F(ModelsTest, ValueTexts)
 {
     FixedValueTextResources resources(

@@ -25,20 +25,21 @@ public:
     // Voltage of terminal 1's node minus terminal 2's.
     double GetVoltage() const;
     // |voltage| / current: the resistance the source drives. An open
-    // circuit (a terminal on a node that nothing else gives an equation
-    // entry, or no current at all) reads as infinite.
+    // circuit (nothing but current sources between the terminals, or no
+    // current at all) reads as infinite.
     double GetResistance() const;
-    // Whether the last set-up found a terminal on such a node.
+    // Whether the last set-up found nothing joining the terminals.
     bool IsOpenCircuit() const { return mOpenCircuit; }
 
 private:
     int32_t mTerminal2Equation = 0;
     int32_t mTerminal1Equation = 0;
     double mCurrent;
-    // A terminal node that only current sources touch has no matrix entry
-    // of its own; the source pins it to 0 V with a unit diagonal so that the
-    // injected current is not read back as its voltage and the rest of the
-    // circuit stays solvable.
+    // A side of an open source that holds no ground (an empty hole, or a
+    // circuit that lost its ground to the other side) would leave the
+    // equations singular or read the injected current back as a voltage;
+    // the source pins one node of it to 0 V with a unit diagonal, and
+    // injects nothing.
     double* mTerminal1Pin = nullptr;
     double* mTerminal2Pin = nullptr;
     bool mOpenCircuit = false;
