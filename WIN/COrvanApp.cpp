@@ -8,6 +8,7 @@
 #include "Engine/Core/HomeModule.h"
 #include "WIN/ModuleTables.h"
 #include "Engine/Media/CEngineSound.h"
+#include "Engine/Media/SoundInterface.h"
 #include "Platform/Trace.h"
 #include "WIN/COrvanPrefs.h"
 #include "WIN/CTlxApp.h"
@@ -26,9 +27,36 @@ void CopyCut(char* out, int size, const std::string& text)
 
 } // namespace
 
-COrvanApp::COrvanApp() : mSound(std::make_unique<CEngineSound>(*this))
+// The sound manager as the engine sees it, with the module sounds played
+// through the procedural sound calls (loop count 1: once).
+class CProgramSoundPort final : public CCoreSoundPort {
+public:
+    explicit CProgramSoundPort(CEngineSound& sound) : mSound(sound) {}
+    int Init(const SCoreWaveFormat& format) override { return mSound.Init(format); }
+    bool VolumeSupported() override { return mSound.VolumeSupported(); }
+    void Service() override { mSound.Service(); }
+    void PurgeAllSounds() override { mSound.PurgeAllSounds(); }
+    void OnActivateApp(bool active) override { mSound.OnActivateApp(active); }
+    void ReleaseDriver() override { mSound.ReleaseDriver(); }
+    bool PlayOnFreeChannel(int16_t id) override { return ::PlaySound(id, 0, 1) != 0; }
+    bool IsAnySoundPlaying() override { return ::IsSoundPlaying(0) != 0; }
+    void StopAllSounds() override { ::StopSound(0); }
+    void PreloadSound(int16_t id) override { ::PreLoadSound(id); }
+    void QueueSound(int16_t id, int16_t channel, int16_t times) override
+    {
+        for (int16_t i = 0; i < times; ++i)
+            ::PlayConsecutiveSound(id, channel, 1);
+    }
+    void DeleteBackupFiles() override { ::DeleteAllBackups(); }
+
+private:
+    CEngineSound& mSound;
+};
+
+COrvanApp::COrvanApp()
+    : mSound(std::make_unique<CEngineSound>(*this)), mSoundPort(std::make_unique<CProgramSoundPort>(*mSound))
 {
-    SetSoundPort(mSound.get());
+    SetSoundPort(mSoundPort.get());
 }
 
 COrvanApp::~COrvanApp()

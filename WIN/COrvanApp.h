@@ -7,6 +7,7 @@
 #include "Engine/Core/CCoreApp.h"
 
 class CEngineSound;
+class CProgramSoundPort;
 
 class COrvanApp : public CCoreApp {
 public:
@@ -37,4 +38,5 @@ public:
 private:
     AppPrefsBlock mSettings;
     std::unique_ptr<CEngineSound> mSound;
+    std::unique_ptr<CProgramSoundPort> mSoundPort;
 };
