@@ -68,12 +68,9 @@ int main(int argc, char** argv)
         }
         if (!depfile.empty()) {
             std::ofstream out(depfile, std::ios::trunc);
-            // Every file written, lowest module first: the build lists its
-            // outputs in that order and checks the first one against this.
-            for (size_t i = 0; i < written.size(); ++i) {
-                out << (i ? " " : "") << EscapeForDepfile(content::fs::absolute(written[i]).string());
-            }
-            out << ":";
+            // The lowest module's file, which the build lists as its first
+            // output (the one a dependency file is matched against).
+            out << EscapeForDepfile(content::fs::absolute(written.front()).string()) << ":";
             for (const content::fs::path& dep : compiler.Dependencies()) {
                 out << " \\\n  " << EscapeForDepfile(dep.string());
             }
