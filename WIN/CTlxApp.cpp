@@ -79,8 +79,10 @@ CTlxApp::~CTlxApp()
     // Held to the very end, so that no second copy starts while this one
     // still writes its files.
     mLock.reset();
-    if (gTlxApp == this)
+    if (gTlxApp == this) {
         gTlxApp = nullptr;
+        platform::ShutdownWindowSystem();
+    }
 }
 
 bool CTlxApp::InitInstance()

@@ -34,6 +34,12 @@ bool InitVideo()
     return true;
 }
 
+void ShutdownWindowSystem()
+{
+    if (SDL_WasInit(0) != 0)
+        SDL_Quit();
+}
+
 int DesktopColorDepth()
 {
     if (!InitVideo())

@@ -23,6 +23,9 @@ struct PaletteEntry {
 // Starts the window system if it is not running; false when no video driver
 // can be started.
 bool InitVideo();
+// Ends the window system (and whatever else of SDL still runs) at the very
+// end of the program, after the sound has stopped.
+void ShutdownWindowSystem();
 // Colour depth of the desktop in bits per pixel (0 when unknown).
 int DesktopColorDepth();
 
