@@ -137,6 +137,12 @@ TEST_F(SoundTest, ReversedSoundsReverseFramesNotBytes)
         EXPECT_EQ(back.samples[2 * i + 1], stereo.samples[2 * (299 - i) + 1]) << i;
     }
 
+    // Raw samples in a 16-bit stereo output format: whole 4-byte frames
+    // change places, each one's bytes stay in order.
+    const std::vector<uint8_t> frames16 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    const std::vector<uint8_t> reversed16 = {9, 10, 11, 12, 5, 6, 7, 8, 1, 2, 3, 4, 13};
+    EXPECT_EQ(ReverseSoundData(frames16, platform::AudioFormat{22050, 2, 16}), reversed16);
+
     // Played through the interface, -id plays the reversed entry.
     EXPECT_EQ(PlaySound(-1, 0, 0), 1);
     EXPECT_EQ(driver_->Log().back().firstSample, int16_t((int(raw.back()) - 128) << 8));
