@@ -99,6 +99,84 @@ TEST_F(ModelsTest, DiodeJunctionValuesAtFixedVoltages)
     EXPECT_NEAR(diode->GetCurrent(), -1.01e-12, 0.001e-12);
 }
 
+TEST_F(ModelsTest, DiodeLoadsStartAtTheCriticalVoltageAndBypassSettledJunctions)
+{
+    // The only reactive model, so its states start at index 0.
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 1; R1 a b 100");
+    net.AddModel("D1", records::Diode(), {"b", "0"});
+    auto* diode = net.As<DiodeModel>("D1");
+    mAnalyzer.Rebuild();
+    Advance(kTickMs);
+    ASSERT_TRUE(mAnalyzer.HasSolution());
+    SCircuitState* s = mAnalyzer.GetCircuitState();
+    double* s0 = s->states[0];
+    const int32_t anode = net.Node("b")->GetEquationNumber();
+    const int32_t cathode = net.Node("0")->GetEquationNumber();
+    auto loadAt = [&](double vd) {
+        s->previousSolution[anode] = anode != 0 ? vd : 0;
+        s->previousSolution[cathode] = anode != 0 ? 0 : -vd;
+        s->nonConvergenceCount = 0;
+        s->troubleElement = nullptr;
+        diode->Load(s);
+    };
+
+    // Junction phase: every diode starts from the critical voltage, and the
+    // load counts as not converged.
+    s->mode = kModeDcOp | kModeInitJunction;
+    loadAt(0);
+    EXPECT_EQ(s0[DiodeModel::kVoltage], diode->GetCriticalVoltage());
+    EXPECT_EQ(s->nonConvergenceCount, 1);
+
+    s->mode = kModeTransient | kModeInitFloat;
+    s->bypass = 0;
+    loadAt(0.65); // settles the stored junction at 0.65 V
+    const double settled = s0[DiodeModel::kVoltage];
+    const double current = s0[DiodeModel::kCurrent];
+    const double conductance = s0[DiodeModel::kConductance];
+    ASSERT_NEAR(settled, 0.65, 1e-12);
+
+    struct Case {
+        const char* name;
+        int32_t bypass;
+        double vd;
+        double stored; // the junction voltage the load leaves behind
+        int32_t unsettled;
+    } cases[] = {
+        // Within the tolerances the stored values are taken as they are.
+        {"bypassed", 1, 0.65 + 1e-7, 0.65, 0},
+        {"bypass off", 0, 0.65 + 1e-7, 0.65 + 1e-7, 0},
+        // Beyond them: evaluated afresh; below 2 vt no limiting is needed.
+        {"small step", 1, 0.65 + 0.05, 0.65 + 0.05, 0},
+        // A large forward step is limited, which counts as not converged.
+        {"limited", 1, 0.65 + 0.3, 0.65 + kVt * std::log(1 + 0.3 / kVt), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s0[DiodeModel::kVoltage] = settled;
+        s0[DiodeModel::kCurrent] = current;
+        s0[DiodeModel::kConductance] = conductance;
+        s->bypass = c.bypass;
+        loadAt(c.vd);
+        EXPECT_NEAR(s0[DiodeModel::kVoltage], c.stored, 1e-12);
+        EXPECT_EQ(s->nonConvergenceCount, c.unsettled);
+        EXPECT_EQ(s->troubleElement, c.unsettled ? diode : nullptr);
+    }
+}
+
+TEST_F(ModelsTest, JfetGateJunctionsStartAtMinusOneVolt)
+{
+    testsupport::Netlist net(mAnalyzer, "Vd d 0 5; Vg g 0 0");
+    net.AddModel("J1", records::Jfet(), {"d", "g", "0"});
+    mAnalyzer.Rebuild();
+    SCircuitState* s = mAnalyzer.GetCircuitState();
+    s->mode = kModeDcOp | kModeInitJunction;
+    s->nonConvergenceCount = 0;
+    net.Model("J1")->Load(s);
+    EXPECT_EQ(s->states[0][JFETModel::kVgs], -1);
+    EXPECT_EQ(s->states[0][JFETModel::kVgd], -1);
+    EXPECT_EQ(s->nonConvergenceCount, 1);
+}
+
 TEST_F(ModelsTest, DiodeSeriesResistanceAddsAnInternalNode)
 {
     auto plain = records::Diode(0);
