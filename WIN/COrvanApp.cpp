@@ -6,6 +6,7 @@
 
 #include "Engine/Core/CUserPrefs.h"
 #include "Engine/Core/HomeModule.h"
+#include "Engine/Core/Launcher.h"
 #include "WIN/ModuleTables.h"
 #include "Engine/Media/CEngineSound.h"
 #include "Engine/Media/SoundInterface.h"
@@ -84,6 +85,20 @@ void COrvanApp::AfterInit()
     GetUserPrefs().SetPrintMethod(1);
     if (GetUserPrefs().AllowSaving())
         GetUserPrefs().Save();
+}
+
+void COrvanApp::PlayIntro()
+{
+    // 1. No launcher ever starts this program.
+    if (IsAppLaunched(kLaunchLocal | kLaunchNetwork))
+        return;
+    // 2. Without the intro's movie resource there is nothing to play.
+    const int16_t id = ResolveResourceId(100, MakeResTag("MOV"));
+    CResMgr* mgr = GetResMgr(id);
+    if (!mgr || !mgr->IsOpen() || !mgr->FindEntry(MakeResTag("MOV"), id))
+        return;
+    // 3 to 7: playing the movie comes with the movie engine.
+    platform::Trace("Intro movie resource found; movies are not played yet\n");
 }
 
 ModuleJumpTable* COrvanApp::ApplicationJumpTable(unsigned module)

@@ -25,6 +25,7 @@ public:
     ModuleJumpTable* ApplicationJumpTable(unsigned module) override;
     void Quit() override;
     int16_t RunAdultSection() override { return 1; }
+    void PlayIntro() override;
     AppPrefsBlock* GetAppPrefsBlock(int16_t* size) override;
     void ResetAppPrefsBlock() override { mSettings.Reset(); }
     int16_t GetSampleRate() override { return 22050; }

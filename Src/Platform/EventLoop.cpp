@@ -103,7 +103,8 @@ void Translate(const SDL_Event& e)
         else // the second press of a double click comes as a double click
             out.kind = (e.button.clicks >= 2 && e.button.clicks % 2 == 0) ? EventKind::LButtonDoubleClick
                                                                            : EventKind::LButtonDown;
-        SetKeyDown(0x01, e.type == SDL_MOUSEBUTTONDOWN); // VK_LBUTTON
+        SetKeyDown(kVkLButton, e.type == SDL_MOUSEBUTTONDOWN);
+        SetMousePosition(out.x, out.y);
         break;
     case SDL_MOUSEMOTION:
         out.kind = EventKind::MouseMove;
@@ -111,6 +112,7 @@ void Translate(const SDL_Event& e)
         out.y = e.motion.y;
         if (window)
             window->ToScreen(e.motion.x, e.motion.y, out.x, out.y);
+        SetMousePosition(out.x, out.y);
         break;
     default:
         return;

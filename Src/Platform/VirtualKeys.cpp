@@ -13,6 +13,9 @@ std::array<bool, 256>& KeyTable()
     return keys;
 }
 
+int gMouseX = 0;
+int gMouseY = 0;
+
 bool Held(int vk) { return vk > 0 && vk < 256 && KeyTable()[static_cast<size_t>(vk)]; }
 
 } // namespace
@@ -95,6 +98,18 @@ void SetKeyDown(int vk, bool down)
 {
     if (vk > 0 && vk < 256)
         KeyTable()[static_cast<size_t>(vk)] = down;
+}
+
+void GetMousePosition(int& x, int& y)
+{
+    x = gMouseX;
+    y = gMouseY;
+}
+
+void SetMousePosition(int x, int y)
+{
+    gMouseX = x;
+    gMouseY = y;
 }
 
 void ReleaseAllKeys() { KeyTable().fill(false); }

@@ -75,6 +75,12 @@ bool IsShiftDown();
 // Records a key going down or up. The event layer calls it; tests use it to
 // hold keys down.
 void SetKeyDown(int virtualKey, bool down);
+// The last mouse position the layer saw, in screen coordinates.
+void GetMousePosition(int& x, int& y);
+void SetMousePosition(int x, int y);
+// VK_LBUTTON: the key-state code of the primary mouse button.
+inline constexpr int kVkLButton = 0x01;
+
 // Forgets every held key (focus lost: the releases go to another window).
 void ReleaseAllKeys();
 

@@ -445,3 +445,16 @@ TEST(CoreCalls, ScreenModeAndReplaceString)
     EXPECT_EQ(SetShortRect(&r, 1, 2, 3, 4), &r);
     EXPECT_EQ(r.right, 3);
 }
+
+TEST_F(ModuleTest, MouseHitReportsTheButtonAndNothingUnderThePointer)
+{
+    int32_t kind = -1;
+    intptr_t value = -1;
+    EXPECT_FALSE(app.GetMouseHit(0, &kind, &value));
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(value, 0);
+    platform::SetKeyDown(platform::kVkLButton, true);
+    EXPECT_TRUE(app.GetMouseHit(15, &kind, &value));
+    EXPECT_EQ(kind, 0);
+    platform::SetKeyDown(platform::kVkLButton, false);
+}

@@ -598,6 +598,22 @@ int32_t CCoreApp::CanClick(const CPoint16& /*point*/)
     return 0;
 }
 
+bool CCoreApp::GetMouseHit(int16_t flags, int32_t* kind, intptr_t* value)
+{
+    // While scanning the scan item's point stands in; scanning comes with
+    // the display engine, as do the spots, statics, animations and text
+    // objects the flags ask about, so nothing is found under the pointer yet.
+    int x = 0, y = 0;
+    platform::GetMousePosition(x, y);
+    (void)flags;
+    const bool down = platform::IsKeyDown(platform::kVkLButton);
+    if (kind)
+        *kind = 0;
+    if (value)
+        *value = 0;
+    return down;
+}
+
 void CCoreApp::GetLastClick(int16_t* x, int16_t* y) const
 {
     if (x)

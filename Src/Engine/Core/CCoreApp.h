@@ -148,6 +148,9 @@ public:
     // The adult-section key: this letter with Ctrl and with Alt or Shift.
     static constexpr int32_t kAdultSectionKey = 'A';
     int32_t CanClick(const CPoint16& point);
+    // The pointer and the primary button, and with flags what lies under
+    // the pointer (1 spot, 2 static, 4 animation, 8 text object).
+    bool GetMouseHit(int16_t flags, int32_t* kind, intptr_t* value);
     void GetLastClick(int16_t* x, int16_t* y) const;
     void SetClickLimit(const CRect16* limit);
     // The whole screen drawn again; the first one starts the engine.
