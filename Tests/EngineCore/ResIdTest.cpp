@@ -94,6 +94,18 @@ struct Host : CResourceHost {
         CResourceHost::CloseModuleResFile(module);
     }
     void ServiceSound() override { ++sounds; }
+    // A network installation copies a module's file before opening it.
+    bool network = false;
+    bool copyWorks = true;
+    std::vector<int> copied;
+    int quits = 0;
+    bool IsNetworkInstall() const override { return network; }
+    bool DownloadResourceFile(int32_t module, bool) override
+    {
+        copied.push_back(module);
+        return copyWorks;
+    }
+    void Quit() override { ++quits; }
 };
 
 struct ResCalls : ::testing::Test {
@@ -158,6 +170,23 @@ TEST_F(ResCalls, SharedModule)
     host.ResetSharedResources();
     EXPECT_EQ(host.GetSharedStart(), kNoSharedStart);
     EXPECT_EQ(host.GetSharedBase(), 0);
+}
+
+TEST_F(ResCalls, NetworkSharedModuleIsCopiedFirstOrTheProgramQuits)
+{
+    host.network = true;
+    host.copyWorks = false;
+    host.SetSharedResModule(7000);
+    EXPECT_EQ(host.copied, std::vector<int>{7});
+    EXPECT_EQ(host.quits, 1);
+    EXPECT_TRUE(host.opened.empty());
+    host.copyWorks = true;
+    host.SetSharedResModule(3000);
+    EXPECT_EQ(host.copied, (std::vector<int>{7, 3}));
+    EXPECT_EQ(host.opened, std::vector<int>{3});
+    EXPECT_EQ(host.quits, 1);
+    host.SetSharedResModule(2000); // the module's own file needs no copy
+    EXPECT_EQ(host.copied.size(), 2u);
 }
 
 TEST_F(ResCalls, CopiesSizesAndExistence)
