@@ -37,38 +37,57 @@ void COrvanPrefs::Reset()
     mResourceDirectory = "\\Data\\";
     mInstallPath = ProgramFolderPath();
     mCurrentUser = LoadPrefsString(kStrGuest).value_or("Guest");
+    mHasResourcePath = mHasResourceDirectory = mHasCurrentUser = false;
+}
+
+bool COrvanPrefs::ReadStored(unsigned section, unsigned key, std::string& value) const
+{
+    // The back ends answer with the fallback for a missing value; two
+    // different fallbacks tell a stored value from a missing one.
+    std::string first = GetString(section, key, "\x01");
+    if (first == "\x01" && GetString(section, key, "\x02") == "\x02")
+        return false;
+    value = first;
+    return true;
 }
 
 void COrvanPrefs::Read()
 {
     if (gHostIsWinNT && GetString(kStrVersionSection, kStrInstallPath, "").empty()) {
-        // An older installation kept the paths in "Dozi.INI": they move into
-        // the registry once.
+        // An older installation kept the paths in "Dozi.INI": what it holds
+        // moves into the registry once.
         Init(kPrivateIni, PrefsRoot::LocalMachine, "Dozi.INI");
-        mInstallPath = GetString(kStrVersionSection, kStrInstallPath, mInstallPath);
-        mResourcePath = GetString(kStrVersionSection, kStrResourcePath, mResourcePath);
-        mResourceDirectory = GetString(kStrVersionSection, kStrResourceDirectory, mResourceDirectory);
+        bool install = ReadStored(kStrVersionSection, kStrInstallPath, mInstallPath);
+        bool path = ReadStored(kStrVersionSection, kStrResourcePath, mResourcePath);
+        bool directory = ReadStored(kStrVersionSection, kStrResourceDirectory, mResourceDirectory);
         Init(kRegistry, PrefsRoot::LocalMachine, nullptr);
-        WriteString(kStrVersionSection, kStrInstallPath, mInstallPath.c_str());
-        WriteString(kStrVersionSection, kStrResourcePath, mResourcePath.c_str());
-        WriteString(kStrVersionSection, kStrResourceDirectory, mResourceDirectory.c_str());
+        if (install)
+            WriteString(kStrVersionSection, kStrInstallPath, mInstallPath.c_str());
+        if (path)
+            WriteString(kStrVersionSection, kStrResourcePath, mResourcePath.c_str());
+        if (directory)
+            WriteString(kStrVersionSection, kStrResourceDirectory, mResourceDirectory.c_str());
     }
-    mInstallPath = GetString(kStrVersionSection, kStrInstallPath, mInstallPath);
-    mResourcePath = GetString(kStrVersionSection, kStrResourcePath, mResourcePath);
-    mResourceDirectory = GetString(kStrVersionSection, kStrResourceDirectory, mResourceDirectory);
+    mHasResourcePath = ReadStored(kStrVersionSection, kStrResourcePath, mResourcePath);
+    mHasResourceDirectory = ReadStored(kStrVersionSection, kStrResourceDirectory, mResourceDirectory);
     // Wherever the program was installed before, it runs from here now.
     mInstallPath = ProgramFolderPath();
-    mCurrentUser = GetString(kStrGeneral, kStrCurrentUser, mCurrentUser);
+    mHasCurrentUser = ReadStored(kStrGeneral, kStrCurrentUser, mCurrentUser);
     CMathPrefs::Read();
 }
 
 void COrvanPrefs::Write()
 {
+    // Only what the store holds or the program set goes back: a default
+    // written out would later read as a choice somebody made.
     if (IsLoaded()) {
         WriteString(kStrVersionSection, kStrInstallPath, mInstallPath.c_str());
-        WriteString(kStrVersionSection, kStrResourcePath, mResourcePath.c_str());
-        WriteString(kStrVersionSection, kStrResourceDirectory, mResourceDirectory.c_str());
-        WriteString(kStrGeneral, kStrCurrentUser, mCurrentUser.c_str());
+        if (mHasResourcePath)
+            WriteString(kStrVersionSection, kStrResourcePath, mResourcePath.c_str());
+        if (mHasResourceDirectory)
+            WriteString(kStrVersionSection, kStrResourceDirectory, mResourceDirectory.c_str());
+        if (mHasCurrentUser)
+            WriteString(kStrGeneral, kStrCurrentUser, mCurrentUser.c_str());
     }
     CMathPrefs::Write();
 }

@@ -14,8 +14,10 @@ public:
     // "C:", "\Data\", the program's folder, "Guest".
     void Reset() override;
     void Read() override;
-    // Writes the four values, once the store has been read: a store that
-    // never read its values would otherwise overwrite the stored ones.
+    // Writes the values back once the store has been read: the install path
+    // (this program's folder) and those of the others that the store held.
+    // A store that never read its values would otherwise overwrite the
+    // stored ones, and defaults written out would read as somebody's choice.
     void Write() override;
 
     const std::string& GetCurrentUser();
@@ -29,10 +31,16 @@ public:
     static void SetHostIsWinNT(bool isNT);
 
 private:
+    // Reads a value the store holds; false, leaving `value`, when it has none.
+    bool ReadStored(unsigned section, unsigned key, std::string& value) const;
+
     std::string mResourcePath;
     std::string mResourceDirectory;
     std::string mInstallPath;
     std::string mCurrentUser;
+    bool mHasResourcePath = false;
+    bool mHasResourceDirectory = false;
+    bool mHasCurrentUser = false;
 };
 
 // The framework application's store; null until the application sets it.

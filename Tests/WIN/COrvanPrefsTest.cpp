@@ -31,7 +31,7 @@ protected:
 
 } // namespace
 
-TEST_F(OrvanPrefs, FreshMachineGivesTheDefaultsAndWriteStoresThem)
+TEST_F(OrvanPrefs, FreshMachineGivesTheDefaultsAndWriteStoresOnlyTheInstallPath)
 {
     {
         COrvanPrefs prefs;
@@ -44,10 +44,12 @@ TEST_F(OrvanPrefs, FreshMachineGivesTheDefaultsAndWriteStoresThem)
         EXPECT_FALSE(prefs.IsDirty());
         prefs.Write();
     }
-    EXPECT_EQ(Reg().GetString(kPaths, "Resource Path"), "C:");
-    EXPECT_EQ(Reg().GetString(kPaths, "ResourceDirectory"), "\\Data\\");
+    // Defaults that were never read are not written back: they would read
+    // as settings somebody made.
+    EXPECT_FALSE(Reg().GetString(kPaths, "Resource Path"));
+    EXPECT_FALSE(Reg().GetString(kPaths, "ResourceDirectory"));
+    EXPECT_FALSE(Reg().GetString(kGeneral, "Current User"));
     EXPECT_EQ(Reg().GetString(kPaths, "Install Path"), ProgramFolder());
-    EXPECT_EQ(Reg().GetString(kGeneral, "Current User"), "Guest");
 }
 
 TEST_F(OrvanPrefs, StoredValuesAreReadButTheInstallPathIsWhereTheProgramIs)
@@ -62,6 +64,10 @@ TEST_F(OrvanPrefs, StoredValuesAreReadButTheInstallPathIsWhereTheProgramIs)
     EXPECT_EQ(prefs.GetResourceDirectory(), "\\Data\\");
     EXPECT_EQ(prefs.GetInstallPath(), ProgramFolder());
     EXPECT_EQ(prefs.GetCurrentUser(), "Anna");
+    prefs.Write();
+    EXPECT_EQ(Reg().GetString(kPaths, "Resource Path"), "E:\\");
+    EXPECT_EQ(Reg().GetString(kGeneral, "Current User"), "Anna");
+    EXPECT_FALSE(Reg().GetString(kPaths, "ResourceDirectory"));
 }
 
 TEST_F(OrvanPrefs, OldIniFileMovesIntoTheRegistryOnce)
@@ -118,10 +124,10 @@ TEST_F(OrvanPrefs, AStoreThatReadWritesItsValuesAtItsEnd)
         COrvanPrefs prefs;
         prefs.Reset();
         prefs.Read();
-        EXPECT_FALSE(Reg().GetString(kGeneral, "Current User"));
+        EXPECT_FALSE(Reg().GetString(kPaths, "Install Path"));
     }
-    EXPECT_EQ(Reg().GetString(kGeneral, "Current User"), "Guest");
     EXPECT_EQ(Reg().GetString(kPaths, "Install Path"), ProgramFolder());
+    EXPECT_FALSE(Reg().GetString(kGeneral, "Current User"));
 }
 
 TEST_F(OrvanPrefs, TheApplicationsStoreGivesTheEngineItsCurrentUser)
