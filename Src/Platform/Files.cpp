@@ -9,35 +9,73 @@
 
 namespace platform {
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, size_t maxBytes)
+namespace {
+
+// Opens a regular file for reading without blocking on a pipe in its place;
+// -1 for anything else.
+int OpenRegular(const std::filesystem::path& path, struct stat& st)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
+        return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        return -1;
     }
-    std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(st.st_size));
+    return fd;
+}
+
+// Appends until `count` bytes or the end of the file; false on a read
+// error (what was read so far stays in `bytes`).
+bool ReadUpTo(int fd, std::vector<uint8_t>& bytes, size_t count)
+{
     uint8_t buffer[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+    while (bytes.size() < count) {
+        size_t want = count - bytes.size() < sizeof buffer ? count - bytes.size() : sizeof buffer;
+        ssize_t n = ::read(fd, buffer, want);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
+        if (n < 0)
+            return false;
         if (n == 0)
             break;
-        if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
-            ::close(fd);
-            return std::nullopt;
-        }
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, size_t maxBytes)
+{
+    struct stat st {};
+    int fd = OpenRegular(path, st);
+    if (fd < 0)
+        return std::nullopt;
+    std::vector<uint8_t> bytes;
+    bool ok = static_cast<uint64_t>(st.st_size) <= maxBytes;
+    if (ok) {
+        bytes.reserve(static_cast<size_t>(st.st_size));
+        // One byte more than allowed tells a file that grew past the limit.
+        ok = ReadUpTo(fd, bytes, maxBytes + 1) && bytes.size() <= maxBytes;
+    }
+    ::close(fd);
+    if (!ok)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::vector<uint8_t>> ReadFileStart(const std::filesystem::path& path, size_t count)
+{
+    struct stat st {};
+    int fd = OpenRegular(path, st);
+    if (fd < 0)
+        return std::nullopt;
+    std::vector<uint8_t> bytes;
+    // A read error part-way gives what was read, like a short file.
+    size_t expected = static_cast<uint64_t>(st.st_size) < count ? static_cast<size_t>(st.st_size) : count;
+    bytes.reserve(expected);
+    ReadUpTo(fd, bytes, count);
     ::close(fd);
     return bytes;
 }

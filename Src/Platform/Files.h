@@ -14,6 +14,12 @@ namespace platform {
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path,
                                                   size_t maxBytes = 64u << 20);
 
+// Reads up to `count` bytes from the start of a regular file (fewer when the
+// file is shorter); nothing when it cannot be opened. Anything else in the
+// file's place (a folder, a pipe) counts as a file that cannot be opened,
+// so neither read ever blocks.
+std::optional<std::vector<uint8_t>> ReadFileStart(const std::filesystem::path& path, size_t count);
+
 enum class WriteResult {
     Ok,
     ReadOnly,   // the file exists and may not be written: left as it is

@@ -126,6 +126,27 @@ TEST(Files, AtomicWriteKeepsReadOnlyFilesAndReplacesLinksNotTargets)
     EXPECT_EQ(platform::WriteFileAtomically(dir / "no" / "such" / "dir.bin", "x", 1), platform::WriteResult::Failed);
 }
 
+TEST(Files, ReadsNeverBlockOnAPipeAndStopAtTheirLimit)
+{
+    TempFolder dir;
+    auto fifo = dir / "BRIVEL.INI";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A pipe where a settings file should be reads as a missing file.
+    EXPECT_EQ(IniFile(fifo).GetString("A", "b", "fallback"), "fallback");
+    EXPECT_FALSE(platform::ReadFileStart(fifo, 10));
+    EXPECT_FALSE(platform::ReadFileStart(dir.Path(), 10)) << "a folder is not a file";
+
+    WriteText(dir / "data.bin", "0123456789");
+    auto start = platform::ReadFileStart(dir / "data.bin", 4);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(std::string(start->begin(), start->end()), "0123");
+    auto all = platform::ReadFileStart(dir / "data.bin", 100);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->size(), 10u) << "a short file gives what it has";
+    EXPECT_FALSE(platform::ReadWholeFile(dir / "data.bin", 9)) << "larger than allowed";
+    EXPECT_EQ(platform::ReadWholeFile(dir / "data.bin", 10)->size(), 10u);
+}
+
 TEST(Registry, ValuesUnderKeyPaths)
 {
     TempFolder dir;

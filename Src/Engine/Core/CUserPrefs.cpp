@@ -62,49 +62,21 @@ std::string WithSlash(std::string folder)
     return folder;
 }
 
-int CopyOut(const std::string& text, char* buffer, size_t size)
-{
-    if (!buffer || size == 0)
-        return 0;
-    size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = '\0';
-    return 1;
-}
-
 // What a read of the start of a file found.
 struct FilePrefix {
     bool opened = false;
     std::vector<uint8_t> bytes;
 };
 
-// Reads up to `count` bytes from the start of a regular file. Anything else
-// in the file's place (a folder, a pipe) counts as a file that cannot be
-// opened, so a read never blocks.
+// Reads up to `count` bytes from the start of a regular file; a folder or a
+// pipe in its place counts as a file that cannot be opened.
 FilePrefix ReadPrefix(const std::string& path, size_t count)
 {
     FilePrefix result;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return result;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return result;
+    if (auto bytes = platform::ReadFileStart(path, count)) {
+        result.opened = true;
+        result.bytes = std::move(*bytes);
     }
-    result.opened = true;
-    result.bytes.resize(count);
-    size_t got = 0;
-    while (got < count) {
-        ssize_t n = ::read(fd, result.bytes.data() + got, count - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    result.bytes.resize(got);
-    ::close(fd);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "Engine/Core/FileHelpers.h"
 
+#include <cstring>
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -50,4 +52,14 @@ bool MakePath(const std::string& path)
             return false;
     }
     return DirectoryExists(p) || MakeDirectory(p);
+}
+
+int CopyOut(const std::string& text, char* buffer, size_t size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return 1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Small file tests used by the preference code and the sound engine.
+#include <cstddef>
 #include <string>
 
 // True when the file (or folder) exists; it is not opened.
@@ -11,3 +12,7 @@ bool MakeDirectory(const std::string& path);
 // Creates every missing folder along the path; false when one cannot be
 // created or the path has no '/'.
 bool MakePath(const std::string& path);
+
+// Copies a text into a caller's buffer of `size` bytes, cut to fit and
+// always zero-terminated; 0 when there is no buffer, else 1.
+int CopyOut(const std::string& text, char* buffer, size_t size);

@@ -11,6 +11,7 @@
 
 #include "Engine/Core/FileHelpers.h"
 #include "Engine/Core/PrefsHost.h"
+#include "Platform/Files.h"
 #include "Platform/Paths.h"
 #include "Platform/Settings.h"
 #include "Platform/Trace.h"
@@ -32,44 +33,7 @@ constexpr uintmax_t kNewerLauncherSize = 256001;
 // Records of the older launcher's child list.
 constexpr size_t kOldKidRecordSize = 2142;
 
-int CopyOut(const std::string& text, char* buffer, size_t size)
-{
-    if (!buffer || size == 0)
-        return 0;
-    size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = '\0';
-    return 1;
-}
-
 bool EndsWithSeparator(const std::string& s) { return !s.empty() && (s.back() == '/' || s.back() == '\\'); }
-
-// Up to `count` bytes from the start of a regular file; nothing when it
-// cannot be read.
-std::optional<std::vector<uint8_t>> ReadStart(const std::string& path, size_t count)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes(count);
-    size_t got = 0;
-    while (got < count) {
-        ssize_t n = ::read(fd, bytes.data() + got, count - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(got);
-    return bytes;
-}
 
 std::string FindIn(const std::string& folder, const std::string& name)
 {
@@ -88,7 +52,7 @@ std::optional<LauncherLayout> ReadLayout(std::vector<uint8_t>* swapOut = nullptr
     const char* swap = GetLauncherFolder();
     if (!swap)
         return std::nullopt;
-    auto bytes = ReadStart(swap, kSwapSize);
+    auto bytes = platform::ReadFileStart(swap, kSwapSize);
     if (!bytes || bytes->size() < kSwapGroup + 2)
         return std::nullopt;
     std::string folder(reinterpret_cast<const char*>(bytes->data()),
@@ -293,7 +257,7 @@ int GetLauncherKidCount()
     if (!layout)
         return -1;
     if (layout->newer) {
-        auto bytes = ReadStart(FindIn(layout->adultFolder, "KIDNAMES.INF"), 2);
+        auto bytes = platform::ReadFileStart(FindIn(layout->adultFolder, "KIDNAMES.INF"), 2);
         if (!bytes || bytes->size() < 2) {
             platform::Trace("Error reading number of kids in list\n");
             return -1;
@@ -316,7 +280,7 @@ int GetLauncherKidNames(SLauncherKid* kids, int maximum)
     if (!layout)
         return 0;
     if (layout->newer) {
-        auto bytes = ReadStart(FindIn(layout->adultFolder, "KIDNAMES.INF"),
+        auto bytes = platform::ReadFileStart(FindIn(layout->adultFolder, "KIDNAMES.INF"),
                                2 + SLauncherKid::kSize * static_cast<size_t>(maximum));
         if (!bytes || bytes->size() < 2) {
             platform::Trace("Error reading number of kids in list\n");
@@ -335,7 +299,7 @@ int GetLauncherKidNames(SLauncherKid* kids, int maximum)
             kids[i].ReadFrom(bytes->data() + 2 + SLauncherKid::kSize * static_cast<size_t>(i));
         return count;
     }
-    auto bytes = ReadStart(FindIn(layout->adultFolder, "STUDENT.INF"), kOldKidRecordSize * static_cast<size_t>(maximum));
+    auto bytes = platform::ReadFileStart(FindIn(layout->adultFolder, "STUDENT.INF"), kOldKidRecordSize * static_cast<size_t>(maximum));
     if (!bytes) {
         platform::Trace("Error reading kid's names\n");
         return 0;
