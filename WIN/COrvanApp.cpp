@@ -29,7 +29,8 @@ void CopyCut(char* out, int size, const std::string& text)
 } // namespace
 
 // The sound manager as the engine sees it, with the module sounds played
-// through the procedural sound calls (loop count 1: once).
+// through the procedural sound calls. Their flag is 0: a non-zero flag
+// makes the sound manager loop the sound for ever.
 class CProgramSoundPort final : public CCoreSoundPort {
 public:
     explicit CProgramSoundPort(CEngineSound& sound) : mSound(sound) {}
@@ -39,14 +40,14 @@ public:
     void PurgeAllSounds() override { mSound.PurgeAllSounds(); }
     void OnActivateApp(bool active) override { mSound.OnActivateApp(active); }
     void ReleaseDriver() override { mSound.ReleaseDriver(); }
-    bool PlayOnFreeChannel(int16_t id) override { return ::PlaySound(id, 0, 1) != 0; }
+    bool PlayOnFreeChannel(int16_t id) override { return ::PlaySound(id, 0, 0) != 0; }
     bool IsAnySoundPlaying() override { return ::IsSoundPlaying(0) != 0; }
     void StopAllSounds() override { ::StopSound(0); }
     void PreloadSound(int16_t id) override { ::PreLoadSound(id); }
     void QueueSound(int16_t id, int16_t channel, int16_t times) override
     {
         for (int16_t i = 0; i < times; ++i)
-            ::PlayConsecutiveSound(id, channel, 1);
+            ::PlayConsecutiveSound(id, channel, 0);
     }
     void DeleteBackupFiles() override { ::DeleteAllBackups(); }
 

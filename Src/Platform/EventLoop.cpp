@@ -284,8 +284,13 @@ uint32_t MillisecondsToNextTick()
 
 void WaitForEvents(uint32_t timeoutMs)
 {
+    // Only an event that arrives now ends the wait early. What already
+    // waits was left in the queue by the caller (the engine's own loops take
+    // only what they look for): returning at once for it would make such a
+    // loop spin, and with a test clock never let time pass at all.
+    const size_t waiting = State().queue.size();
     PumpEvents();
-    if (HasPendingEvents() || timeoutMs == 0)
+    if (State().queue.size() > waiting || timeoutMs == 0)
         return;
     if (TestClockInstalled() || !SDL_WasInit(SDL_INIT_EVENTS)) {
         SleepMilliseconds(timeoutMs);

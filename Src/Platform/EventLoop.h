@@ -79,7 +79,8 @@ bool IsQuitPending();
 // Milliseconds until the next 1/60-second boundary of the clock (1 to 17).
 uint32_t MillisecondsToNextTick();
 
-// Waits until an event arrives or `timeoutMs` pass, whichever is first.
+// Waits until a new event arrives or `timeoutMs` pass, whichever is first;
+// events already waiting in the queue do not end the wait.
 // With a test clock installed the clock is stepped by the timeout instead.
 void WaitForEvents(uint32_t timeoutMs);
 

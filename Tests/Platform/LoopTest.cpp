@@ -114,6 +114,19 @@ TEST_F(LoopTest, NextTickBoundary)
     }
 }
 
+TEST_F(LoopTest, EventsLeftWaitingDoNotCutANestedWaitShort)
+{
+    // A nested loop leaves the paint in the queue for the message loop; its
+    // waits must still let the time pass.
+    Event paint;
+    paint.kind = EventKind::Paint;
+    PostEvent(paint);
+    clock.Set(1000);
+    WaitForEvents(17);
+    EXPECT_EQ(NowMilliseconds(), 1017u);
+    EXPECT_TRUE(HasEventOfKind(EventKind::Paint));
+}
+
 TEST(SingleInstanceLock, SecondCopyIsRefusedUntilTheFirstLetsGo)
 {
     testsupport::ScopedUserFolders folders;
