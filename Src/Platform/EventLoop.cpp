@@ -92,7 +92,18 @@ void Translate(const SDL_Event& e)
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID)
+        if (e.button.which == SDL_TOUCH_MOUSEID)
+            return;
+        // The right button only cuts a module's entry sounds short.
+        if (e.button.button == SDL_BUTTON_RIGHT && e.type == SDL_MOUSEBUTTONDOWN) {
+            out.kind = EventKind::RButtonDown;
+            out.x = e.button.x;
+            out.y = e.button.y;
+            if (window)
+                out.outsideView = !window->ToScreen(e.button.x, e.button.y, out.x, out.y);
+            break;
+        }
+        if (e.button.button != SDL_BUTTON_LEFT)
             return;
         out.x = e.button.x;
         out.y = e.button.y;

@@ -19,6 +19,7 @@ enum class EventKind {
     LButtonDown,      // x, y: screen coordinates
     LButtonDoubleClick,
     LButtonUp,
+    RButtonDown,
     MouseMove,
     Activate,         // the program became the active application
     Deactivate,       // it stopped being the active one

@@ -31,6 +31,12 @@ void Create3() { Log("create 3"); }
 void Started3() { Log("started 3"); }
 void Exit3() { Log("exit 3"); }
 void State3(int32_t code) { Log("state 3 " + std::to_string(code)); }
+int16_t gQueryResult = 0;
+int16_t QueryExit3()
+{
+    Log("query 3");
+    return gQueryResult;
+}
 
 int gTicks = 0;
 bool gTickWaits = false;
@@ -64,6 +70,14 @@ int16_t Click1(CPoint16 p)
     return gClickResult;
 }
 
+int16_t gTextClickResult = 0;
+int16_t TextClick1(CText*, int16_t word)
+{
+    Log("text click " + std::to_string(word));
+    return gTextClickResult;
+}
+void Print1() { Log("print 1"); }
+
 ModuleJumpTable MakeTable1()
 {
     ModuleJumpTable t;
@@ -74,6 +88,8 @@ ModuleJumpTable MakeTable1()
     t.tick = &Tick1;
     t.key = &Key1;
     t.click = &Click1;
+    t.textClick = &TextClick1;
+    t.print = &Print1;
     return t;
 }
 ModuleJumpTable MakeTable3()
@@ -86,6 +102,70 @@ ModuleJumpTable MakeTable3()
     return t;
 }
 ModuleJumpTable gTable1 = MakeTable1();
+
+// The display engine as the engine's input handling sees it: each thing a
+// press can hit says when it is asked and takes the press when listed.
+class StubDisplay : public CCoreDisplayPort {
+public:
+    bool IsScanning() override { return scanning; }
+    void SetScanning(bool on) override
+    {
+        scanning = on;
+        ready = on;
+    }
+    bool IsScanReady() override { return ready; }
+    void SelectScanItem() override { Log("select"); }
+    void ScanTick(uint32_t) override { ++scanTicks; }
+    uint32_t GetScanDwell() override { return dwell; }
+    void SetScanDwell(uint32_t ms) override { dwell = ms; }
+    bool GetScanPoint(CPoint16* p) override
+    {
+        *p = CPoint16(33, 44);
+        return true;
+    }
+    bool IconHit(int icon, const CPoint16&) override { return Asked(icon == kExitIcon ? "exit" : "print"); }
+    void ShowIconPressed(int icon, bool pressed) override
+    {
+        Log(std::string(icon == kExitIcon ? "exit" : "print") + (pressed ? " pressed" : " released"));
+    }
+    CText* TextHit(const CPoint16&, int16_t* word) override
+    {
+        *word = Asked("text") ? 3 : -1;
+        return *word >= 0 ? reinterpret_cast<CText*>(this) : nullptr;
+    }
+    bool Click(int target, const CPoint16&, bool tolerant, int16_t* result) override
+    {
+        std::string name = target == kAnimation ? "anim" : target == kStatic ? "static" : "spot";
+        if (!Asked(name + (tolerant ? "~" : "")))
+            return false;
+        *result = 9;
+        return true;
+    }
+    bool FindAt(int target, const CPoint16& p, intptr_t* value) override
+    {
+        *value = 100 * target + p.x;
+        return (found & target) != 0;
+    }
+    void DrawDirty() override { Log("draw"); }
+    void AnimateAndUpdate() override { ++updates; }
+    bool AnimationsEnded() override { return updates >= animationsEndAfter; }
+    void InvalRect(const CRect16& r) override { Log("inval " + std::to_string(r.right)); }
+    void ShowWork(int16_t effect, bool run) override { Log("show " + std::to_string(effect) + (run ? " run" : "")); }
+
+    bool Asked(const std::string& name)
+    {
+        Log("ask " + name);
+        return takes == name;
+    }
+    std::string takes;
+    bool scanning = false;
+    bool ready = false;
+    uint32_t dwell = 150;
+    int scanTicks = 0;
+    int updates = 0;
+    int found = 0;
+    int animationsEndAfter = 0;
+};
 ModuleJumpTable gTable3 = MakeTable3();
 
 // Counts ticks through the sound service and records the module sounds.
@@ -93,7 +173,21 @@ class SoundLog : public CCoreSoundPort {
 public:
     int Init(const SCoreWaveFormat&) override { return 1; }
     bool VolumeSupported() override { return false; }
-    void Service() override { ++services; }
+    void Service() override
+    {
+        ++services;
+        if (services == inputAfter)
+            platform::PostEvent(input);
+        if (services > 50)
+            playing = false; // a test that fails ends anyway
+    }
+    bool IsAnySoundPlaying() override { return playing; }
+    void StopAllSounds() override
+    {
+        if (playing)
+            Log("sounds stopped");
+        playing = false;
+    }
     void PurgeAllSounds() override {}
     void OnActivateApp(bool) override {}
     void ReleaseDriver() override {}
@@ -104,9 +198,14 @@ public:
     }
     void QueueSound(int16_t id, int16_t channel, int16_t times) override
     {
+        playing = entrySoundPlays;
         Log("queue " + std::to_string(id) + " on " + std::to_string(channel) + " x" + std::to_string(times));
     }
     int services = 0;
+    bool playing = false;
+    bool entrySoundPlays = false;
+    int inputAfter = -1;
+    platform::Event input;
 };
 
 class ModuleApp : public CCoreApp {
@@ -179,6 +278,9 @@ protected:
         gTicks = 0;
         gTickWaits = gTickAsksExit = gClickSwitches = false;
         gClickResult = 0;
+        gTextClickResult = 0;
+        gQueryResult = 0;
+        gTable3.queryExit = nullptr;
         gLastKey = 0;
         platform::ClearEvents();
         platform::ReleaseAllKeys();
@@ -211,6 +313,7 @@ protected:
     platform::SteppedClock clock{100000};
     platform::ScopedClock scoped{clock};
     SoundLog sound;
+    StubDisplay display;
     ModuleApp app;
 };
 
@@ -457,4 +560,228 @@ TEST_F(ModuleTest, MouseHitReportsTheButtonAndNothingUnderThePointer)
     EXPECT_TRUE(app.GetMouseHit(15, &kind, &value));
     EXPECT_EQ(kind, 0);
     platform::SetKeyDown(platform::kVkLButton, false);
+}
+
+TEST_F(ModuleTest, ClickRoutingOrderUpToTheFirstTaker)
+{
+    Started();
+    app.SetDisplayPort(&display);
+    gTextClickResult = 4;
+    const std::vector<std::string> order = {"ask exit", "ask print", "click 7,8", "ask text", "ask anim",
+                                            "ask static", "ask spot", "ask anim~", "ask static~"};
+    struct Case {
+        const char* taker;      // what takes the press ("" nothing, "module" the click entry)
+        size_t asked;           // how many of the order were asked
+        std::vector<std::string> after;  // what follows the last ask
+        int16_t result;
+    } cases[] = {
+        {"", order.size(), {}, 0},
+        {"print", 2, {"print pressed", "draw", "print 1", "print released"}, 1},
+        {"module", 3, {}, 5},
+        {"text", 4, {"text click 3"}, 4},
+        {"anim", 5, {}, 9},
+        {"static", 6, {}, 9},
+        {"spot", 7, {}, 9},
+        {"anim~", 8, {}, 9},
+        {"static~", 9, {}, 9},
+    };
+    for (const Case& c : cases) {
+        display.takes = c.taker;
+        gClickResult = std::string(c.taker) == "module" ? 5 : 0;
+        gLog.clear();
+        EXPECT_EQ(app.SafeMouseDownAt(CPoint16(7, 8)), c.result) << c.taker;
+        std::vector<std::string> expected(order.begin(), order.begin() + long(c.asked));
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(gLog, expected) << c.taker;
+    }
+    // A text object hit whose module has no use for it passes the press on.
+    display.takes = "text";
+    gTextClickResult = 0;
+    gLog.clear();
+    EXPECT_EQ(app.SafeMouseDownAt(CPoint16(7, 8)), 0);
+    EXPECT_EQ(gLog.back(), "ask static~");
+}
+
+TEST_F(ModuleTest, ExitIconGoesBackOrQuitsFromHome)
+{
+    Started();
+    app.SetDisplayPort(&display);
+    display.takes = "exit";
+    SwitchToModule(3);
+    gLog.clear();
+    app.SafeMouseDownAt(CPoint16(10, 450));
+    EXPECT_EQ(app.GetCurrentModule(), 1);
+    EXPECT_EQ(gLog[0], "ask exit");
+    EXPECT_EQ(gLog[1], "exit pressed");
+    EXPECT_EQ(gLog[2], "draw");
+    EXPECT_EQ(gLog[3], "exit 3"); // after the press
+    EXPECT_EQ(app.quits, 0);
+    app.SafeMouseDownAt(CPoint16(10, 450));
+    EXPECT_EQ(app.quits, 1);
+}
+
+TEST_F(ModuleTest, WhileScanningThePressAndTheFrameSelectAndTheTickSteps)
+{
+    Started();
+    app.SetDisplayPort(&display);
+    display.SetScanning(true);
+    gLog.clear();
+    app.SafeMouseDownAt(CPoint16(7, 8));
+    app.SafeMouseDown(CPoint16(700, 8));
+    EXPECT_EQ(gLog, (std::vector<std::string>{"select", "select"}));
+    clock.Advance(17);
+    app.Tick();
+    EXPECT_EQ(display.scanTicks, 1);
+    EXPECT_EQ(display.updates, 1);
+    // The highlighted item stands in for the pointer, the button up.
+    platform::SetKeyDown(platform::kVkLButton, true);
+    display.found = CCoreDisplayPort::kStatic;
+    int32_t kind = 0;
+    intptr_t value = 0;
+    EXPECT_FALSE(app.GetMouseHit(15, &kind, &value));
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(value, 233);
+    // Flags ask in the order spot, static, animation, text object.
+    display.SetScanning(false);
+    display.found = CCoreDisplayPort::kText | CCoreDisplayPort::kAnimation;
+    EXPECT_TRUE(app.GetMouseHit(8 | 4, &kind, &value));
+    EXPECT_EQ(kind, 4);
+    EXPECT_TRUE(app.GetMouseHit(8, &kind, &value));
+    EXPECT_EQ(kind, 8);
+    EXPECT_TRUE(app.GetMouseHit(0, &kind, &value));
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(value, 0);
+    platform::SetKeyDown(platform::kVkLButton, false);
+    // Engine exit switches scanning off.
+    display.SetScanning(true);
+    app.Exit();
+    EXPECT_FALSE(display.scanning);
+}
+
+TEST_F(ModuleTest, ScanningKeysToggleAndDwellLimits)
+{
+    Started();
+    app.SetDisplayPort(&display);
+    auto press = [](int key, bool shift) {
+        platform::SetKeyDown(platform::kVkControl, key == 'S');
+        platform::SetKeyDown(platform::kVkShift, shift);
+        gLastKey = 0;
+        GetCoreApp()->SafeKeyDown(key);
+        platform::ReleaseAllKeys();
+    };
+    // Ctrl+Shift+S toggles and tells the module, when the user's settings
+    // allow scanning.
+    SUserPrefsRecord record = app.GetUserPrefs().Record();
+    record.scanningOn = 1;
+    app.GetUserPrefs().CopyFrom(record);
+    gLog.clear();
+    press('S', true);
+    EXPECT_TRUE(display.scanning);
+    press('S', true);
+    EXPECT_FALSE(display.scanning);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"state 1 2", "state 1 3"}));
+    EXPECT_EQ(gLastKey, 0);
+    // Without Shift or Alt, while suspended, or with the user's scanning
+    // setting off it is the module's key.
+    press('S', false);
+    EXPECT_EQ(gLastKey, 'S');
+    app.SetScanningSuspended(true);
+    press('S', true);
+    EXPECT_EQ(gLastKey, 'S');
+    app.SetScanningSuspended(false);
+    record.scanningOn = 0;
+    app.GetUserPrefs().CopyFrom(record);
+    press('S', true);
+    EXPECT_EQ(gLastKey, 'S');
+    EXPECT_FALSE(display.scanning);
+
+    display.SetScanning(true);
+    struct Case {
+        int key;
+        uint32_t before, after;
+    } cases[] = {
+        {platform::kVkSubtract, 375, 390}, {platform::kVkSubtract, 390, 390}, {platform::kVkAdd, 45, 30},
+        {platform::kVkAdd, 30, 30},        {platform::kVkAdd, 390, 375},
+    };
+    for (const Case& c : cases) {
+        display.dwell = c.before;
+        press(c.key, false);
+        EXPECT_EQ(display.dwell, c.after) << c.key << " at " << c.before;
+        EXPECT_EQ(gLastKey, c.key); // the module sees it too
+    }
+    // The switch keys select, and reach the module as well.
+    for (int key : {int(platform::kVkSpace), int(platform::kVkF1), int(platform::kVkF10), int(platform::kVkF1) + 10}) {
+        gLog.clear();
+        press(key, false);
+        EXPECT_EQ(gLog.size(), key == platform::kVkF1 + 10 ? 0u : 1u) << key;
+        EXPECT_EQ(gLastKey, key);
+    }
+    // Not ready (an item's action runs): the dwell keys change nothing.
+    display.ready = false;
+    display.dwell = 150;
+    press(platform::kVkAdd, false);
+    EXPECT_EQ(display.dwell, 150u);
+}
+
+TEST_F(ModuleTest, WorkPageEffectsPaletteRequestAndInvalidation)
+{
+    Started();
+    app.SetDisplayPort(&display);
+    gLog.clear();
+    for (int16_t effect : {0, 5, 6, 10, 11, -3})
+        ShowWorkPage(effect);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"show 0 run", "show 5 run", "show 0 run", "show 10 run", "show 0 run",
+                                              "show 0 run"}));
+    gLog.clear();
+    RequestPaletteChange(3);
+    EXPECT_EQ(app.GetRequestedPaletteId(), 1003);
+    CRect16 r(0, 0, 20, 20);
+    InvalRect(&r);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"inval 1", "inval 20"}));
+}
+
+TEST_F(ModuleTest, InputDuringTheEntrySoundCutsItShortAndTheModuleStarts)
+{
+    platform::SetCommandLine("");
+    Started();
+    for (platform::EventKind kind :
+         {platform::EventKind::LButtonDown, platform::EventKind::RButtonDown, platform::EventKind::KeyDown}) {
+        gLog.clear();
+        platform::ClearEvents();
+        sound.services = 0;
+        sound.inputAfter = 3;
+        sound.input = platform::Event();
+        sound.input.kind = kind;
+        // The entry sound plays on until the press.
+        sound.entrySoundPlays = true;
+        ReloadModule();
+        ASSERT_GE(gLog.size(), 2u);
+        EXPECT_EQ(gLog[gLog.size() - 2], "sounds stopped");
+        EXPECT_EQ(gLog.back(), "started 1");
+        EXPECT_LE(sound.services, 5);
+        EXPECT_TRUE(platform::HasEventOfKind(kind)); // left for the module
+    }
+    platform::ClearEvents();
+}
+
+TEST_F(ModuleTest, AskedLeaveLetsTheModulesAnimationsEndFirst)
+{
+    Started();
+    app.SetDisplayPort(&display);
+    SwitchToModule(3);
+    gLog.clear();
+    display.updates = 0;
+    display.animationsEndAfter = 4;
+    gQueryResult = 1;
+    gTable3.queryExit = &QueryExit3;
+    app.ExitModule(true);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"query 3", "exit 3"}));
+    EXPECT_EQ(display.updates, 4);
+    // Not asked: no query and no wait.
+    SwitchToModule(3);
+    gLog.clear();
+    display.updates = 0;
+    app.ExitModule(false);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"exit 3"}));
+    EXPECT_EQ(display.updates, 0);
 }

@@ -332,6 +332,7 @@ void CCoreApp::Exit()
     // 2.
     mStarted = 0;
     mUpdatesSuspended = 1;
+    mDisplay->SetScanning(false);
     // 3.
     BeforeExit();
     // 4.
@@ -489,7 +490,10 @@ void CCoreApp::Tick()
             if (mModuleDescriptor && mModuleDescriptor->tick)
                 mModuleDescriptor->tick();
         }
-        // The scanning step comes with scanning.
+        // 3.
+        if (mDisplay->IsScanning())
+            mDisplay->ScanTick(now);
+        // 4.
         if (mIdleList) {
             DispatchGuard guard(*this);
             mIdleList->RunDue();
@@ -503,8 +507,9 @@ void CCoreApp::Tick()
     }
     // 5.
     ServiceSound();
-    // 6. Stepping the animations and drawing the dirty rectangles come with
-    // the display engine.
+    // 6.
+    if (!mRestoringContext)
+        mDisplay->AnimateAndUpdate();
 }
 
 void CCoreApp::ServiceSound()
@@ -557,8 +562,28 @@ int32_t CCoreApp::KeyDown(int32_t key)
         Quit();
         return 0;
     }
-    // 5 to 7, the scanning keys, come with scanning.
-    // 8.
+    // 5. Scanning on and off.
+    if (key == 'S' && control && (platform::IsAltDown() || platform::IsShiftDown()) && mUserPrefs.ScanningOn() &&
+        !mScanningSuspended) {
+        mDisplay->SetScanning(!mDisplay->IsScanning());
+        if (mModuleDescriptor && mModuleDescriptor->state)
+            mModuleDescriptor->state(mDisplay->IsScanning() ? kScanningOn : kScanningOff);
+        return 0;
+    }
+    // 6. The dwell, kept within its limits when it starts from a multiple
+    // of the step.
+    if (mDisplay->IsScanReady()) {
+        const uint32_t dwell = mDisplay->GetScanDwell();
+        if (key == platform::kVkSubtract && dwell < kDwellLongest)
+            mDisplay->SetScanDwell(dwell + kDwellStep);
+        else if (key == platform::kVkAdd && dwell > kDwellShortest)
+            mDisplay->SetScanDwell(dwell - kDwellStep);
+    }
+    // 7. The switch.
+    if (mDisplay->IsScanReady() &&
+        (key == platform::kVkSpace || (key >= platform::kVkF1 && key <= platform::kVkF10)))
+        mDisplay->SelectScanItem();
+    // 8. Keys of steps 6 and 7 reach the module too.
     if (mModuleDescriptor && mModuleDescriptor->key)
         return mModuleDescriptor->key(static_cast<int16_t>(key));
     return 0;
@@ -578,15 +603,57 @@ int16_t CCoreApp::MouseDown(const CPoint16& point)
     // 3.
     mLastClickX = point.x;
     mLastClickY = point.y;
-    // 4 to 6 (scanning and the control-bar icons) come with the display engine.
+    // 4. While scanning a press is the switch.
+    if (mDisplay->IsScanReady()) {
+        mDisplay->SelectScanItem();
+        return 0;
+    }
+    // 5. The exit icon; going back waits until the press is over.
+    if (mDisplay->IconHit(CCoreDisplayPort::kExitIcon, point)) {
+        mDisplay->ShowIconPressed(CCoreDisplayPort::kExitIcon, true);
+        mDisplay->DrawDirty();
+        RunOrDefer([](int32_t) {
+            if (CCoreApp* app = GetCoreApp())
+                app->GoBack();
+        }, 0);
+        return 1;
+    }
+    // 6. The print icon.
+    if (mDisplay->IconHit(CCoreDisplayPort::kPrintIcon, point)) {
+        mDisplay->ShowIconPressed(CCoreDisplayPort::kPrintIcon, true);
+        mDisplay->DrawDirty();
+        if (mModuleDescriptor && mModuleDescriptor->print)
+            mModuleDescriptor->print();
+        mDisplay->ShowIconPressed(CCoreDisplayPort::kPrintIcon, false);
+        return 1;
+    }
     // 7.
+    int16_t result = 0;
     if (mModuleDescriptor && mModuleDescriptor->click) {
-        int16_t result = mModuleDescriptor->click(point);
+        result = mModuleDescriptor->click(point);
         if (result != 0)
             return result;
     }
-    // 8 to 12 (text objects, animations, statics, spots) come with the
-    // display engine.
+    // 8. A word of a text object.
+    int16_t word = -1;
+    if (CText* text = mDisplay->TextHit(point, &word); text && mModuleDescriptor && mModuleDescriptor->textClick) {
+        result = mModuleDescriptor->textClick(text, word);
+        if (result != 0)
+            return result;
+    }
+    // 9 to 12. Animations, statics and spots, exactly; then animations and
+    // statics with some tolerance.
+    using Port = CCoreDisplayPort;
+    const struct {
+        int target;
+        bool tolerant;
+    } order[] = {{Port::kAnimation, false}, {Port::kStatic, false}, {Port::kSpot, false},
+                 {Port::kAnimation, true},  {Port::kStatic, true}};
+    for (const auto& step : order) {
+        result = 0;
+        if (mDisplay->Click(step.target, point, step.tolerant, &result))
+            return result;
+    }
     return 0;
 }
 
@@ -594,23 +661,43 @@ int32_t CCoreApp::CanClick(const CPoint16& /*point*/)
 {
     if (mBusyCount != 0)
         return 1;
-    // Selecting the scanned item comes with scanning.
+    DispatchGuard guard(*this);
+    if (mDisplay->IsScanReady())
+        mDisplay->SelectScanItem();
     return 0;
 }
 
 bool CCoreApp::GetMouseHit(int16_t flags, int32_t* kind, intptr_t* value)
 {
-    // While scanning the scan item's point stands in; scanning comes with
-    // the display engine, as do the spots, statics, animations and text
-    // objects the flags ask about, so nothing is found under the pointer yet.
-    int x = 0, y = 0;
-    platform::GetMousePosition(x, y);
-    (void)flags;
-    const bool down = platform::IsKeyDown(platform::kVkLButton);
+    // 1. While scanning the highlighted item stands in for the pointer,
+    // with the button up.
+    CPoint16 point(0, 0);
+    bool down = false;
+    if (mDisplay->IsScanning()) {
+        if (!mDisplay->GetScanPoint(&point))
+            point = CPoint16(0, 0);
+    } else {
+        int x = 0, y = 0;
+        platform::GetMousePosition(x, y);
+        point = CPoint16(static_cast<int16_t>(x), static_cast<int16_t>(y));
+        down = platform::IsKeyDown(platform::kVkLButton);
+    }
+    int32_t foundKind = 0;
+    intptr_t foundValue = 0;
+    // 2, 3.
+    for (int target : {CCoreDisplayPort::kSpot, CCoreDisplayPort::kStatic, CCoreDisplayPort::kAnimation,
+                       CCoreDisplayPort::kText}) {
+        intptr_t v = 0;
+        if ((flags & target) && mDisplay->FindAt(target, point, &v)) {
+            foundKind = target;
+            foundValue = v;
+            break;
+        }
+    }
     if (kind)
-        *kind = 0;
+        *kind = foundKind;
     if (value)
-        *value = 0;
+        *value = foundValue;
     return down;
 }
 

@@ -62,6 +62,81 @@ public:
     virtual void DeleteBackupFiles() {}
 };
 
+// What the engine's tick and input handling ask of the display engine:
+// single-switch scanning, the control-bar icons, the things on the screen a
+// press can hit, and drawing. The display engine lives in libraries that
+// build on this one and connects itself here (SetDisplayPort); without it
+// scanning is never on, nothing on the screen takes a press and nothing is
+// drawn.
+class CCoreDisplayPort {
+public:
+    virtual ~CCoreDisplayPort() = default;
+
+    // ---- scanning ----
+    virtual bool IsScanning() { return false; }
+    virtual void SetScanning(bool on) { (void)on; }
+    // Scanning is on and no scan item's action runs.
+    virtual bool IsScanReady() { return false; }
+    // Activates the highlighted item as a press on it would.
+    virtual void SelectScanItem() {}
+    // The scanning step, with the tick count.
+    virtual void ScanTick(uint32_t now) { (void)now; }
+    // Milliseconds each item stays highlighted.
+    virtual uint32_t GetScanDwell() { return 0; }
+    virtual void SetScanDwell(uint32_t ms) { (void)ms; }
+    // The highlighted item's point; false when none is highlighted.
+    virtual bool GetScanPoint(CPoint16* point) { (void)point; return false; }
+
+    // ---- the control-bar icons that take presses ----
+    enum Icon { kExitIcon = 0, kPrintIcon = 2 };
+    virtual bool IconHit(int icon, const CPoint16& point) { (void)icon; (void)point; return false; }
+    // The icon's alternate (pressed) picture, or its normal one again.
+    virtual void ShowIconPressed(int icon, bool pressed) { (void)icon; (void)pressed; }
+
+    // ---- what lies on the screen ----
+    enum Target { kSpot = 1, kStatic = 2, kAnimation = 4, kText = 8 };
+    // The first text object with a word under the point, and the word's
+    // index; null when none.
+    virtual CText* TextHit(const CPoint16& point, int16_t* word)
+    {
+        (void)point;
+        *word = -1;
+        return nullptr;
+    }
+    // Gives a press to the first animation, static or spot under the point
+    // that takes one (tolerant: up to 5 pixels off the picture counts);
+    // true when one did, with what it answered.
+    virtual bool Click(int target, const CPoint16& point, bool tolerant, int16_t* result)
+    {
+        (void)target; (void)point; (void)tolerant; (void)result;
+        return false;
+    }
+    // What lies under the point: a spot's id, a static's index, an
+    // animation or a text object.
+    virtual bool FindAt(int target, const CPoint16& point, intptr_t* value)
+    {
+        (void)target; (void)point; (void)value;
+        return false;
+    }
+
+    // ---- drawing ----
+    // Marks a screen area for drawing again.
+    virtual void InvalRect(const CRect16& rect) { (void)rect; }
+    // Draws the dirty rectangles at once.
+    virtual void DrawDirty() {}
+    // Steps every animation once and draws the dirty rectangles.
+    virtual void AnimateAndUpdate() {}
+    // Every animation has ended.
+    virtual bool AnimationsEnded() { return true; }
+    // Shows the work page with a transition effect (0 none); with
+    // runAnimations the running animations are first stepped to their end.
+    virtual void ShowWork(int16_t effect, bool runAnimations) { (void)effect; (void)runAnimations; }
+    // Fills the backdrop with white and redraws the statics over it.
+    virtual void WhiteOutBackground() {}
+    // Fades the screen palette to black over `ticks` ticks.
+    virtual void FadeToBlack(int16_t ticks) { (void)ticks; }
+};
+
 // The host's version as the engine tests it. This system is reported as
 // a Windows NT 4 host: settings are per user as there, and neither the
 // Win32s nor the Windows 95 special cases apply.
@@ -141,12 +216,17 @@ public:
     // not destroy the engine under the running call.
     bool IsInsideEntryPoint() const { return mEntryDepth > 0; }
 
-    // ---- the tick and input (the module parts of these come with modules) ----
+    // ---- the tick and input ----
     void Tick();
     int32_t KeyDown(int32_t key);
     int16_t MouseDown(const CPoint16& point);
     // The adult-section key: this letter with Ctrl and with Alt or Shift.
     static constexpr int32_t kAdultSectionKey = 'A';
+    // Keypad minus and plus lengthen and shorten the scanning dwell by this
+    // step, within these limits.
+    static constexpr uint32_t kDwellStep = 15;
+    static constexpr uint32_t kDwellLongest = 390;
+    static constexpr uint32_t kDwellShortest = 30;
     int32_t CanClick(const CPoint16& point);
     // The pointer and the primary button, and with flags what lies under
     // the pointer (1 spot, 2 static, 4 animation, 8 text object).
@@ -217,6 +297,14 @@ public:
     bool IsWinNT4() const { return mSysInfo.IsWinNT() && mSysInfo.MajorVersion() > 3; }
     CNetworkInstall& GetNetworkInstall() { return mNetwork; }
 
+    // The display engine connects itself here (null: none).
+    void SetDisplayPort(CCoreDisplayPort* port) { mDisplay = port ? port : &mNoDisplay; }
+    CCoreDisplayPort& GetDisplay() { return *mDisplay; }
+    bool IsScanningSuspended() const { return mScanningSuspended != 0; }
+    void SetScanningSuspended(bool suspended) { mScanningSuspended = suspended ? 1 : 0; }
+    bool IsRestoringContext() const { return mRestoringContext != 0; }
+    int32_t GetRequestedPaletteId() const { return mRequestedPaletteId; }
+    void SetRequestedPaletteId(int32_t id) { mRequestedPaletteId = id; }
     // The program connects its sound manager here (null: none).
     void SetSoundPort(CCoreSoundPort* port) { mSoundPort = port; }
     CCoreSoundPort* GetSoundPort() { return mSoundPort; }
@@ -268,6 +356,8 @@ private:
     CUserPrefs mUserPrefs;
     int32_t mBusyCount = 0;
     CCoreSoundPort* mSoundPort = nullptr;
+    CCoreDisplayPort mNoDisplay;
+    CCoreDisplayPort* mDisplay = &mNoDisplay;
     int32_t mLauncherFound = 0;
     std::string mLauncherSwapFile;
     int32_t mResPathFromIni = 0;

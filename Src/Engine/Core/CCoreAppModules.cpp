@@ -39,7 +39,7 @@ bool InputWaiting()
     using platform::EventKind;
     platform::PumpEvents();
     return platform::HasEventOfKind(EventKind::LButtonDown) || platform::HasEventOfKind(EventKind::LButtonDoubleClick) ||
-           platform::HasEventOfKind(EventKind::KeyDown);
+           platform::HasEventOfKind(EventKind::RButtonDown) || platform::HasEventOfKind(EventKind::KeyDown);
 }
 
 } // namespace
@@ -161,9 +161,11 @@ void CCoreApp::ExitModule(bool ask)
 {
     // 1.
     mExitingModule = 1;
-    // 2. Letting running animations end comes with the animations; with
-    // none running there is nothing to wait for.
-    (void)ask;
+    // 2. The module may let its running animations end first.
+    if (ask && mModuleDescriptor && mModuleDescriptor->queryExit && mModuleDescriptor->queryExit() != 0) {
+        while (!mDisplay->AnimationsEnded())
+            mDisplay->AnimateAndUpdate();
+    }
     // 3. Scanning comes with scanning.
     // 4.
     if (mModuleDescriptor && mModuleDescriptor->exit)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Engine/Core/CCoreApp.h"
+#include "Engine/Core/ResourceId.h"
 #include "Platform/Clock.h"
 #include "Platform/EventLoop.h"
 #include "Platform/VirtualKeys.h"
@@ -20,6 +21,7 @@ bool IsMouseOrKey(const platform::Event& e)
     case EventKind::LButtonDown:
     case EventKind::LButtonDoubleClick:
     case EventKind::LButtonUp:
+    case EventKind::RButtonDown:
     case EventKind::MouseMove: return true;
     default: return false;
     }
@@ -74,9 +76,42 @@ void EnableQuitKey(int16_t allowed)
 int32_t IsAltKeyDown() { return platform::IsAltDown() ? 1 : 0; }
 int32_t IsControlKeyDown() { return platform::IsControlDown() ? 1 : 0; }
 
-void InvalRect(const CRect16* /*rect*/)
+void InvalRect(const CRect16* rect)
 {
-    // The dirty-rectangle list comes with the display engine.
+    CCoreApp* app = GetCoreApp();
+    if (app && rect)
+        app->GetDisplay().InvalRect(*rect);
+}
+
+void ShowWorkPage(int16_t effect)
+{
+    CCoreApp* app = GetCoreApp();
+    // 1. Nothing is shown of a module being left.
+    if (!app || app->IsExitingModule())
+        return;
+    // 4. Effects 0 to 10 are passed on, but 6; anything else shows plainly.
+    if (effect < 0 || effect > 10 || effect == 6)
+        effect = 0;
+    // 2, 3. The running animations are first stepped to their end, unless a
+    // module is being built (or a picture dragged, which the display engine
+    // knows); an empty dirty list shows nothing.
+    app->GetDisplay().ShowWork(effect, !app->IsCreatingModule());
+}
+
+void RequestPaletteChange(int16_t paletteId)
+{
+    CCoreApp* app = GetCoreApp();
+    if (!app)
+        return;
+    app->SetRequestedPaletteId(app->ResolveResourceId(paletteId, restag::kPAL));
+    // The next update applies it.
+    app->GetDisplay().InvalRect(CRect16(0, 0, 1, 1));
+}
+
+void WhiteOutBackground()
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->GetDisplay().WhiteOutBackground();
 }
 
 CRect16* SetShortRect(CRect16* rect, int16_t left, int16_t top, int16_t right, int16_t bottom)

@@ -22,6 +22,13 @@ int32_t IsAltKeyDown();
 int32_t IsControlKeyDown();
 // Marks an area of the screen for drawing again (the display engine draws it).
 void InvalRect(const CRect16* rect);
+// Draws the dirty list with a transition effect (0 to 10; 6 and any other
+// value show without one); nothing while a module is being left.
+void ShowWorkPage(int16_t effect);
+// The palette the next screen update puts on the screen.
+void RequestPaletteChange(int16_t paletteId);
+// A white backdrop with the statics over it, shown with the next drawing.
+void WhiteOutBackground();
 CRect16* SetShortRect(CRect16* rect, int16_t left, int16_t top, int16_t right, int16_t bottom);
 void SetClickLimit(const CRect16* limit);
 // 0 for 512 x 342, 1 for 512 x 384, 2 for 640 x 400, 3 for 640 x 480, else -1;
