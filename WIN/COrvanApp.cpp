@@ -5,11 +5,13 @@
 #include <string>
 
 #include "Engine/Core/CUserPrefs.h"
+#include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/HomeModule.h"
 #include "Engine/Core/Launcher.h"
 #include "WIN/ModuleTables.h"
 #include "Engine/Media/CEngineSound.h"
 #include "Engine/Media/SoundInterface.h"
+#include "Platform/EventLoop.h"
 #include "Platform/Trace.h"
 #include "WIN/COrvanPrefs.h"
 #include "WIN/CTlxApp.h"
@@ -88,18 +90,89 @@ void COrvanApp::AfterInit()
         GetUserPrefs().Save();
 }
 
+namespace {
+
+// A press on the view waiting in the queue, taken away.
+bool TakeClick()
+{
+    platform::PumpEvents();
+    return platform::HasEventOfKind(platform::EventKind::LButtonDown, true) ||
+           platform::HasEventOfKind(platform::EventKind::LButtonDoubleClick, true);
+}
+
+// One engine tick, then sleep to the next tick boundary: the intro's loops
+// must not spin a core while the movie plays.
+void TickOnce()
+{
+    Wait(0);
+    platform::WaitForEvents(platform::MillisecondsToNextTick());
+}
+
+bool Reached(uint32_t tick) { return static_cast<int32_t>(TickCount() - tick) >= 0; }
+
+} // namespace
+
 void COrvanApp::PlayIntro()
 {
     // 1. No launcher ever starts this program.
     if (IsAppLaunched(kLaunchLocal | kLaunchNetwork))
         return;
-    // 2. Without the intro's movie resource there is nothing to play.
-    const int16_t id = ResolveResourceId(100, MakeResTag("MOV"));
+    // 2. Without the intro's movie resource, or its file, there is nothing
+    // to play.
+    const ResTag tag = MakeResTag("MOV");
+    const int16_t id = ResolveResourceId(kIntroMovie, tag);
     CResMgr* mgr = GetResMgr(id);
-    if (!mgr || !mgr->IsOpen() || !mgr->FindEntry(MakeResTag("MOV"), id))
+    if (!mgr || !mgr->IsOpen() || !mgr->FindEntry(tag, id))
         return;
-    // 3 to 7: playing the movie comes with the movie engine.
-    platform::Trace("Intro movie resource found; movies are not played yet\n");
+    if (!mMovies || !mMovies->MovieExists(kIntroMovie))
+        return;
+    // 3.
+    mSound->Manager().SetDriverOwnership(0);
+    // 4.
+    void* movie = mMovies->NewMovie(kIntroX, kIntroY, kIntroMovie);
+    if (movie) {
+        const int32_t duration = mMovies->MovieDuration(movie);
+        mMovies->MovieStart(movie);
+        // 5. Until it starts; a movie that never starts must not hold the
+        // program, so the wait has an end.
+        bool skip = false;
+        uint32_t giveUp = TickCount() + kIntroStallLimit;
+        int32_t time = mMovies->MovieGetTime(movie);
+        while (time <= 0) {
+            TickOnce();
+            if (TakeClick() || platform::IsQuitPending() || Reached(giveUp)) {
+                skip = true;
+                break;
+            }
+            time = mMovies->MovieGetTime(movie);
+        }
+        // 6. To its end, or to a press; a movie that stops moving is given
+        // up the same way.
+        giveUp = TickCount() + kIntroStallLimit;
+        while (!skip) {
+            TickOnce();
+            if (TakeClick() || platform::IsQuitPending())
+                break;
+            const int32_t now = mMovies->MovieGetTime(movie);
+            if (now >= duration || now == 0)
+                break;
+            if (now != time) {
+                time = now;
+                giveUp = TickCount() + kIntroStallLimit;
+            } else if (Reached(giveUp)) {
+                break;
+            }
+        }
+        // 7.
+        mMovies->KillMovie(movie);
+    }
+    mSound->Manager().SetDriverOwnership(1);
+}
+
+void FadeScreenToBlack(int16_t ticks)
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->GetDisplay().FadeToBlack(ticks);
 }
 
 ModuleJumpTable* COrvanApp::ApplicationJumpTable(unsigned module)

@@ -9,6 +9,22 @@
 class CEngineSound;
 class CProgramSoundPort;
 
+// The movie calls the intro uses. The movie engine connects them
+// (COrvanApp::SetIntroMovies); without them there is no intro.
+class CIntroMovies {
+public:
+    virtual ~CIntroMovies() = default;
+    // The file the movie resource names exists under the resource path.
+    virtual bool MovieExists(int16_t id) = 0;
+    // Null when the movie cannot be opened.
+    virtual void* NewMovie(int16_t x, int16_t y, int16_t id) = 0;
+    virtual int32_t MovieDuration(void* movie) = 0;
+    virtual void MovieStart(void* movie) = 0;
+    // The position; 0 again once the movie has ended.
+    virtual int32_t MovieGetTime(void* movie) = 0;
+    virtual void KillMovie(void* movie) = 0;
+};
+
 class COrvanApp : public CCoreApp {
 public:
     // Connects the program's sound manager to the engine.
@@ -32,6 +48,15 @@ public:
     double GetGamma(int32_t paletteId) override;
     bool GetUserNameAndPath(char* name, int nameSize, char* folder, int folderSize) override;
     void GetScreenSize(int32_t* width, int32_t* height) override;
+
+    void SetIntroMovies(CIntroMovies* movies) { mMovies = movies; }
+    // The intro's movie resource and where it plays.
+    static constexpr int16_t kIntroMovie = 100;
+    static constexpr int16_t kIntroX = 120;
+    static constexpr int16_t kIntroY = 90;
+    // Ticks the intro waits for its movie to start, or to move on, before
+    // it gives up on it.
+    static constexpr uint32_t kIntroStallLimit = 5 * 60;
     bool IsTPActive() override { return false; }
     bool IsNetLaunched() override { return false; }
     bool IsLauncherLaunched() override { return false; }
@@ -40,4 +65,8 @@ private:
     AppPrefsBlock mSettings;
     std::unique_ptr<CEngineSound> mSound;
     std::unique_ptr<CProgramSoundPort> mSoundPort;
+    CIntroMovies* mMovies = nullptr;
 };
+
+// Fades the screen palette to black over `ticks` ticks.
+void FadeScreenToBlack(int16_t ticks);
