@@ -197,8 +197,16 @@ void Window::Present()
     SDL_UpdateTexture(Texture(mTexture), nullptr, mRgb.data(), mWidth * 4);
     SDL_SetRenderDrawColor(Renderer(mRenderer), 0, 0, 0, 255);
     SDL_RenderClear(Renderer(mRenderer));
-    SDL_RenderCopy(Renderer(mRenderer), Texture(mTexture), nullptr, nullptr);
+    const SDL_Rect at{mViewOffsetX, mViewOffsetY, mWidth, mHeight};
+    SDL_RenderCopy(Renderer(mRenderer), Texture(mTexture), nullptr, &at);
     SDL_RenderPresent(Renderer(mRenderer));
+}
+
+void Window::SetViewOffset(int dx, int dy)
+{
+    mViewOffsetX = dx;
+    mViewOffsetY = dy;
+    Present();
 }
 
 void Window::Invalidate()

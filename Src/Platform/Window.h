@@ -70,6 +70,11 @@ public:
 
     // Shows the screen as it is now (palette applied).
     void Present();
+    // Shows the screen moved by (dx, dy) from its place, at once, as moving
+    // the view inside its frame does; (0, 0) puts it back.
+    void SetViewOffset(int dx, int dy);
+    int ViewOffsetX() const { return mViewOffsetX; }
+    int ViewOffsetY() const { return mViewOffsetY; }
     // Asks for a Paint event, as invalidating the window does.
     void Invalidate();
 
@@ -94,6 +99,8 @@ private:
     int mScale = 1;
     bool mShown = false;
     bool mFullScreen = false;
+    int mViewOffsetX = 0;
+    int mViewOffsetY = 0;
     std::vector<uint8_t> mPixels;
     std::vector<uint32_t> mRgb;
     std::array<PaletteEntry, 256> mPalette{};

@@ -13,6 +13,7 @@
 #include "Platform/CommandLine.h"
 #include "Platform/EventLoop.h"
 #include "Platform/VirtualKeys.h"
+#include "Platform/Window.h"
 #include "Support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -180,6 +181,8 @@ public:
             platform::PostEvent(input);
         if (services > 50)
             playing = false; // a test that fails ends anyway
+        if (platform::Window* w = platform::Window::Main(); w && (offsets.empty() || offsets.back() != w->ViewOffsetY()))
+            offsets.push_back(w->ViewOffsetY());
     }
     bool IsAnySoundPlaying() override { return playing; }
     void StopAllSounds() override
@@ -204,6 +207,7 @@ public:
     int services = 0;
     bool playing = false;
     bool entrySoundPlays = false;
+    std::vector<int> offsets;
     int inputAfter = -1;
     platform::Event input;
 };
@@ -784,4 +788,19 @@ TEST_F(ModuleTest, AskedLeaveLetsTheModulesAnimationsEndFirst)
     app.ExitModule(false);
     EXPECT_EQ(gLog, (std::vector<std::string>{"exit 3"}));
     EXPECT_EQ(display.updates, 0);
+}
+
+TEST_F(ModuleTest, ShakeScreenMovesDownUpAndBackWaitingBetween)
+{
+    Started();
+    platform::Window window;
+    window.Create("shake");
+    sound.offsets.clear();
+    const uint32_t start = TickCount();
+    ShakeScreen(2, 5, 3, 2);
+    EXPECT_EQ(sound.offsets, (std::vector<int>{5, -3, 0, 5, -3, 0}));
+    EXPECT_GE(TickCount() - start, 12u);
+    EXPECT_EQ(window.ViewOffsetY(), 0);
+    window.Destroy();
+    platform::ClearEvents();
 }

@@ -8,6 +8,7 @@
 #include "Platform/Clock.h"
 #include "Platform/EventLoop.h"
 #include "Platform/VirtualKeys.h"
+#include "Platform/Window.h"
 
 namespace {
 
@@ -164,6 +165,23 @@ int16_t IsLargeScreen()
 {
     CCoreApp* app = GetCoreApp();
     return (app && (app->GetScreenWidth() > 512 || app->GetScreenHeight() > 342)) ? 1 : 0;
+}
+
+void ShakeScreen(int16_t count, int16_t down, int16_t up, int16_t delay)
+{
+    platform::Window* window = platform::Window::Main();
+    const uint32_t ticks = delay > 0 ? static_cast<uint32_t>(delay) : 0;
+    for (int16_t i = 0; i < count; ++i) {
+        if (window)
+            window->SetViewOffset(0, down);
+        Wait(ticks);
+        if (window)
+            window->SetViewOffset(0, -up);
+        Wait(ticks);
+        if (window)
+            window->SetViewOffset(0, 0);
+        Wait(ticks);
+    }
 }
 
 void ReplaceString(char* text, const char* pattern, const char* replacement)

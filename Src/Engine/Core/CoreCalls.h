@@ -37,6 +37,9 @@ int16_t GetScreenMode(CRect16* rect);
 AppPrefsBlock* GetAppPrefsBlock(int16_t* size);
 const char* GetAppFolder();
 int16_t IsLargeScreen();
+// Shakes the screen `count` times: down by `down`, then `up` above its
+// place, then back, waiting `delay` ticks after each move.
+void ShakeScreen(int16_t count, int16_t down, int16_t up, int16_t delay);
 // Replaces every occurrence of pattern in text, in place. Texts of 256
 // characters or more, and results that would reach that length, are left
 // as they are.
