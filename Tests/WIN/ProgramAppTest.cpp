@@ -10,6 +10,7 @@
 
 #include "Engine/Core/CUserPrefs.h"
 #include "Engine/Core/HomeModule.h"
+#include "Engine/Core/PrefsHost.h"
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Core/ResourceId.h"
 #include "Platform/AudioStepped.h"
@@ -285,4 +286,21 @@ TEST_F(ProgramAppTest, NoIntroWithoutItsResourceOrItsFile)
     movies.exists = false;
     app->PlayIntro();
     EXPECT_EQ(movies.log, (std::vector<std::string>{"exists 100"}));
+}
+
+TEST_F(ProgramAppTest, PreferenceCodeReachesTheEngineWhileItLives)
+{
+    InitWithIntro(false);
+    const PrefsHost& host = GetPrefsHost();
+    int16_t size = 0;
+    EXPECT_EQ(host.AppBlock(), app->GetAppPrefsBlock(&size));
+    EXPECT_EQ(host.userPrefs, &app->GetUserPrefs());
+    EXPECT_EQ(host.shortName, "Zaravi");
+    EXPECT_FALSE(host.IsNetworkInstall());
+    EXPECT_FALSE(host.IsTPActive() || host.IsNetLaunched() || host.IsLauncherLaunched());
+    EXPECT_EQ(host.LauncherSwapFile(), "");
+    app.reset();
+    EXPECT_EQ(host.AppBlock(), nullptr);
+    EXPECT_EQ(host.userPrefs, nullptr);
+    EXPECT_FALSE(host.isNetworkInstall);
 }
