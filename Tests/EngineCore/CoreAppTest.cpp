@@ -180,6 +180,33 @@ TEST_F(CoreAppTest, OkAtTheDiscPromptSearchesAgainAndFindsTheFileNowThere)
     EXPECT_EQ(app.quits, 0);
 }
 
+// A display port that keeps the areas marked for drawing.
+class RecordingDisplay : public CCoreDisplayPort {
+public:
+    void InvalRect(const CRect16& rect) override { marked.push_back(rect); }
+    std::vector<CRect16> marked;
+};
+
+TEST_F(CoreAppTest, TheReadPromptHoldsTheScreenAndRedrawsItAfterOk)
+{
+    RecordingDisplay display;
+    app.SetDisplayPort(&display);
+    const bool before = app.AreUpdatesSuspended();
+    bool suspendedDuringBox = false;
+    auto old = platform::SetMessageBoxHandler([&](const platform::MessageRequest&) {
+        suspendedDuringBox = app.AreUpdatesSuspended();
+        return platform::MessageAnswer::Ok;
+    });
+    resio::ResetPromptCancelled();
+    EXPECT_EQ(resio::InsertCDPrompt(), 0);
+    platform::SetMessageBoxHandler(old);
+    app.SetDisplayPort(nullptr);
+    EXPECT_TRUE(suspendedDuringBox);
+    EXPECT_EQ(app.AreUpdatesSuspended(), before) << "the flag is put back as it was";
+    ASSERT_EQ(display.marked.size(), 1u);
+    EXPECT_EQ(display.marked[0], kScreenRect);
+}
+
 TEST_F(CoreAppTest, MissingModuleZeroAsksForTheDiscUntilCancelThenQuits)
 {
     {

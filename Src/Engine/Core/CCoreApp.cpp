@@ -67,6 +67,19 @@ CCoreApp::CCoreApp()
     // Cancel at the insert-the-disc prompt of a module-file read ends the
     // program through the exit exception.
     resio::SetCancelAction([] { throw CCorExceptionExit(); });
+    // The screen stays still while the prompt is up, and is drawn again
+    // whole once the user has put the disc back.
+    resio::PromptHooks hooks;
+    hooks.suspendScreen = [this] {
+        bool was = AreUpdatesSuspended();
+        SuspendScreenUpdate();
+        return was;
+    };
+    hooks.restoreScreen = [this](bool was) {
+        mUpdatesSuspended = was ? 1 : 0;
+        GetDisplay().InvalRect(kScreenRect);
+    };
+    resio::SetPromptHooks(std::move(hooks));
     ConnectPrefsHost();
 }
 
@@ -97,6 +110,7 @@ CCoreApp::~CCoreApp()
     if (gCoreApp == this) {
         gCoreApp = nullptr;
         resio::SetCancelAction({});
+        resio::SetPromptHooks({});
         PrefsHost& host = GetPrefsHost();
         host.isNetworkInstall = nullptr;
         host.isTPActive = nullptr;
