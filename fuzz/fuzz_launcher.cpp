@@ -12,33 +12,23 @@
 #include "Engine/Core/PrefsHost.h"
 #include "Platform/Settings.h"
 
+#include "FuzzFolders.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path Root()
 {
-    static fs::path root = [] {
-        std::string pattern = (fs::temp_directory_path() / "zaravi-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        fs::path p = pattern;
-        fs::create_directories(p / "config" / "zaravi");
+    static const fs::path root = [] {
+        fs::path p = fuzzsupport::UserFolders();
         fs::create_directories(p / "pupils");
-        ::setenv("XDG_CONFIG_HOME", (p / "config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (p / "data").c_str(), 1);
         platform::Registry::User().SetString("Software\\Brivel\\Network Launcher", "User Name", "Anna");
         platform::Registry::User().SetString("Software\\Brivel\\Network Launcher", "Prefs Directory",
                                              (p / "pupils" / "Pupil001").string());
         return p;
     }();
     return root;
-}
-
-void Write(const fs::path& path, const uint8_t* data, size_t size)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 } // namespace
@@ -62,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         swap[170] = 1;
         swap[171] = 0;
     }
-    Write(root / "TOTPAD.SWP", swap.data(), swap.size());
-    Write(shell / "TOTPAD.EXE", nullptr, 0);
+    fuzzsupport::WriteBytes(root / "TOTPAD.SWP", swap.data(), swap.size());
+    fuzzsupport::WriteBytes(shell / "TOTPAD.EXE", nullptr, 0);
     fs::resize_file(shell / "TOTPAD.EXE", size > 0 && (data[0] & 1) ? 256001 : 256000);
-    Write(shell / "AD1" / "KIDNAMES.INF", data, size);
-    Write(shell / "ADULT" / "STUDENT.INF", data, size);
-    Write(root / "pupils" / "students.ini", data, size);
+    fuzzsupport::WriteBytes(shell / "AD1" / "KIDNAMES.INF", data, size);
+    fuzzsupport::WriteBytes(shell / "ADULT" / "STUDENT.INF", data, size);
+    fuzzsupport::WriteBytes(root / "pupils" / "students.ini", data, size);
 
     PrefsHost host;
     host.launcherSwapFile = [&] { return (root / "TOTPAD.SWP").string(); };

@@ -141,6 +141,17 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Takes the folder's lock before its preference file is written; tells the
+// user and gives false when another copy holds it.
+bool LockForWriting(SharedFolderLock& lock, const std::string& path)
+{
+    int error = 0;
+    if (lock.Acquire(FolderOf(path), error))
+        return true;
+    ReportOutputFailure(path, error);
+    return false;
+}
+
 // Writes the whole file in one step (never half of it), private to the user.
 int WritePrefsFile(const std::string& path, const uint8_t (&bytes)[kPrefsFileSize], bool shared)
 {
@@ -313,11 +324,8 @@ int CUserPrefs::WriteRecord()
         return 0;
     bool shared = GetPrefsHost().IsNetworkInstall();
     SharedFolderLock lock;
-    int error = 0;
-    if (shared && !lock.Acquire(FolderOf(path), error)) {
-        ReportOutputFailure(path, error);
+    if (shared && !LockForWriting(lock, path))
         return 0;
-    }
     // The whole file is written at once: the record, and the block the file
     // holds already (the application's own when the file has none yet).
     uint8_t bytes[kPrefsFileSize];
@@ -371,11 +379,8 @@ int CUserPrefs::WriteAppBlock(const std::string& folder, const AppPrefsBlock* bl
         return 0;
     bool shared = GetPrefsHost().IsNetworkInstall();
     SharedFolderLock lock;
-    int error = 0;
-    if (shared && !lock.Acquire(FolderOf(path), error)) {
-        ReportOutputFailure(path, error);
+    if (shared && !LockForWriting(lock, path))
         return 0;
-    }
     // The record part stays as the file has it; a new file gets the
     // defaults for a file written without a record.
     uint8_t bytes[kPrefsFileSize];
