@@ -17,25 +17,10 @@
 #include <memory>
 #include <vector>
 
-// A fresh folder for one test, removed again afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zaravi-sound-XXXXXX").string();
-        mPath = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
-    }
-    const std::filesystem::path& Path() const { return mPath; }
-    std::filesystem::path operator/(const std::string& name) const { return mPath / name; }
+#include "Support/TempFolder.h"
 
-private:
-    std::filesystem::path mPath;
-};
+// A fresh folder for one test, removed again afterwards.
+using ScratchFolder = testsupport::TempFolder;
 
 class TestSoundHost : public CSoundHost {
 public:
