@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "Platform/Paths.h"
+
 namespace {
 
 std::string WithoutTrailingSlash(std::string path)
@@ -45,13 +47,7 @@ bool MakePath(const std::string& path)
     std::string p = WithoutTrailingSlash(path);
     if (p.find('/') == std::string::npos)
         return false;
-    // Every folder along the path, then the whole path.
-    for (size_t at = p.find('/', 1); at != std::string::npos; at = p.find('/', at + 1)) {
-        std::string part = p.substr(0, at);
-        if (!DirectoryExists(part) && !MakeDirectory(part))
-            return false;
-    }
-    return DirectoryExists(p) || MakeDirectory(p);
+    return platform::EnsureFolder(p);
 }
 
 int CopyOut(const std::string& text, char* buffer, size_t size)
