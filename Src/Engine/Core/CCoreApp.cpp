@@ -10,6 +10,7 @@
 #include "Engine/Core/CCoreException.h"
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/CIdleList.h"
+#include "Engine/Core/FileHelpers.h"
 #include "Engine/Core/Launcher.h"
 #include "Engine/Core/PrefsHost.h"
 #include "Engine/Core/SSavedContext.h"
@@ -144,13 +145,6 @@ bool CCoreApp::IsNetLaunched() { return mNetworkLaunched != 0; }
 bool CCoreApp::IsLauncherLaunched() { return mLauncherFound != 0; }
 
 void CCoreApp::SetSystemMessagePump(SystemMessagePump pump) { gSystemPump = pump; }
-
-std::string CCoreApp::WithSlash(std::string path)
-{
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    return path;
-}
 
 // The engine keeps its two settings in a key of its own below the title
 // and version. The preference store keeps its sections below the

@@ -332,7 +332,6 @@ private:
     void RunDeferred();
     void ReadUserAppBlock();
     void PlayEntrySounds(int32_t module);
-    static std::string WithSlash(std::string path);
 
     std::string mAppFolder;
     std::string mShortName;

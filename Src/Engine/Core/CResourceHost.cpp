@@ -1,5 +1,6 @@
 #include "Engine/Core/CResourceHost.h"
 
+#include "Engine/Core/FileHelpers.h"
 #include "Platform/Paths.h"
 
 namespace {
@@ -119,10 +120,7 @@ void CResourceHost::ResetSharedResources()
 
 void CResourceHost::SetResourcePath(const std::string& path)
 {
-    mResourcePath = path;
-    if (!mResourcePath.empty() && mResourcePath.back() != '/') {
-        mResourcePath.push_back('/');
-    }
+    mResourcePath = WithSlash(path);
 }
 
 std::string CResourceHost::GetModuleResFileName(int32_t module) const

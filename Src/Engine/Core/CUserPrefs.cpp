@@ -55,13 +55,6 @@ void ReadText(char* field, size_t size, const uint8_t* in)
     field[size - 1] = '\0';
 }
 
-std::string WithSlash(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
 // What a read of the start of a file found.
 struct FilePrefix {
     bool opened = false;

@@ -50,6 +50,13 @@ bool MakePath(const std::string& path)
     return platform::EnsureFolder(p);
 }
 
+std::string WithSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
 int CopyOut(const std::string& text, char* buffer, size_t size)
 {
     if (!buffer || size == 0)

@@ -1,5 +1,5 @@
 #pragma once
-// Small file tests used by the preference code and the sound engine.
+// Small file and folder-name helpers shared by the engine core.
 #include <cstddef>
 #include <string>
 
@@ -12,6 +12,10 @@ bool MakeDirectory(const std::string& path);
 // Creates every missing folder along the path; false when one cannot be
 // created or the path has no '/'.
 bool MakePath(const std::string& path);
+
+// The folder name with a '/' added when it does not end in one; an empty
+// name stays empty.
+std::string WithSlash(std::string folder);
 
 // Copies a text into a caller's buffer of `size` bytes, cut to fit and
 // always zero-terminated; 0 when there is no buffer, else 1.
