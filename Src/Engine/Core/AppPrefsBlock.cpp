@@ -1,17 +1,9 @@
 #include "Engine/Core/AppPrefsBlock.h"
 
-namespace {
+#include "Engine/Core/LittleEndian.h"
 
-void Put16(uint8_t* p, int16_t v)
-{
-    auto u = static_cast<uint16_t>(v);
-    p[0] = static_cast<uint8_t>(u);
-    p[1] = static_cast<uint8_t>(u >> 8);
-}
-
-int16_t Get16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
-
-} // namespace
+using littleendian::Get16;
+using littleendian::Put16;
 
 void AppPrefsBlock::Reset()
 {

@@ -6,6 +6,7 @@
 #include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CIdleList.h"
 #include "Engine/Core/CoreCalls.h"
+#include "Engine/Core/LittleEndian.h"
 #include "Engine/Core/ResourceId.h"
 #include "Engine/Core/SSavedContext.h"
 #include "Platform/Clock.h"
@@ -29,8 +30,8 @@ bool ReadPoint(CResMgr* mgr, int32_t id, int16_t& x, int16_t& y)
     uint8_t bytes[4];
     if (!mgr->ReadAt(bytes, entry, sizeof bytes, 0))
         return false;
-    x = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
-    y = static_cast<int16_t>(bytes[2] | (bytes[3] << 8));
+    x = static_cast<int16_t>(littleendian::Get16(bytes));
+    y = static_cast<int16_t>(littleendian::Get16(bytes + 2));
     return true;
 }
 

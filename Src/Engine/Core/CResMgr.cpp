@@ -1,5 +1,6 @@
 #include "Engine/Core/CResMgr.h"
 
+#include "Engine/Core/LittleEndian.h"
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Core/ResFileIo.h"
 #include "Platform/Trace.h"
@@ -13,15 +14,6 @@
 #include <new>
 #include <sys/stat.h>
 #include <vector>
-
-namespace {
-
-uint32_t LittleEndian32(const uint8_t* b)
-{
-    return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
-}
-
-} // namespace
 
 CResMgr::CResMgr() = default;
 
@@ -226,11 +218,11 @@ uint8_t* CResMgr::ReadCompressed(SResDirEntry* entry, uint32_t* outLength)
     if (!ReadAt(sizes, entry, 4, resfile::kCompressedSizeAt)) {
         return nullptr;
     }
-    const uint32_t packedSize = LittleEndian32(sizes);
+    const uint32_t packedSize = littleendian::Get32(sizes);
     if (!ReadAt(sizes, entry, 4, resfile::kUncompressedSizeAt)) {
         return nullptr;
     }
-    const uint32_t expandedSize = LittleEndian32(sizes);
+    const uint32_t expandedSize = littleendian::Get32(sizes);
     if (packedSize > entry->size - resfile::kCompressedDataAt ||
         !resfile::IsPlausibleExpansion(packedSize, expandedSize)) {
         platform::Trace("Compressed resource %s %d has impossible sizes\n",

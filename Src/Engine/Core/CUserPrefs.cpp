@@ -12,6 +12,7 @@
 #include "Engine/Core/CMathPrefs.h"
 #include "Engine/Core/FileHelpers.h"
 #include "Engine/Core/Launcher.h"
+#include "Engine/Core/LittleEndian.h"
 #include "Engine/Core/PrefsHost.h"
 #include "Platform/Clock.h"
 #include "Platform/Files.h"
@@ -27,27 +28,10 @@ namespace {
 constexpr uint32_t kSharedWaitMs = 5000;
 constexpr uint32_t kSharedPauseMs = 100;
 
-void Put16(uint8_t* p, int16_t v)
-{
-    auto u = static_cast<uint16_t>(v);
-    p[0] = static_cast<uint8_t>(u);
-    p[1] = static_cast<uint8_t>(u >> 8);
-}
-
-void Put32(uint8_t* p, int32_t v)
-{
-    auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-int16_t Get16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
-
-int32_t Get32(const uint8_t* p)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
+using littleendian::Get16;
+using littleendian::Get32;
+using littleendian::Put16;
+using littleendian::Put32;
 
 void ReadText(char* field, size_t size, const uint8_t* in)
 {

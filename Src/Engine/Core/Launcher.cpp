@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Engine/Core/FileHelpers.h"
+#include "Engine/Core/LittleEndian.h"
 #include "Engine/Core/PrefsHost.h"
 #include "Platform/Files.h"
 #include "Platform/Paths.h"
@@ -66,7 +67,7 @@ std::optional<LauncherLayout> ReadLayout(std::vector<uint8_t>* swapOut = nullptr
     std::string exe = FindIn(folder, "TOTPAD.EXE");
     layout.newer = ::stat(exe.c_str(), &st) == 0 && static_cast<uintmax_t>(st.st_size) >= kNewerLauncherSize;
     bool numbered = (*bytes)[kSwapNumberedFlag] != 0;
-    int group = static_cast<int16_t>((*bytes)[kSwapGroup] | ((*bytes)[kSwapGroup + 1] << 8));
+    int group = static_cast<int16_t>(littleendian::Get16(bytes->data() + kSwapGroup));
     if (group == 0)
         group = 1;
     std::string adult = (layout.newer || numbered) ? "AD" + std::to_string(group) : std::string("ADULT");
@@ -136,7 +137,7 @@ void SLauncherKid::ReadFrom(const uint8_t in[kSize])
     firstName[sizeof firstName - 1] = '\0';
     std::memcpy(lastName, in + 16, sizeof lastName);
     lastName[sizeof lastName - 1] = '\0';
-    number = static_cast<int16_t>(in[32] | (in[33] << 8));
+    number = static_cast<int16_t>(littleendian::Get16(in + 32));
 }
 
 bool IsAppLaunched(int flags)
@@ -262,7 +263,7 @@ int GetLauncherKidCount()
             platform::Trace("Error reading number of kids in list\n");
             return -1;
         }
-        return static_cast<int16_t>((*bytes)[0] | ((*bytes)[1] << 8));
+        return static_cast<int16_t>(littleendian::Get16(bytes->data()));
     }
     struct stat st {};
     std::string list = FindIn(layout->adultFolder, "STUDENT.INF");
@@ -286,7 +287,7 @@ int GetLauncherKidNames(SLauncherKid* kids, int maximum)
             platform::Trace("Error reading number of kids in list\n");
             return 0;
         }
-        int count = static_cast<int16_t>((*bytes)[0] | ((*bytes)[1] << 8));
+        int count = static_cast<int16_t>(littleendian::Get16(bytes->data()));
         if (count < 0)
             count = 0;
         if (count > maximum)

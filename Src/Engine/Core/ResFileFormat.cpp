@@ -6,34 +6,14 @@
 #include <cstring>
 #include <limits>
 
+#include "Engine/Core/LittleEndian.h"
+
 namespace resfile {
-namespace {
 
-void Put16(uint8_t* out, uint16_t value)
-{
-    out[0] = static_cast<uint8_t>(value);
-    out[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void Put32(uint8_t* out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) {
-        out[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
-uint16_t Get16(const uint8_t* in)
-{
-    return static_cast<uint16_t>(in[0] | (in[1] << 8));
-}
-
-uint32_t Get32(const uint8_t* in)
-{
-    return uint32_t{in[0]} | (uint32_t{in[1]} << 8) | (uint32_t{in[2]} << 16) |
-           (uint32_t{in[3]} << 24);
-}
-
-} // namespace
+using littleendian::Get16;
+using littleendian::Get32;
+using littleendian::Put16;
+using littleendian::Put32;
 
 void EncodeHeader(const SHeader& header, uint8_t out[kHeaderSize])
 {

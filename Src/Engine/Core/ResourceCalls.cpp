@@ -2,6 +2,7 @@
 
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Core/CResourceHost.h"
+#include "Engine/Core/LittleEndian.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -74,7 +75,7 @@ void GetIndString(char* dest, int16_t id, int16_t index, size_t destSize)
     if (!entry->owner->ReadAt(list.data(), entry, entry->size, 0)) {
         return;
     }
-    const int count = static_cast<int16_t>(list[0] | (list[1] << 8));
+    const int count = static_cast<int16_t>(littleendian::Get16(list.data()));
     if (count <= 0 || index > count) {
         return;
     }
@@ -105,7 +106,7 @@ int16_t CountIndStrings(int16_t id)
     if (!entry || !entry->owner->ReadAt(word, entry, 2, 0)) {
         return 0;
     }
-    return static_cast<int16_t>(word[0] | (word[1] << 8));
+    return static_cast<int16_t>(littleendian::Get16(word));
 }
 
 void SetSharedResStart(int16_t localId)
