@@ -1,11 +1,10 @@
 #include "WIN/COrvanApp.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "Engine/Core/CUserPrefs.h"
 #include "Engine/Core/CoreCalls.h"
+#include "Engine/Core/FileHelpers.h"
 #include "Engine/Core/HomeModule.h"
 #include "Engine/Core/Launcher.h"
 #include "WIN/ModuleTables.h"
@@ -16,19 +15,6 @@
 #include "WIN/COrvanPrefs.h"
 #include "WIN/CTlxApp.h"
 #include "WIN/StringTable.h"
-
-namespace {
-
-void CopyCut(char* out, int size, const std::string& text)
-{
-    if (!out || size <= 0)
-        return;
-    size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
-}
-
-} // namespace
 
 // The sound manager as the engine sees it, with the module sounds played
 // through the procedural sound calls. Their flag is 0: a non-zero flag
@@ -218,8 +204,9 @@ bool COrvanApp::GetUserNameAndPath(char* name, int nameSize, char* folder, int f
     if (COrvanPrefs* prefs = GetAppPrefs())
         user = prefs->GetCurrentUser();
     std::string path = user.empty() ? std::string() : GetUserFolder(user);
-    CopyCut(name, nameSize, user);
-    CopyCut(folder, folderSize, path);
+    auto room = [](int size) { return size > 0 ? static_cast<size_t>(size) : size_t{0}; };
+    CopyOut(user, name, room(nameSize));
+    CopyOut(path, folder, room(folderSize));
     return !path.empty();
 }
 

@@ -1,6 +1,5 @@
 #include "WIN/CTlxApp.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -8,6 +7,7 @@
 #include "Engine/Core/CCoreException.h"
 #include "Engine/Core/CMathPrefs.h"
 #include "Engine/Core/CUserPrefs.h"
+#include "Engine/Core/FileHelpers.h"
 #include "Engine/Core/PrefsHost.h"
 #include "Platform/Trace.h"
 #include "Platform/MessageBox.h"
@@ -278,7 +278,7 @@ void SetDefaultPrinterFromIni()
             if (!name.empty() && !driver.empty() && !port.empty()) {
                 auto put = [](char* field, size_t size, const std::string& v) {
                     std::memset(field, 0, size);
-                    std::memcpy(field, v.data(), std::min(v.size(), size - 1));
+                    CopyOut(v, field, size);
                 };
                 put(record.deviceName, sizeof record.deviceName, name);
                 put(record.driverName, sizeof record.driverName, driver);

@@ -210,7 +210,7 @@ int GetStudentList(SStudentRecord* records, int count)
             continue;
         SStudentRecord& r = records[filled++];
         std::memset(r.name, 0, sizeof r.name);
-        std::memcpy(r.name, name->data(), name->size() < sizeof r.name - 1 ? name->size() : sizeof r.name - 1);
+        CopyOut(*name, r.name, sizeof r.name);
         r.number = static_cast<int16_t>(n);
     }
     return filled;
