@@ -39,24 +39,6 @@ void ReadText(char* field, size_t size, const uint8_t* in)
     field[size - 1] = '\0';
 }
 
-// What a read of the start of a file found.
-struct FilePrefix {
-    bool opened = false;
-    std::vector<uint8_t> bytes;
-};
-
-// Reads up to `count` bytes from the start of a regular file; a folder or a
-// pipe in its place counts as a file that cannot be opened.
-FilePrefix ReadPrefix(const std::string& path, size_t count)
-{
-    FilePrefix result;
-    if (auto bytes = platform::ReadFileStart(path, count)) {
-        result.opened = true;
-        result.bytes = std::move(*bytes);
-    }
-    return result;
-}
-
 // A preference file the adults made read-only is left as it is. The write
 // bits decide, not the access test, so that this holds for every account.
 bool IsReadOnlyFile(const std::string& path)
@@ -283,14 +265,14 @@ int CUserPrefs::ReadRecord()
     std::string path = FilePath({});
     if (path.empty())
         return 0;
-    FilePrefix file = ReadPrefix(path, SUserPrefsRecord::kSize);
-    if (!file.opened) {
+    auto file = platform::ReadFileStart(path, SUserPrefsRecord::kSize);
+    if (!file) {
         Reset();
         return 1;
     }
-    if (file.bytes.size() < SUserPrefsRecord::kSize)
+    if (file->size() < SUserPrefsRecord::kSize)
         return 0;
-    mRecord.ReadFrom(file.bytes.data());
+    mRecord.ReadFrom(file->data());
     return 1;
 }
 
@@ -307,9 +289,9 @@ int CUserPrefs::WriteRecord()
     // holds already (the application's own when the file has none yet).
     uint8_t bytes[kPrefsFileSize];
     mRecord.WriteTo(bytes);
-    FilePrefix file = ReadPrefix(path, kPrefsFileSize);
-    if (file.bytes.size() == kPrefsFileSize) {
-        std::memcpy(bytes + SUserPrefsRecord::kSize, file.bytes.data() + SUserPrefsRecord::kSize,
+    auto file = platform::ReadFileStart(path, kPrefsFileSize);
+    if (file && file->size() == kPrefsFileSize) {
+        std::memcpy(bytes + SUserPrefsRecord::kSize, file->data() + SUserPrefsRecord::kSize,
                     AppPrefsBlock::kSize);
     } else {
         AppPrefsBlock defaults;
@@ -329,17 +311,17 @@ int CUserPrefs::ReadAppBlock(const std::string& folder, AppPrefsBlock* block)
         block = appBlock;
     if (!block)
         return 0;
-    FilePrefix file = ReadPrefix(path, kPrefsFileSize);
-    if (!file.opened) {
+    auto file = platform::ReadFileStart(path, kPrefsFileSize);
+    if (!file) {
         if (folder.empty())
             Reset();
         else if (block != appBlock)
             block->Reset();
         return 1;
     }
-    if (file.bytes.size() < kPrefsFileSize)
+    if (file->size() < kPrefsFileSize)
         return 0;
-    block->ReadFrom(file.bytes.data() + SUserPrefsRecord::kSize);
+    block->ReadFrom(file->data() + SUserPrefsRecord::kSize);
     return 1;
 }
 
@@ -361,9 +343,9 @@ int CUserPrefs::WriteAppBlock(const std::string& folder, const AppPrefsBlock* bl
     // The record part stays as the file has it; a new file gets the
     // defaults for a file written without a record.
     uint8_t bytes[kPrefsFileSize];
-    FilePrefix file = ReadPrefix(path, SUserPrefsRecord::kSize);
-    if (file.bytes.size() == SUserPrefsRecord::kSize) {
-        std::memcpy(bytes, file.bytes.data(), SUserPrefsRecord::kSize);
+    auto file = platform::ReadFileStart(path, SUserPrefsRecord::kSize);
+    if (file && file->size() == SUserPrefsRecord::kSize) {
+        std::memcpy(bytes, file->data(), SUserPrefsRecord::kSize);
     } else {
         SUserPrefsRecord fresh;
         fresh.SetNewFileDefaults();
