@@ -14,18 +14,7 @@ CEngineSound::~CEngineSound()
         SetSoundMgr(nullptr);
 }
 
-int CEngineSound::Init(const SCoreWaveFormat& format)
-{
-    SWaveFormat wave;
-    wave.formatTag = format.formatTag;
-    wave.channels = format.channels;
-    wave.samplesPerSec = format.samplesPerSec;
-    wave.avgBytesPerSec = format.avgBytesPerSec;
-    wave.blockAlign = format.blockAlign;
-    wave.bitsPerSample = format.bitsPerSample;
-    wave.extraSize = format.extraSize;
-    return mManager.Init(nullptr, wave);
-}
+int CEngineSound::Init(const SCoreWaveFormat& format) { return mManager.Init(nullptr, format); }
 
 bool CEngineSound::VolumeSupported() { return ::VolumeSupported() != 0; }
 void CEngineSound::Service() { mManager.Service(); }

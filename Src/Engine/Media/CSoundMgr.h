@@ -9,6 +9,7 @@
 // Channel indexes here are 0-7. A negative index means any channel when
 // playing and all channels when stopping or asking; 8 or more means any
 // channel when playing and no channel otherwise.
+#include "Engine/Core/CCoreApp.h"
 #include "Engine/Media/CSoundData.h"
 #include "Engine/Media/CSoundHost.h"
 #include "Platform/AudioDriver.h"
@@ -50,16 +51,9 @@ struct SSoundBackup {
     bool copyFailed = false;
 };
 
-// PCM format record of the engine's wave format.
-struct SWaveFormat {
-    uint16_t formatTag = 1;
-    uint16_t channels = 1;
-    uint32_t samplesPerSec = 22050;
-    uint32_t avgBytesPerSec = 22050;
-    uint16_t blockAlign = 1;
-    uint16_t bitsPerSample = 8;
-    uint16_t extraSize = 0;
-};
+// The sound manager is started with the application's PCM format record;
+// a rate of 0 means 22050 Hz, and any width but 16 bits means 8.
+using SWaveFormat = SCoreWaveFormat;
 
 class CSoundMgr {
 public:
