@@ -12,17 +12,65 @@ namespace platform {
 namespace {
 
 // Opens a regular file for reading without blocking on a pipe in its place;
-// -1 for anything else.
+// -1 for anything else, with errno telling why (EINVAL: not a regular file).
 int OpenRegular(const std::filesystem::path& path, struct stat& st)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    bool stated = ::fstat(fd, &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode)) {
+        int error = stated ? EINVAL : errno;
         ::close(fd);
+        errno = error;
         return -1;
     }
     return fd;
+}
+
+bool WriteAll(int fd, const uint8_t* p, size_t left)
+{
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Fills a new file beside `path` through `fill` (given its descriptor; false
+// on a failure, with errno set), flushes it to the disk and renames it over
+// `path`. 0 when done, else the errno of the step that failed; the new file
+// is removed then and `path` stays as it was.
+template <typename Fill>
+int ReplaceFile(const std::filesystem::path& path, unsigned mode, Fill&& fill)
+{
+    std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".XXXXXX";
+    std::string pattern = (folder / name).string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return errno ? errno : EIO;
+    int error = 0;
+    auto failed = [&error] {
+        if (error == 0)
+            error = errno ? errno : EIO;
+    };
+    if (::fchmod(fd, mode) != 0 || !fill(fd) || ::fsync(fd) != 0)
+        failed();
+    if (::close(fd) != 0)
+        failed();
+    if (error == 0 && ::rename(pattern.c_str(), path.c_str()) == 0)
+        return 0;
+    failed();
+    ::unlink(pattern.c_str());
+    return error;
 }
 
 // Appends until `count` bytes or the end of the file; false on a read
@@ -86,34 +134,30 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* d
     if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) != 0)
         return WriteResult::ReadOnly;
 
-    std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string name = ".";
-    name += path.filename().string();
-    name += ".XXXXXX";
-    std::string pattern = (folder / name).string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return WriteResult::Failed;
-    bool ok = ::fchmod(fd, mode) == 0;
-    const auto* p = static_cast<const uint8_t*>(data);
-    size_t left = size;
-    while (ok && left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
+    int error = ReplaceFile(path, mode, [&](int fd) { return WriteAll(fd, static_cast<const uint8_t*>(data), size); });
+    return error == 0 ? WriteResult::Ok : WriteResult::Failed;
+}
+
+int CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to, unsigned mode)
+{
+    struct stat st {};
+    int in = OpenRegular(from, st);
+    if (in < 0)
+        return errno ? errno : EIO;
+    int error = ReplaceFile(to, mode, [in](int out) {
+        uint8_t buffer[65536];
+        for (;;) {
+            ssize_t n = ::read(in, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return n == 0;
+            if (!WriteAll(out, buffer, static_cast<size_t>(n)))
+                return false;
         }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(pattern.c_str(), path.c_str()) == 0)
-        return WriteResult::Ok;
-    ::unlink(pattern.c_str());
-    return WriteResult::Failed;
+    });
+    ::close(in);
+    return error;
 }
 
 } // namespace platform

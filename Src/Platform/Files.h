@@ -35,4 +35,9 @@ enum class WriteResult {
 WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size,
                                 unsigned mode = 0644);
 
+// Copies a regular file to `to` in the same one step, the copy given `mode`
+// permissions. 0 when done, else the errno of what failed (EINVAL when the
+// source is not a regular file); a failed copy leaves nothing behind.
+int CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to, unsigned mode = 0600);
+
 } // namespace platform

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -124,6 +125,30 @@ TEST(Files, AtomicWriteKeepsReadOnlyFilesAndReplacesLinksNotTargets)
     EXPECT_EQ(ReadText(link), "new");
 
     EXPECT_EQ(platform::WriteFileAtomically(dir / "no" / "such" / "dir.bin", "x", 1), platform::WriteResult::Failed);
+}
+
+TEST(Files, CopyReplacesInOneStepAndTellsWhyItFailed)
+{
+    TempFolder dir;
+    // Larger than one read, so the copy runs through its loop more than once.
+    std::string big(200000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>('a' + i % 23);
+    WriteText(dir / "module.res", big);
+    WriteText(dir / "copy.res", "old");
+    ASSERT_EQ(platform::CopyFileAtomically(dir / "module.res", dir / "copy.res"), 0);
+    EXPECT_EQ(ReadText(dir / "copy.res"), big);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "copy.res").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    std::filesystem::create_directory(dir / "folder.res");
+    EXPECT_EQ(platform::CopyFileAtomically(dir / "folder.res", dir / "copy.res"), EINVAL);
+    EXPECT_EQ(platform::CopyFileAtomically(dir / "none.res", dir / "copy.res"), ENOENT);
+    EXPECT_EQ(platform::CopyFileAtomically(dir / "module.res", dir / "no" / "copy.res"), ENOENT);
+    EXPECT_EQ(ReadText(dir / "copy.res"), big) << "a failed copy leaves the old file";
+    // Nothing half-written is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 3);
 }
 
 TEST(Files, ReadsNeverBlockOnAPipeAndStopAtTheirLimit)

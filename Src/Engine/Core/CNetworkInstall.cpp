@@ -1,6 +1,5 @@
 #include "Engine/Core/CNetworkInstall.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "Platform/Clock.h"
+#include "Platform/Files.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Paths.h"
 
@@ -22,20 +22,6 @@ constexpr int kCopyTries = 3;
 void Tell(const std::string& text, const std::string& caption, platform::MessageIcon icon)
 {
     platform::ShowMessageBox(text, caption, platform::MessageButtons::Ok, icon);
-}
-
-bool WriteAll(int fd, const uint8_t* p, size_t n)
-{
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
 }
 
 } // namespace
@@ -60,56 +46,6 @@ std::string CNetworkInstall::FileName(int32_t module) const
 }
 
 fs::path CNetworkInstall::LocalPath(int32_t module) const { return mCache / FileName(module); }
-
-bool CNetworkInstall::CopyOnce(const fs::path& from, const fs::path& to, int& error)
-{
-    int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0) {
-        error = errno;
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = ::fstat(in, &st) != 0 ? errno : EINVAL;
-        ::close(in);
-        return false;
-    }
-    // The copy is built beside its final name and renamed into place, so a
-    // failed or interrupted copy is never taken for a module file.
-    std::string temp = (to.parent_path() / ("." + to.filename().string() + ".XXXXXX")).string();
-    int out = ::mkstemp(temp.data());
-    if (out < 0) {
-        error = errno;
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    uint8_t buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || (n > 0 && !WriteAll(out, buffer, static_cast<size_t>(n)))) {
-            error = errno ? errno : EIO;
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-    }
-    ::close(in);
-    // Normal attributes for the copy: readable and writable by the user.
-    ok = ok && ::fchmod(out, 0600) == 0 && ::fsync(out) == 0;
-    if (!ok && error == 0)
-        error = errno ? errno : EIO;
-    ok = (::close(out) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), to.c_str()) == 0)
-        return true;
-    if (error == 0)
-        error = errno ? errno : EIO;
-    ::unlink(temp.c_str());
-    return false;
-}
 
 bool CNetworkInstall::Download(int32_t module, bool announce, bool skip)
 {
@@ -161,8 +97,10 @@ bool CNetworkInstall::Download(int32_t module, bool announce, bool skip)
     for (int attempt = 0; attempt < kCopyTries && !copied; ++attempt) {
         if (attempt > 0)
             platform::SleepMilliseconds(mRetryPause);
-        error = 0;
-        copied = CopyOnce(source, destination, error);
+        // The copy is built beside its final name and renamed into place,
+        // so a failed or interrupted copy is never taken for a module file.
+        error = platform::CopyFileAtomically(source, destination, 0600);
+        copied = error == 0;
     }
     if (!copied) {
         Tell("The resource file download failed. Please make sure that you network connection is valid.\n" +

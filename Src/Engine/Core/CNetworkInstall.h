@@ -40,7 +40,6 @@ public:
 
 private:
     std::string FileName(int32_t module) const;
-    bool CopyOnce(const std::filesystem::path& from, const std::filesystem::path& to, int& error);
 
     std::filesystem::path mSource;
     std::filesystem::path mCache;
