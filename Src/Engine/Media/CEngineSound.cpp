@@ -3,7 +3,7 @@
 #include "Engine/Media/SoundInterface.h"
 #include "Platform/EventLoop.h"
 
-CEngineSound::CEngineSound(CCoreApp& app) : mApp(app), mManager(this)
+CEngineSound::CEngineSound(CCoreApp& app) : CEngineSoundHost(&app), mApp(app), mManager(this)
 {
     SetSoundMgr(&mManager);
 }
@@ -21,15 +21,6 @@ void CEngineSound::Service() { mManager.Service(); }
 void CEngineSound::PurgeAllSounds() { mManager.PurgeAllSounds(); }
 void CEngineSound::OnActivateApp(bool active) { mManager.ShareDriver(active ? 1 : 0); }
 void CEngineSound::ReleaseDriver() { mManager.ShareDriver(0); }
-
-CResMgr* CEngineSound::GetResMgr(int32_t id) { return mApp.GetResMgr(id); }
-bool CEngineSound::OpenModuleResFile(int32_t module) { return mApp.OpenModuleResFile(module, true); }
-void CEngineSound::CloseModuleResFile(int32_t module) { mApp.CloseModuleResFile(module); }
-
-int32_t CEngineSound::ResolveResourceId(int32_t id)
-{
-    return mApp.ResolveResourceId(int16_t(id), restag::kSND);
-}
 
 bool CEngineSound::GetUserFolder(std::string& folder)
 {
