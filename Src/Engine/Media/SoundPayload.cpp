@@ -1,5 +1,8 @@
 #include "Engine/Media/SoundPayload.h"
 
+#include "Engine/Core/LittleEndian.h"
+#include "Engine/Core/ResFileFormat.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -7,17 +10,6 @@
 #include <string_view>
 
 namespace {
-
-uint32_t Get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void Put32(std::vector<uint8_t>& v, uint32_t x)
-{
-    for (int i = 0; i < 4; ++i)
-        v.push_back(uint8_t(x >> (8 * i)));
-}
 
 bool Fail(const char** why, const char* reason)
 {
@@ -78,12 +70,11 @@ bool ParseSoundPayload(const uint8_t* bytes, size_t size, SoundPayload& out, con
     out.kind = SoundPayloadKind::Compressed;
     if (size < markerLength + 8)
         return Fail(why, "compressed sound header is cut short");
-    const uint32_t expanded = Get32(bytes + markerLength);
-    const uint32_t packed = Get32(bytes + markerLength + 4);
+    const uint32_t expanded = littleendian::Get32(bytes + markerLength);
+    const uint32_t packed = littleendian::Get32(bytes + markerLength + 4);
     if (packed > size - markerLength - 8)
         return Fail(why, "compressed sound data is cut short");
-    // zlib cannot expand more than about 1032 to 1; a larger stated size is damage.
-    if (expanded == 0 || expanded > kMaxSoundBytes || uint64_t(expanded) > uint64_t(packed) * 1032u + 64u)
+    if (expanded == 0 || expanded > kMaxSoundBytes || !resfile::IsPlausibleExpansion(packed, expanded))
         return Fail(why, "compressed sound states an implausible size");
     out.data.resize(expanded);
     uLongf length = expanded;
@@ -97,15 +88,14 @@ bool ParseSoundPayload(const uint8_t* bytes, size_t size, SoundPayload& out, con
 
 std::vector<uint8_t> MakeCompressedSoundPayload(const std::vector<uint8_t>& data, bool longMarker)
 {
-    const char* marker = longMarker ? kSoundMarkerLong : kSoundMarkerShort;
-    std::vector<uint8_t> out(marker, marker + std::strlen(marker) + 1);
-    uLongf bound = compressBound(uLong(data.size()));
-    std::vector<uint8_t> packed(bound);
-    if (compress2(packed.data(), &bound, data.data(), uLong(data.size()), Z_BEST_COMPRESSION) != Z_OK)
-        return {};
-    Put32(out, uint32_t(data.size()));
-    Put32(out, uint32_t(bound));
-    out.insert(out.end(), packed.begin(), packed.begin() + ptrdiff_t(bound));
+    // The resource files' own compressed form, whose marker is the short one;
+    // the long one is a letter longer, which moves the sizes a byte on.
+    std::vector<uint8_t> out = resfile::CompressPayload(data);
+    static_assert(sizeof kSoundMarkerShort - 1 == resfile::kSignatureLength);
+    if (longMarker && !out.empty()) {
+        out.erase(out.begin(), out.begin() + ptrdiff_t(sizeof kSoundMarkerShort - 1));
+        out.insert(out.begin(), kSoundMarkerLong, kSoundMarkerLong + sizeof kSoundMarkerLong - 1);
+    }
     return out;
 }
 
