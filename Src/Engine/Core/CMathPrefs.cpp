@@ -111,25 +111,6 @@ bool RegistryWriteInt(const CMathPrefs& store, const char* section, const char* 
     return platform::Registry::User().SetDword(SectionKey(section), key, static_cast<uint32_t>(value));
 }
 
-// The framework's own profile calls: the same registry under the user's
-// root, or its private profile file without a registry key.
-std::string AppProfileGetString(const CMathPrefs& s, const char* section, const char* key, const char* fallback)
-{
-    return RegistryGetString(s, section, key, fallback);
-}
-bool AppProfileWriteString(const CMathPrefs& s, const char* section, const char* key, const char* value)
-{
-    return RegistryWriteString(s, section, key, value);
-}
-int32_t AppProfileGetInt(const CMathPrefs& s, const char* section, const char* key, int32_t fallback)
-{
-    return RegistryGetInt(s, section, key, fallback);
-}
-bool AppProfileWriteInt(const CMathPrefs& s, const char* section, const char* key, int32_t value)
-{
-    return RegistryWriteInt(s, section, key, value);
-}
-
 // A bare name is looked for where the platform keeps its INI files.
 platform::IniFile StoreFile(const CMathPrefs& store)
 {
@@ -165,8 +146,11 @@ bool IniWriteInt(const CMathPrefs& s, const char* section, const char* key, int3
     return IniWriteString(s, section, key, text);
 }
 
+// The framework's own profile calls are the registry calls: the same
+// registry under the user's root, or its private profile file without a
+// registry key.
 const PrefsBackEnd kBackEnds[3] = {
-    {AppProfileGetString, AppProfileWriteString, AppProfileGetInt, AppProfileWriteInt},
+    {RegistryGetString, RegistryWriteString, RegistryGetInt, RegistryWriteInt},
     {RegistryGetString, RegistryWriteString, RegistryGetInt, RegistryWriteInt},
     {IniGetString, IniWriteString, IniGetInt, IniWriteInt},
 };
