@@ -1,40 +1,15 @@
 // Temporary backups of the user's recorded-sound files, so that a recording
 // the user does not keep can be undone.
 #include "Engine/Media/CSoundMgr.h"
+#include "Platform/Files.h"
 #include "Platform/Trace.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-bool CopyFd(int from, int to)
-{
-    char block[1024];
-    for (;;) {
-        const ssize_t got = read(from, block, sizeof block);
-        if (got == 0)
-            return true;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = write(to, block + done, size_t(got - done));
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            done += put;
-        }
-    }
-}
 
 bool IsRegularFile(const std::string& path)
 {
@@ -55,17 +30,14 @@ void CSoundMgr::BackupFile(const std::string& path)
         if (folder.empty())
             folder = ".";
         std::string temp = folder + "/.sbkXXXXXX";
-        const int out = mkstemp(temp.data());
-        if (out >= 0) {
-            const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            const bool copied = in >= 0 && CopyFd(in, out);
-            if (in >= 0)
-                close(in);
-            if (close(out) == 0 && copied) {
+        const int reserved = mkstemp(temp.data());
+        if (reserved >= 0) {
+            close(reserved);
+            // The copy replaces the reserved name in one step.
+            if (platform::CopyFileAtomically(path, temp, 0600) == 0)
                 backup.tempPath = temp;
-            } else {
+            else
                 unlink(temp.c_str());
-            }
         }
         backup.copyFailed = backup.tempPath.empty();
         if (backup.copyFailed)
