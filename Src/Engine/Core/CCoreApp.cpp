@@ -31,14 +31,6 @@ CCoreApp::SystemMessagePump gSystemPump = nullptr;
 
 [[noreturn]] void ThrowOutOfMemory() { throw std::bad_alloc(); }
 
-std::string Upper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 std::string Caption() { return GetCoreApp() ? GetCoreApp()->GetTitle() : LoadAppString(kStrAppTitle, ""); }
 
 } // namespace
@@ -208,7 +200,7 @@ void CCoreApp::Init()
         std::string net = registry.GetString(key, "Network Installation").value_or("");
         if (net.size() > 9)
             net.resize(9);
-        if (Upper(net) == "TRUE") {
+        if (platform::EqualsNoCase(net, "TRUE")) {
             mNetworkInstall = 1;
             if (platform::CommandLineHas("/NETLAUNCH")) {
                 const std::string launcher = "Software\\Brivel\\Network Launcher";
@@ -225,7 +217,7 @@ void CCoreApp::Init()
         resourcePath = ini.GetString(title, "Resource Path", mLocalResFolder);
         if (resourcePath != mLocalResFolder)
             mResPathFromIni = 1;
-        if (Upper(ini.GetString(title, "Network Installation", "False")) == "TRUE")
+        if (platform::EqualsNoCase(ini.GetString(title, "Network Installation", "False"), "TRUE"))
             mNetworkInstall = 1;
         if (platform::CommandLineHas("/NETLAUNCH")) {
             platform::IniFile launch = platform::IniFile::Named("bvlaunch.ini");
