@@ -2,6 +2,7 @@
 
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/CUserPrefs.h"
+#include "Engine/Core/FileHelpers.h"
 #include "Engine/Core/PrefsHost.h"
 #include "Platform/Clock.h"
 
@@ -9,6 +10,15 @@ bool CSoundHost::PumpUntilInput()
 {
     platform::SleepMilliseconds(10);
     return false;
+}
+
+bool CSoundHost::UserFilePath(const std::string& name, std::string& path)
+{
+    std::string folder;
+    if (!GetUserFolder(folder) || folder.empty())
+        return false;
+    path = WithSlash(std::move(folder)) + name;
+    return true;
 }
 
 CResourceHost* CEngineSoundHost::Resources() const { return mResources ? mResources : GetResourceHost(); }

@@ -22,6 +22,9 @@ public:
     virtual int32_t ResolveResourceId(int32_t id) { return id; }
     // CCoreApp::GetUserNameAndPath: the current user's folder; false when none.
     virtual bool GetUserFolder(std::string& folder) { (void)folder; return false; }
+    // The file of that name in the current user's folder; false (and `path`
+    // left alone) when there is no current user.
+    bool UserFilePath(const std::string& name, std::string& path);
     // CCoreApp::GetSampleRate: the application's default rate.
     virtual uint32_t GetSampleRate() { return 22050; }
     // The user preferences the sound calls read.

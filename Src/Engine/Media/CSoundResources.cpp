@@ -68,12 +68,9 @@ SSoundEntry* CSoundMgr::ReadSoundResource(int16_t id)
 
     std::vector<uint8_t> bytes;
     if (payload.kind == SoundPayloadKind::Recorded) {
-        std::string folder;
-        if (!mHost->GetUserFolder(folder) || folder.empty())
+        std::string path;
+        if (!mHost->UserFilePath(payload.fileName, path))
             return fail("no current user");
-        if (folder.back() != '/')
-            folder += '/';
-        const std::filesystem::path path = folder + payload.fileName;
         std::error_code error;
         if (!std::filesystem::is_regular_file(path, error))
             return fail("Could not find pre-recorded sound in ReadSoundResource()");

@@ -240,15 +240,8 @@ bool RecordedSoundPath(int16_t id, std::string& path)
         std::vector<uint8_t> head(std::min<uint32_t>(entry->size, 4 + kRecordedNameBuffer));
         SoundPayload payload;
         if (!head.empty() && resources->ReadAt(head.data(), entry, uint32_t(head.size()), 0) &&
-            ParseSoundPayload(head.data(), head.size(), payload) && payload.kind == SoundPayloadKind::Recorded) {
-            std::string folder;
-            if (host.GetUserFolder(folder) && !folder.empty()) {
-                if (folder.back() != '/')
-                    folder += '/';
-                path = folder + payload.fileName;
-                ok = true;
-            }
-        }
+            ParseSoundPayload(head.data(), head.size(), payload) && payload.kind == SoundPayloadKind::Recorded)
+            ok = host.UserFilePath(payload.fileName, path);
     }
     if (openedHere && !ok)
         host.CloseModuleResFile(module);
