@@ -240,13 +240,20 @@ void CSoundMgr::StartEntry(SSoundEntry& entry)
     mDriver->Start(channel);
 }
 
+int CSoundMgr::FreeChannel() const
+{
+    for (int channel = 0; channel < kChannels; ++channel)
+        if (mDriver->Status(channel) == VoiceStatus::Done)
+            return channel;
+    return -1;
+}
+
 int CSoundMgr::ChooseChannel()
 {
     if (mReleasedOnRequest || !mDriver)
         return -1;
-    for (int channel = 0; channel < kChannels; ++channel)
-        if (mDriver->Status(channel) == VoiceStatus::Done)
-            return channel;
+    if (const int channel = FreeChannel(); channel >= 0)
+        return channel;
     // All busy: take the channel whose sound started last.
     int best = 0;
     uint32_t bestStart = uint32_t(mDriver->UserData(0, kUserStartMs));
@@ -258,6 +265,17 @@ int CSoundMgr::ChooseChannel()
         }
     }
     return best;
+}
+
+int CSoundMgr::Queue(SSoundEntry& entry, int16_t channel, int loop, uint32_t rate, int volume)
+{
+    entry.pending = 1;
+    entry.loop = loop;
+    entry.channel = channel;
+    entry.rate = rate ? rate : mOutRate;
+    entry.volume = int16_t(volume < 0 ? GetMasterVolume() : std::min(volume, 127));
+    Service();
+    return channel;
 }
 
 int CSoundMgr::PlaySound(int16_t id, int16_t channel, int loop, uint32_t rate, int volume)
@@ -281,13 +299,7 @@ int CSoundMgr::PlaySound(int16_t id, int16_t channel, int loop, uint32_t rate, i
     for (auto& other : mSounds)
         if (other->pending && other->channel == channel)
             other->pending = 0;
-    entry->pending = 1;
-    entry->loop = loop;
-    entry->channel = channel;
-    entry->rate = rate ? rate : mOutRate;
-    entry->volume = int16_t(volume < 0 ? GetMasterVolume() : std::min(volume, 127));
-    Service();
-    return channel;
+    return Queue(*entry, channel, loop, rate, volume);
 }
 
 int CSoundMgr::PlayConsecutiveSound(int16_t id, int16_t channel, int loop, uint32_t rate, int volume)
@@ -298,10 +310,7 @@ int CSoundMgr::PlayConsecutiveSound(int16_t id, int16_t channel, int loop, uint3
     if (mReleasedOnRequest)
         return -1;
     if (!ValidChannel(channel)) {
-        channel = -1;
-        for (int candidate = 0; candidate < kChannels && channel < 0; ++candidate)
-            if (mDriver->Status(candidate) == VoiceStatus::Done)
-                channel = int16_t(candidate);
+        channel = int16_t(FreeChannel());
         if (channel < 0)
             return -1;
     }
@@ -322,13 +331,7 @@ int CSoundMgr::PlayConsecutiveSound(int16_t id, int16_t channel, int loop, uint3
         if (!entry)
             return -1;
     }
-    entry->pending = 1;
-    entry->loop = loop;
-    entry->channel = channel;
-    entry->rate = rate ? rate : mOutRate;
-    entry->volume = int16_t(volume < 0 ? GetMasterVolume() : std::min(volume, 127));
-    Service();
-    return channel;
+    return Queue(*entry, channel, loop, rate, volume);
 }
 
 int CSoundMgr::PlaySoundPitched(int16_t id, int16_t channel, int loop, int semitones, int volume)

@@ -133,7 +133,11 @@ private:
     };
     static void SoundEndCallback(platform::AudioDriver& driver, int voice);
 
+    // The first channel with nothing playing; -1 when all are busy.
+    int FreeChannel() const;
     int ChooseChannel();
+    // Makes the entry wait for the channel and starts it if the channel is free.
+    int Queue(SSoundEntry& entry, int16_t channel, int loop, uint32_t rate, int volume);
     bool Busy(int channel) const { return mBusy[channel].load(std::memory_order_relaxed) != 0; }
     void ClearUserData(int channel);
     void StartEntry(SSoundEntry& entry);
