@@ -50,4 +50,6 @@ Clock* InstallClock(Clock* clock)
     return gClock.exchange(clock, std::memory_order_acq_rel);
 }
 
+bool IsClockInstalled() { return gClock.load(std::memory_order_acquire) != nullptr; }
+
 } // namespace platform

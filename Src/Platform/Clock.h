@@ -26,6 +26,8 @@ void SleepMilliseconds(uint32_t ms);
 
 // Replaces the clock; nullptr puts the system clock back. Returns the old one.
 Clock* InstallClock(Clock* clock);
+// True while a clock other than the system's is installed.
+bool IsClockInstalled();
 
 // A clock that moves only when told to; Sleep advances it by the time asked.
 class SteppedClock : public Clock {

@@ -31,15 +31,6 @@ LoopState& State()
     return state;
 }
 
-// A test clock stands in for the system's: waiting must step it, since no
-// real time passes for it.
-bool TestClockInstalled()
-{
-    Clock* installed = InstallClock(nullptr);
-    InstallClock(installed);
-    return installed != nullptr;
-}
-
 void Translate(const SDL_Event& e)
 {
     Window* window = Window::Main();
@@ -303,7 +294,9 @@ void WaitForEvents(uint32_t timeoutMs)
     PumpEvents();
     if (State().queue.size() > waiting || timeoutMs == 0)
         return;
-    if (TestClockInstalled() || !SDL_WasInit(SDL_INIT_EVENTS)) {
+    // A test clock stands in for the system's: waiting must step it, since
+    // no real time passes for it.
+    if (IsClockInstalled() || !SDL_WasInit(SDL_INIT_EVENTS)) {
         SleepMilliseconds(timeoutMs);
     } else if (SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs)) == 1) {
         PumpEvents();

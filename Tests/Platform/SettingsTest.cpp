@@ -212,6 +212,7 @@ TEST(Clock, SteppedClockAndTheWrapping32BitView)
 {
     platform::SteppedClock clock(0xFFFFFFF0ull);
     platform::ScopedClock use(clock);
+    EXPECT_TRUE(platform::IsClockInstalled());
     EXPECT_EQ(platform::TimeGetTime(), 0xFFFFFFF0u);
     clock.Advance(0x20);
     EXPECT_EQ(platform::NowMilliseconds(), 0x100000010ull) << "64 bits inside";
@@ -223,6 +224,7 @@ TEST(Clock, SteppedClockAndTheWrapping32BitView)
 
 TEST(Clock, SystemClockIsMonotonic)
 {
+    EXPECT_FALSE(platform::IsClockInstalled());
     uint64_t a = platform::NowMilliseconds();
     platform::SleepMilliseconds(2);
     uint64_t b = platform::NowMilliseconds();
