@@ -18,6 +18,18 @@ bool Fail(const char** why, const char* reason)
     return false;
 }
 
+// Reverses the order of the frames of `width` items each; a partial frame
+// at the end stays where it is.
+template <typename Items>
+void ReverseFrames(Items& items, size_t width)
+{
+    if (width == 0)
+        return;
+    const auto frame = [&](size_t index) { return items.begin() + ptrdiff_t(index * width); };
+    for (size_t a = 0, b = items.size() / width; a + 1 < b; ++a, --b)
+        std::swap_ranges(frame(a), frame(a + 1), frame(b - 1));
+}
+
 } // namespace
 
 bool IsPlainSoundFileName(const std::string& name)
@@ -117,19 +129,10 @@ std::vector<uint8_t> ReverseSoundData(std::vector<uint8_t> data, const platform:
     if (platform::ReadWaveInfo(data.data(), data.size(), info) && platform::IsPlayableWave(info)) {
         platform::PcmSound sound;
         if (platform::DecodeWave(data.data(), data.size(), sound)) {
-            const size_t frames = sound.Frames();
-            const size_t width = sound.channels;
-            for (size_t a = 0, b = frames; a + 1 < b; ++a, --b)
-                std::swap_ranges(sound.samples.begin() + ptrdiff_t(a * width),
-                                 sound.samples.begin() + ptrdiff_t((a + 1) * width),
-                                 sound.samples.begin() + ptrdiff_t((b - 1) * width));
+            ReverseFrames(sound.samples, sound.channels);
             return platform::EncodeWave16(sound);
         }
     }
-    const size_t width = std::max<size_t>(1, format.BytesPerFrame());
-    const size_t frames = data.size() / width;
-    for (size_t a = 0, b = frames; a + 1 < b; ++a, --b)
-        std::swap_ranges(data.begin() + ptrdiff_t(a * width), data.begin() + ptrdiff_t((a + 1) * width),
-                         data.begin() + ptrdiff_t((b - 1) * width));
+    ReverseFrames(data, std::max<size_t>(1, format.BytesPerFrame()));
     return data;
 }
