@@ -249,29 +249,14 @@ struct Pnt {
 void WriteModule(const fs::path& folder, int module, const std::vector<Pnt>& points)
 {
     fs::create_directories(folder);
-    std::string bytes(resfile::kHeaderSize, '\0');
-    std::vector<resfile::SEntry> entries;
+    resfile::CResFileWriter writer;
     for (const Pnt& p : points) {
-        resfile::SEntry e;
-        e.tag = MakeResTag("PNT");
-        e.id = static_cast<uint16_t>(module * 1000 + p.id);
-        e.offset = static_cast<uint32_t>(bytes.size());
-        e.size = 4;
-        entries.push_back(e);
-        const char data[4] = {char(p.x & 0xFF), char((p.x >> 8) & 0xFF), char(p.y & 0xFF), char((p.y >> 8) & 0xFF)};
-        bytes.append(data, 4);
+        const auto x = static_cast<uint16_t>(p.x), y = static_cast<uint16_t>(p.y);
+        writer.Add(MakeResTag("PNT"), static_cast<uint16_t>(module * 1000 + p.id),
+                   {uint8_t(x & 0xFF), uint8_t(x >> 8), uint8_t(y & 0xFF), uint8_t(y >> 8)});
     }
-    resfile::SHeader h;
-    h.directoryOffset = static_cast<uint32_t>(bytes.size());
-    uint8_t header[resfile::kHeaderSize];
-    resfile::EncodeHeader(h, header);
-    bytes.replace(0, resfile::kHeaderSize, reinterpret_cast<const char*>(header), resfile::kHeaderSize);
-    for (const resfile::SEntry& e : entries) {
-        uint8_t out[resfile::kEntrySize];
-        resfile::EncodeEntry(e, out);
-        bytes.append(reinterpret_cast<const char*>(out), resfile::kEntrySize);
-    }
-    testsupport::WriteText(folder / ("Zaravi" + std::to_string(module) + ".res"), bytes);
+    const std::vector<uint8_t> bytes = writer.Build();
+    testsupport::WriteText(folder / ("Zaravi" + std::to_string(module) + ".res"), std::string(bytes.begin(), bytes.end()));
 }
 
 class ModuleTest : public ::testing::Test {

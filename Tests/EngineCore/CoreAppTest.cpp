@@ -75,12 +75,8 @@ private:
 void WriteModuleZero(const fs::path& folder)
 {
     fs::create_directories(folder);
-    resfile::SHeader h;
-    h.directoryOffset = resfile::kHeaderSize;
-    uint8_t header[resfile::kHeaderSize];
-    resfile::EncodeHeader(h, header);
-    std::string bytes(reinterpret_cast<const char*>(header), sizeof header);
-    testsupport::WriteText(folder / "Zaravi0.res", bytes);
+    const std::vector<uint8_t> bytes = resfile::CResFileWriter().Build();
+    testsupport::WriteText(folder / "Zaravi0.res", std::string(bytes.begin(), bytes.end()));
 }
 
 class CoreAppTest : public ::testing::Test {

@@ -30,28 +30,11 @@ namespace {
 void WriteModuleFile(const fs::path& file, const std::vector<std::pair<const char*, int>>& resources)
 {
     fs::create_directories(file.parent_path());
-    std::string bytes(resfile::kHeaderSize, '\0');
-    std::vector<resfile::SEntry> entries;
-    for (const auto& [tag, id] : resources) {
-        resfile::SEntry e;
-        e.tag = MakeResTag(tag);
-        e.id = static_cast<uint16_t>(id);
-        e.offset = static_cast<uint32_t>(bytes.size());
-        e.size = 8;
-        entries.push_back(e);
-        bytes.append("intro.av", 8);
-    }
-    resfile::SHeader h;
-    h.directoryOffset = static_cast<uint32_t>(bytes.size());
-    uint8_t header[resfile::kHeaderSize];
-    resfile::EncodeHeader(h, header);
-    bytes.replace(0, resfile::kHeaderSize, reinterpret_cast<const char*>(header), resfile::kHeaderSize);
-    for (const resfile::SEntry& e : entries) {
-        uint8_t out[resfile::kEntrySize];
-        resfile::EncodeEntry(e, out);
-        bytes.append(reinterpret_cast<const char*>(out), resfile::kEntrySize);
-    }
-    testsupport::WriteText(file, bytes);
+    resfile::CResFileWriter writer;
+    for (const auto& [tag, id] : resources)
+        writer.Add(MakeResTag(tag), static_cast<uint16_t>(id), {'i', 'n', 't', 'r', 'o', '.', 'a', 'v'});
+    const std::vector<uint8_t> bytes = writer.Build();
+    testsupport::WriteText(file, std::string(bytes.begin(), bytes.end()));
 }
 
 // A movie whose position each reading is scripted.
