@@ -11,6 +11,11 @@ CSoundData::CSoundData(const uint8_t* bytes, size_t size) : mBlock(std::make_sha
         mBlock->bytes.assign(bytes, bytes + size);
 }
 
+CSoundData::CSoundData(std::vector<uint8_t>&& bytes) : mBlock(std::make_shared<SSoundBlock>()), mOwns(true)
+{
+    mBlock->bytes = std::move(bytes);
+}
+
 CSoundData CSoundData::SharedWith(const CSoundData& other)
 {
     CSoundData data;

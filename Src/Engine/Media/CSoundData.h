@@ -27,6 +27,8 @@ public:
     explicit CSoundData(size_t size);
     // A block made from these bytes, owned.
     CSoundData(const uint8_t* bytes, size_t size);
+    // A block that takes over these bytes, owned.
+    explicit CSoundData(std::vector<uint8_t>&& bytes);
     // Shares another sound's block without owning it.
     static CSoundData SharedWith(const CSoundData& other);
 

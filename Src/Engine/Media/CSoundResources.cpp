@@ -14,14 +14,15 @@ using platform::Trace;
 
 namespace {
 
-std::unique_ptr<SSoundEntry> MakeEntry(int16_t id, std::vector<uint8_t>&& bytes)
+// A loaded sound of these bytes, added to the sound list.
+SSoundEntry* AddEntry(std::list<std::unique_ptr<SSoundEntry>>& sounds, int16_t id, std::vector<uint8_t>&& bytes)
 {
     auto entry = std::make_unique<SSoundEntry>();
     entry->id = id;
     entry->size = uint32_t(bytes.size());
-    CSoundData data(bytes.data(), bytes.size());
-    entry->frames.push_back({std::move(data), uint32_t(bytes.size())});
-    return entry;
+    entry->frames.push_back({CSoundData(std::move(bytes)), entry->size});
+    sounds.push_back(std::move(entry));
+    return sounds.back().get();
 }
 
 } // namespace
@@ -86,10 +87,7 @@ SSoundEntry* CSoundMgr::ReadSoundResource(int16_t id)
     if (reversed)
         bytes = ReverseSoundData(std::move(bytes), OutputFormat());
 
-    auto entry = MakeEntry(id, std::move(bytes));
-    SSoundEntry* result = entry.get();
-    mSounds.push_back(std::move(entry));
-    return result;
+    return AddEntry(mSounds, id, std::move(bytes));
 }
 
 SSoundEntry* CSoundMgr::LoadSoundFromData(int16_t id, const uint8_t* bytes, uint32_t count)
@@ -98,11 +96,7 @@ SSoundEntry* CSoundMgr::LoadSoundFromData(int16_t id, const uint8_t* bytes, uint
         return loaded;
     if (!bytes && count)
         return nullptr;
-    std::vector<uint8_t> data(bytes, bytes + count);
-    auto entry = MakeEntry(id, std::move(data));
-    SSoundEntry* result = entry.get();
-    mSounds.push_back(std::move(entry));
-    return result;
+    return AddEntry(mSounds, id, std::vector<uint8_t>(bytes, bytes + count));
 }
 
 void CSoundMgr::ReplaceSoundData(int16_t id, const uint8_t* bytes, uint32_t count)
