@@ -3,7 +3,6 @@
 #include "Platform/AudioWave.h"
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 namespace {
@@ -206,8 +205,7 @@ TEST(AudioDevice, DiskDevicePlaysOnTheAudioThread)
         EXPECT_FALSE(manager.IsSoundPlaying(0));
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::ifstream in(out, std::ios::binary);
-    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    const std::string written = ReadText(out);
     EXPECT_NE(written.find(char(200)), std::string::npos);
 
     TestSoundHost host(folder / "none.res");

@@ -2,21 +2,9 @@
 
 #include "Engine/Media/SoundInterface.h"
 
-#include <fstream>
 #include <sys/stat.h>
 
 namespace {
-
-std::string Read(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Write(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 size_t FilesIn(const std::filesystem::path& folder)
 {
@@ -32,7 +20,7 @@ TEST_F(SoundTest, BackupsRestoreContentsAndAbsence)
     const std::string kept = (user / "kept.snd").string();
     const std::string fresh = (user / "fresh.snd").string();
     const std::string big(5000, 'x');
-    Write(kept, big + "original");
+    WriteText(kept, big + "original");
     Start();
 
     mManager->BackupFile(kept);
@@ -46,10 +34,10 @@ TEST_F(SoundTest, BackupsRestoreContentsAndAbsence)
     ASSERT_EQ(stat(temp.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-    Write(kept, "recorded over");
-    Write(fresh, "new recording");
+    WriteText(kept, "recorded over");
+    WriteText(fresh, "new recording");
     mManager->RestoreAllBackups();
-    EXPECT_EQ(Read(kept), big + "original");
+    EXPECT_EQ(ReadText(kept), big + "original");
     EXPECT_FALSE(std::filesystem::exists(fresh));
     EXPECT_FALSE(std::filesystem::exists(temp));
     EXPECT_TRUE(mManager->Backups().empty());
@@ -57,9 +45,9 @@ TEST_F(SoundTest, BackupsRestoreContentsAndAbsence)
 
     // Deleting the backups keeps what the files hold now.
     mManager->BackupFile(kept);
-    Write(kept, "keep this");
+    WriteText(kept, "keep this");
     mManager->DeleteBackupFiles();
-    EXPECT_EQ(Read(kept), "keep this");
+    EXPECT_EQ(ReadText(kept), "keep this");
     EXPECT_EQ(FilesIn(user), 1u);
 }
 
@@ -69,12 +57,12 @@ TEST_F(SoundTest, RecordedSoundBackupsGoThroughTheReference)
     Add(1005, RawSound(10, 1));
     Start();
     const std::filesystem::path file = std::filesystem::path(mHost.userFolder) / "voice.snd";
-    Write(file, "first take");
+    WriteText(file, "first take");
     EXPECT_EQ(BackupRecordedSound(4), 1);
     EXPECT_EQ(BackupRecordedSound(5), 0) << "not a reference";
-    Write(file, "second take");
+    WriteText(file, "second take");
     EXPECT_EQ(RestoreRecordedSound(4), 1);
-    EXPECT_EQ(Read(file), "first take");
+    EXPECT_EQ(ReadText(file), "first take");
 
     mHost.userFolder.clear();
     EXPECT_EQ(RecordedSoundExists(4), 0) << "no current user";
@@ -92,14 +80,14 @@ TEST_F(SoundTest, ABackupThatCouldNotBeMadeNeverDeletesTheFile)
     ASSERT_EQ(folder.string().size(), 4088u);
     std::filesystem::create_directories(folder);
     const std::string file = (folder / "a").string();
-    Write(file, "the only take");
+    WriteText(file, "the only take");
     Start();
     mManager->BackupFile(file);
     ASSERT_EQ(mManager->Backups().size(), 1u);
     EXPECT_TRUE(mManager->Backups().front().tempPath.empty());
-    Write(file, "a newer take");
+    WriteText(file, "a newer take");
     mManager->RestoreBackupFile(file);
-    EXPECT_EQ(Read(file), "a newer take");
+    EXPECT_EQ(ReadText(file), "a newer take");
     EXPECT_TRUE(mManager->Backups().empty());
 }
 

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -21,6 +20,13 @@
 
 // A fresh folder for one test, removed again afterwards.
 using ScratchFolder = testsupport::TempFolder;
+using testsupport::ReadText;
+using testsupport::WriteText;
+
+inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    WriteText(path, std::string(bytes.begin(), bytes.end()));
+}
 
 class TestSoundHost : public CSoundHost {
 public:
@@ -97,10 +103,7 @@ protected:
     // Writes the module file and starts a manager on it.
     CSoundMgr& Start()
     {
-        const auto image = mWriter.Build();
-        FILE* file = std::fopen((mFolder / "Zaravi1.res").string().c_str(), "wb");
-        std::fwrite(image.data(), 1, image.size(), file);
-        std::fclose(file);
+        WriteBytes(mFolder / "Zaravi1.res", mWriter.Build());
         mManager = std::make_unique<CSoundMgr>(&mHost);
         SetSoundMgr(mManager.get());
         started = mManager->Init(nullptr, SWaveFormat{});

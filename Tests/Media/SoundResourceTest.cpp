@@ -4,7 +4,6 @@
 #include "Engine/Media/SoundPayload.h"
 #include "Platform/AudioWave.h"
 
-#include <fstream>
 
 namespace {
 
@@ -14,11 +13,6 @@ std::vector<uint8_t> Ramp(size_t count)
     for (size_t i = 0; i < count; ++i)
         bytes[i] = uint8_t(i * 7 + 3);
     return bytes;
-}
-
-void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::vector<uint8_t> Loaded(CSoundMgr& manager, int16_t id)
@@ -51,7 +45,7 @@ TEST_F(SoundTest, TheThreeFormsLoad)
     Add(1004, MakeRecordedSoundPayload("hello.snd"));
     Add(1005, MakeRecordedSoundPayload("missing.snd"));
     Add(1006, Ramp(40));   // shorter than the header probe: raw of its own size
-    WriteFile(std::filesystem::path(mHost.userFolder) / "hello.snd", Ramp(500));
+    WriteBytes(std::filesystem::path(mHost.userFolder) / "hello.snd", Ramp(500));
     Start();
     EXPECT_EQ(Loaded(*mManager, 1001), data);
     EXPECT_EQ(Loaded(*mManager, 1002), data);
@@ -103,7 +97,7 @@ TEST_F(SoundTest, DamagedResourcesAreRefusedAndTheFileClosedAgain)
     };
     for (size_t i = 0; i < bad.size(); ++i)
         Add(uint16_t(1100 + i), bad[i]);
-    WriteFile(mFolder / "escape.snd", Ramp(10));
+    WriteBytes(mFolder / "escape.snd", Ramp(10));
     Start();
     for (size_t i = 0; i < bad.size(); ++i) {
         EXPECT_EQ(mManager->ReadSoundResource(int16_t(1100 + i)), nullptr) << i;
