@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Engine/Core/ResourceId.h"
 #include "Platform/Clock.h"
 #include "Platform/Files.h"
 #include "Platform/MessageBox.h"
@@ -42,7 +43,7 @@ fs::path CNetworkInstall::DefaultCacheFolder() { return platform::DataFolder() /
 
 std::string CNetworkInstall::FileName(int32_t module) const
 {
-    return mShortName + std::to_string(module) + ".res";
+    return ModuleResFileName({}, mShortName, module);
 }
 
 fs::path CNetworkInstall::LocalPath(int32_t module) const { return mCache / FileName(module); }
