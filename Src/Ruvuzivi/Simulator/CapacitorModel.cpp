@@ -11,11 +11,6 @@
 
 namespace {
 
-int16_t RecordInt16(const uint8_t* p)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
-
 // A voltage from saved data or a part that is not a number would make the
 // polarity flip at every set-up; it counts as uncharged.
 double Sane(double voltage)

@@ -11,11 +11,6 @@ namespace {
 
 constexpr double kBoltzmannOverCharge = 8.617086918058125e-5;
 
-int16_t RecordInt16(const uint8_t* p)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
-
 int32_t InnerEquation(const CircuitNode* node, int32_t fallback)
 {
     return node != nullptr ? static_cast<int16_t>(node->GetEquationNumber() & 0xFFFF) : fallback;

@@ -10,17 +10,10 @@
 #include "Ruvuzivi/Simulator/ValueText.h"
 #include "Ruvuzivi/Spice/SMPmatrix.h"
 
-namespace {
-int16_t RecordShort(const uint8_t* bytes)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
-}
-} // namespace
-
 ResistorModel::ResistorModel(const uint8_t* record) : CircuitModel(0)
 {
     mResistance = DecodePartValue(record);
-    mFailureMode = RecordShort(record + 4);
+    mFailureMode = RecordInt16(record + 4);
     mLimit = DecodePartValue(record + 6);
     mDelay = DecodePartValue(record + 10);
     mConductance = ConductanceOf(mResistance);

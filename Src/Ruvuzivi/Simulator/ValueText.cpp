@@ -1,5 +1,6 @@
 #include "Ruvuzivi/Simulator/ValueText.h"
 
+#include "Engine/Core/LittleEndian.h"
 #include "Engine/Core/ResourceCalls.h"
 
 #include <cmath>
@@ -10,11 +11,6 @@
 namespace {
 
 ValueTextResources* gResources = nullptr;
-
-int16_t ReadInt16(const uint8_t* p)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
 
 // The value as "%.3g" would show it, read back: a value a hair below a power
 // of ten that prints as that power belongs with it.
@@ -39,9 +35,11 @@ double DecodePartValue(const SPartValue* value)
     return std::pow(10.0, static_cast<double>(value->exponent)) * static_cast<double>(value->mantissa);
 }
 
+int16_t RecordInt16(const uint8_t* bytes) { return static_cast<int16_t>(littleendian::Get16(bytes)); }
+
 double DecodePartValue(const uint8_t* record)
 {
-    SPartValue value{ReadInt16(record), ReadInt16(record + 2)};
+    SPartValue value{RecordInt16(record), RecordInt16(record + 2)};
     return DecodePartValue(&value);
 }
 
@@ -50,7 +48,7 @@ std::vector<SEngineeringPrefix> ParsePrefixTable(const uint8_t* data, size_t siz
     std::vector<SEngineeringPrefix> rows;
     if (data == nullptr || size < 2)
         return rows;
-    int count = ReadInt16(data);
+    int count = RecordInt16(data);
     size_t available = (size - 2) / 12;
     if (count <= 0)
         return rows;
@@ -65,7 +63,7 @@ std::vector<SEngineeringPrefix> ParsePrefixTable(const uint8_t* data, size_t siz
         size_t length = 0;
         while (length < 10 && chars[length] != '\0')
             ++length;
-        rows.push_back({ReadInt16(row), std::string(chars, length)});
+        rows.push_back({RecordInt16(row), std::string(chars, length)});
     }
     return rows;
 }
@@ -122,14 +120,10 @@ std::string FixedValueTextResources::GetUnitName(int16_t unit)
 std::vector<uint8_t> FixedValueTextResources::BuildPrefixTable(const std::vector<SEngineeringPrefix>& rows)
 {
     std::vector<uint8_t> bytes(2 + 12 * rows.size(), 0);
-    auto put16 = [&](size_t at, int16_t v) {
-        bytes[at] = static_cast<uint8_t>(static_cast<uint16_t>(v) & 0xFF);
-        bytes[at + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
-    };
-    put16(0, static_cast<int16_t>(rows.size()));
+    littleendian::Put16(bytes.data(), static_cast<uint16_t>(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
         size_t at = 2 + 12 * i;
-        put16(at, rows[i].power);
+        littleendian::Put16(&bytes[at], static_cast<uint16_t>(rows[i].power));
         size_t length = rows[i].text.size() < 9 ? rows[i].text.size() : 9;
         std::memcpy(&bytes[at + 2], rows[i].text.data(), length);
     }

@@ -41,6 +41,8 @@ inline constexpr size_t kUnitNameSize = 32;
 double DecodePartValue(const SPartValue* value);
 // The same from the 4 record bytes (mantissa, exponent; little-endian).
 double DecodePartValue(const uint8_t* record);
+// The 16-bit integer field at the record bytes (little-endian).
+int16_t RecordInt16(const uint8_t* bytes);
 
 // One row of the prefix table.
 struct SEngineeringPrefix {
