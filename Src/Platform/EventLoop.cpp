@@ -82,24 +82,21 @@ void Translate(const SDL_Event& e)
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID)
             return;
         // The right button only cuts a module's entry sounds short.
-        if (e.button.button == SDL_BUTTON_RIGHT && e.type == SDL_MOUSEBUTTONDOWN) {
-            out.kind = EventKind::RButtonDown;
-            out.x = e.button.x;
-            out.y = e.button.y;
-            if (window)
-                out.outsideView = !window->ToScreen(e.button.x, e.button.y, out.x, out.y);
-            break;
-        }
-        if (e.button.button != SDL_BUTTON_LEFT)
+        const bool rightPress = e.button.button == SDL_BUTTON_RIGHT && e.type == SDL_MOUSEBUTTONDOWN;
+        if (!rightPress && e.button.button != SDL_BUTTON_LEFT)
             return;
         out.x = e.button.x;
         out.y = e.button.y;
         if (window)
             out.outsideView = !window->ToScreen(e.button.x, e.button.y, out.x, out.y);
+        if (rightPress) {
+            out.kind = EventKind::RButtonDown;
+            break;
+        }
         if (e.type == SDL_MOUSEBUTTONUP)
             out.kind = EventKind::LButtonUp;
         else // the second press of a double click comes as a double click
@@ -108,6 +105,7 @@ void Translate(const SDL_Event& e)
         SetKeyDown(kVkLButton, e.type == SDL_MOUSEBUTTONDOWN);
         SetMousePosition(out.x, out.y);
         break;
+    }
     case SDL_MOUSEMOTION:
         out.kind = EventKind::MouseMove;
         out.x = e.motion.x;
