@@ -103,7 +103,7 @@ void CurrentSourceModel::Setup(SMPmatrix* matrix, int32_t*)
     auto pinElement = [matrix](CircuitNode* node) {
         if (node == nullptr)
             return static_cast<double*>(nullptr);
-        int32_t equation = static_cast<int16_t>(node->GetEquationNumber() & 0xFFFF);
+        int32_t equation = NodeEquation(node);
         return SMPmakeElt(matrix, equation, equation);
     };
     mTerminal1Pin = pinElement(pin1);

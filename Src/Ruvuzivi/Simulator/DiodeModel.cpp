@@ -78,8 +78,7 @@ void DiodeModel::Setup(SMPmatrix* matrix, int32_t* stateCount)
 {
     mAnodeEquation = TerminalEquation(mConnector1);
     mCathodeEquation = TerminalEquation(mConnector2);
-    mInnerEquation = mInternalNode != nullptr ? static_cast<int16_t>(mInternalNode->GetEquationNumber() & 0xFFFF)
-                                              : mAnodeEquation;
+    mInnerEquation = InnerEquation(mInternalNode, mAnodeEquation);
     mStateIndex = *stateCount;
     *stateCount += kStateCount;
     mAnodeInner = SMPmakeElt(matrix, mAnodeEquation, mInnerEquation);

@@ -46,7 +46,7 @@ void InductorModel::DisconnectTerminal(CircuitNode* node)
 
 void InductorModel::Setup(SMPmatrix* matrix, int32_t* stateCount)
 {
-    mBranchEquation = static_cast<int16_t>(mBranchNode.GetEquationNumber() & 0xFFFF);
+    mBranchEquation = NodeEquation(&mBranchNode);
     mPositiveEquation = TerminalEquation(mTerminal1);
     mNegativeEquation = TerminalEquation(mTerminal2);
     mPBr = SMPmakeElt(matrix, mPositiveEquation, mBranchEquation);

@@ -11,11 +11,6 @@ namespace {
 
 constexpr double kBoltzmannOverCharge = 8.617086918058125e-5;
 
-int32_t InnerEquation(const CircuitNode* node, int32_t fallback)
-{
-    return node != nullptr ? static_cast<int16_t>(node->GetEquationNumber() & 0xFFFF) : fallback;
-}
-
 // Depletion charge of a gate junction and its capacitance.
 void GateCharge(double v, double czero, double potential, double threshold, double f1, double f2, double f3,
                 double& charge, double& capacitance)

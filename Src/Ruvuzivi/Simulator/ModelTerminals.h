@@ -35,7 +35,18 @@ inline void DetachInternalNode(CircuitNode* node)
 }
 
 // Equation numbers are 16-bit values.
+inline int32_t ModelEquation(int32_t equationNumber) { return static_cast<int16_t>(equationNumber & 0xFFFF); }
+
+inline int32_t NodeEquation(const CircuitNode* node) { return ModelEquation(node->GetEquationNumber()); }
+
 inline int32_t TerminalEquation(const CircuitModelConnector* connector)
 {
-    return static_cast<int16_t>(connector->GetEquationNumber() & 0xFFFF);
+    return ModelEquation(connector->GetEquationNumber());
+}
+
+// The equation of a model's optional inner node; without one, the terminal
+// equation it would stand behind.
+inline int32_t InnerEquation(const CircuitNode* node, int32_t fallback)
+{
+    return node != nullptr ? NodeEquation(node) : fallback;
 }

@@ -45,7 +45,7 @@ void VoltageSourceModel::Setup(SMPmatrix* matrix, int32_t*)
 {
     mTerminal1Equation = TerminalEquation(mConnector1);
     mTerminal2Equation = TerminalEquation(mConnector2);
-    mBranchEquation = static_cast<int16_t>(mBranchNode.GetEquationNumber() & 0xFFFF);
+    mBranchEquation = NodeEquation(&mBranchNode);
     mTerminal1Branch = SMPmakeElt(matrix, mTerminal1Equation, mBranchEquation);
     mTerminal2Branch = SMPmakeElt(matrix, mTerminal2Equation, mBranchEquation);
     mBranchTerminal2 = SMPmakeElt(matrix, mBranchEquation, mTerminal2Equation);
