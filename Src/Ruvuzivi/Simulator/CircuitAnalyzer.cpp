@@ -390,7 +390,7 @@ void CircuitAnalyzer::SetDefaultOptions()
     s->pivotRelTol = 1e-3;
     s->temperature = 300.15;
     s->nominalTemperature = 300.15;
-    s->thermalVoltage = s->temperature * 8.617086918058125e-5;
+    s->thermalVoltage = s->temperature * kBoltzmannOverCharge;
     s->troubleNode = 0;
     s->troubleElement = nullptr;
     s->minBreakpointGap = s->maxStep * 5e-5;

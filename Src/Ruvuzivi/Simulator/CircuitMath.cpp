@@ -1,6 +1,12 @@
 #include "Ruvuzivi/Simulator/CircuitMath.h"
 
+#include <cmath>
 #include <cstddef>
+
+double JunctionCriticalVoltage(double thermalVoltage, double saturationCurrent)
+{
+    return thermalVoltage * std::log(thermalVoltage / (1.41421356237 * saturationCurrent));
+}
 
 void AllocDoubles(double*& vector, int32_t n)
 {

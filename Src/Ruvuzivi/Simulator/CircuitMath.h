@@ -4,6 +4,13 @@
 
 #include "Foundation/ValueMath.h"
 
+// Boltzmann's constant over the electron charge: the thermal voltage per kelvin.
+inline constexpr double kBoltzmannOverCharge = 8.617086918058125e-5;
+
+// The junction voltage above which the Newton steps of a PN junction are
+// limited, for its thermal voltage and saturation current.
+double JunctionCriticalVoltage(double thermalVoltage, double saturationCurrent);
+
 // a when a > b, else b.
 constexpr double MaxOf(double a, double b) { return a > b ? a : b; }
 // b when a >= b, else a.

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr double kBoltzmannOverCharge = 8.617086918058125e-5;
 constexpr double kSaturationCurrent = 1e-14;
 
 } // namespace
@@ -29,7 +28,7 @@ DiodeModel::DiodeModel(const uint8_t* record)
     mJunctionPotential = mVJ;
     mJunctionCapacitance = mCJO;
     double vte = mN * mTemperature * kBoltzmannOverCharge;
-    mCriticalVoltage = vte * std::log(vte / (1.41421356237 * mSaturationCurrent));
+    mCriticalVoltage = JunctionCriticalVoltage(vte, mSaturationCurrent);
     mDepletionThreshold = mFC * mVJ;
     mF1 = mVJ * (1 - std::exp((1 - mM) * std::log(1 - mFC))) / (1 - mM);
     mF2 = std::exp((1 + mM) * std::log(1 - mFC));

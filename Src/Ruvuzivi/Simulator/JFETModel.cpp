@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double kBoltzmannOverCharge = 8.617086918058125e-5;
-
 // Depletion charge of a gate junction and its capacitance.
 void GateCharge(double v, double czero, double potential, double threshold, double f1, double f2, double f3,
                 double& charge, double& capacitance)
@@ -57,7 +55,7 @@ JFETModel::JFETModel(const uint8_t* record)
     mDepletionThreshold = mFC * mPB;
     mF1 = mPB * (1 - std::exp(0.5 * std::log(1 - mFC))) / 0.5;
     double vt = mTemperature * kBoltzmannOverCharge;
-    mCriticalVoltage = vt * std::log(vt / (1.41421356237 * mIS));
+    mCriticalVoltage = JunctionCriticalVoltage(vt, mIS);
     mSaturationCurrent = mIS;
     mGatePotential = mPB;
     mGateSourceCapacitance = mCGS;
