@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,8 +23,7 @@ Bytes Text(const std::string& s)
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    testsupport::WriteText(path, std::string(bytes.begin(), bytes.end()));
 }
 
 void Put32(Bytes& b, size_t at, uint32_t v)

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <vector>
 
@@ -69,8 +68,7 @@ void WriteModule(const std::filesystem::path& path, const std::map<std::pair<std
         writer.Add(MakeResTag(key.first.c_str()), static_cast<uint16_t>(key.second), data);
     }
     const Bytes bytes = writer.Build();
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    testsupport::WriteText(path, std::string(bytes.begin(), bytes.end()));
 }
 
 Bytes Ist(const std::vector<std::string>& strings)
