@@ -1,6 +1,5 @@
 // The DC operating point, the Newton-Raphson iteration shared with the
 // transient analysis, its convergence test and the junction limiting.
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -21,11 +20,7 @@ int32_t CircuitAnalyzer::OperatingPoint()
     s->order = 1;
     for (double& d : s->deltaOld)
         d = s->delta;
-    int32_t last = std::min(s->maxOrder + 1, kStateVectorCount - 1);
-    double* oldest = s->states[last];
-    for (int32_t i = last; i > 0; --i)
-        s->states[i] = s->states[i - 1];
-    s->states[0] = oldest;
+    RotateStatesForward(s);
     return NewtonIterate(s->operatingPointIterationLimit);
 }
 

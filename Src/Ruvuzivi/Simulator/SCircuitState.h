@@ -91,6 +91,10 @@ struct SCircuitState {
     CircuitModel* troubleElement = nullptr;
 };
 
+// Every state vector moves one place older; the oldest in use comes round
+// as the present one, to be overwritten.
+void RotateStatesForward(SCircuitState* state);
+
 // Results of the analysis steps (NewtonIterate, OperatingPoint and the
 // transient start and run): 0 when a solution was reached.
 inline constexpr int32_t kAnalysisOk = 0;

@@ -27,18 +27,12 @@ constexpr uint64_t kMaxTransientMilliseconds = 50;
 constexpr double kGearErrorFactor[6] = {0.5, 0.2222222222, 0.1363636364, 0.096, 0.07299270073, 0.0583090379};
 constexpr double kTrapezoidalErrorFactor[2] = {0.5, 0.08333333333};
 
-void RotateStatesForward(SCircuitState* ckt)
-{
-    int last = ckt->maxOrder + 1;
-    double* oldest = ckt->states[last];
-    for (int i = last; i > 0; --i)
-        ckt->states[i] = ckt->states[i - 1];
-    ckt->states[0] = oldest;
-}
+// The last state vector a step of the highest order reaches.
+int LastStateVector(const SCircuitState* ckt) { return MinLong(ckt->maxOrder + 1, kStateVectorCount - 1); }
 
 void RotateStatesBack(SCircuitState* ckt)
 {
-    int last = ckt->maxOrder + 1;
+    int last = LastStateVector(ckt);
     double* newest = ckt->states[0];
     for (int i = 0; i < last; ++i)
         ckt->states[i] = ckt->states[i + 1];
@@ -57,6 +51,15 @@ bool AtBreakpoint(const SCircuitState* ckt)
 }
 
 } // namespace
+
+void RotateStatesForward(SCircuitState* ckt)
+{
+    int last = LastStateVector(ckt);
+    double* oldest = ckt->states[last];
+    for (int i = last; i > 0; --i)
+        ckt->states[i] = ckt->states[i - 1];
+    ckt->states[0] = oldest;
+}
 
 int32_t CircuitAnalyzer::StartTransient()
 {
