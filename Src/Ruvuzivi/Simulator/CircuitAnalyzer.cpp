@@ -348,15 +348,9 @@ void CircuitAnalyzer::CheckGrounds()
 
 void CircuitAnalyzer::AllocateCircuitState()
 {
+    // The record's own initial values are the start values (one equation,
+    // the ground; unit steps and source factor; far final time).
     mState = new SCircuitState{};
-    mState->finalTime = 1e10;
-    mState->maxStep = 1;
-    mState->step = 1;
-    mState->equationCount = 1;
-    mState->setUp = 0;
-    mState->order = 1;
-    mState->sourceFactor = 1;
-    mState->diagonalGmin = 0;
     SetDefaultOptions();
 }
 
