@@ -163,6 +163,24 @@ SparseElement* SparseAllocFillin(SMPmatrix* matrix) {
   return matrix->nextAvailableFillin++;
 }
 
+void SparseFreeInternalVectors(SMPmatrix* matrix) {
+  FreeBlock(matrix->markowitzRow);
+  FreeBlock(matrix->markowitzColumn);
+  FreeBlock(matrix->markowitzProduct);
+  FreeBlock(matrix->directFlags);
+  FreeBlock(matrix->intermediate);
+  FreeBlock(matrix->columnFinger);
+  FreeBlock(matrix->rowFinger);
+  matrix->markowitzRow = nullptr;
+  matrix->markowitzColumn = nullptr;
+  matrix->markowitzProduct = nullptr;
+  matrix->directFlags = nullptr;
+  matrix->intermediate = nullptr;
+  matrix->columnFinger = nullptr;
+  matrix->rowFinger = nullptr;
+  matrix->internalVectorsAllocated = 0;
+}
+
 namespace {
 
 // Frees the size-indexed vectors and every recorded block, the frame among
@@ -175,13 +193,7 @@ void FreeMatrix(SMPmatrix* matrix) {
   FreeBlock(matrix->diagonal);
   FreeBlock(matrix->firstInRow);
   FreeBlock(matrix->firstInColumn);
-  FreeBlock(matrix->markowitzRow);
-  FreeBlock(matrix->markowitzColumn);
-  FreeBlock(matrix->markowitzProduct);
-  FreeBlock(matrix->directFlags);
-  FreeBlock(matrix->intermediate);
-  FreeBlock(matrix->columnFinger);
-  FreeBlock(matrix->rowFinger);
+  SparseFreeInternalVectors(matrix);
 
   SparseAllocationRecord* record = matrix->allocationListTop;
   while (record != nullptr) {

@@ -135,21 +135,7 @@ bool SparseEnlarge(SMPmatrix* matrix, int newSize) {
   }
 
   // The ordering recreates these at the new capacity.
-  FreeBlock(matrix->markowitzRow);
-  FreeBlock(matrix->markowitzColumn);
-  FreeBlock(matrix->markowitzProduct);
-  FreeBlock(matrix->directFlags);
-  FreeBlock(matrix->intermediate);
-  FreeBlock(matrix->columnFinger);
-  FreeBlock(matrix->rowFinger);
-  matrix->columnFinger = nullptr;
-  matrix->rowFinger = nullptr;
-  matrix->markowitzRow = nullptr;
-  matrix->markowitzColumn = nullptr;
-  matrix->markowitzProduct = nullptr;
-  matrix->directFlags = nullptr;
-  matrix->intermediate = nullptr;
-  matrix->internalVectorsAllocated = 0;
+  SparseFreeInternalVectors(matrix);
 
   matrix->allocatedSize = capacity;
   matrix->size = newSize;

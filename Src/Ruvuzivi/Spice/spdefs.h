@@ -122,6 +122,8 @@ SparseElement* SparseAllocElement(SMPmatrix* matrix);
 SparseElement* SparseAllocFillin(SMPmatrix* matrix);
 bool SparseRecordAllocation(SMPmatrix* matrix, void* block);
 bool SparseGrowAllocationRecord(SMPmatrix* matrix);
+// Frees the vectors an ordering works with; the next ordering makes them again.
+void SparseFreeInternalVectors(SMPmatrix* matrix);
 
 // spbuild
 void spClear(SMPmatrix* matrix);
