@@ -2,8 +2,6 @@
 // and the diode given saved states from arbitrary lab-file bytes, then
 // solved and stepped in time for a few lab ticks: whatever the values, the
 // analysis ends each tick and never crashes or hangs.
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "Foundation/DataReader.h"
@@ -19,19 +17,12 @@
 #include "Visual/Base/EIdleList.h"
 #include "Visual/Base/VisualClock.h"
 
+#include "FuzzReader.h"
+
 namespace {
 
 int32_t gTicks = 0;
 int32_t Ticks() { return gTicks; }
-
-// A reader over a copy of the bytes (the reader owns and frees its block).
-DataReader* ReaderOver(const uint8_t* data, size_t size, int16_t swap)
-{
-    auto* block = static_cast<uint8_t*>(std::malloc(size + 1));
-    if (size)
-        std::memcpy(block, data, size);
-    return new DataReader(block, static_cast<int32_t>(size), swap);
-}
 
 } // namespace
 
@@ -95,12 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         current.ConnectTerminal(&c, 1);
         current.ConnectTerminal(&ground, 2);
 
-        DataReader* capacitorState = ReaderOver(p, capacitorStateSize, swap);
-        capacitor.Read(*capacitorState);
-        delete capacitorState;
-        DataReader* diodeState = ReaderOver(p + capacitorStateSize, stateSize - capacitorStateSize, swap);
-        diode.Read(*diodeState);
-        delete diodeState;
+        DataReader capacitorState = fuzzsupport::ReaderOver(p, capacitorStateSize, swap);
+        capacitor.Read(capacitorState);
+        DataReader diodeState = fuzzsupport::ReaderOver(p + capacitorStateSize, stateSize - capacitorStateSize, swap);
+        diode.Read(diodeState);
 
         std::vector<CircuitModel*> models = {&battery, &feed, &capacitor, &diode, &inductor, &jfet, &current};
         for (CircuitModel* model : models)

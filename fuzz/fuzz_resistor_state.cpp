@@ -3,13 +3,14 @@
 // the values, the analysis ends (with a solution or without) and never
 // crashes or hangs.
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "Foundation/DataReader.h"
 #include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
 #include "Ruvuzivi/Simulator/ResistorModel.h"
 #include "Ruvuzivi/Simulator/VoltageSourceModel.h"
+
+#include "FuzzReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -39,10 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                 static_cast<CircuitModel*>(&load)})
         model->AttachToAnalyzer(&analyzer);
 
-    auto* block = static_cast<uint8_t*>(std::malloc(stateSize + 1));
-    if (stateSize)
-        std::memcpy(block, state, stateSize);
-    DataReader reader(block, static_cast<int32_t>(stateSize), swap);
+    DataReader reader = fuzzsupport::ReaderOver(state, stateSize, swap);
     resistor.Read(reader);
 
     analyzer.Rebuild();
