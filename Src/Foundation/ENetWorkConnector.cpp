@@ -27,17 +27,14 @@ ENetWorkConnector::~ENetWorkConnector()
 void ENetWorkConnector::AttachToNode(ENetWorkNode* node)
 {
     mNode = node;
-    if (node && node->IsInNetWork()) {
-        SetStamp(0);
-        if (mRouter)
-            mRouter->ConnectorJoined(node->GetNetWork());
-    }
+    if (node && node->IsInNetWork())
+        JoinNetWork(node->GetNetWork());
 }
 
 void ENetWorkConnector::DetachFromNode()
 {
-    if (mNode && mNode->IsInNetWork() && mRouter)
-        mRouter->ConnectorLeft();
+    if (mNode && mNode->IsInNetWork())
+        LeaveNetWork();
     mNode = nullptr;
 }
 
