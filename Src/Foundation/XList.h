@@ -44,15 +44,7 @@ public:
     XList& operator=(const XList&) = delete;
 
     // Frees the nodes; the items' destructors run, pointed-to objects stay.
-    ~XList()
-    {
-        Position p = mHead;
-        for (int32_t i = 0; i < mCount; ++i) {
-            Position next = p->mNext;
-            delete p;
-            p = next;
-        }
-    }
+    ~XList() { RemoveAll(); }
 
     // Forgets every node without freeing any (for storage the owner has
     // already taken care of).
