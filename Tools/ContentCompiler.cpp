@@ -3,12 +3,8 @@
 #include "Platform/Files.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <limits>
-#include <sstream>
 
 namespace content {
 namespace {
@@ -55,9 +51,9 @@ void AppendLittleEndian(std::vector<uint8_t>& out, uint64_t value, int bytes)
     }
 }
 
-std::vector<std::string> SourceLines(const SKindInput& in, const std::string& name)
+// The lines of a text file's bytes, each without its '\n' or "\r\n".
+std::vector<std::string> SplitLines(const std::vector<uint8_t>& bytes)
 {
-    const std::vector<uint8_t> bytes = in.ReadSource(name);
     std::vector<std::string> lines;
     std::string line;
     for (const uint8_t b : bytes) {
@@ -75,6 +71,11 @@ std::vector<std::string> SourceLines(const SKindInput& in, const std::string& na
         lines.push_back(line);
     }
     return lines;
+}
+
+std::vector<std::string> SourceLines(const SKindInput& in, const std::string& name)
+{
+    return SplitLines(in.ReadSource(name));
 }
 
 std::vector<uint8_t> StringListOf(const SKindInput& in, const std::vector<std::string>& texts)
@@ -310,17 +311,15 @@ void CContentCompiler::ReadFile(const fs::path& manifest, int module, int depth)
         throw ContentError(manifest.string() + ": includes nest too deep");
     }
     NoteDependency(manifest);
-    std::ifstream in(manifest, std::ios::binary);
-    if (!in) {
+    const std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(manifest, kMaxSourceBytes);
+    if (!bytes) {
         throw ContentError("cannot read manifest " + manifest.string());
     }
     const fs::path folder = manifest.parent_path();
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
+    const std::vector<std::string> lines = SplitLines(*bytes);
+    for (size_t number = 1; number <= lines.size(); ++number) {
         const std::string where = manifest.string() + ":" + std::to_string(number);
-        const std::vector<std::string> words = SplitManifestLine(line, where);
+        const std::vector<std::string> words = SplitManifestLine(lines[number - 1], where);
         if (words.empty()) {
             continue;
         }
