@@ -3,19 +3,6 @@
 template <>
 ZRBNode* XSortedList<SCircuitPartSignature>::Find(const SCircuitPartSignature& key) const
 {
-    ZRBNode* nil = SentinelNode();
-    auto lookUp = [&](auto compare) -> ZRBNode* {
-        for (ZRBNode* x = RootNode(); x != nil;) {
-            int c = compare(KeyOf(x));
-            if (c < 0)
-                x = LeftOf(x);
-            else if (c > 0)
-                x = RightOf(x);
-            else
-                return x;
-        }
-        return nullptr;
-    };
     // The tree is ordered by code first, so one descent on the code alone
     // finds a node of that code if there is any.
     auto byCode = [&](const SCircuitPartSignature& stored) {
@@ -23,11 +10,11 @@ ZRBNode* XSortedList<SCircuitPartSignature>::Find(const SCircuitPartSignature& k
         return k < s ? -1 : (k == s ? 0 : 1);
     };
     if (key.mVariant == kAnyVariant)
-        return lookUp(byCode);
+        return Descend(byCode);
     auto exact = [&](const SCircuitPartSignature& wanted) {
         return [&, wanted](const SCircuitPartSignature& stored) { return Compare(wanted, stored); };
     };
-    if (ZRBNode* node = lookUp(exact(key)))
+    if (ZRBNode* node = Descend(exact(key)))
         return node;
-    return lookUp(exact(SCircuitPartSignature(key.mCode, kAnyVariant)));
+    return Descend(exact(SCircuitPartSignature(key.mCode, kAnyVariant)));
 }

@@ -59,17 +59,7 @@ public:
     // the one met first on the way down is returned.
     ZRBNode* Find(const T& key) const
     {
-        ZRBNode* nil = SentinelNode();
-        for (ZRBNode* x = RootNode(); x != nil;) {
-            int c = Compare(key, KeyOf(x));
-            if (c < 0)
-                x = LeftOf(x);
-            else if (c > 0)
-                x = RightOf(x);
-            else
-                return x;
-        }
-        return nullptr;
+        return Descend([&](const T& stored) { return Compare(key, stored); });
     }
 
     bool Contains(const T& key) const { return Find(key) != nullptr; }
@@ -88,6 +78,25 @@ public:
     static const T& KeyOf(const ZRBNode* node) { return static_cast<const Node*>(node)->mKey; }
 
 protected:
+    // The first node on the way down from the root whose stored key the
+    // three-way test (the wanted key against the stored one) finds equal,
+    // or null.
+    template <typename Test>
+    ZRBNode* Descend(Test test) const
+    {
+        ZRBNode* nil = SentinelNode();
+        for (ZRBNode* x = RootNode(); x != nil;) {
+            int c = test(KeyOf(x));
+            if (c < 0)
+                x = LeftOf(x);
+            else if (c > 0)
+                x = RightOf(x);
+            else
+                return x;
+        }
+        return nullptr;
+    }
+
     int CompareNodes(const ZRBNode* a, const ZRBNode* b) const override { return Compare(KeyOf(a), KeyOf(b)); }
     ZRBNode* CopyNode(const ZRBNode* node) const override { return new Node(KeyOf(node), SentinelNode()); }
 };
