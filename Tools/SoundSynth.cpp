@@ -84,17 +84,19 @@ std::vector<int16_t> ToPcm16(const std::vector<double>& wave)
     return out;
 }
 
-void Put16(std::vector<uint8_t>& v, uint32_t x)
+platform::PcmSound Mono(const std::vector<int16_t>& pcm)
 {
-    v.push_back(uint8_t(x));
-    v.push_back(uint8_t(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x)
-{
-    Put16(v, x & 0xFFFF);
-    Put16(v, x >> 16);
+    platform::PcmSound sound;
+    sound.channels = 1;
+    sound.rate = uint32_t(kRate);
+    sound.samples = pcm;
+    return sound;
 }
 
+std::vector<uint8_t> Wave8(const std::vector<int16_t>& pcm) { return platform::EncodeWave8(Mono(pcm)); }
+std::vector<uint8_t> Wave16(const std::vector<int16_t>& pcm) { return platform::EncodeWave16(Mono(pcm)); }
+
+// Headerless samples in the engine's own format: 8-bit unsigned.
 std::vector<uint8_t> Unsigned8(const std::vector<int16_t>& pcm)
 {
     std::vector<uint8_t> out;
@@ -102,34 +104,6 @@ std::vector<uint8_t> Unsigned8(const std::vector<int16_t>& pcm)
     for (int16_t s : pcm)
         out.push_back(uint8_t((s >> 8) + 128));
     return out;
-}
-
-std::vector<uint8_t> Wave8(const std::vector<int16_t>& pcm)
-{
-    const std::vector<uint8_t> data = Unsigned8(pcm);
-    std::vector<uint8_t> v = {'R', 'I', 'F', 'F'};
-    Put32(v, uint32_t(36 + data.size()));
-    v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    Put32(v, 16);
-    Put16(v, 1);
-    Put16(v, 1);
-    Put32(v, uint32_t(kRate));
-    Put32(v, uint32_t(kRate));
-    Put16(v, 1);
-    Put16(v, 8);
-    v.insert(v.end(), {'d', 'a', 't', 'a'});
-    Put32(v, uint32_t(data.size()));
-    v.insert(v.end(), data.begin(), data.end());
-    return v;
-}
-
-std::vector<uint8_t> Wave16(const std::vector<int16_t>& pcm)
-{
-    platform::PcmSound sound;
-    sound.channels = 1;
-    sound.rate = uint32_t(kRate);
-    sound.samples = pcm;
-    return platform::EncodeWave16(sound);
 }
 
 bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)

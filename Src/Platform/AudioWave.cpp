@@ -142,10 +142,14 @@ void DecodeRaw(const uint8_t* data, size_t size, const AudioFormat& format, PcmS
     }
 }
 
-std::vector<uint8_t> EncodeWave16(const PcmSound& sound)
+namespace {
+
+std::vector<uint8_t> EncodePcmWave(const PcmSound& sound, uint16_t bits)
 {
     const uint16_t channels = sound.channels ? sound.channels : 1;
-    const uint32_t dataBytes = uint32_t(sound.Frames() * channels * 2);
+    const uint16_t width = bits / 8;
+    const size_t count = sound.Frames() * channels;
+    const uint32_t dataBytes = uint32_t(count * width);
     std::vector<uint8_t> v;
     v.reserve(44 + dataBytes);
     v.insert(v.end(), {'R', 'I', 'F', 'F'});
@@ -155,14 +159,23 @@ std::vector<uint8_t> EncodeWave16(const PcmSound& sound)
     Put16(v, kWaveFormatPcm);
     Put16(v, channels);
     Put32(v, sound.rate);
-    Put32(v, sound.rate * channels * 2);
-    Put16(v, uint16_t(channels * 2));
-    Put16(v, 16);
+    Put32(v, sound.rate * channels * width);
+    Put16(v, uint16_t(channels * width));
+    Put16(v, bits);
     v.insert(v.end(), {'d', 'a', 't', 'a'});
     Put32(v, dataBytes);
-    for (size_t i = 0; i < size_t(dataBytes / 2); ++i)
-        Put16(v, uint16_t(sound.samples[i]));
+    for (size_t i = 0; i < count; ++i) {
+        if (width == 2)
+            Put16(v, uint16_t(sound.samples[i]));
+        else
+            v.push_back(uint8_t((sound.samples[i] >> 8) + 128));
+    }
     return v;
 }
+
+} // namespace
+
+std::vector<uint8_t> EncodeWave16(const PcmSound& sound) { return EncodePcmWave(sound, 16); }
+std::vector<uint8_t> EncodeWave8(const PcmSound& sound) { return EncodePcmWave(sound, 8); }
 
 } // namespace platform

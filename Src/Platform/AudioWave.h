@@ -59,5 +59,7 @@ void DecodeRaw(const uint8_t* data, size_t size, const AudioFormat& format, PcmS
 
 // Writes a canonical 16-bit PCM WAV image of the frames.
 std::vector<uint8_t> EncodeWave16(const PcmSound& sound);
+// The same at 8 bits: each sample's top byte, unsigned, centred on 128.
+std::vector<uint8_t> EncodeWave8(const PcmSound& sound);
 
 } // namespace platform

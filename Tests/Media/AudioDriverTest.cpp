@@ -173,6 +173,22 @@ TEST(AudioWave, DecodesPcmAndImaAdpcmAndRefusesDamage)
     EXPECT_EQ(back.Frames(), 505u);
 }
 
+TEST(AudioWave, EightBitImagesKeepEachSamplesTopByte)
+{
+    PcmSound pcm;
+    pcm.rate = 11025;
+    pcm.samples = {-32768, -1, 0, 255, 256, 32767};
+    const auto image = platform::EncodeWave8(pcm);
+    platform::WaveInfo info;
+    ASSERT_TRUE(platform::ReadWaveInfo(image.data(), image.size(), info));
+    EXPECT_EQ(info.bits, 8);
+    EXPECT_EQ(info.dataBytes, 6u);
+    PcmSound back;
+    ASSERT_TRUE(platform::DecodeWave(image.data(), image.size(), back));
+    EXPECT_EQ(back.rate, 11025u);
+    EXPECT_EQ(back.samples, (std::vector<int16_t>{-32768, -256, 0, 0, 256, 32512}));
+}
+
 TEST(AudioWave, RawSamplesInBothWidths)
 {
     PcmSound out;
