@@ -1,10 +1,15 @@
 #pragma once
-// Part records for the reactive and junction models, built from values.
+// Part records for the reactive and junction models, built from values, and
+// readers over saved model states.
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
+#include "Foundation/DataReader.h"
+#include "Foundation/DataWriter.h"
 #include "Ruvuzivi/Simulator/CapacitorModel.h"
 #include "Ruvuzivi/Simulator/DiodeModel.h"
 #include "Ruvuzivi/Simulator/InductorModel.h"
@@ -50,6 +55,26 @@ inline std::unique_ptr<DiodeModel> Diode(double seriesOhms = 0, double reverseLi
 inline std::unique_ptr<JFETModel> Jfet(int16_t channel = 1, double drainOhms = 0, double sourceOhms = 0)
 {
     return std::make_unique<JFETModel>(Join({Int16(channel), Value(drainOhms), Value(sourceOhms)}).data());
+}
+
+// A reader over a copy of the bytes: the reader owns and frees its block, so
+// it is given one from malloc.
+inline DataReader ReaderOver(const uint8_t* data, size_t size, int16_t swap)
+{
+    auto* block = static_cast<uint8_t*>(std::malloc(size + 1));
+    if (size > 0)
+        std::memcpy(block, data, size);
+    return DataReader(block, static_cast<int32_t>(size), swap);
+}
+
+inline DataReader ReaderOver(const std::vector<uint8_t>& bytes, int16_t swap)
+{
+    return ReaderOver(bytes.data(), bytes.size(), swap);
+}
+
+inline DataReader ReaderOver(const DataWriter& writer, int16_t swap)
+{
+    return ReaderOver(writer.Data(), static_cast<size_t>(writer.Size()), swap);
 }
 
 } // namespace records

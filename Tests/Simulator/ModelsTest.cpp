@@ -44,13 +44,7 @@ double Bisect(const std::function<double(double)>& f, double lo, double hi)
     return 0.5 * (lo + hi);
 }
 
-DataReader ReaderOver(const DataWriter& writer, int16_t swap)
-{
-    auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(writer.Size()) + 1));
-    if (writer.Size() > 0)
-        std::memcpy(block, writer.Data(), static_cast<size_t>(writer.Size()));
-    return DataReader(block, writer.Size(), swap);
-}
+using records::ReaderOver;
 
 using ModelsTest = AnalyzerTest;
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "AnalyzerFixture.h"
 #include "Foundation/DataReader.h"
 #include "Foundation/DataWriter.h"
+#include "ModelRecords.h"
 #include "Ruvuzivi/Simulator/ResistorModel.h"
 #include "Ruvuzivi/Simulator/ValueText.h"
 
@@ -27,12 +27,7 @@ std::vector<uint8_t> Record(double ohms, int16_t mode, double limit, double dela
     return record;
 }
 
-DataReader ReaderOver(const std::vector<uint8_t>& bytes, int16_t swap)
-{
-    auto* block = static_cast<uint8_t*>(std::malloc(bytes.size() + 1));
-    std::memcpy(block, bytes.data(), bytes.size());
-    return DataReader(block, static_cast<int32_t>(bytes.size()), swap);
-}
+using records::ReaderOver;
 
 TEST(ResistorModel, ReadsItsPartRecord)
 {
