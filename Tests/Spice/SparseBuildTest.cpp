@@ -8,11 +8,6 @@ namespace {
 
 using namespace sparse_test;
 
-struct MatrixDeleter {
-  void operator()(SMPmatrix* m) const { spDestroy(m); }
-};
-using MatrixPtr = std::unique_ptr<SMPmatrix, MatrixDeleter>;
-
 MatrixPtr Create(int size) {
   int error = -1;
   MatrixPtr matrix(spCreate(size, &error));

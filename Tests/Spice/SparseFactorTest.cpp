@@ -12,11 +12,6 @@ namespace {
 
 using namespace sparse_test;
 
-struct MatrixDeleter {
-  void operator()(SMPmatrix* m) const { spDestroy(m); }
-};
-using MatrixPtr = std::unique_ptr<SMPmatrix, MatrixDeleter>;
-
 // A matrix holding exactly the given cells.
 MatrixPtr FromEntries(const std::vector<Entry>& entries) {
   int error = 0;

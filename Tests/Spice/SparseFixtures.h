@@ -101,6 +101,12 @@ inline std::optional<std::vector<double>> DenseSolve(const System& system) {
   return x;
 }
 
+// A package matrix that destroys itself.
+struct MatrixDeleter {
+  void operator()(SMPmatrix* m) const { spDestroy(m); }
+};
+using MatrixPtr = std::unique_ptr<SMPmatrix, MatrixDeleter>;
+
 // A matrix built through the layer, with the cell address of every entry.
 struct Built {
   SMPmatrix* matrix = nullptr;
