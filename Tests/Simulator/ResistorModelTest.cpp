@@ -15,16 +15,8 @@ namespace {
 
 std::vector<uint8_t> Record(double ohms, int16_t mode, double limit, double delay)
 {
-    std::vector<uint8_t> record;
-    for (double v : {ohms})
-        for (uint8_t b : testsupport::PartValueBytes(v))
-            record.push_back(b);
-    record.push_back(static_cast<uint8_t>(mode & 0xFF));
-    record.push_back(static_cast<uint8_t>((mode >> 8) & 0xFF));
-    for (double v : {limit, delay})
-        for (uint8_t b : testsupport::PartValueBytes(v))
-            record.push_back(b);
-    return record;
+    using namespace records;
+    return Join({Value(ohms), Int16(mode), Value(limit), Value(delay)});
 }
 
 using records::ReaderOver;
