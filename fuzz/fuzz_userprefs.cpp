@@ -13,15 +13,9 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path Root() { return fuzzsupport::UserFolders(); }
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fs::path root = Root();
+    const fs::path& root = fuzzsupport::UserFolders();
     static AppPrefsBlock block;
     static CUserPrefs prefs;
     PrefsHost& host = GetPrefsHost();
