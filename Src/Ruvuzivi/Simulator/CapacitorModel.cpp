@@ -37,17 +37,15 @@ void CapacitorModel::SwapConnectors()
 
 void CapacitorModel::ConnectTerminal(CircuitNode* node, int16_t terminal)
 {
-    if (terminal == 1)
-        JoinTerminal(mPolaritySwapped ? mSecond : mFirst, node);
-    else if (terminal == 2)
-        JoinTerminal(mPolaritySwapped ? mFirst : mSecond, node);
+    // The part's terminal 1 is the second connector while the reference
+    // direction is turned around.
+    if (mPolaritySwapped)
+        JoinNumberedTerminal({mSecond, mFirst}, node, terminal);
+    else
+        JoinNumberedTerminal({mFirst, mSecond}, node, terminal);
 }
 
-void CapacitorModel::DisconnectTerminal(CircuitNode* node)
-{
-    if (!LeaveTerminal(mFirst, node))
-        LeaveTerminal(mSecond, node);
-}
+void CapacitorModel::DisconnectTerminal(CircuitNode* node) { LeaveFirstTerminal({mFirst, mSecond}, node); }
 
 void CapacitorModel::Setup(SMPmatrix* matrix, int32_t* stateCount)
 {

@@ -67,17 +67,10 @@ CurrentSourceModel::CurrentSourceModel(const uint8_t* record)
 
 void CurrentSourceModel::ConnectTerminal(CircuitNode* node, int16_t terminal)
 {
-    if (terminal == 1)
-        JoinTerminal(mConnector1, node);
-    else if (terminal == 2)
-        JoinTerminal(mConnector2, node);
+    JoinNumberedTerminal({mConnector1, mConnector2}, node, terminal);
 }
 
-void CurrentSourceModel::DisconnectTerminal(CircuitNode* node)
-{
-    if (!LeaveTerminal(mConnector1, node))
-        LeaveTerminal(mConnector2, node);
-}
+void CurrentSourceModel::DisconnectTerminal(CircuitNode* node) { LeaveFirstTerminal({mConnector1, mConnector2}, node); }
 
 void CurrentSourceModel::Setup(SMPmatrix* matrix, int32_t*)
 {

@@ -61,17 +61,10 @@ void DiodeModel::Detached()
 
 void DiodeModel::ConnectTerminal(CircuitNode* node, int16_t terminal)
 {
-    if (terminal == 1)
-        JoinTerminal(mConnector1, node);
-    else if (terminal == 2)
-        JoinTerminal(mConnector2, node);
+    JoinNumberedTerminal({mConnector1, mConnector2}, node, terminal);
 }
 
-void DiodeModel::DisconnectTerminal(CircuitNode* node)
-{
-    if (!LeaveTerminal(mConnector1, node))
-        LeaveTerminal(mConnector2, node);
-}
+void DiodeModel::DisconnectTerminal(CircuitNode* node) { LeaveFirstTerminal({mConnector1, mConnector2}, node); }
 
 void DiodeModel::Setup(SMPmatrix* matrix, int32_t* stateCount)
 {

@@ -32,17 +32,10 @@ void InductorModel::Detached()
 
 void InductorModel::ConnectTerminal(CircuitNode* node, int16_t terminal)
 {
-    if (terminal == 1)
-        JoinTerminal(mTerminal1, node);
-    else if (terminal == 2)
-        JoinTerminal(mTerminal2, node);
+    JoinNumberedTerminal({mTerminal1, mTerminal2}, node, terminal);
 }
 
-void InductorModel::DisconnectTerminal(CircuitNode* node)
-{
-    if (!LeaveTerminal(mTerminal1, node))
-        LeaveTerminal(mTerminal2, node);
-}
+void InductorModel::DisconnectTerminal(CircuitNode* node) { LeaveFirstTerminal({mTerminal1, mTerminal2}, node); }
 
 void InductorModel::Setup(SMPmatrix* matrix, int32_t* stateCount)
 {

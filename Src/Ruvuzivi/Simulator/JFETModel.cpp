@@ -96,19 +96,10 @@ void JFETModel::Detached()
 
 void JFETModel::ConnectTerminal(CircuitNode* node, int16_t terminal)
 {
-    if (terminal == 1)
-        JoinTerminal(mDrain, node);
-    else if (terminal == 2)
-        JoinTerminal(mGate, node);
-    else if (terminal == 3)
-        JoinTerminal(mSource, node);
+    JoinNumberedTerminal({mDrain, mGate, mSource}, node, terminal);
 }
 
-void JFETModel::DisconnectTerminal(CircuitNode* node)
-{
-    if (!LeaveTerminal(mDrain, node) && !LeaveTerminal(mGate, node))
-        LeaveTerminal(mSource, node);
-}
+void JFETModel::DisconnectTerminal(CircuitNode* node) { LeaveFirstTerminal({mDrain, mGate, mSource}, node); }
 
 void JFETModel::Setup(SMPmatrix* matrix, int32_t* stateCount)
 {

@@ -1,6 +1,8 @@
 #pragma once
 // Terminal handling shared by the device models.
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "Ruvuzivi/Simulator/CircuitModelConnector.h"
 #include "Ruvuzivi/Simulator/CircuitNode.h"
@@ -19,6 +21,24 @@ inline bool LeaveTerminal(CircuitModelConnector* connector, CircuitNode* node)
         return false;
     node->RemoveConnector(connector);
     return true;
+}
+
+// Terminal number `terminal` (counted from 1) of the model's terminals joins
+// the node; other numbers are ignored.
+inline void JoinNumberedTerminal(std::initializer_list<CircuitModelConnector*> terminals, CircuitNode* node,
+                                 int16_t terminal)
+{
+    if (terminal >= 1 && static_cast<size_t>(terminal) <= terminals.size())
+        JoinTerminal(terminals.begin()[terminal - 1], node);
+}
+
+// The first of the terminals that is on the node leaves it.
+inline void LeaveFirstTerminal(std::initializer_list<CircuitModelConnector*> terminals, CircuitNode* node)
+{
+    for (CircuitModelConnector* connector : terminals) {
+        if (LeaveTerminal(connector, node))
+            return;
+    }
 }
 
 // The branch or internal node of a model joins its analyzer, numbered at once.

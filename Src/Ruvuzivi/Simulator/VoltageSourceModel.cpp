@@ -29,17 +29,10 @@ void VoltageSourceModel::Detached()
 
 void VoltageSourceModel::ConnectTerminal(CircuitNode* node, int16_t terminal)
 {
-    if (terminal == 1)
-        JoinTerminal(mConnector1, node);
-    else if (terminal == 2)
-        JoinTerminal(mConnector2, node);
+    JoinNumberedTerminal({mConnector1, mConnector2}, node, terminal);
 }
 
-void VoltageSourceModel::DisconnectTerminal(CircuitNode* node)
-{
-    if (!LeaveTerminal(mConnector1, node))
-        LeaveTerminal(mConnector2, node);
-}
+void VoltageSourceModel::DisconnectTerminal(CircuitNode* node) { LeaveFirstTerminal({mConnector1, mConnector2}, node); }
 
 void VoltageSourceModel::Setup(SMPmatrix* matrix, int32_t*)
 {
