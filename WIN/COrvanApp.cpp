@@ -12,6 +12,8 @@
 #include "Engine/Media/SoundInterface.h"
 #include "Platform/EventLoop.h"
 #include "Platform/Trace.h"
+#include "Visual/Base/EIdleList.h"
+#include "Visual/Base/VisualClock.h"
 #include "WIN/COrvanPrefs.h"
 #include "WIN/CTlxApp.h"
 #include "WIN/StringTable.h"
@@ -47,6 +49,10 @@ COrvanApp::COrvanApp()
     : mSound(std::make_unique<CEngineSound>(*this)), mSoundPort(std::make_unique<CProgramSoundPort>(*mSound))
 {
     SetSoundPort(mSoundPort.get());
+    // The idle lists of the visual layer count the engine's ticks, and a
+    // redraw they ask for is one engine update.
+    SetTickSource([] { return static_cast<int32_t>(TickCount()); });
+    SetEngineUpdate([] { Wait(0); });
 }
 
 COrvanApp::~COrvanApp()
@@ -57,6 +63,8 @@ COrvanApp::~COrvanApp()
         // The program is ending; nothing is left to report to.
     }
     SetSoundPort(nullptr);
+    SetEngineUpdate(nullptr);
+    SetTickSource(nullptr);
 }
 
 const char* COrvanApp::GetTitle()

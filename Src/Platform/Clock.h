@@ -24,6 +24,10 @@ uint32_t TimeGetTime();
 // Waits on the current clock (a stepped clock advances instead of blocking).
 void SleepMilliseconds(uint32_t ms);
 
+// Engine ticks (1/60 second) in a millisecond count: whole seconds and the
+// rest apart, so that nothing overflows on the way.
+constexpr uint32_t MillisecondsToTicks(uint32_t ms) { return (ms / 1000) * 60 + (ms % 1000) * 60 / 1000; }
+
 // Replaces the clock; nullptr puts the system clock back. Returns the old one.
 Clock* InstallClock(Clock* clock);
 // True while a clock other than the system's is installed.

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "Engine/Core/CUserPrefs.h"
+#include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/HomeModule.h"
 #include "Engine/Core/PrefsHost.h"
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Core/ResourceId.h"
 #include "Platform/AudioStepped.h"
 #include "Platform/Clock.h"
+#include "Visual/Base/EIdleList.h"
+#include "Visual/Base/VisualClock.h"
 #include "Platform/EventLoop.h"
 #include "Platform/Settings.h"
 #include "Platform/Trace.h"
@@ -152,6 +155,22 @@ TEST_F(ProgramAppTest, WhatTheProgramTellsTheEngine)
     block->WriteTo(bytes);
     for (size_t i = 0; i < sizeof bytes; ++i)
         EXPECT_EQ(bytes[i], (i < 8 && i % 2 == 0) ? 1 : 0) << i;
+}
+
+TEST_F(ProgramAppTest, IdleListsRunOnTheEnginesTicksWhileTheProgramLives)
+{
+    // The program object installs the engine's tick count and update for
+    // the idle lists; without them a requested redraw would do nothing.
+    TickSource ticks = SetTickSource(nullptr);
+    EngineUpdate update = SetEngineUpdate(nullptr);
+    ASSERT_NE(ticks, nullptr);
+    EXPECT_NE(update, nullptr);
+    EXPECT_EQ(static_cast<uint32_t>(ticks()), TickCount());
+    SetTickSource(ticks);
+    SetEngineUpdate(update);
+    app.reset();
+    EXPECT_EQ(SetTickSource(nullptr), nullptr) << "removed with the program object";
+    EXPECT_EQ(SetEngineUpdate(nullptr), nullptr);
 }
 
 TEST_F(ProgramAppTest, ModuleTable)

@@ -30,11 +30,7 @@ bool IsMouseOrKey(const platform::Event& e)
 
 } // namespace
 
-uint32_t TimeInTicks()
-{
-    const uint32_t ms = platform::TimeGetTime();
-    return (ms / 1000) * 60 + (ms % 1000) * 60 / 1000;
-}
+uint32_t TimeInTicks() { return platform::MillisecondsToTicks(platform::TimeGetTime()); }
 
 uint32_t TickCount() { return TimeInTicks(); }
 

@@ -3,11 +3,13 @@
 // and failure delays, and engine ticks of 1/60 second for the idle schedule.
 #include <cstdint>
 
+#include "Platform/Clock.h"
+
 // The program's millisecond clock in seconds.
 double GetSecondsNow();
 
-// Engine ticks, as the idle list reads them. The engine installs its own
-// tick count at start-up; until then (and in tests) the ticks are derived
+// Engine ticks, as the idle list reads them. The program object installs
+// the engine's tick count; without it (and in tests) the ticks are derived
 // from the platform clock the same way the engine derives them.
 int32_t IdleTickCount();
 
@@ -16,7 +18,4 @@ using TickSource = int32_t (*)();
 TickSource SetTickSource(TickSource source);
 
 // Ticks of 1/60 second from a millisecond count.
-constexpr int32_t TicksFromMilliseconds(uint32_t ms)
-{
-    return static_cast<int32_t>((ms / 1000) * 60 + (ms % 1000) * 60 / 1000);
-}
+constexpr int32_t TicksFromMilliseconds(uint32_t ms) { return static_cast<int32_t>(platform::MillisecondsToTicks(ms)); }
