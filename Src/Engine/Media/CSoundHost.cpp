@@ -12,6 +12,18 @@ bool CSoundHost::PumpUntilInput()
     return false;
 }
 
+CResMgr* CSoundHost::OpenResMgr(int32_t id, bool& openedHere)
+{
+    openedHere = false;
+    CResMgr* manager = GetResMgr(id);
+    if (!manager || manager->IsOpen())
+        return manager;
+    if (!OpenModuleResFile(id / 1000) || !manager->IsOpen())
+        return nullptr;
+    openedHere = true;
+    return manager;
+}
+
 bool CSoundHost::UserFilePath(const std::string& name, std::string& path)
 {
     std::string folder;

@@ -18,6 +18,9 @@ public:
     // CCoreApp::OpenModuleResFile / CloseModuleResFile.
     virtual bool OpenModuleResFile(int32_t module) = 0;
     virtual void CloseModuleResFile(int32_t module) = 0;
+    // The resource manager of the id's module with its file open, opening it
+    // when it is not (`openedHere` then says so); null when it cannot be had.
+    CResMgr* OpenResMgr(int32_t id, bool& openedHere);
     // ResolveResourceId for a sound id (positive): module-local ids become full ids.
     virtual int32_t ResolveResourceId(int32_t id) { return id; }
     // CCoreApp::GetUserNameAndPath: the current user's folder; false when none.

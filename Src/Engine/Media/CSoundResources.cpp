@@ -35,15 +35,10 @@ SSoundEntry* CSoundMgr::ReadSoundResource(int16_t id)
     const int32_t number = reversed ? -int32_t(id) : int32_t(id);
     const int32_t module = number / 1000;
 
-    CResMgr* manager = mHost->GetResMgr(number);
+    bool openedHere = false;
+    CResMgr* manager = mHost->OpenResMgr(number, openedHere);
     if (!manager)
         return nullptr;
-    bool openedHere = false;
-    if (!manager->IsOpen()) {
-        if (!mHost->OpenModuleResFile(module) || !manager->IsOpen())
-            return nullptr;
-        openedHere = true;
-    }
     auto fail = [&](const char* why) -> SSoundEntry* {
         if (why)
             Trace("Sound resource %d: %s\n", int(number), why);

@@ -227,12 +227,9 @@ bool RecordedSoundPath(int16_t id, std::string& path)
         return false;
     CSoundHost& host = manager->Host();
     const int32_t resolved = host.ResolveResourceId(id);
-    CResMgr* resources = host.GetResMgr(resolved);
+    bool openedHere = false;
+    CResMgr* resources = host.OpenResMgr(resolved, openedHere);
     if (!resources)
-        return false;
-    const int32_t module = resolved / 1000;
-    const bool openedHere = !resources->IsOpen();
-    if (openedHere && (!host.OpenModuleResFile(module) || !resources->IsOpen()))
         return false;
     bool ok = false;
     if (SResDirEntry* entry = resources->FindEntry(restag::kSND, resolved)) {
@@ -244,7 +241,7 @@ bool RecordedSoundPath(int16_t id, std::string& path)
             ok = host.UserFilePath(payload.fileName, path);
     }
     if (openedHere && !ok)
-        host.CloseModuleResFile(module);
+        host.CloseModuleResFile(resolved / 1000);
     return ok;
 }
 
