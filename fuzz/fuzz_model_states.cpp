@@ -17,7 +17,6 @@
 #include "Visual/Base/EIdleList.h"
 #include "Visual/Base/VisualClock.h"
 
-#include "FuzzReader.h"
 
 namespace {
 
@@ -86,9 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         current.ConnectTerminal(&c, 1);
         current.ConnectTerminal(&ground, 2);
 
-        DataReader capacitorState = fuzzsupport::ReaderOver(p, capacitorStateSize, swap);
+        DataReader capacitorState = DataReader::OverCopy(p, static_cast<int32_t>(capacitorStateSize), swap);
         capacitor.Read(capacitorState);
-        DataReader diodeState = fuzzsupport::ReaderOver(p + capacitorStateSize, stateSize - capacitorStateSize, swap);
+        DataReader diodeState = DataReader::OverCopy(p + capacitorStateSize, static_cast<int32_t>(stateSize - capacitorStateSize), swap);
         diode.Read(diodeState);
 
         std::vector<CircuitModel*> models = {&battery, &feed, &capacitor, &diode, &inductor, &jfet, &current};

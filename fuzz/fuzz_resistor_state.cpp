@@ -10,7 +10,6 @@
 #include "Ruvuzivi/Simulator/ResistorModel.h"
 #include "Ruvuzivi/Simulator/VoltageSourceModel.h"
 
-#include "FuzzReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -40,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                 static_cast<CircuitModel*>(&load)})
         model->AttachToAnalyzer(&analyzer);
 
-    DataReader reader = fuzzsupport::ReaderOver(state, stateSize, swap);
+    DataReader reader = DataReader::OverCopy(state, static_cast<int32_t>(stateSize), swap);
     resistor.Read(reader);
 
     analyzer.Rebuild();

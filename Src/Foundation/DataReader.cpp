@@ -2,10 +2,22 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 DataReader::DataReader(uint8_t* block, int32_t size, int16_t swap)
     : mSwap(swap), mBlock(block), mCursor(block), mSize(block && size > 0 ? size : 0)
 {
+}
+
+DataReader DataReader::OverCopy(const void* data, int32_t size, int16_t swap)
+{
+    size_t n = size > 0 ? static_cast<size_t>(size) : 0;
+    auto* block = static_cast<uint8_t*>(std::malloc(n ? n : 1));
+    if (!block)
+        throw std::bad_alloc();
+    if (n)
+        std::memcpy(block, data, n);
+    return DataReader(block, static_cast<int32_t>(n), swap);
 }
 
 DataReader::~DataReader() { std::free(mBlock); }

@@ -13,6 +13,8 @@ class DataReader {
 public:
     // Takes over `block` (from malloc; freed by the reader).
     DataReader(uint8_t* block, int32_t size, int16_t swap);
+    // A reader over a copy of `size` bytes at `data`; the copy is its own.
+    static DataReader OverCopy(const void* data, int32_t size, int16_t swap);
     virtual ~DataReader();
     DataReader(const DataReader&) = delete;
     DataReader& operator=(const DataReader&) = delete;

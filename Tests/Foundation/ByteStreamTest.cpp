@@ -121,7 +121,7 @@ TEST(DataStreams, MixedRecordRoundTripsWithAndWithoutSwapping)
     put(&in.d, 8);
     put(&in.c, 1);
     put(&in.q, 8);
-    DataReader other(CopyBlock(swapped), static_cast<int32_t>(swapped.size()), 1);
+    DataReader other = DataReader::OverCopy(swapped.data(), static_cast<int32_t>(swapped.size()), 1);
     ASSERT_TRUE(other.NeedsByteSwap());
     Record out = ReadRecord(other);
     EXPECT_EQ(out.s, in.s);

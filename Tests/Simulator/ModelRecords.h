@@ -61,10 +61,7 @@ inline std::unique_ptr<JFETModel> Jfet(int16_t channel = 1, double drainOhms = 0
 // it is given one from malloc.
 inline DataReader ReaderOver(const uint8_t* data, size_t size, int16_t swap)
 {
-    auto* block = static_cast<uint8_t*>(std::malloc(size + 1));
-    if (size > 0)
-        std::memcpy(block, data, size);
-    return DataReader(block, static_cast<int32_t>(size), swap);
+    return DataReader::OverCopy(data, static_cast<int32_t>(size), swap);
 }
 
 inline DataReader ReaderOver(const std::vector<uint8_t>& bytes, int16_t swap)
