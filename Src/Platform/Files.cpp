@@ -1,32 +1,28 @@
 #include "Platform/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <set>
+
+#include "Platform/Trace.h"
 
 namespace platform {
 
 namespace {
 
-// Opens a regular file for reading without blocking on a pipe in its place;
-// -1 for anything else, with errno telling why (EINVAL: not a regular file).
-int OpenRegular(const std::filesystem::path& path, struct stat& st)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    bool stated = ::fstat(fd, &st) == 0;
-    if (!stated || !S_ISREG(st.st_mode)) {
-        int error = stated ? EINVAL : errno;
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
-}
+// Leftovers younger than this may belong to a write that has made its file
+// but not yet locked it.
+constexpr time_t kStaleAfterSeconds = 2;
+// mkstemp's six characters.
+constexpr size_t kUniqueLength = 6;
 
 bool WriteAll(int fd, const uint8_t* p, size_t left)
 {
@@ -54,9 +50,14 @@ int ReplaceFile(const std::filesystem::path& path, unsigned mode, Fill&& fill)
     name += path.filename().string();
     name += ".XXXXXX";
     std::string pattern = (folder / name).string();
-    int fd = ::mkstemp(pattern.data());
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return errno ? errno : EIO;
+    // Held until the new file is renamed or removed: a later run that finds
+    // the file unlocked knows its writer is gone. Where locks are not
+    // supported the write goes on all the same.
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EINTR) {
+    }
     int error = 0;
     auto failed = [&error] {
         if (error == 0)
@@ -64,12 +65,13 @@ int ReplaceFile(const std::filesystem::path& path, unsigned mode, Fill&& fill)
     };
     if (::fchmod(fd, mode) != 0 || !fill(fd) || ::fsync(fd) != 0)
         failed();
-    if (::close(fd) != 0)
+    if (error == 0 && ::rename(pattern.c_str(), path.c_str()) != 0)
         failed();
-    if (error == 0 && ::rename(pattern.c_str(), path.c_str()) == 0)
-        return 0;
-    failed();
-    ::unlink(pattern.c_str());
+    if (error != 0)
+        ::unlink(pattern.c_str());
+    // Closed only now, so the lock lasts until the name is gone. The data
+    // was flushed to the disk before the rename.
+    ::close(fd);
     return error;
 }
 
@@ -92,39 +94,122 @@ bool ReadUpTo(int fd, std::vector<uint8_t>& bytes, size_t count)
     return true;
 }
 
+void SetError(int* error, int value)
+{
+    if (error)
+        *error = value;
+}
+
+bool IsUniqueChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// The target's name when `name` is one of the writer's new files
+// ("." + target + "." + six letters or digits), else nothing.
+std::optional<std::string> TargetOfWrite(const std::string& name)
+{
+    const size_t fixed = 2 + kUniqueLength; // the two dots and the unique part
+    if (name.size() <= fixed || name[0] != '.' || name[name.size() - kUniqueLength - 1] != '.')
+        return std::nullopt;
+    for (size_t i = name.size() - kUniqueLength; i < name.size(); ++i)
+        if (!IsUniqueChar(name[i]))
+            return std::nullopt;
+    return name.substr(1, name.size() - fixed);
+}
+
+// True when the file at `path` is a leftover nobody writes any more; then
+// it is removed.
+bool RemoveIfStale(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                 st.st_mtime + kStaleAfterSeconds <= std::time(nullptr);
+    if (stale) {
+        int rc;
+        while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        // Only a lock refused because someone holds it means a live write;
+        // a file system without locks falls back on the age alone.
+        stale = rc == 0 || errno != EWOULDBLOCK;
+    }
+    // Still holding the lock, so no writer can take the name meanwhile.
+    bool removed = stale && ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
 } // namespace
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, size_t maxBytes)
+int OpenFileForReading(const std::filesystem::path& path, uint64_t* size)
 {
-    struct stat st {};
-    int fd = OpenRegular(path, st);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0)
+        return -1;
+    struct stat st {};
+    bool stated = ::fstat(fd, &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode)) {
+        int error = stated ? EINVAL : errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    // Reads of a regular file never wait anyway; the flag goes so that the
+    // descriptor behaves like any other.
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (size)
+        *size = static_cast<uint64_t>(st.st_size);
+    return fd;
+}
+
+bool IsMissingFileError(int error) { return error == ENOENT || error == ENOTDIR; }
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, size_t maxBytes, int* error)
+{
+    uint64_t size = 0;
+    int fd = OpenFileForReading(path, &size);
+    if (fd < 0) {
+        SetError(error, errno ? errno : EIO);
         return std::nullopt;
+    }
     std::vector<uint8_t> bytes;
-    bool ok = static_cast<uint64_t>(st.st_size) <= maxBytes;
-    if (ok) {
-        bytes.reserve(static_cast<size_t>(st.st_size));
+    int why = 0;
+    if (size > maxBytes) {
+        why = EFBIG;
+    } else {
+        bytes.reserve(static_cast<size_t>(size));
         // One byte more than allowed tells a file that grew past the limit.
-        ok = ReadUpTo(fd, bytes, maxBytes + 1) && bytes.size() <= maxBytes;
+        if (!ReadUpTo(fd, bytes, maxBytes + 1))
+            why = errno ? errno : EIO;
+        else if (bytes.size() > maxBytes)
+            why = EFBIG;
     }
     ::close(fd);
-    if (!ok)
+    SetError(error, why);
+    if (why != 0)
         return std::nullopt;
     return bytes;
 }
 
-std::optional<std::vector<uint8_t>> ReadFileStart(const std::filesystem::path& path, size_t count)
+std::optional<std::vector<uint8_t>> ReadFileStart(const std::filesystem::path& path, size_t count, int* error)
 {
-    struct stat st {};
-    int fd = OpenRegular(path, st);
-    if (fd < 0)
+    uint64_t size = 0;
+    int fd = OpenFileForReading(path, &size);
+    if (fd < 0) {
+        SetError(error, errno ? errno : EIO);
         return std::nullopt;
+    }
     std::vector<uint8_t> bytes;
     // A read error part-way gives what was read, like a short file.
-    size_t expected = static_cast<uint64_t>(st.st_size) < count ? static_cast<size_t>(st.st_size) : count;
-    bytes.reserve(expected);
+    bytes.reserve(size < count ? static_cast<size_t>(size) : count);
     ReadUpTo(fd, bytes, count);
     ::close(fd);
+    SetError(error, 0);
     return bytes;
 }
 
@@ -140,8 +225,7 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* d
 
 int CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to, unsigned mode)
 {
-    struct stat st {};
-    int in = OpenRegular(from, st);
+    int in = OpenFileForReading(from);
     if (in < 0)
         return errno ? errno : EIO;
     int error = ReplaceFile(to, mode, [in](int out) {
@@ -158,6 +242,49 @@ int CopyFileAtomically(const std::filesystem::path& from, const std::filesystem:
     });
     ::close(in);
     return error;
+}
+
+size_t RemoveStaleWrites(const std::filesystem::path& folder, const std::function<bool(const std::string&)>& ours)
+{
+    std::string dir = folder.empty() ? std::string(".") : folder.string();
+    DIR* listing = ::opendir(dir.c_str());
+    if (!listing)
+        return 0;
+    std::vector<std::string> candidates;
+    while (const dirent* entry = ::readdir(listing)) {
+        std::string name = entry->d_name;
+        std::optional<std::string> target = TargetOfWrite(name);
+        if (target && !target->empty() && ours(*target))
+            candidates.push_back(std::move(name));
+    }
+    ::closedir(listing);
+    size_t removed = 0;
+    for (const std::string& name : candidates) {
+        std::string path = dir + "/" + name;
+        if (RemoveIfStale(path)) {
+            Trace("Removed %s, left by an interrupted write\n", path.c_str());
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+void RemoveStaleWritesOnce(const std::filesystem::path& path)
+{
+    static std::mutex guard;
+    static std::set<std::string> done;
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        if (!done.insert((ec ? path : absolute).lexically_normal().string()).second)
+            return;
+    }
+    const std::string target = path.filename().string();
+    if (target.empty())
+        return;
+    RemoveStaleWrites(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."),
+                      [&target](const std::string& name) { return name == target; });
 }
 
 } // namespace platform

@@ -1,24 +1,40 @@
 #pragma once
-// Whole-file reads and crash-safe writes.
+// Opening the files the program reads, whole-file reads, and crash-safe
+// writes with the clean-up of what an interrupted write left behind.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace platform {
 
+// Opens a file the program reads (module files, sounds, preference and
+// settings files, launcher files, the sources of copies) for reading. The
+// open never waits: it is made non-blocking, and whatever it opened is
+// checked before use, so a pipe, device or folder in the file's place is
+// refused at once (errno EINVAL) instead of hanging the program. Gives a
+// descriptor (close-on-exec, blocking again) or -1 with errno set; `size`,
+// when given, receives the file's size.
+int OpenFileForReading(const std::filesystem::path& path, uint64_t* size = nullptr);
+
+// True for the errors that say a file is simply not there (as opposed to
+// there but not readable).
+bool IsMissingFileError(int error);
+
 // Reads a whole regular file; nothing when it cannot be read or is larger
-// than maxBytes.
+// than maxBytes. `error`, when given, receives 0 on success, else why:
+// ENOENT or ENOTDIR (missing), EFBIG (too large), EINVAL (not a regular
+// file), or the errno of the failed open or read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path,
-                                                  size_t maxBytes = 64u << 20);
+                                                  size_t maxBytes = 64u << 20, int* error = nullptr);
 
 // Reads up to `count` bytes from the start of a regular file (fewer when the
-// file is shorter); nothing when it cannot be opened. Anything else in the
-// file's place (a folder, a pipe) counts as a file that cannot be opened,
-// so neither read ever blocks.
-std::optional<std::vector<uint8_t>> ReadFileStart(const std::filesystem::path& path, size_t count);
+// file is shorter); nothing when it cannot be opened, with `error` as above.
+std::optional<std::vector<uint8_t>> ReadFileStart(const std::filesystem::path& path, size_t count,
+                                                  int* error = nullptr);
 
 enum class WriteResult {
     Ok,
@@ -32,6 +48,10 @@ enum class WriteResult {
 // old file or the new one, never half of either. A symbolic link in the
 // file's place is replaced, not followed. A file the user may not write
 // (an adult made it read-only) is respected and not replaced.
+//
+// The new file is named "." + the file's name + "." + six letters or
+// digits, and stays locked (flock) while it is written, so that a later run
+// can tell a leftover of a killed run from a write in progress.
 WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size,
                                 unsigned mode = 0644);
 
@@ -39,5 +59,17 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* d
 // permissions. 0 when done, else the errno of what failed (EINVAL when the
 // source is not a regular file); a failed copy leaves nothing behind.
 int CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to, unsigned mode = 0600);
+
+// Removes the new files that interrupted atomic writes left in `folder`:
+// only names of the writer's pattern whose target name `ours` accepts, only
+// regular files of this user, and only those no write holds any more (a
+// write in progress keeps its lock) and that are older than a second.
+// Returns how many were removed.
+size_t RemoveStaleWrites(const std::filesystem::path& folder, const std::function<bool(const std::string&)>& ours);
+
+// The same for the one file `path`, once per process for each path: the
+// first time the program touches the file in a run, leftovers of an earlier
+// run beside it go.
+void RemoveStaleWritesOnce(const std::filesystem::path& path);
 
 } // namespace platform

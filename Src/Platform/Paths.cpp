@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
@@ -63,14 +64,38 @@ fs::path ConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 
 fs::path DataFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
 
+namespace {
+
+// A folder only this user can change: a real folder (not a link), owned by
+// the user, writable by nobody else.
+bool IsPrivateFolder(const fs::path& folder)
+{
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+} // namespace
+
 fs::path RuntimeFolder()
 {
     const char* value = std::getenv("XDG_RUNTIME_DIR");
-    if (value && *value == '/')
+    if (value && *value == '/' && IsPrivateFolder(value))
         return value;
+    // No usable runtime folder (unset, missing, or open to others): a folder
+    // of our own in the temporary folder, made private to the user.
     std::error_code ec;
     fs::path tmp = fs::temp_directory_path(ec);
-    return ec ? fs::path("/tmp") : tmp;
+    if (ec)
+        tmp = "/tmp";
+    fs::path own = tmp / ("zaravi-" + std::to_string(::geteuid()));
+    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    // One that someone else made first, or a link planted in its place, is
+    // not ours: nothing then.
+    if (!IsPrivateFolder(own))
+        return {};
+    return own;
 }
 
 fs::path ProgramFolder()

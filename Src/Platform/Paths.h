@@ -15,7 +15,10 @@ namespace fs = std::filesystem;
 fs::path ConfigFolder();
 // $XDG_DATA_HOME/zaravi, else ~/.local/share/zaravi. Not created.
 fs::path DataFolder();
-// $XDG_RUNTIME_DIR, else the temporary folder: where the single-instance lock lives.
+// Where the single-instance lock lives: $XDG_RUNTIME_DIR when it is a folder
+// private to the user, else the folder zaravi-<user id> in the temporary
+// folder, created private (0700). Empty when neither can be had safely (the
+// temporary one exists but belongs to someone else or is open to others).
 fs::path RuntimeFolder();
 // The folder holding the running executable.
 fs::path ProgramFolder();

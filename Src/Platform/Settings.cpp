@@ -1,16 +1,19 @@
 #include "Platform/Settings.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "Platform/Files.h"
 #include "Platform/Paths.h"
+#include "Platform/Trace.h"
 
 namespace platform {
 namespace {
 
-// Settings files are a few hundred bytes; anything huge is not ours.
-constexpr size_t kMaxSettingsFile = 1u << 20;
+// Settings files are a few kilobytes, but a registry.ini that collects other
+// programs' keys may grow; past this it is not a settings file at all.
+constexpr size_t kMaxSettingsFile = 16u << 20;
 
 std::string Trim(const std::string& s)
 {
@@ -30,12 +33,22 @@ struct Line {
     enum Kind { Other, Header, Entry } kind = Other;
 };
 
-std::vector<Line> Parse(const std::filesystem::path& path)
+// The lines of the file; a missing file has none. Nothing when the file is
+// there but could not be read whole (unreadable, too large, not a file):
+// then it must not be written back either, or what it holds would be lost.
+std::optional<std::vector<Line>> Parse(const std::filesystem::path& path)
 {
+    RemoveStaleWritesOnce(path);
     std::vector<Line> lines;
-    auto bytes = ReadWholeFile(path, kMaxSettingsFile);
-    if (!bytes)
-        return lines;
+    int error = 0;
+    auto bytes = ReadWholeFile(path, kMaxSettingsFile, &error);
+    if (!bytes) {
+        if (IsMissingFileError(error))
+            return lines;
+        Trace("Settings file %s could not be read (%s); it is left as it is\n", path.c_str(),
+              error == EFBIG ? "too large" : std::strerror(error));
+        return std::nullopt;
+    }
     std::string text(bytes->begin(), bytes->end());
     size_t start = 0;
     while (start < text.size()) {
@@ -88,7 +101,7 @@ IniFile IniFile::Named(const std::string& fileName) { return IniFile(ResolveNoCa
 std::optional<std::string> IniFile::Lookup(const std::string& section, const std::string& key) const
 {
     bool inSection = false;
-    for (const Line& l : Parse(mPath)) {
+    for (const Line& l : Parse(mPath).value_or(std::vector<Line>{})) {
         if (l.kind == Line::Header)
             inSection = EqualsNoCase(l.section, section);
         else if (inSection && l.kind == Line::Entry && EqualsNoCase(l.key, key))
@@ -131,7 +144,10 @@ bool IniFile::WriteString(const char* section, const char* key, const char* valu
 {
     if (!section)
         return false;
-    std::vector<Line> lines = Parse(mPath);
+    std::optional<std::vector<Line>> parsed = Parse(mPath);
+    if (!parsed)
+        return false;
+    std::vector<Line>& lines = *parsed;
     std::vector<Line> out;
     out.reserve(lines.size() + 2);
     bool inSection = false, sawSection = false, done = false;
@@ -196,7 +212,7 @@ bool IniFile::WriteString(const char* section, const char* key, const char* valu
 std::vector<std::string> IniFile::Sections() const
 {
     std::vector<std::string> names;
-    for (const Line& l : Parse(mPath))
+    for (const Line& l : Parse(mPath).value_or(std::vector<Line>{}))
         if (l.kind == Line::Header)
             names.push_back(l.section);
     return names;
@@ -206,7 +222,7 @@ std::vector<std::string> IniFile::Keys(const std::string& section) const
 {
     std::vector<std::string> names;
     bool inSection = false;
-    for (const Line& l : Parse(mPath)) {
+    for (const Line& l : Parse(mPath).value_or(std::vector<Line>{})) {
         if (l.kind == Line::Header)
             inSection = EqualsNoCase(l.section, section);
         else if (inSection && l.kind == Line::Entry)

@@ -5,6 +5,10 @@
 // compare without letter case, a missing file, section or key gives the
 // caller's default, reads are limited to the caller's buffer length, and
 // every write replaces the file atomically.
+//
+// A file that is there but cannot be read whole (not readable, larger than
+// any settings file, not a file at all) reads as empty and is never written:
+// writing it would replace everything in it with the one value written.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -39,7 +43,8 @@ public:
 
     // Sets a value, creating the file and the section as needed. A null value
     // deletes the key; a null key deletes the whole section. False when the
-    // file could not be written.
+    // file could not be written, or is there but could not be read whole:
+    // it is then left exactly as it was.
     bool WriteString(const char* section, const char* key, const char* value);
 
     std::vector<std::string> Sections() const;

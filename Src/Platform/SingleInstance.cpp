@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,30 +21,49 @@ SingleInstanceLock::SingleInstanceLock(const std::string& name)
     }
     if (safe.empty())
         safe = "lab";
-    mPath = RuntimeFolder() / ("zaravi-" + safe + ".lock");
+    std::filesystem::path folder = RuntimeFolder();
+    if (!folder.empty())
+        mPath = folder / ("zaravi-" + safe + ".lock");
 }
 
 SingleInstanceLock::~SingleInstanceLock() { Release(); }
 
-bool SingleInstanceLock::Acquire()
+SingleInstanceLock::Result SingleInstanceLock::TryAcquire()
 {
     if (mFd >= 0)
-        return true;
-    int fd = ::open(mPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        return Result::Acquired;
+    if (mPath.empty()) {
+        Trace("No private folder for the instance lock\n");
+        return Result::Unsafe;
+    }
+    // Not through a link, and never waiting on a pipe put in its place.
+    int fd;
+    do {
+        fd = ::open(mPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         Trace("Could not open the instance lock %s (errno %d)\n", mPath.c_str(), errno);
-        return true;
+        return Result::Unsafe;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        Trace("The instance lock %s is not our own file\n", mPath.c_str());
+        ::close(fd);
+        return Result::Unsafe;
+    }
+    int rc;
+    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
         int err = errno;
         ::close(fd);
         if (err == EWOULDBLOCK)
-            return false;
+            return Result::HeldElsewhere;
         Trace("Could not take the instance lock (errno %d)\n", err);
-        return true;
+        return Result::Unsafe;
     }
     mFd = fd;
-    return true;
+    return Result::Acquired;
 }
 
 void SingleInstanceLock::Release()

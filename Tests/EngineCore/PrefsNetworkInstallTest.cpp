@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <ctime>
 
 #include <filesystem>
 #include <string>
@@ -135,4 +138,27 @@ TEST_F(NetworkInstall, ServerFileNamesMatchWithoutLetterCase)
     testsupport::WriteText(mSource / "ZARAVI9.RES", "module 9");
     ASSERT_TRUE(mNet.Download(9, false));
     EXPECT_EQ(Local(9), "module 9");
+}
+
+TEST_F(NetworkInstall, CopiesAKilledRunLeftHalfMadeGoAtTheNextStart)
+{
+    fs::create_directories(mCache);
+    const fs::path half = mCache / ".Zaravi2.res.aB3xQ9";   // our copy, cut short
+    const fs::path fresh = mCache / ".Zaravi5.res.Zz0011";  // may still be written
+    const fs::path foreign = mCache / ".notes.txt.aB3xQ9";  // not a module file of ours
+    const fs::path other = mCache / ".Other2.res.aB3xQ9";   // another program's name
+    for (const fs::path& p : {half, fresh, foreign, other})
+        testsupport::WriteText(p, "partial");
+    const timespec old[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
+    for (const fs::path& p : {half, foreign, other})
+        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), old, 0), 0);
+
+    CNetworkInstall next;
+    next.Configure(mSource, mCache, "Zaravi", 1, "Lab");
+    EXPECT_FALSE(fs::exists(half));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(foreign));
+    EXPECT_TRUE(fs::exists(other));
+    ASSERT_TRUE(next.Download(2, false));
+    EXPECT_EQ(testsupport::ReadText(next.LocalPath(2)), "module 2");
 }

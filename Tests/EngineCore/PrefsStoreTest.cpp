@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "Engine/Core/CMathPrefs.h"
@@ -121,4 +125,38 @@ TEST_F(PrefsStore, StringTableCanBeReplaced)
     EXPECT_EQ(store.WriteString(kStrGeneral, kStrCurrentUser, "x"), 0);
     SetPrefsStringLoader(old);
     EXPECT_EQ(LoadPrefsString(kStrGuest), "Guest");
+}
+
+TEST_F(PrefsStore, ARegistryThatCannotBeReadWholeKeepsEverySettingInIt)
+{
+    // The user's registry holds other programs' keys too. Made larger than
+    // any settings file (sparse, so it costs no disk), it cannot be read
+    // whole: the store then reads defaults and writes nothing at all.
+    const std::filesystem::path path = Reg().Path();
+    std::filesystem::create_directories(path.parent_path());
+    testsupport::WriteText(path, "[Software\\Other\\Program]\nKey=value\n");
+    ASSERT_EQ(::truncate(path.c_str(), 20 << 20), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+    CMathPrefs store;
+    EXPECT_EQ(store.GetString(kStrVersionSection, kStrResourcePath, "none"), "none");
+    EXPECT_EQ(store.WriteString(kStrVersionSection, kStrResourcePath, "D:\\Lab\\"), 0);
+    EXPECT_EQ(store.WriteString(kStrVersionSection, kStrResourcePath, nullptr), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(testsupport::ReadText(path).substr(0, 35), "[Software\\Other\\Program]\nKey=value\n");
+
+    // One of a sensible size (past the old 1 MiB) reads and keeps the rest.
+    std::string big = "[Software\\Other\\Program]\n";
+    while (big.size() < (3u << 20) / 2)
+        big += "Key" + std::to_string(big.size()) + "=another program's value\n";
+    testsupport::WriteText(path, big);
+    EXPECT_EQ(store.WriteString(kStrVersionSection, kStrResourcePath, "D:\\Lab\\"), 1);
+    EXPECT_EQ(store.GetString(kStrVersionSection, kStrResourcePath, "none"), "D:\\Lab\\");
+    EXPECT_EQ(testsupport::ReadText(path).substr(0, big.size()), big);
 }

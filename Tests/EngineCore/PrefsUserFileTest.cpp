@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -281,6 +282,68 @@ TEST_F(UserPrefsFile, ReadOnlyFileIsRespected)
     EXPECT_EQ(mPrefs.Load(), 1);
     EXPECT_EQ(mPrefs.AllowPrinting(), 1);
     EXPECT_EQ(mBlock.meterA, 20);
+}
+
+TEST_F(UserPrefsFile, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    // What stands in the file's place: each reads as the defaults and is
+    // left as it is, since the block a write keeps could not be read.
+    struct Case {
+        const char* what;
+        bool needsNonRoot;
+    } cases[] = {{"a pipe", false}, {"a folder", false}, {"writable but not readable", true}};
+    for (const Case& c : cases) {
+        if (c.needsNonRoot && ::geteuid() == 0)
+            continue; // root reads every file
+        fs::create_directories(platform::ConfigFolder());
+        Bytes kept(318, 7);
+        if (std::string(c.what) == "a pipe") {
+            ASSERT_EQ(::mkfifo(PrefsFile().c_str(), 0600), 0);
+        } else if (std::string(c.what) == "a folder") {
+            fs::create_directory(PrefsFile());
+        } else {
+            WriteBytes(PrefsFile(), kept);
+            ASSERT_EQ(::chmod(PrefsFile().c_str(), 0200), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(PrefsFile().c_str(), &before), 0);
+
+        mBlock.meterA = 40;
+        EXPECT_EQ(mPrefs.Load(), 1) << c.what;
+        EXPECT_EQ(mPrefs.Record(), SUserPrefsRecord()) << c.what;
+        EXPECT_EQ(mPrefs.Save(), 0) << c.what;
+        EXPECT_EQ(mPrefs.WriteAppBlock(), 0) << c.what;
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(PrefsFile().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+        EXPECT_EQ(after.st_size, before.st_size) << c.what;
+        ::chmod(PrefsFile().c_str(), 0600);
+        if (S_ISREG(after.st_mode)) {
+            EXPECT_EQ(ReadBytes(PrefsFile()), kept) << c.what;
+        }
+        fs::remove_all(PrefsFile());
+    }
+}
+
+TEST_F(UserPrefsFile, WhatAKilledSaveLeftBesideTheFileGoesAtTheNextStart)
+{
+    fs::create_directories(platform::ConfigFolder());
+    WriteBytes(PrefsFile(), Bytes(318, 0));
+    const fs::path left = platform::ConfigFolder() / ".Zaravi.PRF.k9QmZ2";
+    const fs::path otherFile = platform::ConfigFolder() / ".registry.ini.k9QmZ2";
+    for (const fs::path& p : {left, otherFile}) {
+        testsupport::WriteText(p, "half a save");
+        const timespec old[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), old, 0), 0);
+    }
+    // This fixture's folders are new, so this is the first time the run
+    // touches this preference file.
+    EXPECT_EQ(mPrefs.Load(), 1);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(otherFile)) << "only the preference file's own leftovers";
+    EXPECT_EQ(fs::file_size(PrefsFile()), 318u);
 }
 
 TEST_F(UserPrefsFile, SymbolicLinkInTheFilesPlaceIsReplacedNotFollowed)

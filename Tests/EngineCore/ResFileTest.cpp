@@ -4,10 +4,16 @@
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Core/ResFileIo.h"
 #include "Platform/MessageBox.h"
+#include "Support/Fifo.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -197,6 +203,20 @@ TEST_F(ResFile, DamagedFilesAreRefusedWithoutPrompt)
     Put32(wrapping, directory + 6, 0xFFFFFFFFu);
     Put32(wrapping, directory + 10, 2); // offset + size wraps around 32 bits
     cases.push_back({"entry whose end wraps", wrapping});
+    Bytes unordered = good;
+    std::swap_ranges(unordered.begin() + directory, unordered.begin() + directory + 16,
+                     unordered.begin() + directory + 16); // PNT before IST: bisection would miss one
+    cases.push_back({"entries out of order", unordered});
+    Bytes twice = good;
+    std::copy(twice.begin() + directory, twice.begin() + directory + 16, twice.begin() + directory + 16);
+    cases.push_back({"the same entry twice", twice});
+    Bytes hole = good;
+    std::fill(hole.begin() + directory, hole.begin() + directory + 16, 0); // zeros, then an entry
+    cases.push_back({"an entry after zero bytes", hole});
+    Bytes tail = good;
+    tail.insert(tail.end(), 64, 0);
+    tail[tail.size() - 20] = 1;
+    cases.push_back({"other bytes after the padding", tail});
 
     ScriptedBoxes boxes({});
     for (const Case& c : cases) {
@@ -210,6 +230,68 @@ TEST_F(ResFile, DamagedFilesAreRefusedWithoutPrompt)
     EXPECT_EQ(reader.Open(folder.Path().c_str()), 0) << "a folder is not a resource file";
     EXPECT_EQ(boxes.Shown(), 0u);
     EXPECT_EQ(reader.Open(Write(good).c_str()), 1);
+}
+
+TEST_F(ResFile, APipeOrDeviceInAModuleFilesPlaceFailsAtOnce)
+{
+    ScriptedBoxes boxes({});
+    testsupport::FifoInPlace pipe(folder / "Zaravi2.res");
+    for (const std::string& name : {pipe.Path().string(), std::string("/dev/zero")}) {
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(resio::FopenRetry(name.c_str(), "rb"), nullptr) << name;
+        CResMgr reader;
+        EXPECT_EQ(reader.Open(name.c_str()), 0) << name;
+        EXPECT_FALSE(reader.IsOpen());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500)) << name;
+    }
+    EXPECT_EQ(boxes.Shown(), 0u) << "not a missing disc";
+
+    // Module files are only read: nothing else opens through the retrying call.
+    const std::string good = Write(Bytes{0x1A, 0x92, 8, 0, 0, 0, 0, 0});
+    EXPECT_EQ(resio::FopenRetry(good.c_str(), "r+b"), nullptr);
+    EXPECT_EQ(resio::FopenRetry(good.c_str(), "wb"), nullptr);
+    std::FILE* stream = resio::FopenRetry(good.c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(resio::FcloseRetry(stream), 0);
+}
+
+TEST_F(ResFile, ZeroBytesAfterTheDirectoryChangeNothingAndCostNoMemory)
+{
+    resfile::CResFileWriter writer;
+    writer.Add(MakeResTag("IST"), 921, Text("abcdefgh"));
+    writer.Add(MakeResTag("PNT"), 0, Text("wxyz"));
+    writer.Add(MakeResTag("SND"), 2001, Text("sound"));
+    const std::string path = Write(writer.Build(), "Zaravi0.res");
+    // 100 MB of zero bytes appended, as a sparse file: it costs the test no
+    // disk, but to a reader that takes it for directory entries it is six
+    // million of them.
+    constexpr off_t kPadding = 100 << 20;
+    const off_t size = static_cast<off_t>(std::filesystem::file_size(path));
+    ASSERT_EQ(::truncate(path.c_str(), size + kPadding), 0);
+
+    struct rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    CResMgr reader;
+    ASSERT_EQ(reader.Open(path.c_str()), 1);
+    struct rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(reader.GetEntryCount(), 3u) << "only the real entries are kept";
+    // The peak size of the process hardly moves (a reader that held the
+    // padding would have grown it by hundreds of megabytes).
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "kilobytes";
+    const struct {
+        const char* tag;
+        uint16_t id;
+        const char* data;
+    } expected[] = {{"IST", 921, "abcdefgh"}, {"PNT", 0, "wxyz"}, {"SND", 2001, "sound"}};
+    for (const auto& e : expected) {
+        SResDirEntry* entry = reader.FindEntry(MakeResTag(e.tag), e.id);
+        ASSERT_NE(entry, nullptr) << e.tag;
+        std::string data(entry->size, '?');
+        ASSERT_EQ(reader.ReadEntry(data.data(), entry), 1);
+        EXPECT_EQ(data, e.data);
+    }
+    EXPECT_EQ(reader.FindEntry(0, 0), nullptr) << "the padding holds no entries";
 }
 
 TEST_F(ResFile, ReadsFollowTheCursorAndStayInsideTheResource)

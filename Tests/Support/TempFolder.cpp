@@ -39,6 +39,9 @@ ScopedUserFolders::ScopedUserFolders()
             mOld[i] = v;
         }
         std::filesystem::create_directories(mFolder / kFolders[i]);
+        // A runtime folder is private to its user, or the program does not use it.
+        std::filesystem::permissions(mFolder / kFolders[i], std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
         ::setenv(kVariables[i], (mFolder / kFolders[i]).c_str(), 1);
     }
 }

@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kCopyTries = 3;
+// Module numbers that have a file: one per resource manager.
+constexpr int32_t kModuleCount = 100;
 
 void Tell(const std::string& text, const std::string& caption, platform::MessageIcon icon)
 {
@@ -37,6 +39,20 @@ void CNetworkInstall::Configure(fs::path source, fs::path cache, std::string sho
     mCaption = std::move(caption);
     mHomeCopied = false;
     mCopiedModule = -1;
+    RemoveInterruptedCopies();
+}
+
+void CNetworkInstall::RemoveInterruptedCopies() const
+{
+    // A copy that a killed run was making is left under its writer's
+    // temporary name; only those of our own module files go, and never one
+    // that a running copy of the program is still writing.
+    platform::RemoveStaleWrites(mCache, [this](const std::string& target) {
+        for (int32_t module = 0; module < kModuleCount; ++module)
+            if (target == FileName(module))
+                return true;
+        return false;
+    });
 }
 
 fs::path CNetworkInstall::DefaultCacheFolder() { return platform::DataFolder() / "netcache"; }

@@ -12,6 +12,7 @@ class CNetworkInstall {
 public:
     // source: the server folder holding the module files (resource path +
     // short name + '/'); cache: where the copies go, created when missing.
+    // Copies that a killed run left half made in the cache are removed.
     void Configure(std::filesystem::path source, std::filesystem::path cache, std::string shortName,
                    int32_t homeModule, std::string caption);
 
@@ -40,6 +41,7 @@ public:
 
 private:
     std::string FileName(int32_t module) const;
+    void RemoveInterruptedCopies() const;
 
     std::filesystem::path mSource;
     std::filesystem::path mCache;

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <sys/stat.h>
 #include <vector>
 
 CResMgr::CResMgr() = default;
@@ -43,12 +42,6 @@ int CResMgr::Open(const char* fileName)
     if (!mFile) {
         return 0;
     }
-    struct stat info {};
-    if (fstat(fileno(mFile), &info) != 0 || !S_ISREG(info.st_mode)) {
-        platform::Trace("Resource file %s is not a regular file\n", fileName);
-        Fail();
-        return 0;
-    }
     if (resio::FreadRetry(mHeader, sizeof mHeader, 1, mFile) != 1) {
         platform::Trace("Resource file %s is shorter than its header\n", fileName);
         Fail();
@@ -72,52 +65,104 @@ int CResMgr::Open(const char* fileName)
         Fail();
         return 0;
     }
+    std::vector<SResDirEntry> entries;
+    if (!ReadDirectory(fileName, directoryOffset, fileSize, entries)) {
+        Fail();
+        return 0;
+    }
+    std::unique_ptr<SResDirEntry[]> directory(new (std::nothrow) SResDirEntry[entries.empty() ? 1 : entries.size()]);
+    if (!directory) {
+        platform::Trace("Resource file %s: no memory for %zu entries\n", fileName, entries.size());
+        Fail();
+        return 0;
+    }
+    std::copy(entries.begin(), entries.end(), directory.get());
+    mDirectory = std::move(directory);
+    mEntryCount = static_cast<uint32_t>(entries.size());
+    return 1;
+}
+
+bool CResMgr::ReadDirectory(const char* fileName, int64_t directoryOffset, int64_t fileSize,
+                            std::vector<SResDirEntry>& entries)
+{
+    // The directory is read a block at a time and only its entries are kept,
+    // so what lies after it costs no memory. It ends at the end of the file
+    // (a remainder of fewer than 16 bytes is ignored) or at the first entry
+    // of zero bytes: from there on the file may hold only zero bytes, the
+    // padding some copying tools add, which is passed over and changes
+    // nothing that is found.
+    constexpr size_t kBlockEntries = 4096;
     const uint64_t count = static_cast<uint64_t>(fileSize - directoryOffset) / resfile::kEntrySize;
     if (count > std::numeric_limits<uint32_t>::max()) {
-        Fail();
-        return 0;
+        platform::Trace("Resource file %s: directory too large\n", fileName);
+        return false;
     }
-    std::unique_ptr<SResDirEntry[]> directory(new (std::nothrow) SResDirEntry[count ? count : 1]);
-    std::vector<uint8_t> raw;
+    if (count > 0 && resio::FseekRetry(mFile, directoryOffset, SEEK_SET) != 0) {
+        return false;
+    }
+    std::vector<uint8_t> block;
     try {
-        raw.resize(count * resfile::kEntrySize);
+        block.resize(kBlockEntries * resfile::kEntrySize);
+        entries.reserve(static_cast<size_t>(std::min<uint64_t>(count, kBlockEntries)));
     } catch (const std::bad_alloc&) {
-        directory.reset();
+        platform::Trace("Resource file %s: no memory for its directory\n", fileName);
+        return false;
     }
-    if (!directory) {
-        platform::Trace("Resource file %s: no memory for %llu entries\n", fileName,
-                        static_cast<unsigned long long>(count));
-        Fail();
-        return 0;
-    }
-    if (count > 0 &&
-        (resio::FseekRetry(mFile, directoryOffset, SEEK_SET) != 0 ||
-         resio::FreadRetry(raw.data(), resfile::kEntrySize, count, mFile) != count)) {
-        Fail();
-        return 0;
-    }
-    for (uint64_t i = count; i-- > 0;) {
-        const resfile::SEntry e = resfile::DecodeEntry(raw.data() + i * resfile::kEntrySize);
-        // Every resource must lie in the data area; an entry reaching into
-        // the directory or past the end means the file is damaged.
-        if (uint64_t{e.offset} + e.size > static_cast<uint64_t>(directoryOffset)) {
-            platform::Trace("Resource file %s: entry %s %u runs past the directory\n", fileName,
-                            ResTagText(e.tag).c_str(), e.id);
-            Fail();
-            return 0;
+    bool padding = false;
+    for (uint64_t done = 0; done < count;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(count - done, kBlockEntries));
+        if (resio::FreadRetry(block.data(), resfile::kEntrySize, want, mFile) != want) {
+            platform::Trace("Resource file %s: its directory cannot be read\n", fileName);
+            return false;
         }
-        SResDirEntry& entry = directory[i];
-        entry.tag = e.tag;
-        entry.id = e.id;
-        entry.offset = static_cast<int32_t>(e.offset);
-        entry.size = e.size;
-        entry.reserved = e.reserved;
-        entry.cursor = 0;
-        entry.owner = this;
+        for (size_t i = 0; i < want; ++i, ++done) {
+            const uint8_t* raw = block.data() + i * resfile::kEntrySize;
+            const bool zero = std::all_of(raw, raw + resfile::kEntrySize, [](uint8_t b) { return b == 0; });
+            if (padding || zero) {
+                if (!zero) {
+                    platform::Trace("Resource file %s: bytes after the end of its directory\n", fileName);
+                    return false;
+                }
+                if (!padding) {
+                    platform::Trace("Resource file %s: %llu bytes of padding after its directory\n", fileName,
+                                    static_cast<unsigned long long>(fileSize - directoryOffset -
+                                                                    static_cast<int64_t>(done * resfile::kEntrySize)));
+                }
+                padding = true;
+                continue;
+            }
+            const resfile::SEntry e = resfile::DecodeEntry(raw);
+            // Every resource must lie in the data area; an entry reaching into
+            // the directory or past the end means the file is damaged.
+            if (uint64_t{e.offset} + e.size > static_cast<uint64_t>(directoryOffset)) {
+                platform::Trace("Resource file %s: entry %s %u runs past the directory\n", fileName,
+                                ResTagText(e.tag).c_str(), e.id);
+                return false;
+            }
+            // Look-ups bisect the directory: out of order, entries would be
+            // missed without a word.
+            if (!entries.empty() && !resfile::EntryLess(entries.back().tag, entries.back().id, e.tag, e.id)) {
+                platform::Trace("Resource file %s: entry %s %u is out of order\n", fileName,
+                                ResTagText(e.tag).c_str(), e.id);
+                return false;
+            }
+            SResDirEntry entry;
+            entry.tag = e.tag;
+            entry.id = e.id;
+            entry.offset = static_cast<int32_t>(e.offset);
+            entry.size = e.size;
+            entry.reserved = e.reserved;
+            entry.cursor = 0;
+            entry.owner = this;
+            try {
+                entries.push_back(entry);
+            } catch (const std::bad_alloc&) {
+                platform::Trace("Resource file %s: no memory for its directory\n", fileName);
+                return false;
+            }
+        }
     }
-    mDirectory = std::move(directory);
-    mEntryCount = static_cast<uint32_t>(count);
-    return 1;
+    return true;
 }
 
 int CResMgr::Close()

@@ -5,12 +5,15 @@
 //
 // A file whose header, directory or entries do not hold together is refused
 // when it opens: every entry lies inside the data area, between the header
-// and the directory. Reads never leave their resource.
+// and the directory, and the entries are in directory order. Zero bytes
+// after the directory are padding and are passed over; only the directory
+// itself is held in memory. Reads never leave their resource.
 #include "Engine/Core/SResDirEntry.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 class CResMgr {
 public:
@@ -47,6 +50,10 @@ public:
 
 private:
     void Fail();
+    // Reads and checks the directory into `entries`; false when the file is
+    // damaged (traced).
+    bool ReadDirectory(const char* fileName, int64_t directoryOffset, int64_t fileSize,
+                       std::vector<SResDirEntry>& entries);
 
     std::FILE* mFile = nullptr;
     uint8_t mHeader[8] = {};

@@ -19,6 +19,7 @@
 #include "Platform/MessageBox.h"
 #include "Platform/Paths.h"
 #include "Platform/Settings.h"
+#include "Platform/Trace.h"
 
 namespace {
 
@@ -121,6 +122,16 @@ int WritePrefsFile(const std::string& path, const uint8_t (&bytes)[kPrefsFileSiz
         return 1;
     if (result == platform::WriteResult::Failed && shared)
         ReportOutputFailure(path, errno ? errno : EIO);
+    return 0;
+}
+
+// A preference file that is there but cannot be read (its permissions, or
+// something that is not a file in its place) is not replaced: the part of it
+// a write keeps could not be kept. 0, traced.
+int RefuseUnreadable(const std::string& path, int error)
+{
+    platform::Trace("Preference file %s cannot be read (%s); it is left as it is\n", path.c_str(),
+                    std::strerror(error));
     return 0;
 }
 
@@ -257,7 +268,10 @@ std::string CUserPrefs::FilePath(const std::string& folder) const
     std::string dir = folder.empty() ? PrefsFolder() : WithSlash(folder);
     if (dir.empty())
         return {};
-    return platform::ResolveNoCase(dir, PrefsFileName()).string();
+    std::filesystem::path path = platform::ResolveNoCase(dir, PrefsFileName());
+    // What a write that was cut short by a killed run left beside the file.
+    platform::RemoveStaleWritesOnce(path);
+    return path.string();
 }
 
 int CUserPrefs::ReadRecord()
@@ -289,7 +303,10 @@ int CUserPrefs::WriteRecord()
     // holds already (the application's own when the file has none yet).
     uint8_t bytes[kPrefsFileSize];
     mRecord.WriteTo(bytes);
-    auto file = platform::ReadFileStart(path, kPrefsFileSize);
+    int error = 0;
+    auto file = platform::ReadFileStart(path, kPrefsFileSize, &error);
+    if (!file && !platform::IsMissingFileError(error))
+        return RefuseUnreadable(path, error);
     if (file && file->size() == kPrefsFileSize) {
         std::memcpy(bytes + SUserPrefsRecord::kSize, file->data() + SUserPrefsRecord::kSize,
                     AppPrefsBlock::kSize);
@@ -343,7 +360,10 @@ int CUserPrefs::WriteAppBlock(const std::string& folder, const AppPrefsBlock* bl
     // The record part stays as the file has it; a new file gets the
     // defaults for a file written without a record.
     uint8_t bytes[kPrefsFileSize];
-    auto file = platform::ReadFileStart(path, SUserPrefsRecord::kSize);
+    int error = 0;
+    auto file = platform::ReadFileStart(path, SUserPrefsRecord::kSize, &error);
+    if (!file && !platform::IsMissingFileError(error))
+        return RefuseUnreadable(path, error);
     if (file && file->size() == SUserPrefsRecord::kSize) {
         std::memcpy(bytes, file->data(), SUserPrefsRecord::kSize);
     } else {

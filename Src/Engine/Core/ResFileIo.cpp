@@ -1,9 +1,13 @@
 #include "Engine/Core/ResFileIo.h"
 
+#include "Platform/Files.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Trace.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 
 namespace resio {
 namespace {
@@ -150,11 +154,23 @@ std::FILE* FopenRetry(const char* name, const char* mode)
     if (!IsCDPresent()) {
         return nullptr;
     }
+    // Module files are only ever read.
+    if (!name || !mode || mode[0] != 'r' || std::strchr(mode, '+')) {
+        errno = EINVAL;
+        return nullptr;
+    }
     for (;;) {
         errno = 0;
-        std::FILE* stream = std::fopen(name, mode);
-        if (stream) {
-            return stream;
+        // Through the one open of files we read: a pipe or device in the
+        // module file's place is refused at once instead of blocking.
+        const int fd = platform::OpenFileForReading(name);
+        if (fd >= 0) {
+            if (std::FILE* stream = fdopen(fd, "rb")) {
+                return stream;
+            }
+            const int error = errno;
+            close(fd);
+            errno = error;
         }
         if (IsNotThereError(errno) || InsertCDPrompt() != 0) {
             return nullptr;

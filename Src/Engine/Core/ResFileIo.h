@@ -67,8 +67,11 @@ int IsCDPresent();
 // Drive letters do not exist on this platform: every drive is "no drive" (0).
 int GetDriveKind(int drive);
 
-// Stream, or null. A file that does not exist (or may not be read) fails
-// without a prompt: the caller's own message covers that.
+// Stream, or null. Opens for reading only (mode "r" or "rb"), through
+// platform::OpenFileForReading, so that a pipe or device in the file's
+// place never blocks. A file that does not exist, may not be read or is
+// not a regular file fails without a prompt: the caller's own message
+// covers that.
 std::FILE* FopenRetry(const char* name, const char* mode);
 // 0 on success.
 int FcloseRetry(std::FILE* stream);

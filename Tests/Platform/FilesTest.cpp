@@ -1,0 +1,349 @@
+// Opening the files the program reads, the settings files' refusals, the
+// clean-up after interrupted writes, and the single-instance lock's folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Platform/Files.h"
+#include "Platform/Paths.h"
+#include "Platform/Settings.h"
+#include "Platform/SingleInstance.h"
+#include "Platform/Trace.h"
+#include "Support/Fifo.h"
+#include "Support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::IniFile;
+using platform::Registry;
+using platform::SingleInstanceLock;
+using testsupport::FifoInPlace;
+using testsupport::ReadText;
+using testsupport::TempFolder;
+using testsupport::WriteText;
+
+// Sets an environment variable for the life of the object (unset: null).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : mName(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            mHad = true;
+            mOld = old;
+        }
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (mHad)
+            ::setenv(mName.c_str(), mOld.c_str(), 1);
+        else
+            ::unsetenv(mName.c_str());
+    }
+
+private:
+    std::string mName;
+    std::string mOld;
+    bool mHad = false;
+};
+
+// Collects trace messages while it lives.
+class TraceLog {
+public:
+    TraceLog()
+    {
+        mOld = platform::SetTraceSink([this](const std::string& text) { mText += text; });
+    }
+    ~TraceLog() { platform::SetTraceSink(mOld); }
+    bool Has(const std::string& part) const { return mText.find(part) != std::string::npos; }
+
+private:
+    std::string mText;
+    platform::TraceSink mOld;
+};
+
+// What identifies a file's state on the disk: refusals must not touch it.
+struct FileState {
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    mode_t mode = 0;
+    bool operator==(const FileState& o) const
+    {
+        return inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && mode == o.mode;
+    }
+};
+
+FileState StateOf(const fs::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return {st.st_ino, st.st_size, st.st_mtim, st.st_mode};
+}
+
+void MakeOld(const fs::path& path)
+{
+    struct timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST(OpenFileForReading, OnlyRegularFilesOpenAndNothingWaits)
+{
+    TempFolder dir;
+    WriteText(dir / "module.res", "0123456789");
+    FifoInPlace pipe(dir / "pipe.res");
+    fs::create_directory(dir / "folder.res");
+
+    struct Case {
+        fs::path path;
+        int error; // 0: opens
+    } cases[] = {
+        {dir / "module.res", 0},
+        {pipe.Path(), EINVAL},
+        {dir / "folder.res", EINVAL},
+        {"/dev/null", EINVAL},
+        {dir / "missing.res", ENOENT},
+        {dir / "module.res" / "below", ENOTDIR},
+    };
+    for (const Case& c : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        uint64_t size = 99;
+        errno = 0;
+        int fd = platform::OpenFileForReading(c.path, &size);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500)) << c.path;
+        if (c.error == 0) {
+            ASSERT_GE(fd, 0) << c.path;
+            EXPECT_EQ(size, 10u);
+            EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "reads block again as usual";
+            EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+            ::close(fd);
+        } else {
+            EXPECT_EQ(fd, -1) << c.path;
+            EXPECT_EQ(errno, c.error) << c.path;
+        }
+    }
+    EXPECT_TRUE(platform::IsMissingFileError(ENOENT));
+    EXPECT_TRUE(platform::IsMissingFileError(ENOTDIR));
+    EXPECT_FALSE(platform::IsMissingFileError(EACCES));
+    EXPECT_FALSE(platform::IsMissingFileError(EINVAL));
+
+    // Every reader and the copy go through it.
+    int error = 0;
+    EXPECT_FALSE(platform::ReadWholeFile(pipe.Path(), 100, &error));
+    EXPECT_EQ(error, EINVAL);
+    EXPECT_FALSE(platform::ReadWholeFile(dir / "missing.res", 100, &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_FALSE(platform::ReadWholeFile(dir / "module.res", 9, &error));
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_TRUE(platform::ReadWholeFile(dir / "module.res", 10, &error));
+    EXPECT_EQ(error, 0);
+    EXPECT_FALSE(platform::ReadFileStart(pipe.Path(), 4, &error));
+    EXPECT_EQ(error, EINVAL);
+    EXPECT_EQ(platform::CopyFileAtomically(pipe.Path(), dir / "copy.res"), EINVAL);
+    EXPECT_TRUE(pipe.StillAPipe());
+}
+
+TEST(SettingsFiles, LargeFilesReadAndRefusedFilesAreLeftExactlyAsTheyWere)
+{
+    TempFolder dir;
+    // A registry that collected much more than our keys still reads, and
+    // writing our value keeps every other one.
+    std::string big = "[Software\\Other\\Program]\n";
+    while (big.size() < (2u << 20))
+        big += "Key" + std::to_string(big.size()) + "=some value of another program\n";
+    big += "[Software\\Brivel\\Zaravi\\1.01]\nResource Path=/mnt/lab\n";
+    WriteText(dir / "registry.ini", big);
+    Registry registry(dir / "registry.ini");
+    EXPECT_EQ(registry.GetString("software\\brivel\\zaravi\\1.01", "resource path").value_or(""), "/mnt/lab");
+    ASSERT_TRUE(registry.SetString("Software\\Brivel\\Zaravi\\1.01", "Install Path", "/opt/lab/"));
+    std::string after = ReadText(dir / "registry.ini");
+    EXPECT_EQ(after.substr(0, 64), big.substr(0, 64));
+    EXPECT_EQ(after.size(), big.size() + std::string("Install Path=/opt/lab/\n").size());
+
+    // Files that are there but cannot be read whole.
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool needsNonRoot;
+    };
+    std::vector<Case> cases = {
+        {"larger than any settings file",
+         [](const fs::path& p) {
+             WriteText(p, "[Software\\Other]\nKept=1\n");
+             ASSERT_EQ(::truncate(p.c_str(), 17 << 20), 0); // sparse: costs no disk
+         },
+         false},
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, false},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, false},
+        {"writable but not readable",
+         [](const fs::path& p) {
+             WriteText(p, "[Software\\Other]\nKept=1\n");
+             ::chmod(p.c_str(), 0200);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        if (c.needsNonRoot && ::geteuid() == 0)
+            continue; // root reads every file
+        TempFolder here;
+        const fs::path path = here / "registry.ini";
+        c.make(path);
+        const FileState before = StateOf(path);
+        TraceLog trace;
+        Registry store(path);
+        EXPECT_FALSE(store.GetString("Software\\Other", "Kept")) << c.name << ": reads give the defaults";
+        EXPECT_FALSE(store.SetString("Software\\Brivel\\Zaravi\\1.01", "Current User", "Guest")) << c.name;
+        EXPECT_FALSE(store.DeleteValue("Software\\Other", "Kept")) << c.name;
+        EXPECT_FALSE(IniFile(path).WriteString("Software\\Other", nullptr, nullptr)) << c.name;
+        EXPECT_EQ(StateOf(path), before) << c.name;
+        EXPECT_TRUE(trace.Has("left as it is")) << c.name;
+        size_t entries = 0;
+        for (auto it = fs::directory_iterator(here.Path()); it != fs::directory_iterator(); ++it)
+            ++entries;
+        EXPECT_EQ(entries, 1u) << c.name << ": nothing written beside it";
+        ::chmod(path.c_str(), 0600);
+    }
+}
+
+TEST(StaleWrites, OnlyOurOwnAbandonedTemporariesGo)
+{
+    TempFolder dir;
+    WriteText(dir / "registry.ini", "[A]\nb=1\n");
+    WriteText(dir / "elsewhere.txt", "precious");
+    struct Case {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {".registry.ini.AbC123", true},  // a write a killed run left
+        {".registry.ini.XyZ789", false}, // a write still going on (locked)
+        {".registry.ini.Q1w2E3", false}, // just made: maybe not locked yet
+        {".registry.ini.abc", false},    // not the writer's pattern
+        {".registry.ini.ab-12x", false},
+        {"registry.ini.AbC123", false},
+        {".other.ini.AbC123", false},    // another file's
+        {".registry.ini.LnK123", false}, // a link, not a file we wrote
+        {".registry.ini.DiR123", false}, // a folder
+    };
+    for (const Case& c : cases) {
+        const fs::path p = dir / c.name;
+        if (std::string(c.name) == ".registry.ini.LnK123")
+            fs::create_symlink(dir / "elsewhere.txt", p);
+        else if (std::string(c.name) == ".registry.ini.DiR123")
+            fs::create_directory(p);
+        else
+            WriteText(p, "half");
+        if (std::string(c.name) != ".registry.ini.Q1w2E3")
+            MakeOld(p);
+    }
+    int held = ::open((dir / ".registry.ini.XyZ789").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    // The first read of the file in a run clears what is stale beside it.
+    EXPECT_EQ(IniFile(dir / "registry.ini").GetString("A", "b", ""), "1");
+    ::close(held);
+    for (const Case& c : cases)
+        EXPECT_EQ(!fs::exists(fs::symlink_status(dir / c.name)), c.removed) << c.name;
+    EXPECT_EQ(ReadText(dir / "elsewhere.txt"), "precious");
+    EXPECT_EQ(ReadText(dir / "registry.ini"), "[A]\nb=1\n");
+
+    // Once the writer has gone (its lock with it) the next start removes it.
+    EXPECT_EQ(platform::RemoveStaleWrites(dir.Path(), [](const std::string& t) { return t == "registry.ini"; }), 1u);
+    EXPECT_FALSE(fs::exists(dir / ".registry.ini.XyZ789"));
+
+    // A completed write leaves nothing of the kind behind.
+    ASSERT_EQ(platform::WriteFileAtomically(dir / "new.ini", "x", 1), platform::WriteResult::Ok);
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        EXPECT_NE(entry.path().filename().string().rfind(".new.ini.", 0), 0u) << entry.path();
+}
+
+TEST(SingleInstanceLock, TakenOnlyWhereItCannotBeDodged)
+{
+    TempFolder root;
+    ScopedEnv tmp("TMPDIR", root.Path().c_str());
+    const fs::path own = root / ("zaravi-" + std::to_string(::geteuid()));
+
+    // No runtime folder: a private one of the user's in the temporary folder.
+    {
+        ScopedEnv run("XDG_RUNTIME_DIR", (root / "no-such-folder").c_str());
+        SingleInstanceLock first("Zaravi Lab");
+        SingleInstanceLock second("Zaravi Lab");
+        EXPECT_EQ(first.Path().parent_path(), own);
+        struct stat st {};
+        ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(first.TryAcquire(), SingleInstanceLock::Result::Acquired);
+        EXPECT_EQ(second.TryAcquire(), SingleInstanceLock::Result::HeldElsewhere);
+        EXPECT_FALSE(second.Acquire());
+    }
+    // A runtime folder others may write to is not used either.
+    {
+        fs::create_directory(root / "open");
+        ::chmod((root / "open").c_str(), 0777);
+        ScopedEnv run("XDG_RUNTIME_DIR", (root / "open").c_str());
+        EXPECT_EQ(platform::RuntimeFolder(), own);
+    }
+    // A private runtime folder is.
+    {
+        fs::create_directory(root / "run");
+        ::chmod((root / "run").c_str(), 0700);
+        ScopedEnv run("XDG_RUNTIME_DIR", (root / "run").c_str());
+        EXPECT_EQ(platform::RuntimeFolder(), root / "run");
+
+        // Whatever stands in the lock file's place, no copy gets a lock it
+        // could share with another: each stops.
+        WriteText(root / "target.txt", "precious");
+        struct Case {
+            const char* what;
+            std::function<void(const fs::path&)> make;
+        } cases[] = {
+            {"a link", [&](const fs::path& p) { fs::create_symlink(root / "target.txt", p); }},
+            {"a dangling link", [&](const fs::path& p) { fs::create_symlink(root / "nowhere", p); }},
+            {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+            {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+        };
+        for (const Case& c : cases) {
+            SingleInstanceLock first("Zaravi Lab");
+            SingleInstanceLock second("Zaravi Lab");
+            c.make(first.Path());
+            EXPECT_EQ(first.TryAcquire(), SingleInstanceLock::Result::Unsafe) << c.what;
+            EXPECT_FALSE(second.Acquire()) << c.what;
+            EXPECT_FALSE(first.Held() || second.Held()) << c.what;
+            fs::remove(first.Path());
+        }
+        EXPECT_EQ(ReadText(root / "target.txt"), "precious");
+        EXPECT_FALSE(fs::exists(root / "nowhere")) << "no file made through the link";
+    }
+    // The temporary folder's own one taken over by a link or opened up:
+    // nothing is safe, and the program does not run as a lone copy.
+    {
+        ScopedEnv run("XDG_RUNTIME_DIR", nullptr);
+        ::chmod(own.c_str(), 0777);
+        EXPECT_TRUE(platform::RuntimeFolder().empty());
+        SingleInstanceLock lock("Zaravi Lab");
+        EXPECT_EQ(lock.TryAcquire(), SingleInstanceLock::Result::Unsafe);
+        fs::remove_all(own);
+        fs::create_directory(root / "theirs");
+        fs::create_symlink(root / "theirs", own);
+        EXPECT_TRUE(platform::RuntimeFolder().empty());
+        EXPECT_FALSE(SingleInstanceLock("Zaravi Lab").Acquire());
+    }
+}
+
+} // namespace
