@@ -195,7 +195,7 @@ public:
             platform::SetQuitPending(true);
         if (services == inputAfter)
             platform::PostEvent(input);
-        if (services > 50)
+        if (services > 50 && !endless)
             playing = false; // a test that fails ends anyway
         if (platform::Window* w = platform::Window::Main(); w && (offsets.empty() || offsets.back() != w->ViewOffsetY()))
             offsets.push_back(w->ViewOffsetY());
@@ -223,6 +223,7 @@ public:
     int services = 0;
     bool playing = false;
     bool entrySoundPlays = false;
+    bool endless = false; // the sounds never end
     std::vector<int> offsets;
     int inputAfter = -1;
     platform::Event input;
@@ -794,6 +795,46 @@ TEST_F(ModuleTest, AskedLeaveLetsTheModulesAnimationsEndFirst)
     app.ExitModule(false);
     EXPECT_EQ(gLog, (std::vector<std::string>{"exit 3"}));
     EXPECT_EQ(display.updates, 0);
+}
+
+TEST_F(ModuleTest, AnEntrySoundThatNeverEndsHoldsTheModulesStartOnlyForAWhile)
+{
+    platform::SetCommandLine("");
+    Started();
+    sound.entrySoundPlays = true;
+    sound.endless = true;
+    const uint64_t start = clock.Milliseconds();
+    ReloadModule();
+    const uint64_t waited = clock.Milliseconds() - start;
+    EXPECT_GE(waited, uint64_t{CCoreApp::kEntrySoundLimit});
+    EXPECT_LE(waited, uint64_t{CCoreApp::kEntrySoundLimit} + 100);
+    EXPECT_EQ(gLog.back(), "started 1");
+}
+
+TEST_F(ModuleTest, AnimationsThatNeverEndHoldTheLeaveOnlyForAWhile)
+{
+    Started();
+    app.SetDisplayPort(&display);
+    gQueryResult = 1;
+    gTable3.queryExit = &QueryExit3;
+    display.animationsEndAfter = 1 << 30;
+    // The wait ticks the engine (sounds go on) and sleeps between ticks.
+    SwitchToModule(3);
+    sound.services = 0;
+    uint64_t start = clock.Milliseconds();
+    app.ExitModule(true);
+    const uint64_t waited = clock.Milliseconds() - start;
+    EXPECT_GE(waited, uint64_t{CCoreApp::kAnimationEndLimit});
+    EXPECT_LE(waited, uint64_t{CCoreApp::kAnimationEndLimit} + 100);
+    EXPECT_GE(sound.services, 500);
+    EXPECT_LE(sound.services, 700);
+    // A close ends it at once.
+    SwitchToModule(3);
+    platform::SetQuitPending(true);
+    start = clock.Milliseconds();
+    app.ExitModule(true);
+    EXPECT_LT(clock.Milliseconds() - start, 100u);
+    EXPECT_EQ(gLog.back(), "exit 3");
 }
 
 TEST_F(ModuleTest, ShakeScreenMovesDownUpAndBackWaitingBetween)

@@ -345,6 +345,8 @@ TEST_F(CoreAppTest, ExitExceptionPassesThroughTheEntryPointsUnreported)
         EXPECT_NE(app.GetFailure().find("cancelled"), std::string::npos) << app.GetFailure();
     }
     resio::ResetPromptCancelled();
+    app.Exit(); // while the home module's table is still there
+    app.table = nullptr;
 }
 
 TEST_F(CoreAppTest, WaveFormatFollowsRateAndBits)

@@ -276,6 +276,11 @@ public:
     void LoadModuleOrigin(int32_t module);
     // Longest wait for the module-transition sound, in milliseconds.
     static constexpr uint32_t kTransitionSoundLimit = 10000;
+    // Longest wait for the entry sound, and for a module's animations to end
+    // before it is left, in milliseconds: a sound or an animation that never
+    // reports its end cannot hold the program.
+    static constexpr uint32_t kEntrySoundLimit = 60000;
+    static constexpr uint32_t kAnimationEndLimit = 10000;
 
     // ---- module resource files ----
     bool OpenModuleResFile(int32_t module, bool prompt) override;

@@ -145,14 +145,14 @@ void CCoreApp::GoToModule(int32_t module, bool notify)
     // 20. The entry sound plays on while the engine ticks; a press or a key
     // (left waiting for the module) cuts it short.
     if (mSoundPort && !platform::CommandLineHas("/LM")) {
-        while (mStarted && mSoundPort->IsAnySoundPlaying() && !platform::IsQuitPending()) {
+        const uint64_t until = platform::NowMilliseconds() + kEntrySoundLimit;
+        while (mStarted && mSoundPort->IsAnySoundPlaying() && !platform::IsQuitPending() &&
+               platform::NowMilliseconds() < until) {
             if (InputWaiting()) {
                 mSoundPort->StopAllSounds();
                 break;
             }
             Tick();
-            if (GetCurrentModule() != module)
-                return; // the tick went elsewhere (an exit request)
             platform::WaitForEvents(platform::MillisecondsToNextTick());
         }
     }
@@ -168,9 +168,17 @@ void CCoreApp::ExitModule(bool ask)
     // 1.
     mExitingModule = 1;
     // 2. The module may let its running animations end first.
+    // The engine ticks meanwhile (the module's own tick entry does not run
+    // while it is being left): sounds go on, and a close ends the wait.
     if (ask && mModuleDescriptor && mModuleDescriptor->queryExit && mModuleDescriptor->queryExit() != 0) {
-        while (!mDisplay->AnimationsEnded())
-            mDisplay->AnimateAndUpdate();
+        const uint64_t until = platform::NowMilliseconds() + kAnimationEndLimit;
+        while (!mDisplay->AnimationsEnded() && !platform::IsQuitPending() && platform::NowMilliseconds() < until) {
+            if (mStarted)
+                Tick();
+            else
+                mDisplay->AnimateAndUpdate();
+            platform::WaitForEvents(platform::MillisecondsToNextTick());
+        }
     }
     // 3. Scanning comes with scanning.
     // 4.
