@@ -1,6 +1,7 @@
 #include "WIN/CTlxApp.h"
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "Engine/Core/CCoreApp.h"
@@ -92,6 +93,7 @@ bool CTlxApp::InitInstance()
     mLock = std::make_unique<platform::SingleInstanceLock>(Title());
     if (!mLock->Acquire()) {
         mLock.reset();
+        mFailure = "another copy is already running";
         platform::ShowMessageBox(LoadStringResource(kIdsAlreadyRunning), Title(), platform::MessageButtons::Ok,
                                  platform::MessageIcon::Information);
         return false;
@@ -108,6 +110,7 @@ bool CTlxApp::InitInstance()
     // depth that cannot be read (no display) is let through.
     const int depth = platform::DesktopColorDepth();
     if (depth > 0 && depth < 8) {
+        mFailure = "the display shows fewer than 256 colours";
         platform::ShowMessageBox(LoadStringResource(kIdsNeed256Colors), GetCoreApp() ? GetCoreApp()->GetTitle() : Title(),
                                  platform::MessageButtons::Ok, platform::MessageIcon::Information);
         return false;
@@ -119,8 +122,10 @@ bool CTlxApp::InitInstance()
     mDoc = std::make_unique<CTlxDoc>();
     mDoc->OnNewDocument();
     mFrame = std::make_unique<CMainFrame>();
-    if (!mFrame->LoadFrame())
+    if (!mFrame->LoadFrame()) {
+        mFailure = "the main window could not be created";
         return false;
+    }
     try {
         mFrame->GetActiveView()->OnInitialUpdate();
     } catch (CCorExceptionBase& e) {
@@ -204,7 +209,7 @@ void CTlxApp::OnEvent(const platform::Event& e)
             break;
         }
         if (view)
-            view->OnKeyDown(e.key);
+            view->OnKeyDown(e.key, e.Modifiers());
         break;
     case EventKind::SysKeyDown:
         if (e.key == platform::kVkF1 + 3 && e.alt)
@@ -244,6 +249,30 @@ bool CTlxApp::AfterPass()
         }
     }
     return false;
+}
+
+std::string CTlxApp::GetFailure() const
+{
+    if (!mFailure.empty())
+        return mFailure;
+    if (CCoreApp* app = GetCoreApp())
+        return app->GetFailure();
+    return {};
+}
+
+int RunProgram(CTlxApp& framework, std::ostream& errors)
+{
+    const bool started = framework.InitInstance();
+    const int result = started ? framework.Run() : 0;
+    std::string failure = framework.GetFailure();
+    if (failure.empty())
+        return result;
+    // One line, whatever a file name in it holds.
+    for (char& c : failure)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    errors << "zaravi: " << failure << '\n' << std::flush;
+    return 1;
 }
 
 void SetDefaultPrinterFromIni()

@@ -3,7 +3,9 @@
 // program's settings store, builds the main frame and the view (whose
 // initial update starts the engine), runs the message loop that drives the
 // engine, and offers the program's quit action.
+#include <iosfwd>
 #include <memory>
+#include <string>
 
 #include "Platform/EventLoop.h"
 
@@ -35,6 +37,10 @@ public:
     CMainFrame* GetMainFrame() { return mFrame.get(); }
     // The main window closes: the view goes (the engine stops), then the frame.
     void DestroyMainWindow();
+    // Why the program could not run, in one line: its own reasons (another
+    // copy runs, too few colours, no window), else the engine's. Empty when
+    // nothing went wrong.
+    std::string GetFailure() const;
 
     // The message loop's side.
     void OnEvent(const platform::Event& event) override;
@@ -46,7 +52,15 @@ private:
     std::unique_ptr<CTlxDoc> mDoc;
     std::unique_ptr<CMainFrame> mFrame;
     bool mExitAtOnce = false;
+    std::string mFailure;
 };
+
+// The whole program as its main entry runs it: the start, the message loop,
+// and the exit status. A program that could not start, or that was ended by
+// a failure (a module file missing, Cancel at a prompt, a second copy, a
+// failure report), ends with status 1 and writes the reason to `errors` as
+// one line; otherwise the status is the message loop's.
+int RunProgram(CTlxApp& framework, std::ostream& errors);
 
 // The framework application object; null before it is built and after it ends.
 CTlxApp* GetTlxApp();

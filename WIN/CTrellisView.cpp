@@ -41,10 +41,10 @@ SWindowSize CTrellisView::GetDesiredWindowSize()
     return size;
 }
 
-void CTrellisView::OnKeyDown(int key)
+void CTrellisView::OnKeyDown(int key, platform::KeyModifiers modifiers)
 {
     if (CCoreApp* app = GetCoreApp())
-        app->SafeKeyDown(key);
+        app->SafeKeyDown(key, modifiers);
 }
 
 void CTrellisView::OnLButtonDown(CPoint16 point)
@@ -69,7 +69,11 @@ void CTrellisView::OnDestroy()
     if (mDestroyed)
         return;
     mDestroyed = true;
-    platform::KillTimer(kTimerId);
+    // The engine stops first, then timer 1; the timer goes even when the
+    // engine's exit ends in its exit exception.
+    struct KillTimerAfterwards {
+        ~KillTimerAfterwards() { platform::KillTimer(kTimerId); }
+    } killTimer;
     if (CCoreApp* app = GetCoreApp())
         app->SafeExit();
 }

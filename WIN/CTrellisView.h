@@ -6,6 +6,7 @@
 #include "WIN/CTlxView.h"
 
 #include "Engine/Core/CPoint16.h"
+#include "Platform/VirtualKeys.h"
 
 class CTrellisView : public CTlxView {
 public:
@@ -21,7 +22,8 @@ public:
 
     // Message handlers.
     int OnCreate();
-    void OnKeyDown(int key);
+    // The key with the modifiers its event was made with.
+    void OnKeyDown(int key, platform::KeyModifiers modifiers);
     void OnLButtonDown(CPoint16 point);
     void OnLButtonDblClk(CPoint16 point);
     void OnTimer(int id);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "Platform/VirtualKeys.h"
+
 namespace platform {
 
 enum class EventKind {
@@ -42,6 +44,15 @@ struct Event {
     bool control = false;
     bool alt = false;
     bool shift = false;
+
+    KeyModifiers Modifiers() const
+    {
+        KeyModifiers m;
+        m.control = control;
+        m.alt = alt;
+        m.shift = shift;
+        return m;
+    }
 };
 
 // Moves whatever the window system has into the program's queue,

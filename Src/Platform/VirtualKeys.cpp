@@ -94,6 +94,15 @@ bool IsAltDown() { return IsKeyDown(kVkMenu); }
 bool IsControlDown() { return IsKeyDown(kVkControl); }
 bool IsShiftDown() { return IsKeyDown(kVkShift); }
 
+KeyModifiers HeldModifiers()
+{
+    KeyModifiers held;
+    held.control = IsControlDown();
+    held.alt = IsAltDown();
+    held.shift = IsShiftDown();
+    return held;
+}
+
 void SetKeyDown(int vk, bool down)
 {
     if (vk > 0 && vk < 256)

@@ -72,6 +72,17 @@ bool IsAltDown();
 bool IsControlDown();
 bool IsShiftDown();
 
+// The modifier keys held with a key press. A key event carries those of its
+// own moment: by the time a batch of events is handled the keys may have
+// been let go again, so whoever handles an event asks the event.
+struct KeyModifiers {
+    bool control = false;
+    bool alt = false;
+    bool shift = false;
+};
+// The modifiers held now, for callers that have no event to ask.
+KeyModifiers HeldModifiers();
+
 // Records a key going down or up. The event layer calls it; tests use it to
 // hold keys down.
 void SetKeyDown(int virtualKey, bool down);

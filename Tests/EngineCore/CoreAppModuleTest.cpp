@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -42,6 +43,7 @@ int16_t QueryExit3()
 int gTicks = 0;
 bool gTickWaits = false;
 bool gTickAsksExit = false;
+bool gTickSwitches = false;
 void Tick1()
 {
     ++gTicks;
@@ -49,7 +51,19 @@ void Tick1()
         Wait(3);
     if (gTickAsksExit)
         RequestModuleExit();
+    if (gTickSwitches)
+        SwitchToModule(3);
 }
+
+// A handler of module 3 that asks to leave and then waits, as a module
+// object's handler may: the module must still be there when the wait ends.
+void LeaveThenWait(const char* who)
+{
+    RequestModuleExit();
+    Wait(3);
+    Log(std::string(who) + " waited");
+}
+int gTicks3 = 0;
 
 int32_t gLastKey = 0;
 int32_t Key1(int16_t key)
@@ -177,9 +191,11 @@ public:
     void Service() override
     {
         ++services;
+        if (services == quitAfter)
+            platform::SetQuitPending(true);
         if (services == inputAfter)
             platform::PostEvent(input);
-        if (services > 50)
+        if (services > 50 && !endless)
             playing = false; // a test that fails ends anyway
         if (platform::Window* w = platform::Window::Main(); w && (offsets.empty() || offsets.back() != w->ViewOffsetY()))
             offsets.push_back(w->ViewOffsetY());
@@ -207,9 +223,13 @@ public:
     int services = 0;
     bool playing = false;
     bool entrySoundPlays = false;
+    bool endless = false; // the sounds never end
     std::vector<int> offsets;
     int inputAfter = -1;
     platform::Event input;
+    // A wait that never ends is ended this way, so that the test fails
+    // instead of hanging.
+    int quitAfter = -1;
 };
 
 class ModuleApp : public CCoreApp {
@@ -265,11 +285,12 @@ protected:
     {
         gLog.clear();
         gTicks = 0;
-        gTickWaits = gTickAsksExit = gClickSwitches = false;
+        gTickWaits = gTickAsksExit = gClickSwitches = gTickSwitches = false;
+        gTicks3 = 0;
+        gTable3 = MakeTable3();
         gClickResult = 0;
         gTextClickResult = 0;
         gQueryResult = 0;
-        gTable3.queryExit = nullptr;
         gLastKey = 0;
         platform::ClearEvents();
         platform::ReleaseAllKeys();
@@ -285,6 +306,7 @@ protected:
     }
     void TearDown() override
     {
+        platform::SetQuitPending(false);
         platform::SetCommandLine("");
         platform::ReleaseAllKeys();
         platform::ClearEvents();
@@ -775,6 +797,46 @@ TEST_F(ModuleTest, AskedLeaveLetsTheModulesAnimationsEndFirst)
     EXPECT_EQ(display.updates, 0);
 }
 
+TEST_F(ModuleTest, AnEntrySoundThatNeverEndsHoldsTheModulesStartOnlyForAWhile)
+{
+    platform::SetCommandLine("");
+    Started();
+    sound.entrySoundPlays = true;
+    sound.endless = true;
+    const uint64_t start = clock.Milliseconds();
+    ReloadModule();
+    const uint64_t waited = clock.Milliseconds() - start;
+    EXPECT_GE(waited, uint64_t{CCoreApp::kEntrySoundLimit});
+    EXPECT_LE(waited, uint64_t{CCoreApp::kEntrySoundLimit} + 100);
+    EXPECT_EQ(gLog.back(), "started 1");
+}
+
+TEST_F(ModuleTest, AnimationsThatNeverEndHoldTheLeaveOnlyForAWhile)
+{
+    Started();
+    app.SetDisplayPort(&display);
+    gQueryResult = 1;
+    gTable3.queryExit = &QueryExit3;
+    display.animationsEndAfter = 1 << 30;
+    // The wait ticks the engine (sounds go on) and sleeps between ticks.
+    SwitchToModule(3);
+    sound.services = 0;
+    uint64_t start = clock.Milliseconds();
+    app.ExitModule(true);
+    const uint64_t waited = clock.Milliseconds() - start;
+    EXPECT_GE(waited, uint64_t{CCoreApp::kAnimationEndLimit});
+    EXPECT_LE(waited, uint64_t{CCoreApp::kAnimationEndLimit} + 100);
+    EXPECT_GE(sound.services, 500);
+    EXPECT_LE(sound.services, 700);
+    // A close ends it at once.
+    SwitchToModule(3);
+    platform::SetQuitPending(true);
+    start = clock.Milliseconds();
+    app.ExitModule(true);
+    EXPECT_LT(clock.Milliseconds() - start, 100u);
+    EXPECT_EQ(gLog.back(), "exit 3");
+}
+
 TEST_F(ModuleTest, ShakeScreenMovesDownUpAndBackWaitingBetween)
 {
     Started();
@@ -788,4 +850,109 @@ TEST_F(ModuleTest, ShakeScreenMovesDownUpAndBackWaitingBetween)
     EXPECT_EQ(window.ViewOffsetY(), 0);
     window.Destroy();
     platform::ClearEvents();
+}
+
+TEST_F(ModuleTest, ALeaveAskedByAHandlerThatThenWaitsHappensAfterTheHandler)
+{
+    // Every kind of call into the module: its exit entry (which frees the
+    // module's objects) must not run while the handler is still waiting.
+    Started();
+    for (std::string who : {"tick", "key", "click", "idle", "started"}) {
+        gTable3 = MakeTable3();
+        if (who == "started")
+            gTable3.started = [] { LeaveThenWait("started"); };
+        gLog.clear();
+        SwitchToModule(3);
+        if (who == "tick") {
+            gTable3.tick = [] { LeaveThenWait("tick"); };
+        } else if (who == "key") {
+            gTable3.key = [](int16_t) -> int32_t {
+                LeaveThenWait("key");
+                return 1;
+            };
+            app.SafeKeyDown('K');
+        } else if (who == "click") {
+            gTable3.click = [](CPoint16) -> int16_t {
+                LeaveThenWait("click");
+                return 1;
+            };
+            app.SafeMouseDownAt(CPoint16(5, 5));
+        } else if (who == "idle") {
+            app.GetIdleList()->AddIdler([] { LeaveThenWait("idle"); }, 0);
+        }
+        // A tick outside every handler serves the request.
+        for (int i = 0; i < 3 && app.GetCurrentModule() == 3; ++i) {
+            clock.Advance(17);
+            app.Tick();
+        }
+        EXPECT_EQ(app.GetCurrentModule(), 1) << who;
+        const auto waited = std::find(gLog.begin(), gLog.end(), who + " waited");
+        const auto exited = std::find(gLog.begin(), gLog.end(), "exit 3");
+        ASSERT_NE(waited, gLog.end()) << who;
+        ASSERT_NE(exited, gLog.end()) << who;
+        EXPECT_LT(waited - gLog.begin(), exited - gLog.begin()) << who << ": the module was left while its handler waited";
+    }
+}
+
+TEST_F(ModuleTest, AModuleEnteredFromATickEntryTicksDuringItsStartedEntrysWait)
+{
+    Started();
+    gTable3.tick = [] { ++gTicks3; };
+    gTable3.started = [] {
+        Wait(5);
+        Log("started 3 waited");
+    };
+    gTickSwitches = true;
+    clock.Advance(17);
+    app.Tick();
+    EXPECT_EQ(app.GetCurrentModule(), 3);
+    EXPECT_EQ(gLog.back(), "started 3 waited");
+    EXPECT_GE(gTicks3, 3);
+    EXPECT_FALSE(app.IsModuleTickRunning());
+}
+
+TEST_F(ModuleTest, TheModuleTickAndWaitGoOnAcrossTheMillisecondClocksWrap)
+{
+    Started();
+    clock.Set((uint64_t{1} << 32) - 50);
+    app.Tick();
+    gTicks = 0;
+    for (int i = 0; i < 6; ++i) {
+        clock.Advance(17);
+        app.Tick();
+    }
+    EXPECT_EQ(gTicks, 6);
+    // A wait of 3 ticks across the wrap ends after about 3 ticks.
+    clock.Set((uint64_t{2} << 32) - 20);
+    sound.services = 0;
+    sound.quitAfter = 500;
+    const uint64_t before = clock.Milliseconds();
+    Wait(3);
+    EXPECT_FALSE(platform::IsQuitPending());
+    EXPECT_LE(clock.Milliseconds() - before, 70u);
+}
+
+TEST_F(ModuleTest, LeavingModuleZeroClosesItsFile)
+{
+    // Module 0 is the current one until the home module is entered.
+    ASSERT_EQ(app.GetCurrentModule(), 0);
+    ASSERT_TRUE(app.GetModuleResMgr(0)->IsOpen());
+    app.ExitModule(false);
+    EXPECT_FALSE(app.GetModuleResMgr(0)->IsOpen());
+}
+
+TEST_F(ModuleTest, ASecondSubModuleIsRefusedAndTheFirstSuspendedModuleComesBack)
+{
+    Started();
+    CIdle* idler = app.GetIdleList()->AddIdler([] {}, 5);
+    EnterSubModule(3);
+    ASSERT_EQ(InSubModule(), 1);
+    gLog.clear();
+    EnterSubModule(3);
+    EXPECT_TRUE(gLog.empty());
+    EXPECT_EQ(app.GetCurrentModule(), 3);
+    LeaveSubModule();
+    EXPECT_EQ(app.GetCurrentModule(), 1);
+    EXPECT_EQ(InSubModule(), 0);
+    EXPECT_EQ(app.GetIdleList()->Find(idler->Callback()), idler);
 }

@@ -10,6 +10,7 @@
 #include "Engine/Core/CCoreException.h"
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Core/ResFileIo.h"
+#include "Platform/Clock.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Settings.h"
 #include "Support/TempFolder.h"
@@ -34,7 +35,7 @@ public:
     const char* GetVersion() override { return "1.01"; }
     void AfterInit() override { ++afterInits; }
     void BeforeExit() override { ++beforeExits; }
-    ModuleJumpTable* ApplicationJumpTable(unsigned) override { return nullptr; }
+    ModuleJumpTable* ApplicationJumpTable(unsigned module) override { return module == 1 ? table : nullptr; }
     void Quit() override { ++quits; }
     int16_t RunAdultSection() override { return 1; }
     bool GetUserNameAndPath(char*, int, char*, int) override { return false; }
@@ -44,6 +45,7 @@ public:
         *h = 480;
     }
 
+    ModuleJumpTable* table = nullptr; // the home module's
     int failWith = 0;
     int afterInits = 0;
     int beforeExits = 0;
@@ -213,6 +215,8 @@ TEST_F(CoreAppTest, MissingModuleZeroAsksForTheDiscUntilCancelThenQuits)
         ASSERT_EQ(boxes.shown.size(), 2u);
         EXPECT_NE(boxes.shown[0].find("Please insert CD"), std::string::npos);
     }
+    // The reason the program ends, for its exit status.
+    EXPECT_NE(app.GetFailure().find("Zaravi0.res"), std::string::npos) << app.GetFailure();
     // The search ran without the module readers' own prompt.
     EXPECT_TRUE(resio::IsPromptEnabled());
     // A first paint after a given-up Init does not start the engine.
@@ -233,6 +237,7 @@ TEST_F(CoreAppTest, OpenModuleResFilePromptsWithTheFileNameAndCancelQuits)
     EXPECT_NE(boxes.shown[0].find("Zaravi7.res"), std::string::npos);
     EXPECT_EQ(boxes.shown[0].find("%1"), std::string::npos);
     EXPECT_EQ(app.quits, 1);
+    EXPECT_NE(app.GetFailure().find("Zaravi7.res"), std::string::npos) << app.GetFailure();
 }
 
 TEST_F(CoreAppTest, StartAndExitRunOnceWhateverAsksForThem)
@@ -280,14 +285,68 @@ TEST_F(CoreAppTest, FailuresInsideAnEntryPointAreReportedOnceAndEndInTheExitExce
     }
 }
 
+// The home module's handlers each read a module file that has gone (the
+// disc taken out): the read asks for the disc, and the user cancels.
+void ReadFromAGoneDisc() { resio::InsertCDPrompt(); }
+int32_t KeyReadsFromAGoneDisc(int16_t)
+{
+    ReadFromAGoneDisc();
+    return 0;
+}
+int16_t ClickReadsFromAGoneDisc(CPoint16)
+{
+    ReadFromAGoneDisc();
+    return 0;
+}
+
 TEST_F(CoreAppTest, ExitExceptionPassesThroughTheEntryPointsUnreported)
 {
-    ScriptedBoxes boxes;
-    resio::CancelAction old = resio::SetCancelAction({});
-    resio::SetCancelAction(old);
-    // The module readers' Cancel ends the program through the exit exception.
-    EXPECT_THROW(old(), CCorExceptionExit);
-    EXPECT_TRUE(boxes.shown.empty());
+    platform::SteppedClock clock(100000);
+    platform::ScopedClock scoped(clock);
+    ModuleJumpTable home;
+    home.tick = &ReadFromAGoneDisc;
+    home.key = &KeyReadsFromAGoneDisc;
+    home.click = &ClickReadsFromAGoneDisc;
+    app.table = &home;
+    WriteModuleZero(tree / "local");
+    fs::copy_file(tree / "local" / "Zaravi0.res", tree / "local" / "Zaravi1.res");
+    app.SafeInit();
+    app.SafePaint();
+    ASSERT_TRUE(app.IsRunning());
+    struct Case {
+        const char* entry;
+        bool engineCancelAction; // false: none installed, the prompt throws its own
+    } cases[] = {{"tick", true}, {"key", true}, {"click", true}, {"tick", false}};
+    for (const Case& c : cases) {
+        ScriptedBoxes boxes; // every box answers Cancel
+        resio::ResetPromptCancelled();
+        resio::CancelAction engines;
+        if (!c.engineCancelAction)
+            engines = resio::SetCancelAction({});
+        const std::string entry = c.entry;
+        clock.Advance(17);
+        try {
+            if (entry == "tick")
+                app.SafeTick();
+            else if (entry == "key")
+                app.SafeKeyDown('K');
+            else
+                app.SafeMouseDownAt(CPoint16(5, 5));
+            ADD_FAILURE() << c.entry << ": the entry point returned";
+        } catch (const CCorExceptionExit&) {
+        } catch (...) {
+            ADD_FAILURE() << c.entry << ": something other than the exit exception left the entry point";
+        }
+        if (!c.engineCancelAction)
+            resio::SetCancelAction(engines);
+        // The prompt itself, and no failure report after it.
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.entry;
+        EXPECT_NE(boxes.shown[0].find("Please insert CD"), std::string::npos) << boxes.shown[0];
+        EXPECT_NE(app.GetFailure().find("cancelled"), std::string::npos) << app.GetFailure();
+    }
+    resio::ResetPromptCancelled();
+    app.Exit(); // while the home module's table is still there
+    app.table = nullptr;
 }
 
 TEST_F(CoreAppTest, WaveFormatFollowsRateAndBits)

@@ -1,5 +1,7 @@
 #include "SoundFixture.h"
 
+#include <memory>
+
 #include "Engine/Media/SoundInterface.h"
 #include "Engine/Media/SoundPayload.h"
 #include "Platform/AudioWave.h"
@@ -175,6 +177,26 @@ TEST_F(SoundTest, SoundsFromMemory)
     EXPECT_EQ(std::vector<uint8_t>(mManager->GetSoundData(9), mManager->GetSoundData(9) + 50), second);
     Run(100);
     EXPECT_FALSE(mManager->IsSoundPlaying(-1));
+}
+
+TEST_F(SoundTest, FreeingFreesOnlyWhatTheSoundListOwns)
+{
+    Start();
+    const auto bytes = Ramp(40);
+    ASSERT_NE(mManager->LoadSoundFromData(5, bytes.data(), 40), nullptr);
+    // An entry that is not the manager's (here the test's own) is left to
+    // its owner: still whole, and the manager's own sounds untouched.
+    auto notOurs = std::make_unique<SSoundEntry>();
+    notOurs->id = 5;
+    notOurs->size = 77;
+    mManager->FreeSoundResource(notOurs.get());
+    EXPECT_EQ(notOurs->size, 77u);
+    ASSERT_EQ(mManager->Sounds().size(), 1u);
+    EXPECT_EQ(mManager->GetSoundLength(5), 40u);
+    // Its own entry goes from the list.
+    mManager->FreeSoundResource(mManager->FindEntry(5));
+    EXPECT_TRUE(mManager->Sounds().empty());
+    mManager->FreeSoundResource(nullptr);
 }
 
 } // namespace

@@ -94,6 +94,11 @@ TEST_F(InputTest, KeysArriveAsKeyDownButAltKeysAndF10AreSystemKeys)
     EXPECT_TRUE(e.alt);
     EXPECT_FALSE(e.shift);
     EXPECT_FALSE(IsControlDown());
+    // What the engine's key handling is given: the event's, not the held ones.
+    EXPECT_TRUE(e.Modifiers().control);
+    EXPECT_TRUE(e.Modifiers().alt);
+    EXPECT_FALSE(HeldModifiers().control);
+    EXPECT_TRUE(HeldModifiers().alt);
 }
 
 TEST_F(InputTest, SecondPressOfADoubleClickComesAsADoubleClick)

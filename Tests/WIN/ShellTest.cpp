@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Engine/Core/CCoreApp.h"
+#include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/HomeModule.h"
 #include "Platform/Clock.h"
 #include "Platform/CommandLine.h"
@@ -39,7 +43,18 @@ public:
         ++afterInits;
         COrvanApp::AfterInit();
     }
-    void BeforeExit() override { ++beforeExits; }
+    void BeforeExit() override
+    {
+        ++beforeExits;
+        timerSetAtExit = platform::IsTimerSet(1);
+        if (failExit)
+            throw std::bad_alloc();
+    }
+    int16_t RunAdultSection() override
+    {
+        ++adultRuns;
+        return 1;
+    }
     void PlayIntro() override
     {
         if (!nestedClose)
@@ -57,6 +72,9 @@ public:
     }
 
     bool failInit = false;
+    bool failExit = false;
+    bool timerSetAtExit = false;
+    int adultRuns = 0;
     bool nestedClose = false;
     bool runningInLoop = true;
     bool loopSawQuit = false;
@@ -77,6 +95,8 @@ public:
     {
         if (++ticks == 5000)
             platform::InjectClose(); // the test failed: end it anyway
+        if (auto it = at.find(ticks); it != at.end())
+            it->second();
         if (ticks == quitAfter) {
             moduleAtQuit = GetCoreApp()->GetCurrentModule();
             platform::InjectVirtualKey(platform::kVkControl, true);
@@ -89,6 +109,8 @@ public:
     void OnActivateApp(bool active) override { activations.push_back(active); }
     void ReleaseDriver() override { ++releases; }
 
+    // What happens at a tick (by its number).
+    std::map<int, std::function<void()>> at;
     int quitAfter = -1;
     int32_t moduleAtQuit = -1;
     int ticks = 0;
@@ -164,6 +186,8 @@ TEST_F(ShellTest, StartsTicksAndEndsWithCtrlX)
     EXPECT_EQ(engine.afterInits, 1);
     EXPECT_EQ(engine.beforeExits, 1);
     EXPECT_FALSE(engine.IsRunning());
+    // The view stops the engine first, then its timer.
+    EXPECT_TRUE(engine.timerSetAtExit);
     // The home module passed straight on to the lab.
     EXPECT_EQ(sound.moduleAtQuit, 2);
     EXPECT_GE(sound.purges, 1);
@@ -294,4 +318,147 @@ TEST_F(ShellTest, FirstRunTakesThePrinterFromTheProfileAndLaterRunsKeepTheirs)
     SetDefaultPrinterFromIni();
     r = engine.GetUserPrefs().Record();
     EXPECT_EQ(std::string(r.deviceName), std::string("A printer name far longer than thirty-two characters").substr(0, 31));
+}
+
+namespace {
+
+// Presses the key with the modifiers and lets all go again at once, as a
+// fast tap does: the events are handled after every key is up.
+void Tap(std::vector<int> modifiers, int key)
+{
+    for (int m : modifiers)
+        platform::InjectVirtualKey(m, true);
+    platform::InjectVirtualKey(key, true);
+    platform::InjectVirtualKey(key, false);
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+        platform::InjectVirtualKey(*it, false);
+}
+
+// Keeps whether scanning was switched on.
+class ScanningDisplay : public CCoreDisplayPort {
+public:
+    bool IsScanning() override { return on; }
+    void SetScanning(bool scanning) override
+    {
+        on = scanning;
+        switchedOn = switchedOn || scanning;
+    }
+    bool on = false;
+    bool switchedOn = false;
+};
+
+} // namespace
+
+TEST_F(ShellTest, EngineKeysTappedInOneBatchKeepTheirModifiers)
+{
+    using platform::kVkControl;
+    using platform::kVkMenu;
+    using platform::kVkShift;
+    ScanningDisplay display;
+    engine.SetDisplayPort(&display);
+    // The home module disallows the adult key; the test allows it again.
+    sound.at[20] = [] {
+        EnableAdultSectionKey(1);
+        Tap({kVkControl, kVkShift}, CCoreApp::kAdultSectionKey);
+    };
+    sound.at[30] = [] { Tap({kVkControl, kVkMenu}, CCoreApp::kAdultSectionKey); };
+    sound.at[40] = [this] {
+        SUserPrefsRecord record = engine.GetUserPrefs().Record();
+        record.scanningOn = 1;
+        engine.GetUserPrefs().CopyFrom(record);
+        Tap({kVkControl, kVkShift}, 'S');
+    };
+    sound.at[50] = [] { Tap({kVkControl}, 'Q'); };
+    ASSERT_TRUE(framework.InitInstance());
+    EXPECT_EQ(framework.Run(), 0);
+    EXPECT_EQ(engine.adultRuns, 2);
+    EXPECT_TRUE(display.switchedOn);
+    EXPECT_LT(sound.ticks, 100) << "Ctrl+Q did not quit";
+    engine.SetDisplayPort(nullptr);
+}
+
+TEST_F(ShellTest, TimerOneStopsEvenWhenTheEnginesExitFails)
+{
+    engine.failExit = true;
+    sound.quitAfter = 10;
+    ASSERT_TRUE(framework.InitInstance());
+    EXPECT_EQ(framework.Run(), 0);
+    EXPECT_TRUE(engine.timerSetAtExit);
+    EXPECT_TRUE(ShownOnce("Out of Memory Error."));
+    EXPECT_FALSE(platform::IsTimerSet(1));
+    EXPECT_EQ(framework.GetMainFrame(), nullptr);
+}
+
+// Each case runs a program of its own, as main does: the framework
+// application first, then the engine application.
+class ExitStatusTest : public ::testing::Test {
+protected:
+    ExitStatusTest()
+    {
+        mOldBoxes = platform::SetMessageBoxHandler([](const platform::MessageRequest&) {
+            return platform::MessageAnswer::Cancel;
+        });
+    }
+    ~ExitStatusTest() override
+    {
+        platform::SetMessageBoxHandler(mOldBoxes);
+        platform::ClearEvents();
+        platform::ReleaseAllKeys();
+        platform::SetCommandLine("");
+    }
+    testsupport::ScopedUserFolders folders;
+    platform::SteppedClock clock{5000};
+    platform::ScopedClock scopedClock{clock};
+
+private:
+    platform::MessageBoxHandler mOldBoxes;
+};
+
+TEST_F(ExitStatusTest, AFailedStartEndsWithStatusOneAndItsReasonOnOneLine)
+{
+    struct Case {
+        const char* what;
+        const char* reason; // null: a run that ends well
+    } cases[] = {
+        {"no module files", "module file Zaravi0.res was not found"},
+        {"Cancel at the prompt for a module file", "module file Zaravi1.res could not be opened"},
+        {"a second copy", "another copy is already running"},
+        {"a run ended with Ctrl+X", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.what;
+        platform::ClearEvents();
+        platform::ReleaseAllKeys();
+        platform::SetCommandLine("");
+        ResetHomeModule();
+        testsupport::TempFolder content;
+        std::unique_ptr<platform::SingleInstanceLock> first;
+        if (what == "a second copy") {
+            first = std::make_unique<platform::SingleInstanceLock>(LoadStringResource(kIdsAppTitle));
+            ASSERT_TRUE(first->Acquire());
+        }
+        if (what == "Cancel at the prompt for a module file")
+            fs::copy_file(fs::path(ZARAVI_TEST_DATA_DIR) / "Zaravi0.res", content / "Zaravi0.res");
+        CTlxApp shell;
+        TestEngine program;
+        TickCounter ticks;
+        program.SetSoundPort(&ticks);
+        program.SetLocalResourceFolder(content.Path().string() + "/");
+        if (what == "a run ended with Ctrl+X") {
+            program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+            ticks.quitAfter = 10;
+        }
+        std::ostringstream errors;
+        const int status = RunProgram(shell, errors);
+        if (c.reason) {
+            EXPECT_EQ(status, 1) << what;
+            EXPECT_EQ(errors.str(), std::string("zaravi: ") + c.reason + "\n") << what;
+        } else {
+            EXPECT_EQ(status, 0) << what;
+            EXPECT_EQ(errors.str(), "") << what;
+            EXPECT_LT(ticks.ticks, 100) << what;
+        }
+        program.Exit();
+        program.SetSoundPort(nullptr);
+    }
 }

@@ -33,6 +33,8 @@ CCoreApp::SystemMessagePump gSystemPump = nullptr;
 
 std::string Caption() { return GetCoreApp() ? GetCoreApp()->GetTitle() : LoadAppString(kStrAppTitle, ""); }
 
+constexpr const char* kCancelledAtDiscPrompt = "a module file could not be read (cancelled at the insert-the-disc prompt)";
+
 } // namespace
 
 CCoreApp* GetCoreApp() { return gCoreApp; }
@@ -59,7 +61,11 @@ CCoreApp::CCoreApp()
     gCoreApp = this;
     // Cancel at the insert-the-disc prompt of a module-file read ends the
     // program through the exit exception.
-    resio::SetCancelAction([] { throw CCorExceptionExit(); });
+    resio::SetCancelAction([] {
+        if (CCoreApp* app = GetCoreApp())
+            app->NoteFailure(kCancelledAtDiscPrompt);
+        throw CCorExceptionExit();
+    });
     // The screen stays still while the prompt is up, and is drawn again
     // whole once the user has put the disc back.
     resio::PromptHooks hooks;
@@ -237,6 +243,7 @@ void CCoreApp::Init()
         mNetwork.Configure(mNetworkSourceFolder, CNetworkInstall::DefaultCacheFolder(), mShortName, GetHomeModule(),
                            title);
         if (!DownloadResourceFile(0, false)) {
+            NoteFailure("the network copy of module 0's file failed");
             Quit();
             return;
         }
@@ -247,6 +254,8 @@ void CCoreApp::Init()
     const bool found = FindModuleZero();
     resio::SetPromptEnabled(prompting);
     if (!found) {
+        NoteFailure("module file " + std::filesystem::path(GetModuleResFileName(0)).filename().string() +
+                    " was not found");
         Quit();
         return;
     }
@@ -326,11 +335,17 @@ void CCoreApp::Exit()
 {
     if (!mStarted)
         return;
-    // 1.
-    if (!mOutsideSection)
-        ExitModule(false);
-    // 2.
-    mStarted = 0;
+    {
+        // A switch the leaving module asks for is not carried out.
+        DispatchGuard guard(*this);
+        // 1.
+        if (!mOutsideSection)
+            ExitModule(false);
+        // 2.
+        mStarted = 0;
+        mExitRequest = 0;
+        mDeferredAction = nullptr;
+    }
     mUpdatesSuspended = 1;
     mDisplay->SetScanning(false);
     // 3.
@@ -369,6 +384,7 @@ auto CCoreApp::Guarded(Fn&& fn) -> decltype(fn())
     } catch (const CCorExceptionBase&) {
         throw; // already reported (or nothing to report): on to the message loop
     } catch (const CResourcePromptCancelled&) {
+        NoteFailure(kCancelledAtDiscPrompt);
         throw CCorExceptionExit();
     } catch (const std::bad_alloc&) {
         ReportException(true);
@@ -392,10 +408,12 @@ void CCoreApp::SafeTick()
     Guarded([this] { Tick(); });
 }
 
-int32_t CCoreApp::SafeKeyDown(int32_t key)
+int32_t CCoreApp::SafeKeyDown(int32_t key, platform::KeyModifiers modifiers)
 {
-    return Guarded([this, key] { return KeyDown(key); });
+    return Guarded([this, key, modifiers] { return KeyDown(key, modifiers); });
 }
+
+int32_t CCoreApp::SafeKeyDown(int32_t key) { return SafeKeyDown(key, platform::HeldModifiers()); }
 
 int16_t CCoreApp::SafeMouseDownAt(const CPoint16& point)
 {
@@ -412,9 +430,16 @@ void CCoreApp::SafePaint()
     Guarded([this] { UpdateScreen(); });
 }
 
+void CCoreApp::NoteFailure(const std::string& reason)
+{
+    if (mFailure.empty())
+        mFailure = reason;
+}
+
 void CCoreApp::ReportException(bool outOfMemory)
 {
     mUpdatesSuspended = 1;
+    NoteFailure(outOfMemory ? "out of memory" : "an unexpected error stopped the program");
     if (outOfMemory) {
         std::string text = LoadAppString(kMsgOutOfMemory, kOutOfMemoryText);
         platform::ShowMessageBox(text, Caption());
@@ -427,41 +452,30 @@ void CCoreApp::ReportException(bool outOfMemory)
 
 // ---------------------------------------------------------------- tick and input
 
-// Counts the calls into the module (a click, a key, the module's tick, a
-// walk over the idle list): module switches asked for inside them wait.
-class CCoreApp::DispatchGuard {
-public:
-    explicit DispatchGuard(CCoreApp& app) : mApp(app) { ++mApp.mDispatchDepth; }
-    ~DispatchGuard() noexcept(false)
-    {
-        if (--mApp.mDispatchDepth == 0 && std::uncaught_exceptions() == 0)
-            mApp.RunDeferred();
-    }
-    DispatchGuard(const DispatchGuard&) = delete;
-    DispatchGuard& operator=(const DispatchGuard&) = delete;
-
-private:
-    CCoreApp& mApp;
-};
-
 void CCoreApp::RunOrDefer(void (*action)(int32_t), int32_t argument)
 {
-    if (mDispatchDepth > 0) {
-        // One switch at a time: the latest request wins, as it would have
-        // overridden the earlier one had both run at once.
-        mDeferredAction = action;
-        mDeferredArgument = argument;
-        return;
-    }
-    action(argument);
+    // One switch at a time: the latest request wins, as it would have
+    // overridden the earlier one had both run at once.
+    mDeferredAction = action;
+    mDeferredArgument = argument;
+    if (mDispatchDepth == 0)
+        RunDeferred();
 }
 
 void CCoreApp::RunDeferred()
 {
     while (mDeferredAction) {
         auto action = mDeferredAction;
+        const int32_t argument = mDeferredArgument;
         mDeferredAction = nullptr;
-        action(mDeferredArgument);
+        // The switch counts as a call into the module: what its entries ask
+        // for waits until the whole switch is done, and is taken here.
+        ++mDispatchDepth;
+        struct Depth {
+            int& depth;
+            ~Depth() { --depth; }
+        } depth{mDispatchDepth};
+        action(argument);
     }
 }
 
@@ -479,14 +493,18 @@ void CCoreApp::Tick()
     // 3.
     if (mModuleDescriptor && !mExitingModule && !mExitRequest && !mCreatingModule && !mOutsideSection) {
         const uint32_t now = TickCount();
-        if (!mModuleTickRunning && mLastModuleTick < now) {
+        // A new tick on the wrapping count: later by less than half its range.
+        if (!mModuleTickRunning && static_cast<int32_t>(now - mLastModuleTick) > 0) {
             mLastModuleTick = now;
+            // The guard is cleared before what the tick entry deferred runs
+            // (the guard's end): a module entered then gets its own ticks
+            // during the waits of its started entry.
+            DispatchGuard guard(*this);
             mModuleTickRunning = 1;
             struct Clear {
                 int32_t& flag;
                 ~Clear() { flag = 0; }
             } clear{mModuleTickRunning};
-            DispatchGuard guard(*this);
             if (mModuleDescriptor && mModuleDescriptor->tick)
                 mModuleDescriptor->tick();
         }
@@ -499,8 +517,10 @@ void CCoreApp::Tick()
             mIdleList->RunDue();
         }
     }
-    // 4. An exit request is served before anything is drawn.
-    if (mExitRequest) {
+    // 4. An exit request is served before anything is drawn, by a tick
+    // that runs outside every call into the module: one asked for by a
+    // handler that then waits is served once that handler has returned.
+    if (mExitRequest && mDispatchDepth == 0) {
         mExitRequest = 0;
         GoBack();
         return;
@@ -518,37 +538,50 @@ void CCoreApp::ServiceSound()
         mSoundPort->Service();
 }
 
-int32_t CCoreApp::KeyDown(int32_t key)
+int32_t CCoreApp::KeyDown(int32_t key) { return KeyDown(key, platform::HeldModifiers()); }
+
+void CCoreApp::RunAdultSectionKey()
+{
+    // Hiding movies and the fade to black come with movies and palettes.
+    const int32_t current = GetCurrentModule();
+    const int32_t previous = mPreviousModule;
+    ExitModule(false);
+    SetCurrentModule(0);
+    mPreviousModule = current;
+    mOutsideSection = 1;
+    const int16_t result = RunAdultSection();
+    mOutsideSection = 0;
+    SetCurrentModule(current);
+    mPreviousModule = previous;
+    if (result == 0) {
+        GoToModule(GetHomeModule(), true);
+        mPreviousModule = previous;
+    } else if (result == 1) {
+        GoToModule(current, true);
+        mPreviousModule = previous;
+    } else if (result == 2) {
+        mOutsideSection = 1;
+        Quit();
+    }
+}
+
+int32_t CCoreApp::KeyDown(int32_t key, platform::KeyModifiers modifiers)
 {
     // 1.
     if (mBusyCount != 0)
         return 1;
     DispatchGuard guard(*this);
-    const bool control = platform::IsControlDown();
-    // 2. The adult section.
-    if (key == kAdultSectionKey && control && (platform::IsAltDown() || platform::IsShiftDown()) &&
-        mAdultKeyAllowed) {
-        // Hiding movies and the fade to black come with movies and palettes.
-        const int32_t current = GetCurrentModule();
-        const int32_t previous = mPreviousModule;
-        ExitModule(false);
-        SetCurrentModule(0);
-        mPreviousModule = current;
-        mOutsideSection = 1;
-        const int16_t result = RunAdultSection();
-        mOutsideSection = 0;
-        SetCurrentModule(current);
-        mPreviousModule = previous;
-        if (result == 0) {
-            GoToModule(GetHomeModule(), true);
-            mPreviousModule = previous;
-        } else if (result == 1) {
-            GoToModule(current, true);
-            mPreviousModule = previous;
-        } else if (result == 2) {
-            mOutsideSection = 1;
-            Quit();
-        }
+    // The modifiers are those the key was pressed with, not those held by
+    // the time its event is handled.
+    const bool control = modifiers.control;
+    const bool altOrShift = modifiers.alt || modifiers.shift;
+    // 2. The adult section leaves the module: like every switch it waits
+    // until no call into the module runs (here, the end of this key).
+    if (key == kAdultSectionKey && control && altOrShift && mAdultKeyAllowed) {
+        RunOrDefer([](int32_t) {
+            if (CCoreApp* app = GetCoreApp())
+                app->RunAdultSectionKey();
+        }, 0);
         return 0;
     }
     // 3.
@@ -563,8 +596,7 @@ int32_t CCoreApp::KeyDown(int32_t key)
         return 0;
     }
     // 5. Scanning on and off.
-    if (key == 'S' && control && (platform::IsAltDown() || platform::IsShiftDown()) && mUserPrefs.ScanningOn() &&
-        !mScanningSuspended) {
+    if (key == 'S' && control && altOrShift && mUserPrefs.ScanningOn() && !mScanningSuspended) {
         mDisplay->SetScanning(!mDisplay->IsScanning());
         if (mModuleDescriptor && mModuleDescriptor->state)
             mModuleDescriptor->state(mDisplay->IsScanning() ? kScanningOn : kScanningOff);
@@ -753,6 +785,7 @@ bool CCoreApp::OpenModuleResFile(int32_t module, bool prompt)
             return true;
         if (!prompt)
             return false;
+        const std::string shortName = std::filesystem::path(name).filename().string();
         std::string text = LoadAppString(
             kMsgCannotOpenResFile,
             "Unable to open resource file %1.\nPress OK to try reading again. Press Cancel to Exit Program.");
@@ -761,6 +794,7 @@ bool CCoreApp::OpenModuleResFile(int32_t module, bool prompt)
         auto answer = platform::ShowMessageBox(text, GetTitle(), platform::MessageButtons::OkCancel,
                                                platform::MessageIcon::Error, 1);
         if (answer != platform::MessageAnswer::Ok) {
+            NoteFailure("module file " + shortName + " could not be opened");
             Quit();
             return false;
         }

@@ -7,6 +7,7 @@
 // application class from it and supplies the names, the module table, the
 // quit action and the screen size.
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <new>
 #include <string>
@@ -18,6 +19,7 @@
 #include "Engine/Core/CUserPrefs.h"
 
 #include "Engine/Core/ModuleJumpTable.h"
+#include "Platform/VirtualKeys.h"
 
 class AppPrefsBlock;
 class CIdleList;
@@ -205,6 +207,9 @@ public:
     void SafeInit();
     void SafeExit();
     void SafeTick();
+    // The key with the modifiers its event carried; without them, the
+    // modifiers held now.
+    int32_t SafeKeyDown(int32_t key, platform::KeyModifiers modifiers);
     int32_t SafeKeyDown(int32_t key);
     int16_t SafeMouseDownAt(const CPoint16& point);
     int32_t SafeMouseDown(const CPoint16& point);
@@ -215,9 +220,16 @@ public:
     // True while one of the entry points runs: a close arriving now must
     // not destroy the engine under the running call.
     bool IsInsideEntryPoint() const { return mEntryDepth > 0; }
+    // Why the engine ended the program, in one line: a module file not
+    // found or not opened, Cancel at a prompt, a failed network copy, a
+    // failure report. Empty while nothing went wrong; the first reason is
+    // the one kept.
+    void NoteFailure(const std::string& reason);
+    const std::string& GetFailure() const { return mFailure; }
 
     // ---- the tick and input ----
     void Tick();
+    int32_t KeyDown(int32_t key, platform::KeyModifiers modifiers);
     int32_t KeyDown(int32_t key);
     int16_t MouseDown(const CPoint16& point);
     // The adult-section key: this letter with Ctrl and with Alt or Shift.
@@ -252,8 +264,11 @@ public:
     int32_t ScreenToModuleX(int32_t x) const { return x - mModuleOriginX; }
     int32_t ScreenToModuleY(int32_t y) const { return y - mModuleOriginY; }
     int32_t GetBackdropId() const { return mBackdropId; }
-    // Module switches asked for inside a click, a key or a walk over the
-    // engine's lists wait until that is over; elsewhere they run at once.
+    // Module switches (and the exit request) asked for while the module is
+    // being called (a click, a key, its tick, an idle walk, any of its
+    // entries) or while a switch is under way wait until that is over:
+    // nothing the module owns is deleted under a call into it. Elsewhere
+    // they run at once.
     void RunOrDefer(void (*action)(int32_t), int32_t argument);
     bool IsDispatching() const { return mDispatchDepth > 0; }
     bool IsModuleTickRunning() const { return mModuleTickRunning != 0; }
@@ -261,6 +276,11 @@ public:
     void LoadModuleOrigin(int32_t module);
     // Longest wait for the module-transition sound, in milliseconds.
     static constexpr uint32_t kTransitionSoundLimit = 10000;
+    // Longest wait for the entry sound, and for a module's animations to end
+    // before it is left, in milliseconds: a sound or an animation that never
+    // reports its end cannot hold the program.
+    static constexpr uint32_t kEntrySoundLimit = 60000;
+    static constexpr uint32_t kAnimationEndLimit = 10000;
 
     // ---- module resource files ----
     bool OpenModuleResFile(int32_t module, bool prompt) override;
@@ -328,8 +348,24 @@ private:
     bool FindModuleZero();
     bool TryModuleZeroAt(const std::string& path);
     void EnterHomeModule();
-    class DispatchGuard;
+    // Counts the calls into the module and the switches under way; the
+    // last one to end carries out what was deferred meanwhile.
+    class DispatchGuard {
+    public:
+        explicit DispatchGuard(CCoreApp& app) : mApp(app) { ++mApp.mDispatchDepth; }
+        ~DispatchGuard() noexcept(false)
+        {
+            if (--mApp.mDispatchDepth == 0 && std::uncaught_exceptions() == 0)
+                mApp.RunDeferred();
+        }
+        DispatchGuard(const DispatchGuard&) = delete;
+        DispatchGuard& operator=(const DispatchGuard&) = delete;
+
+    private:
+        CCoreApp& mApp;
+    };
     void RunDeferred();
+    void RunAdultSectionKey();
     void ReadUserAppBlock();
     void PlayEntrySounds(int32_t module);
 
@@ -390,6 +426,7 @@ private:
 
     bool mInitComplete = false;
     int mEntryDepth = 0;
+    std::string mFailure;
     std::string mLocalResFolder;
 };
 

@@ -1,6 +1,7 @@
 // The engine application's module switching: entering and leaving modules,
 // and suspending one while a sub-module runs.
 #include <cstring>
+#include <string>
 
 #include "Engine/Core/AppPrefsBlock.h"
 #include "Engine/Core/CCoreApp.h"
@@ -91,6 +92,8 @@ void CCoreApp::PlayEntrySounds(int32_t module)
 
 void CCoreApp::GoToModule(int32_t module, bool notify)
 {
+    // A switch its entries ask for waits until the entry is complete.
+    DispatchGuard guard(*this);
     // 1.
     ResetSharedResources();
     // 2.
@@ -108,6 +111,7 @@ void CCoreApp::GoToModule(int32_t module, bool notify)
     // 6. Scanning comes with scanning.
     // 7.
     if (mNetworkInstall && !DownloadResourceFile(module, false)) {
+        NoteFailure("the network copy of module " + std::to_string(module) + "'s file failed");
         Quit();
         return;
     }
@@ -141,14 +145,14 @@ void CCoreApp::GoToModule(int32_t module, bool notify)
     // 20. The entry sound plays on while the engine ticks; a press or a key
     // (left waiting for the module) cuts it short.
     if (mSoundPort && !platform::CommandLineHas("/LM")) {
-        while (mStarted && mSoundPort->IsAnySoundPlaying() && !platform::IsQuitPending()) {
+        const uint64_t until = platform::NowMilliseconds() + kEntrySoundLimit;
+        while (mStarted && mSoundPort->IsAnySoundPlaying() && !platform::IsQuitPending() &&
+               platform::NowMilliseconds() < until) {
             if (InputWaiting()) {
                 mSoundPort->StopAllSounds();
                 break;
             }
             Tick();
-            if (GetCurrentModule() != module)
-                return; // the tick went elsewhere (an exit request)
             platform::WaitForEvents(platform::MillisecondsToNextTick());
         }
     }
@@ -160,12 +164,21 @@ void CCoreApp::GoToModule(int32_t module, bool notify)
 
 void CCoreApp::ExitModule(bool ask)
 {
+    DispatchGuard guard(*this);
     // 1.
     mExitingModule = 1;
     // 2. The module may let its running animations end first.
+    // The engine ticks meanwhile (the module's own tick entry does not run
+    // while it is being left): sounds go on, and a close ends the wait.
     if (ask && mModuleDescriptor && mModuleDescriptor->queryExit && mModuleDescriptor->queryExit() != 0) {
-        while (!mDisplay->AnimationsEnded())
-            mDisplay->AnimateAndUpdate();
+        const uint64_t until = platform::NowMilliseconds() + kAnimationEndLimit;
+        while (!mDisplay->AnimationsEnded() && !platform::IsQuitPending() && platform::NowMilliseconds() < until) {
+            if (mStarted)
+                Tick();
+            else
+                mDisplay->AnimateAndUpdate();
+            platform::WaitForEvents(platform::MillisecondsToNextTick());
+        }
     }
     // 3. Scanning comes with scanning.
     // 4.
@@ -182,9 +195,10 @@ void CCoreApp::ExitModule(bool ask)
     // 9.
     if (mSoundPort)
         mSoundPort->PurgeAllSounds();
-    // 10. Module 0 keeps its file: it is never entered.
-    if (GetCurrentModule() != 0)
-        CloseModuleResFile(GetCurrentModule());
+    // 10. Module 0's file too, when it is the current one: the engine's exit
+    // before the home module was entered (a close during the intro) leaves
+    // module 0 so, and closes that file in any case.
+    CloseModuleResFile(GetCurrentModule());
     // 11.
     if (mSoundPort)
         mSoundPort->DeleteBackupFiles();
@@ -195,6 +209,7 @@ void CCoreApp::ExitModule(bool ask)
 
 void CCoreApp::GoBack()
 {
+    DispatchGuard guard(*this);
     if (GetCurrentModule() == GetHomeModule()) {
         Quit();
         return;
@@ -205,6 +220,7 @@ void CCoreApp::GoBack()
 
 void CCoreApp::SaveContext()
 {
+    DispatchGuard guard(*this);
     // 1.
     mExitingModule = 1;
     auto saved = std::make_unique<SSavedContext>();
@@ -229,8 +245,7 @@ void CCoreApp::SaveContext()
     if (mSoundPort)
         mSoundPort->PurgeAllSounds();
     // 9.
-    if (GetCurrentModule() != 0)
-        CloseModuleResFile(GetCurrentModule());
+    CloseModuleResFile(GetCurrentModule());
     if (mSoundPort)
         mSoundPort->DeleteBackupFiles();
     // 10.
@@ -244,6 +259,7 @@ void CCoreApp::RestoreContext()
 {
     if (!mSavedContext)
         return;
+    DispatchGuard guard(*this);
     // 1.
     mUpdatesSuspended = 1;
     mRestoringContext = 1;
@@ -265,6 +281,7 @@ void CCoreApp::RestoreContext()
         ReadUserAppBlock();
     // 6.
     if (mNetworkInstall && !DownloadResourceFile(GetCurrentModule(), false)) {
+        NoteFailure("the network copy of module " + std::to_string(GetCurrentModule()) + "'s file failed");
         mRestoringContext = 0;
         Quit();
         return;

@@ -7,6 +7,7 @@
 #include "Engine/Core/ResourceId.h"
 #include "Platform/Clock.h"
 #include "Platform/EventLoop.h"
+#include "Platform/Trace.h"
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
 
@@ -30,7 +31,12 @@ bool IsMouseOrKey(const platform::Event& e)
 
 } // namespace
 
-uint32_t TimeInTicks() { return platform::MillisecondsToTicks(platform::TimeGetTime()); }
+// Taken from the clock's full count and then cut to 32 bits, so that the
+// count wraps as a 32-bit number does and every "later than" compare on it
+// holds. Made from the 32-bit millisecond clock it would fall back from
+// about 257.7 million to 0 when that clock wraps (after 49.7 days), and
+// every wait and tick test would stall for another 49.7 days.
+uint32_t TimeInTicks() { return static_cast<uint32_t>(platform::NowMilliseconds() * 60 / 1000); }
 
 uint32_t TickCount() { return TimeInTicks(); }
 
@@ -259,8 +265,12 @@ void DoSwitch(int32_t module)
 void DoEnterSub(int32_t module)
 {
     if (CCoreApp* app = GetCoreApp()) {
-        if (app->HasSavedContext())
-            return; // one level only: a second save would lose the first
+        if (app->HasSavedContext()) {
+            // One level only: a second save would overwrite the first, and
+            // the module suspended first would never be resumed or left.
+            platform::Trace("EnterSubModule(%d) refused: a module is suspended already\n", int(module));
+            return;
+        }
         app->SaveContext();
         app->GoToModule(module, true);
     }

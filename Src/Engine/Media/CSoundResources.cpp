@@ -115,5 +115,7 @@ void CSoundMgr::FreeSoundResource(SSoundEntry* entry)
             return;
         }
     }
-    delete entry;
+    // Not one of ours (freed already, or another manager's): whoever owns
+    // it frees it, and it is not even read here.
+    Trace("FreeSoundResource: %p is not in the sound list\n", static_cast<const void*>(entry));
 }
