@@ -343,8 +343,18 @@ std::vector<uint8_t> BuildPicture(const SKindInput& in)
     if (extension != ".svg" && extension != ".SVG") {
         in.Fail(source + ": pictures are drawn as SVG files");
     }
-    const SPaletteSource palette = ParsePaletteSource(in.ReadSource(paletteName), paletteName);
-    const SRgbaPicture picture = RenderSvg(in.ReadSource(source), source);
+    SPaletteSource palette;
+    SRgbaPicture picture;
+    {
+        const std::vector<uint8_t> paletteText = in.ReadSource(paletteName);
+        const std::vector<uint8_t> drawing = in.ReadSource(source);
+        try {
+            palette = ParsePaletteSource(paletteText, paletteName);
+            picture = RenderSvg(drawing, source);
+        } catch (const ContentError& error) {
+            in.Fail(error.what()); // the source's own place, after the manifest line's
+        }
+    }
     if (!haveOrigin && picture.hasOrigin) {
         originX = picture.originX;
         originY = picture.originY;
