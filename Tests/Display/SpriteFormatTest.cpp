@@ -107,7 +107,7 @@ void ReplaceStream(Bytes& res, const Bytes& plain)
     Bytes stream(length);
     compress2(stream.data(), &length, plain.data(), static_cast<uLong>(plain.size()), 9);
     stream.resize(length);
-    res.resize(16);
+    res.erase(res.begin() + 16, res.end());
     res.insert(res.end(), stream.begin(), stream.end());
     Put(res, 8, static_cast<uint32_t>(stream.size()));
 }
@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, SpriteDamage,
     ::testing::Values(
         SDamage{"empty", false, [](Bytes& b) { b.clear(); }, SpriteError::ShortHeader},
-        SDamage{"header cut", false, [](Bytes& b) { b.resize(11); }, SpriteError::ShortHeader},
-        SDamage{"compressed header cut", true, [](Bytes& b) { b.resize(14); }, SpriteError::ShortHeader},
+        SDamage{"header cut", false, [](Bytes& b) { b.erase(b.begin() + 11, b.end()); }, SpriteError::ShortHeader},
+        SDamage{"compressed header cut", true, [](Bytes& b) { b.erase(b.begin() + 14, b.end()); }, SpriteError::ShortHeader},
         SDamage{"zero width", false, [](Bytes& b) { Put(b, 0, 0); }, SpriteError::BadSize},
         SDamage{"zero height", false, [](Bytes& b) { Put(b, 4, 0); }, SpriteError::BadSize},
         SDamage{"negative height", false, [](Bytes& b) { Put(b, 4, uint32_t(-3)); }, SpriteError::BadSize},
@@ -129,11 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
         SDamage{"pixel count not height x row bytes", false, [](Bytes& b) { Put(b, 8, 15); },
                 SpriteError::PixelSizeWrong},
         SDamage{"pixel count unpadded", false, [](Bytes& b) { Put(b, 8, 5 * 3); }, SpriteError::PixelSizeWrong},
-        SDamage{"pixels cut", false, [](Bytes& b) { b.resize(b.size() - 1); }, SpriteError::Truncated},
+        SDamage{"pixels cut", false, [](Bytes& b) { b.pop_back(); }, SpriteError::Truncated},
         SDamage{"taller than its pixels", false, [](Bytes& b) { Put(b, 4, 4); Put(b, 8, 32); },
                 SpriteError::Truncated},
         SDamage{"inflated length wrong", true, [](Bytes& b) { Put(b, 12, 25); }, SpriteError::PixelSizeWrong},
-        SDamage{"stream cut", true, [](Bytes& b) { b.resize(b.size() - 2); }, SpriteError::Truncated},
+        SDamage{"stream cut", true, [](Bytes& b) { b.erase(b.end() - 2, b.end()); }, SpriteError::Truncated},
         SDamage{"stream length zero", true, [](Bytes& b) { Put(b, 8, 0); }, SpriteError::StreamSizeWrong},
         SDamage{"stream length too small", true, [](Bytes& b) { Put(b, 8, littleendian::Get32(b.data() + 8) - 3); },
                 SpriteError::StreamSizeWrong},
