@@ -1,10 +1,13 @@
 #include "Tools/ContentCompiler.h"
 
+#include "Engine/Display/SpriteFormat.h"
 #include "Platform/Files.h"
+#include "Tools/PictureKind.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <set>
 
 namespace content {
 namespace {
@@ -13,6 +16,13 @@ constexpr int kMaxIncludeDepth = 16;
 constexpr size_t kMaxSourceBytes = 64u << 20;
 
 std::map<std::string, KindBuilder>& Kinds();
+
+// Kinds whose format has a compressed form of its own.
+std::set<std::string>& SelfCompressingKinds()
+{
+    static std::set<std::string> kinds = {"picture"};
+    return kinds;
+}
 
 long long ParseInteger(const std::string& word, long long lowest, long long highest,
                        const std::string& what, const std::string& where)
@@ -180,6 +190,7 @@ std::map<std::string, KindBuilder>& Kinds()
         {"int32", BuildIntegers<4>},
         {"bytes", BuildIntegers<1>},
         {"prefixes", BuildPrefixes},
+        {"picture", BuildPicture},
     };
     return kinds;
 }
@@ -204,9 +215,14 @@ void SKindInput::Fail(const std::string& message) const
     throw ContentError(where + ": " + message);
 }
 
-void RegisterKind(const std::string& name, KindBuilder builder)
+void RegisterKind(const std::string& name, KindBuilder builder, bool compressesItself)
 {
     Kinds()[name] = std::move(builder);
+    if (compressesItself) {
+        SelfCompressingKinds().insert(name);
+    } else {
+        SelfCompressingKinds().erase(name);
+    }
 }
 
 bool IsKnownKind(const std::string& name)
@@ -374,19 +390,55 @@ void CContentCompiler::ReadFile(const fs::path& manifest, int module, int depth)
         input.folder = folder;
         input.where = where;
         input.noteDependency = [this](const fs::path& p) { NoteDependency(p); };
+        input.module = module;
+        input.id = static_cast<int>(id);
+        input.compress = compress;
+        const int spriteId = static_cast<int>(id);
+        input.noteOrigin = [this, module, spriteId](int16_t x, int16_t y) {
+            mOrigins[module][spriteId] = {x, y};
+        };
         std::vector<uint8_t> data = kind->second(input);
-        if (compress) {
+        if (compress && !SelfCompressingKinds().count(words[2])) {
             data = resfile::CompressPayload(data);
             if (data.empty()) {
                 throw ContentError(where + ": compression failed");
             }
         }
         const ResTag tag = MakeResTag(words[0].c_str());
+        if (tag == MakeResTag("HT#") && id == 1000LL * module) {
+            mHandHotSpots[module] = where;
+        }
         if (!mModules[module].Add(tag, static_cast<uint16_t>(id), std::move(data))) {
             throw ContentError(where + ": " + words[0] + " " + std::to_string(id) +
                                " is already in module " + std::to_string(module));
         }
     }
+}
+
+std::map<int, std::pair<int16_t, int16_t>> CContentCompiler::Origins(int module) const
+{
+    const auto found = mOrigins.find(module);
+    return found == mOrigins.end() ? std::map<int, std::pair<int16_t, int16_t>>{} : found->second;
+}
+
+resfile::CResFileWriter CContentCompiler::ModuleFile(int module) const
+{
+    const auto found = mModules.find(module);
+    resfile::CResFileWriter writer = found == mModules.end() ? resfile::CResFileWriter{} : found->second;
+    const std::map<int, std::pair<int16_t, int16_t>> origins = Origins(module);
+    if (origins.empty()) {
+        return writer;
+    }
+    if (const auto hand = mHandHotSpots.find(module); hand != mHandHotSpots.end()) {
+        throw ContentError(hand->second + ": HT# " + std::to_string(1000 * module) +
+                           " is written from the origins of the module's pictures; give origins on the picture lines");
+    }
+    std::vector<spriteres::SHotSpot> spots;
+    for (const auto& [spriteId, origin] : origins) {
+        spots.push_back({static_cast<int16_t>(spriteId), origin.first, origin.second});
+    }
+    writer.Add(MakeResTag("HT#"), static_cast<uint16_t>(1000 * module), spriteres::EncodeHotSpots(spots));
+    return writer;
 }
 
 std::vector<fs::path> CContentCompiler::WriteModules(const fs::path& outFolder,
@@ -395,8 +447,9 @@ std::vector<fs::path> CContentCompiler::WriteModules(const fs::path& outFolder,
     std::error_code ec;
     fs::create_directories(outFolder, ec);
     std::vector<fs::path> written;
-    for (const auto& [module, writer] : mModules) {
-        const std::vector<uint8_t> bytes = writer.Build();
+    for (const auto& entry : mModules) {
+        const int module = entry.first;
+        const std::vector<uint8_t> bytes = ModuleFile(module).Build();
         if (bytes.empty()) {
             throw ContentError("module " + std::to_string(module) + " is too large for its file");
         }

@@ -31,6 +31,16 @@ struct SKindInput {
     // A builder that reads a file names it here, for the build's
     // dependency list.
     std::function<void(const fs::path&)> noteDependency;
+    // The line's module and its full resource id.
+    int module = 0;
+    int id = 0;
+    // 'compress' ended the line. A kind registered as compressing itself
+    // (pictures, whose format has a compressed form of its own) reads it
+    // here; for every other kind the compiler wraps the data.
+    bool compress = false;
+    // A picture kind gives its origin here; the compiler writes the
+    // module's 'HT#' (module x 1000) from the origins of its pictures.
+    std::function<void(int16_t x, int16_t y)> noteOrigin;
 
     // Reads a source file named relative to the manifest's folder.
     std::vector<uint8_t> ReadSource(const std::string& name) const;
@@ -40,7 +50,9 @@ struct SKindInput {
 using KindBuilder = std::function<std::vector<uint8_t>(const SKindInput&)>;
 
 // Adds (or replaces) a resource kind; the built-in kinds are always there.
-void RegisterKind(const std::string& name, KindBuilder builder);
+// With compressesItself, 'compress' is the kind's own business
+// (SKindInput::compress) and the data is not wrapped.
+void RegisterKind(const std::string& name, KindBuilder builder, bool compressesItself = false);
 bool IsKnownKind(const std::string& name);
 
 // Splits a manifest line into words: blanks separate, double quotes group
@@ -60,6 +72,12 @@ public:
     // Every manifest and source read, in the order first read.
     const std::vector<fs::path>& Dependencies() const { return mDependencies; }
 
+    // The origins the module's pictures gave, by full sprite id.
+    std::map<int, std::pair<int16_t, int16_t>> Origins(int module) const;
+    // The module's file as written: its resources, plus the 'HT#'
+    // (module x 1000) of its pictures' origins when it has pictures.
+    resfile::CResFileWriter ModuleFile(int module) const;
+
     // Writes shortName + module + ".res" for every module into outFolder;
     // returns the files written.
     std::vector<fs::path> WriteModules(const fs::path& outFolder, const std::string& shortName) const;
@@ -70,6 +88,10 @@ private:
 
     std::map<int, resfile::CResFileWriter> mModules;
     std::vector<fs::path> mDependencies;
+    // module -> full sprite id -> origin
+    std::map<int, std::map<int, std::pair<int16_t, int16_t>>> mOrigins;
+    // Where each module's hot-spot resource was named by hand, if it was.
+    std::map<int, std::string> mHandHotSpots;
 };
 
 } // namespace content
