@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <limits>
 
 #include "AnalyzerFixture.h"
+#include "DeviceLaws.h"
 #include "Foundation/DataReader.h"
 #include "Foundation/DataWriter.h"
 #include "ModelRecords.h"
@@ -20,29 +20,10 @@
 namespace {
 
 constexpr uint32_t kTickMs = 67;
-constexpr double kVt = 300.15 * 8.617086918058125e-5;
-constexpr double kIs = 1e-14;
-constexpr double kGmin = 1e-12;
+using laws::Bisect;
+using laws::kVt;
 
-// The diode's forward law as the model states it (above -3 vt).
-double DiodeCurrent(double vd) { return kIs * (std::exp(vd / kVt) - 1) + kGmin * vd; }
-
-// The root of f between lo and hi, f(lo) and f(hi) of opposite signs.
-double Bisect(const std::function<double(double)>& f, double lo, double hi)
-{
-    double flo = f(lo);
-    for (int i = 0; i < 200; ++i) {
-        double mid = 0.5 * (lo + hi);
-        double fmid = f(mid);
-        if ((fmid < 0) == (flo < 0)) {
-            lo = mid;
-            flo = fmid;
-        } else {
-            hi = mid;
-        }
-    }
-    return 0.5 * (lo + hi);
-}
+double DiodeCurrent(double vd) { return laws::JunctionCurrent(vd); }
 
 using records::ReaderOver;
 

@@ -7,11 +7,19 @@
 #include "Ruvuzivi/Simulator/CircuitModelConnector.h"
 #include "Ruvuzivi/Simulator/CircuitNode.h"
 
-// The connector joins the node, unless it is already on a node.
+// The connector joins the node. A terminal sits on one node at a time, so a
+// connector already on another node moves: it leaves that node first, which
+// marks it changed (or frees its number when nothing else is on it).
 inline void JoinTerminal(CircuitModelConnector* connector, CircuitNode* node)
 {
-    if (node != nullptr && !connector->IsAttached())
-        node->AddConnector(connector);
+    if (node == nullptr)
+        return;
+    if (ENetWorkNode* old = connector->GetNode()) {
+        if (old == node)
+            return;
+        old->RemoveConnector(connector);
+    }
+    node->AddConnector(connector);
 }
 
 // The connector leaves the node when it is on it; true when it was.
