@@ -62,15 +62,11 @@ inline void DetachInternalNode(CircuitNode* node)
     node->DetachFromAnalyzer();
 }
 
-// Equation numbers are 16-bit values.
-inline int32_t ModelEquation(int32_t equationNumber) { return static_cast<int16_t>(equationNumber & 0xFFFF); }
+// Equation numbers keep their full width: a large circuit has more than
+// 32767 of them, and a number cut to 16 bits would name another row.
+inline int32_t NodeEquation(const CircuitNode* node) { return node->GetEquationNumber(); }
 
-inline int32_t NodeEquation(const CircuitNode* node) { return ModelEquation(node->GetEquationNumber()); }
-
-inline int32_t TerminalEquation(const CircuitModelConnector* connector)
-{
-    return ModelEquation(connector->GetEquationNumber());
-}
+inline int32_t TerminalEquation(const CircuitModelConnector* connector) { return connector->GetEquationNumber(); }
 
 // The equation of a model's optional inner node; without one, the terminal
 // equation it would stand behind.

@@ -64,8 +64,8 @@ void ResistorModel::DisconnectTerminal(CircuitNode* node)
 
 void ResistorModel::Setup(SMPmatrix* matrix, int32_t*)
 {
-    mEquationA = mTerminal1->GetEquationNumber();
-    mEquationB = mTerminal2->GetEquationNumber();
+    mEquationA = TerminalEquation(mTerminal1);
+    mEquationB = TerminalEquation(mTerminal2);
     mElementAA = SMPmakeElt(matrix, mEquationA, mEquationA);
     mElementBB = SMPmakeElt(matrix, mEquationB, mEquationB);
     mElementAB = SMPmakeElt(matrix, mEquationA, mEquationB);
