@@ -300,11 +300,18 @@ public:
     void Load(SCircuitState* state) override
     {
         ++loads;
+        // A load that costs wall-clock time: the stepped clock moves
+        // `mCostMs` every `mCostLoads` loads.
+        if (mClock != nullptr && loads % mCostLoads == 0)
+            mClock->Advance(mCostMs);
         *mCells[0] += 1e-3;
         *mCells[1] += 1e-3;
         *mCells[2] -= 1e-3;
         *mCells[3] -= 1e-3;
-        if ((state->mode & kModeTransient) && state->delta > mMaxGoodStep) {
+        // The first load of every attempt at a step predicts.
+        if (state->mode & (kModeInitPredict | kModeInitTransient))
+            mFailingAttempt = mFailEveryOther && !mFailingAttempt;
+        if ((state->mode & kModeTransient) && (state->delta > mMaxGoodStep || mFailingAttempt)) {
             state->nonConvergenceCount += 1;
             state->troubleElement = this;
         }
@@ -313,11 +320,32 @@ public:
     {
         if (mDemand > 0 && *step > mDemand)
             *step = mDemand;
+        if (mRejectAll)
+            *step = MinOf(*step, 0.5 * GetCircuitState()->delta);
+    }
+
+    void SetMaxGoodStep(double step) { mMaxGoodStep = step; }
+    // Every second attempt at a step fails to converge, whatever its size.
+    void SetFailEveryOther(bool fail) { mFailEveryOther = fail; }
+    // Every step's error estimate asks for half the step: each step is
+    // rejected until it is down to the smallest one.
+    void SetRejectAll(bool reject) { mRejectAll = reject; }
+    void SetLoadCost(platform::SteppedClock* clock, long loads, uint64_t ms = 1)
+    {
+        mClock = clock;
+        mCostLoads = loads;
+        mCostMs = ms;
     }
 
     long loads = 0;
 
 private:
+    bool mFailEveryOther = false;
+    bool mFailingAttempt = false;
+    bool mRejectAll = false;
+    platform::SteppedClock* mClock = nullptr;
+    long mCostLoads = 1;
+    uint64_t mCostMs = 1;
     double mMaxGoodStep;
     double mDemand;
     double* mCells[4] = {};
@@ -378,6 +406,106 @@ TEST_F(TransientTest, AStiffCircuitDoesAtMostABoundedAmountOfWorkPerTick)
     EXPECT_TRUE(net.Check("V(b)=5", 1e-6));
     Advance(kTickMs);
     EXPECT_GT(Time(), reached);
+}
+
+TEST_F(TransientTest, ATickWhoseStepsKeepFailingStopsAtItsTimeBound)
+{
+    // The circuit runs normally for a while, then the model stops converging
+    // while every load costs 0.2 ms: each attempt at a step (100 loads)
+    // costs 20 ms, and a tick may spend 50 ms. Cut by 8 at every failure,
+    // the step needs seven or more attempts to fall below the smallest
+    // step; the tick must stop at its bound well before that.
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
+    net.AddModel("C1", records::Capacitor(100e-6), {"b", "0"});
+    net.AddModel("X1", std::make_unique<AwkwardModel>(1, 0), {"b", "0"});
+    auto* awkward = net.As<AwkwardModel>("X1");
+    mAnalyzer.Rebuild();
+    for (int i = 0; i < 3; ++i)
+        Advance(kTickMs);
+    ASSERT_TRUE(mAnalyzer.HasSolution());
+    const double reached = Time();
+    const double vBefore = net.V("b", "0");
+    const int solutions = mOwner.solutions;
+
+    awkward->SetMaxGoodStep(0);
+    awkward->SetLoadCost(&mClock, 5);
+    const long loadsBefore = awkward->loads;
+    const uint64_t before = mClock.Milliseconds();
+    Advance(kTickMs);
+    const uint64_t spent = mClock.Milliseconds() - before - kTickMs;
+    EXPECT_GE(spent, 50u);
+    EXPECT_LE(spent, 50u + 20u);
+    EXPECT_LE(awkward->loads - loadsBefore, 400);
+    // Nothing was reached: no solution, time and values where they were.
+    EXPECT_EQ(mOwner.solutions, solutions);
+    EXPECT_EQ(Time(), reached);
+    EXPECT_EQ(net.V("b", "0"), vBefore);
+
+    // The model converges again: the next ticks go on from there and catch
+    // up with the wall clock.
+    awkward->SetMaxGoodStep(1);
+    awkward->SetLoadCost(nullptr, 1, 0);
+    Advance(kTickMs);
+    Advance(kTickMs);
+    EXPECT_GT(mOwner.solutions, solutions);
+    EXPECT_GT(Time(), reached);
+    EXPECT_NEAR(Time(), (mClock.Milliseconds() - 1000) / 1000.0, 1e-9);
+}
+
+TEST_F(TransientTest, RejectedStepsCountAgainstTheTimeBoundToo)
+{
+    // Every step converges but is rejected by its error estimate, halving
+    // down from about a millisecond to the smallest step: some twenty
+    // attempts of 2 ms a load. The tick stops at its 50 ms.
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
+    net.AddModel("C1", records::Capacitor(100e-6), {"b", "0"});
+    net.AddModel("X1", std::make_unique<AwkwardModel>(1, 0), {"b", "0"});
+    auto* awkward = net.As<AwkwardModel>("X1");
+    mAnalyzer.Rebuild();
+    Advance(kTickMs);
+    ASSERT_TRUE(mAnalyzer.HasSolution());
+
+    awkward->SetRejectAll(true);
+    awkward->SetLoadCost(&mClock, 1, 2);
+    const long loadsBefore = awkward->loads;
+    const uint64_t before = mClock.Milliseconds();
+    Advance(kTickMs);
+    const uint64_t spent = mClock.Milliseconds() - before - kTickMs;
+    EXPECT_GE(spent, 50u);
+    // One attempt past the bound at most: a few loads.
+    EXPECT_LE(spent, 50u + 10u);
+    EXPECT_LE(awkward->loads - loadsBefore, 30);
+}
+
+TEST_F(TransientTest, ATickThatRunsOutOfTimeInARetryDeliversWhatItReached)
+{
+    // Every second attempt at a step fails (100 loads, 20 ms); the others
+    // converge at once. The tick's time runs out in one of the failing
+    // attempts, after several accepted steps: those steps are a solution,
+    // and the tick delivers it instead of nothing.
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
+    net.AddModel("C1", records::Capacitor(100e-6), {"b", "0"});
+    net.AddModel("X1", std::make_unique<AwkwardModel>(1, 0), {"b", "0"});
+    auto* awkward = net.As<AwkwardModel>("X1");
+    mAnalyzer.Rebuild();
+    Advance(kTickMs);
+    ASSERT_TRUE(mAnalyzer.HasSolution());
+    const double reached = Time();
+    const int solutions = mOwner.solutions;
+
+    awkward->SetFailEveryOther(true);
+    awkward->SetLoadCost(&mClock, 5);
+    const uint64_t before = mClock.Milliseconds();
+    Advance(kTickMs);
+    const uint64_t spent = mClock.Milliseconds() - before - kTickMs;
+    EXPECT_GE(spent, 50u);
+    EXPECT_LE(spent, 50u + 20u);
+    EXPECT_EQ(mOwner.solutions, solutions + 1);
+    EXPECT_GT(Time(), reached);
+    EXPECT_LT(Time(), reached + kTickMs / 1000.0);
+    // The values delivered are those of the time reached: with 1 mS in
+    // parallel, tau = (1k || 1k) x 100u = 50 ms toward 5 V.
+    EXPECT_NEAR(net.V("b", "0"), 5 * (1 - std::exp(-Time() / 0.05)), 0.1);
 }
 
 } // namespace
