@@ -248,6 +248,16 @@ TEST_F(ModelsTest, JfetOperatingPointsFollowTheSquareLaw)
         {"p-channel linear", -1, -1, 0, 0, -0.3},
         // With 1 ohm at the source: I = 0.1 (2 - I)^2, the smaller root.
         {"source resistance", 1, 5, 0, 1, (1.4 - std::sqrt(1.8)) / 0.2},
+        // Inverse mode: the drain below the source, so the drain terminal
+        // acts as the source. The gate sits at the drain's potential (its
+        // drain junction unbiased), so seen from the drain vgs' = 0 and
+        // vds' = -vds; the current flows from source to drain.
+        {"inverse linear", 1, -1, -1, 0, -0.3},     // -0.1 x 1 x (4 - 1)
+        {"inverse saturation", 1, -5, -5, 0, -0.4}, // -0.1 x 2^2
+        {"p-channel inverse linear", -1, 1, 1, 0, 0.3},
+        {"p-channel inverse saturation", -1, 5, 5, 0, 0.4},
+        // The gate 1 V below the drain: vgs' = -1, saturated at 0.1 x 1^2.
+        {"inverse, gate below the drain", 1, -5, -6, 0, -0.1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
