@@ -30,7 +30,10 @@ bool IsMouseOrKey(const platform::Event& e)
 
 } // namespace
 
-uint32_t TimeInTicks() { return platform::MillisecondsToTicks(platform::TimeGetTime()); }
+// From the 64-bit clock: at the 32-bit millisecond wrap the ticks run on
+// rather than falling back to 0, so waits and fades neither hang nor end
+// early there.
+uint32_t TimeInTicks() { return platform::TicksNow(); }
 
 uint32_t TickCount() { return TimeInTicks(); }
 
