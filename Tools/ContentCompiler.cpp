@@ -1,6 +1,7 @@
 #include "Tools/ContentCompiler.h"
 
 #include "Platform/Files.h"
+#include "Tools/PaletteKind.h"
 
 #include <algorithm>
 #include <charconv>
@@ -180,6 +181,7 @@ std::map<std::string, KindBuilder>& Kinds()
         {"int32", BuildIntegers<4>},
         {"bytes", BuildIntegers<1>},
         {"prefixes", BuildPrefixes},
+        {"palette", BuildPalette},
     };
     return kinds;
 }
@@ -373,6 +375,7 @@ void CContentCompiler::ReadFile(const fs::path& manifest, int module, int depth)
         }
         input.folder = folder;
         input.where = where;
+        input.id = static_cast<int32_t>(id);
         input.noteDependency = [this](const fs::path& p) { NoteDependency(p); };
         std::vector<uint8_t> data = kind->second(input);
         if (compress) {
