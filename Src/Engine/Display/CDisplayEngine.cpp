@@ -68,6 +68,9 @@ bool CDisplayEngine::LoadModulePalette(int32_t id, bool rebuildPages)
         mWorkPage.Create(mWidth, mHeight, palette);
         mBackgroundPage.FreeBits();
         mBackgroundPage.Create(mWidth, mHeight, palette);
+        // New pages show nothing of the old screen: all of it is drawn
+        // again, which also puts the new palette on the display.
+        InvalRect(static_cast<const SRect*>(nullptr));
     } else {
         mWorkPage.SetPalette(palette);
         mBackgroundPage.SetPalette(palette);
