@@ -74,8 +74,10 @@ void PaletteDevice::Flush()
 
 PaletteDevice& DisplayPalette()
 {
-    static PaletteDevice device;
-    return device;
+    // Never destroyed: palettes held by objects that outlive main forget
+    // themselves here on their way out.
+    static PaletteDevice* device = new PaletteDevice();
+    return *device;
 }
 
 bool IsPaletteDisplay() { return true; }

@@ -194,7 +194,14 @@ void Window::Present()
     const uint8_t* src = mPixels.data();
     for (int y = 0; y < mHeight; ++y, src += mWidth) {
         uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + static_cast<ptrdiff_t>(y) * pitch);
-        for (int x = 0; x < mWidth; ++x)
+        int x = 0;
+        for (; x + 4 <= mWidth; x += 4) {
+            row[x] = lut[src[x]];
+            row[x + 1] = lut[src[x + 1]];
+            row[x + 2] = lut[src[x + 2]];
+            row[x + 3] = lut[src[x + 3]];
+        }
+        for (; x < mWidth; ++x)
             row[x] = lut[src[x]];
     }
     SDL_UnlockTexture(Texture(mTexture));

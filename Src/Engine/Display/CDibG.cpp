@@ -560,6 +560,13 @@ void CDibG::LoadFromFile(const std::string& path, CPalId* palette)
     LoadBmpBytes(bytes->data(), bytes->size(), true, palette, false, path);
 }
 
+void CDibG::LoadFromBmpData(const uint8_t* data, size_t size, bool withFileHeader, CPalId* palette)
+{
+    if (!data)
+        FailResource("no bitmap data");
+    LoadBmpBytes(data, size, withFileHeader, palette, false, "bitmap data");
+}
+
 void CDibG::ReloadFromFile(const std::string& path, CPalId* palette)
 {
     auto bytes = platform::ReadWholeFile(path, kMaxFileBytes);

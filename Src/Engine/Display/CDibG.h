@@ -138,11 +138,30 @@ public:
     virtual void BltPoints(const CDeviceContext& dc, SPoint dest, SPoint src, SSize size) const;
     virtual void StretchPoints(const CDeviceContext& dc, SPoint dest, SSize destSize, SPoint src,
                                SSize srcSize) const;
+    // Through the shared colour tables, that is with the current screen
+    // palette: with palette-index colour tables the same as StretchToDC.
+    virtual void StretchToDCShared(const CDeviceContext& dc, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
+                                   int32_t sx, int32_t sy, int32_t sw, int32_t sh) const
+    {
+        StretchToDC(dc, dx, dy, dw, dh, sx, sy, sw, sh);
+    }
+    virtual void StretchShared(const CDeviceContext& dc, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
+                               int32_t sx, int32_t sy, int32_t sw, int32_t sh) const
+    {
+        StretchToDC(dc, dx, dy, dw, dh, sx, sy, sw, sh);
+    }
+    virtual void StretchAllShared(const CDeviceContext& dc, const SRect& dest) const
+    {
+        StretchShared(dc, dest.left, dest.top, dest.Width(), dest.Height(), 0, 0, GetWidth(), GetHeight());
+    }
     virtual void Allocate(int32_t width, int32_t height, CPalId* palette) { Setup(width, height, palette); }
     virtual void Setup(int32_t width, int32_t height, CPalId* palette);
     virtual bool IsAllocated() const { return mAllocated != 0; }
     virtual void LoadFromResource(const std::string& name, CPalId* palette);
     virtual void LoadFromFile(const std::string& path, CPalId* palette);
+    // A BMP picture in memory: a whole file (with its 14-byte file header)
+    // or, without it, a packed bitmap as resources hold them.
+    void LoadFromBmpData(const uint8_t* data, size_t size, bool withFileHeader, CPalId* palette);
     // A PCX picture in memory: its 128-byte header and encoded lines
     // (`size` bytes in all), with a 768-byte palette or none.
     virtual void CreateFromData(const uint8_t* pcx, size_t size, const uint8_t* palette, CPalId* pal);
