@@ -138,6 +138,16 @@ TEST_F(DisplayPaletteTest, RequestsModuleEntryAndAMissingPalette)
     SwitchToModule(2);
     EXPECT_EQ(display.GetLoadedPaletteId(), 2000);
     EXPECT_EQ(device[100].red, Shown(200, 2000));
+
+    // A sub-module and back: the restored module's palette fades in again.
+    EnterSubModule(5);
+    EXPECT_EQ(display.GetLoadedPaletteId(), 0);
+    const uint64_t presents = window.PresentCount();
+    LeaveSubModule();
+    EXPECT_EQ(engine.GetCurrentModule(), 2);
+    EXPECT_EQ(display.GetLoadedPaletteId(), 2000);
+    EXPECT_EQ(device[100].red, Shown(200, 2000));
+    EXPECT_GE(window.PresentCount() - presents, 10u);
 }
 
 } // namespace

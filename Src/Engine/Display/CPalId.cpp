@@ -18,7 +18,14 @@ CPalId::~CPalId() { platform::DisplayPalette().Forget(this); }
 
 bool IsPaletteDevice() { return platform::IsPaletteDisplay(); }
 
-void FlushSystemPalette() { platform::DisplayPalette().Flush(); }
+// As on a palette display, the screen shows black at once (the static
+// colours aside) until the next palette is realised.
+void FlushSystemPalette()
+{
+    platform::DisplayPalette().Flush();
+    if (platform::Window* w = platform::Window::Main())
+        w->Present();
+}
 
 void CPalId::Finish(std::array<PaletteEntry, 256>& entries)
 {
