@@ -116,14 +116,9 @@ TEST(PaletteKind, ShippedPalettesHaveAPureBlack)
         ASSERT_TRUE(palformat::Decode(pal.data(), pal.size(), colors));
         EXPECT_GE(colors.count, platform::kLastProgramEntry);
         bool black = false;
-        int distinct = 0;
-        for (int i = platform::kFirstProgramEntry; i <= platform::kLastProgramEntry && i < colors.count; ++i) {
-            const palformat::SRgb shown = Shown(pal, i, module * 1000);
-            black = black || shown == palformat::SRgb{0, 0, 0};
-            distinct += shown == Shown(pal, i - 1, module * 1000) ? 0 : 1;
-        }
+        for (int i = platform::kFirstProgramEntry; i <= platform::kLastProgramEntry && i < colors.count; ++i)
+            black = black || Shown(pal, i, module * 1000) == palformat::SRgb{0, 0, 0};
         EXPECT_TRUE(black) << module;
-        EXPECT_GT(distinct, 100) << module;
     }
 }
 

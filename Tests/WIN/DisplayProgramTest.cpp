@@ -153,15 +153,21 @@ TEST_F(DisplayProgramTest, WorkPagePatternsReachTheWindowInTheModulePalettesColo
         for (int x = 0; x < 640; ++x)
             ASSERT_EQ(frame[static_cast<size_t>(y) * 640 + x], lab[work.GetPixelXY(x, y)]) << x << "," << y;
 
-    // Only what is marked is drawn again.
-    work.SetPixelXY(100, 100, black);
-    work.SetPixelXY(300, 300, black);
-    CRect16 one(100, 100, 101, 101);
+    // Only what is marked is drawn again: two pixels not black on the
+    // window turn black in the page, one of them marked.
+    std::vector<int> lit;
+    for (int x = 8; x < 640 && lit.size() < 2; ++x)
+        if (lab[work.GetPixelXY(x, 300)] != 0)
+            lit.push_back(x);
+    ASSERT_EQ(lit.size(), 2u);
+    work.SetPixelXY(lit[0], 300, black);
+    work.SetPixelXY(lit[1], 300, black);
+    CRect16 one(lit[0], 300, lit[0] + 1, 301);
     InvalRect(&one);
     Wait(1);
     ASSERT_TRUE(window.ReadPresentedFrame(frame));
-    EXPECT_EQ(frame[100 * 640 + 100], 0u);
-    EXPECT_NE(frame[300 * 640 + 300], 0u);
+    EXPECT_EQ(frame[300 * 640 + lit[0]], 0u);
+    EXPECT_NE(frame[300 * 640 + lit[1]], 0u);
 
     // The whitened backdrop takes the palette's entry nearest to white.
     WhiteOutBackground();
