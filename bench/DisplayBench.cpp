@@ -4,6 +4,7 @@
 // 100 to 300 small rectangles a tick. Runs on SDL's dummy video driver.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -58,13 +59,28 @@ void BM_ComposeAndPresentFrame(benchmark::State& state)
     Screen s;
     const CDeviceContext dc = CDeviceContext::OfWindow(&s.window);
     const SRect all{0, 0, kW, kH};
+    using Clock = std::chrono::steady_clock;
+    Clock::duration composing{};
     for (auto _ : state) {
+        const auto start = Clock::now();
         s.work.CopyRect(s.background, {0, 0}, {0, 0}, {kW, kH});
         s.work.BltRect(dc, all, all);
         s.window.Present();
         benchmark::ClobberMemory();
+        composing += Clock::now() - start;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH);
+    // The same bytes copied plainly, for the ratio.
+    std::vector<uint8_t> a(kW * kH, 7), b(kW * kH);
+    constexpr int kCopies = 2000;
+    const auto start = Clock::now();
+    for (int i = 0; i < kCopies; ++i) {
+        std::memcpy(b.data(), a.data(), a.size());
+        benchmark::ClobberMemory();
+    }
+    const double copy = std::chrono::duration<double>(Clock::now() - start).count() / kCopies;
+    const double frame = std::chrono::duration<double>(composing).count() / static_cast<double>(state.iterations());
+    state.counters["ratio_to_memcpy"] = frame / copy;
 }
 BENCHMARK(BM_ComposeAndPresentFrame)->Unit(benchmark::kMicrosecond);
 
@@ -105,7 +121,8 @@ void BM_CopyRectSmallBlocks(benchmark::State& state)
 }
 BENCHMARK(BM_CopyRectSmallBlocks)->Unit(benchmark::kMicrosecond);
 
-// One tick's marking: N small rectangles (8 to 40 pixels) over the screen.
+// One tick's marking: N small rectangles (4 to 20 pixels a side, as
+// sprites and icons mark) over the screen.
 void BM_DirtyListInsert(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -113,7 +130,7 @@ void BM_DirtyListInsert(benchmark::State& state)
     std::vector<SRect> rects(static_cast<size_t>(n));
     for (SRect& r : rects) {
         const int x = static_cast<int>(random() % kW), y = static_cast<int>(random() % kH);
-        r = {x, y, x + 8 + static_cast<int>(random() % 32), y + 8 + static_cast<int>(random() % 32)};
+        r = {x, y, x + 4 + static_cast<int>(random() % 17), y + 4 + static_cast<int>(random() % 17)};
     }
     CDirtyRectList list;
     size_t kept = 0;

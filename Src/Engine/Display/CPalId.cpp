@@ -90,10 +90,11 @@ void CPalId::LoadFromFile(const std::string& path, int kind)
 
 void CPalId::LoadFromBMP(const std::string& path)
 {
-    auto bytes = platform::ReadWholeFile(path, kMaxPaletteFileBytes);
+    constexpr size_t kTableAt = 54;
+    // Only the header and the colour table are read.
+    auto bytes = platform::ReadFileStart(path, kTableAt + 1024);
     if (!bytes)
         FailResource("cannot open " + path);
-    constexpr size_t kTableAt = 54;
     if (bytes->size() <= kTableAt)
         FailResource(path + " is too short for a colour table");
     // A short table leaves the rest black.
