@@ -3,6 +3,7 @@
 #include "Engine/Display/SpriteFormat.h"
 #include "Platform/Files.h"
 #include "Tools/PictureKind.h"
+#include "Tools/PaletteKind.h"
 
 #include <algorithm>
 #include <charconv>
@@ -191,6 +192,7 @@ std::map<std::string, KindBuilder>& Kinds()
         {"bytes", BuildIntegers<1>},
         {"prefixes", BuildPrefixes},
         {"picture", BuildPicture},
+        {"palette", BuildPalette},
     };
     return kinds;
 }
@@ -389,6 +391,7 @@ void CContentCompiler::ReadFile(const fs::path& manifest, int module, int depth)
         }
         input.folder = folder;
         input.where = where;
+        input.id = static_cast<int32_t>(id);
         input.noteDependency = [this](const fs::path& p) { NoteDependency(p); };
         input.module = module;
         input.id = static_cast<int>(id);

@@ -28,6 +28,7 @@ struct SKindInput {
     std::vector<std::string> args;
     fs::path folder;
     std::string where; // "file:line"
+    int32_t id = 0;    // the resource's full id (module x 1000 + local)
     // A builder that reads a file names it here, for the build's
     // dependency list.
     std::function<void(const fs::path&)> noteDependency;
