@@ -394,7 +394,6 @@ void CContentCompiler::ReadFile(const fs::path& manifest, int module, int depth)
         input.id = static_cast<int32_t>(id);
         input.noteDependency = [this](const fs::path& p) { NoteDependency(p); };
         input.module = module;
-        input.id = static_cast<int>(id);
         input.compress = compress;
         const int spriteId = static_cast<int>(id);
         input.noteOrigin = [this, module, spriteId](int16_t x, int16_t y) {

@@ -28,13 +28,12 @@ struct SKindInput {
     std::vector<std::string> args;
     fs::path folder;
     std::string where; // "file:line"
-    int32_t id = 0;    // the resource's full id (module x 1000 + local)
     // A builder that reads a file names it here, for the build's
     // dependency list.
     std::function<void(const fs::path&)> noteDependency;
     // The line's module and its full resource id.
     int module = 0;
-    int id = 0;
+    int32_t id = 0;
     // 'compress' ended the line. A kind registered as compressing itself
     // (pictures, whose format has a compressed form of its own) reads it
     // here; for every other kind the compiler wraps the data.
