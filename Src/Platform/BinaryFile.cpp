@@ -45,6 +45,25 @@ int OpenRegular(const std::filesystem::path& path, int flags, struct stat& st)
     return fd;
 }
 
+// The new files Replace writes are named ".<name>.XXXXXX" beside the file.
+std::string ReplacementPrefix(const std::filesystem::path& path) { return "." + path.filename().string() + "."; }
+
+// A crash in the middle of a Replace leaves its new file behind. Whoever
+// holds the lock is the only one who could be writing one, so at that
+// moment every such file is left over and can go.
+void RemoveLeftovers(const std::filesystem::path& path)
+{
+    const std::string prefix = ReplacementPrefix(path);
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = item.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+            item.is_regular_file(ec))
+            std::filesystem::remove(item.path(), ec);
+    }
+}
+
 void SyncFolder(const std::filesystem::path& folder)
 {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -125,6 +144,8 @@ int BinaryFile::Open(const std::filesystem::path& path, Access access, bool crea
                 continue;
             }
         }
+        if (write && lock)
+            RemoveLeftovers(path);
         mFd = fd;
         mWritable = write && (st.st_mode & 0222) != 0;
         mLocked = write && lock;
@@ -231,7 +252,7 @@ int BinaryFile::Replace(const std::function<int(BinaryFile& target)>& fill)
     if (!mWritable)
         return kFileAccessDenied;
     const std::filesystem::path folder = mPath.has_parent_path() ? mPath.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + mPath.filename().string() + ".XXXXXX")).string();
+    std::string pattern = (folder / (ReplacementPrefix(mPath) + "XXXXXX")).string();
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return LastCause();

@@ -43,7 +43,8 @@ public:
     // Opens a regular file. For reading it is never created. For read-write,
     // `create` makes a missing file (empty), and `lock` holds the file
     // against every other locking opener, in this program or another, until
-    // it is closed: a file held elsewhere gives kFileSharingViolation.
+    // it is closed: a file held elsewhere gives kFileSharingViolation, and
+    // the new files of a Replace that a crash cut short are removed.
     // 0 or a cause.
     int Open(const std::filesystem::path& path, Access access, bool create, bool lock);
     bool IsOpen() const { return mFd >= 0; }
