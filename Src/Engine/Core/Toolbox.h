@@ -32,8 +32,8 @@ void IntToDecimalString(int32_t value, char* out);
 // text entries take as the decimal point.
 int32_t VirtualKeyToChar(int32_t virtualKey, int16_t keypad, int16_t deleteKey);
 
-// The current user's preference folder, with a trailing '/', cut to the
-// buffer; 0 when there is none or no buffer.
+// The current user's preference folder, with a trailing '/'; 0 and an
+// empty text when there is none or it does not fit the buffer.
 int GetUserPrefsPath(char* out, int32_t size);
 
 // Copies count bytes; overlapping ranges are copied as if through a
