@@ -57,9 +57,15 @@ const fs::path& Folder()
         std::error_code ec;
         fs::path shm = "/dev/shm";
         if (fs::is_directory(shm, ec)) {
-            std::string pattern = (shm / "zaravi-fuzz-rsc-XXXXXX").string();
-            if (::mkdtemp(pattern.data()))
+            static std::string pattern = (shm / "zaravi-fuzz-rsc-XXXXXX").string();
+            if (::mkdtemp(pattern.data())) {
+                // Memory is not the disk: the folder goes with the process.
+                std::atexit([] {
+                    std::error_code ignored;
+                    fs::remove_all(pattern, ignored);
+                });
                 return fs::path(pattern);
+            }
         }
         return fuzzsupport::UserFolders();
     }();
