@@ -492,7 +492,8 @@ int16_t CRscFile::AddResource(Handle handle, ResTag type, int16_t id)
 {
     if (CheckOpen())
         return Fail("AddResource", rsc::kNotOpen);
-    if (!handle || FindHandleSlot(handle) < 0)
+    // The container's own map is no resource.
+    if (!handle || handle == mMap || FindHandleSlot(handle) < 0)
         return Fail("AddResource", rsc::kBadHandle);
     if (FindHandle(handle) || Find(type, id))
         return Fail("AddResource", rsc::kAlreadyThere);
