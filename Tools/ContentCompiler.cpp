@@ -320,10 +320,10 @@ void CContentCompiler::NoteDependency(const fs::path& path)
 
 void CContentCompiler::ReadManifest(const fs::path& manifest)
 {
-    ReadFile(manifest, -1, 0);
+    ReadFile(manifest, -1, {}, 0);
 }
 
-void CContentCompiler::ReadFile(const fs::path& manifest, int module, int depth)
+void CContentCompiler::ReadFile(const fs::path& manifest, int module, std::string container, int depth)
 {
     if (depth > kMaxIncludeDepth) {
         throw ContentError(manifest.string() + ": includes nest too deep");
@@ -347,6 +347,15 @@ void CContentCompiler::ReadFile(const fs::path& manifest, int module, int depth)
             }
             module = static_cast<int>(ParseInteger(words[1], 0, kResModuleCount - 1, "module", where));
             mModules[module]; // a module with no resources still gets its file
+            container.clear();
+            continue;
+        }
+        if (words[0] == "container") {
+            if (words.size() != 2) {
+                throw ContentError(where + ": expected 'container NAME.rsc'");
+            }
+            mContainers.Begin(words[1], where);
+            container = words[1];
             continue;
         }
         if (words[0] == "include") {
@@ -355,21 +364,24 @@ void CContentCompiler::ReadFile(const fs::path& manifest, int module, int depth)
             }
             const fs::path included =
                 fs::path(words[1]).is_absolute() ? fs::path(words[1]) : folder / words[1];
-            ReadFile(included, module, depth + 1);
+            ReadFile(included, module, container, depth + 1);
             continue;
         }
         // TAG ID KIND ARGS... [compress]
         if (words.size() < 3) {
             throw ContentError(where + ": expected 'TAG ID KIND ...', 'module N' or 'include FILE'");
         }
-        if (module < 0) {
+        if (module < 0 && container.empty()) {
             throw ContentError(where + ": no 'module' line before the first resource");
         }
-        if (!IsValidResTagText(words[0])) {
+        if (container.empty() ? !IsValidResTagText(words[0]) : !CContainerSet::IsValidType(words[0])) {
             throw ContentError(where + ": '" + words[0] + "' is not a tag of 3 or 4 printable characters");
         }
-        long long id = ParseInteger(words[1], 0, 32767, "id", where);
-        if (id < 1000) {
+        long long id = 0;
+        if (!container.empty()) {
+            // A container's ids are its own: signed, with no module scope.
+            id = ParseInteger(words[1], -32768, 32767, "id", where);
+        } else if ((id = ParseInteger(words[1], 0, 32767, "id", where)) < 1000) {
             id += 1000LL * module; // local ids belong to the line's module
         } else if (id / 1000 != module) {
             throw ContentError(where + ": id " + words[1] + " belongs to module " +
@@ -407,6 +419,10 @@ void CContentCompiler::ReadFile(const fs::path& manifest, int module, int depth)
             }
         }
         const ResTag tag = MakeResTag(words[0].c_str());
+        if (!container.empty()) {
+            mContainers.Add(container, tag, static_cast<int16_t>(id), std::move(data), where);
+            continue;
+        }
         if (tag == MakeResTag("HT#") && id == 1000LL * module) {
             mHandHotSpots[module] = where;
         }
@@ -459,6 +475,9 @@ std::vector<fs::path> CContentCompiler::WriteModules(const fs::path& outFolder,
         if (platform::WriteFileAtomically(path, bytes.data(), bytes.size()) != platform::WriteResult::Ok) {
             throw ContentError("cannot write " + path.string());
         }
+        written.push_back(path);
+    }
+    for (const fs::path& path : mContainers.Write(outFolder)) {
         written.push_back(path);
     }
     return written;

@@ -3,6 +3,7 @@
 // resource files, through the program's own file-format code
 // (Engine/Core/ResFileFormat.h). Content/README.md describes the manifests.
 #include "Engine/Core/ResFileFormat.h"
+#include "Tools/ContainerOutput.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -69,6 +70,8 @@ public:
 
     // The module files, by module number.
     const std::map<int, resfile::CResFileWriter>& Modules() const { return mModules; }
+    // The resource containers the manifests named.
+    const CContainerSet& Containers() const { return mContainers; }
     // Every manifest and source read, in the order first read.
     const std::vector<fs::path>& Dependencies() const { return mDependencies; }
 
@@ -78,15 +81,16 @@ public:
     // (module x 1000) of its pictures' origins when it has pictures.
     resfile::CResFileWriter ModuleFile(int module) const;
 
-    // Writes shortName + module + ".res" for every module into outFolder;
-    // returns the files written.
+    // Writes shortName + module + ".res" for every module into outFolder,
+    // then every container; returns the files written, modules first.
     std::vector<fs::path> WriteModules(const fs::path& outFolder, const std::string& shortName) const;
 
 private:
-    void ReadFile(const fs::path& manifest, int module, int depth);
+    void ReadFile(const fs::path& manifest, int module, std::string container, int depth);
     void NoteDependency(const fs::path& path);
 
     std::map<int, resfile::CResFileWriter> mModules;
+    CContainerSet mContainers;
     std::vector<fs::path> mDependencies;
     // module -> full sprite id -> origin
     std::map<int, std::map<int, std::pair<int16_t, int16_t>>> mOrigins;
