@@ -303,7 +303,14 @@ void CDisplayEngine::DeleteSprites(int32_t low, int32_t high)
         mSprites->DeleteRange(low, high);
 }
 
-void CDisplayEngine::PurgeAllMemory() { TheMemChunkList().Purge(TheMemChunkList().GetCount()); }
+void CDisplayEngine::PurgeAllMemory()
+{
+    // The list frees a single item when asked for three or fewer, so it is
+    // asked until nothing purgeable is left.
+    CMemChunkList& list = TheMemChunkList();
+    while (list.GetCount() > 0 && list.Purge(list.GetCount()) != 0) {
+    }
+}
 
 std::unique_ptr<CDisplayContextState> CDisplayEngine::SaveDisplayContext()
 {

@@ -192,7 +192,8 @@ void SetBackgroundSprite(int16_t id)
 
 bool PurgeAllMemory()
 {
-    TheMemChunkList().Purge(TheMemChunkList().GetCount());
+    if (CDisplayEngine* display = CDisplayEngine::Current())
+        display->PurgeAllMemory();
     return true;
 }
 
