@@ -260,10 +260,17 @@ void CDisplayEngine::WhiteOutBackground()
     const int32_t white = FindNearestPaletteIndex(0x00FFFFFF, platform::kFirstProgramEntry,
                                                   platform::kLastProgramEntry);
     mBackgroundPage.FillBits(static_cast<uint8_t>(white));
-    // 2. The statics over it, keeping what they now cover. 3. Spot
-    // highlights come with hot spots.
+    // 2. The statics over it, keeping what they now cover.
     if (mStatics)
         mStatics->RedrawAll(mBackgroundPage, true);
+    // 3. The spot highlights, when shown, for the whole screen.
+    CCoreApp* app = GetCoreApp();
+    if (CDisplayLayer* spots = mLayers[static_cast<size_t>(ELayer::kSpotHighlights)];
+        spots && app && app->IsSpotHighlighting()) {
+        CDirtyRectList all(mWidth, mHeight);
+        all.Add({0, 0, mWidth, mHeight});
+        spots->Draw(mBackgroundPage, all);
+    }
     // 4.
     ValidRect(static_cast<const SRect*>(nullptr));
 }
