@@ -168,6 +168,16 @@ void CDisplayEngine::UpdateDirty()
     mDirtyList->Clear();
 }
 
+void CDisplayEngine::UpdateDirtyEffect5()
+{
+    if (!mDirtyList)
+        return;
+    mDirtyList->ClipTo({0, 0, mWidth, mHeight});
+    if (!mDirtyList->IsEmpty())
+        UpdateScreen(mDirtyList.get(), kComposeOnlyEffect);
+    mDirtyList->Clear();
+}
+
 void CDisplayEngine::AnimateAndUpdate()
 {
     CCoreApp* app = GetCoreApp();

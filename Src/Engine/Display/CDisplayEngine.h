@@ -95,6 +95,9 @@ public:
     void ValidRect(const SRect* rect);
     // Draws the dirty list (nothing while updates are suspended).
     void UpdateDirty();
+    // Composes the dirty list into the work page without showing it (the
+    // drag's own drawing shows it), and empties the list in any case.
+    void UpdateDirtyEffect5();
     // Draws `rects` (null: the whole screen; the dirty list itself: as it
     // stands) with a transition effect; effect 5 composes without showing.
     void UpdateScreen(const CDirtyRectList* rects, int16_t effect);

@@ -82,7 +82,7 @@ CSprite* CSpriteHash::GetSpriteById(int16_t id, bool load)
 
 void CSpriteHash::Add(int32_t id, CSprite* sprite) { Insert(id, sprite); }
 
-void CSpriteHash::DeleteSprite(int32_t id)
+void CSpriteHash::DeleteSpriteId(int32_t id)
 {
     mClearing = true;
     // Every node of the id: a new-id probe may have left an empty one
@@ -163,7 +163,7 @@ void CSpriteHash::DeleteSprite(int16_t sprite)
     const int32_t local = id % 1000;
     if (local == kNoSprite || local == -kNoSprite)
         return;
-    DeleteSprite(local == kSharedSprite ? kSharedSprite : id);
+    DeleteSpriteId(local == kSharedSprite ? kSharedSprite : id);
 }
 
 bool CSpriteHash::GetSpriteSize(int16_t sprite, int16_t* width, int16_t* height)

@@ -37,7 +37,7 @@ public:
     CSprite* GetSpriteById(int16_t id, bool load);
     void Add(int32_t id, CSprite* sprite);
     // Deletes the sprite of a full id, held or not.
-    void DeleteSprite(int32_t id);
+    void DeleteSpriteId(int32_t id);
     // Deletes every sprite with a full id in [low, high], held or not.
     void DeleteRange(int32_t low, int32_t high);
     // A free full id of the current module for a new sprite; 0 when the
