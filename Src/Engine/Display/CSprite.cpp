@@ -247,8 +247,8 @@ void CSprite::RemapPalette(const CPalResItem& from, const CPalResItem& to)
     if (!mBits)
         return;
     uint8_t table[256];
-    const auto& f = const_cast<CPalResItem&>(from).GetPalette().Entries();
-    const auto& t = const_cast<CPalResItem&>(to).GetPalette().Entries();
+    const auto& f = from.GetPalette().Entries();
+    const auto& t = to.GetPalette().Entries();
     for (int i = 0; i < 256; ++i) {
         const auto& e = f[static_cast<size_t>(i)];
         int best = 0, bestDistance = 1 << 30;

@@ -1,12 +1,15 @@
-// The three module backdrops as the program shows them on the dummy
-// driver: after each module's entry the composed frame, as palette
+// The screen of the whole program on the dummy driver. The three module
+// backdrops: after each module's entry the composed frame, as palette
 // indices, must be the picture the content compiler wrote, and the window
-// must show it in that module palette's colours. A frame that differs is
-// saved as a BMP to look at.
+// must show it in that module palette's colours (a frame that differs is
+// saved as a BMP to look at). A sub-module's context keeps the statics of
+// the module under it; a PCX picture becomes a sprite in the screen
+// palette without turning black transparent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "Display/SpriteFixture.h"
@@ -45,9 +48,9 @@ spriteres::SSpriteImage CompiledBackdrop(int module)
     return picture;
 }
 
-class GoldenFrame : public ::testing::Test {
+class ProgramScreen : public ::testing::Test {
 protected:
-    GoldenFrame()
+    ProgramScreen()
     {
         platform::ClearEvents();
         platform::ReleaseAllKeys();
@@ -60,7 +63,7 @@ protected:
         engine.SetSoundPort(nullptr);
         window.Create("Zaravi");
     }
-    ~GoldenFrame() override
+    ~ProgramScreen() override
     {
         engine.Exit();
         window.Destroy();
@@ -80,7 +83,7 @@ private:
     platform::MessageBoxHandler mOldBoxes;
 };
 
-TEST_F(GoldenFrame, EachModulesBackdropIsTheCompiledPictureInItsColours)
+TEST_F(ProgramScreen, EachModulesBackdropIsTheCompiledPictureInItsColours)
 {
     engine.SafeInit();
     ASSERT_TRUE(engine.IsInitComplete());
@@ -134,7 +137,7 @@ TEST_F(GoldenFrame, EachModulesBackdropIsTheCompiledPictureInItsColours)
     }
 }
 
-TEST_F(GoldenFrame, ASubModuleContextKeepsTheStaticsAndDrawsThemAgainOnReturn)
+TEST_F(ProgramScreen, ASubModuleContextKeepsTheStaticsAndDrawsThemAgainOnReturn)
 {
     engine.SafeInit();
     engine.SafePaint();
@@ -165,6 +168,92 @@ TEST_F(GoldenFrame, ASubModuleContextKeepsTheStaticsAndDrawsThemAgainOnReturn)
     EXPECT_EQ(CountStatics(), 1);
     EXPECT_EQ(display->GetBackgroundPage().GetPixelXY(x + 1, y + 1), 77);
     EXPECT_EQ(display->GetWorkPage().GetPixelXY(x + 1, y + 1), 77);
+}
+
+TEST_F(ProgramScreen, APcxPictureBecomesASpriteWhoseBlackStaysOpaque)
+{
+    engine.SafeInit();
+    engine.SafePaint();
+    ASSERT_EQ(engine.GetCurrentModule(), 2);
+    // A 3 x 2 picture: top line 0 2 3, bottom line three 200s; palette
+    // entry k is (k, 2k, 3k), so entry 0 is black.
+    std::vector<uint8_t> b(128, 0);
+    b[0] = 10;
+    b[2] = 1;
+    b[3] = 8;
+    b[8] = 2;  // xmax
+    b[10] = 1; // ymax
+    b[65] = 1;
+    b[66] = 4; // bytes per line
+    for (uint8_t v : {0, 2, 3, 0, 200, 200, 200, 0})
+        b.push_back(v);
+    b.push_back(12);
+    for (int k = 0; k < 256; ++k)
+        for (int m = 1; m <= 3; ++m)
+            b.push_back(static_cast<uint8_t>(k * m));
+    const std::string name = "zaravi-test-picture.pcx";
+    const std::filesystem::path path = std::filesystem::path(engine.GetAppFolder()) / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                static_cast<std::streamsize>(b.size()));
+    const int16_t id = CreateSpriteFromPCX(name.c_str());
+    std::filesystem::remove(path);
+    ASSERT_GT(id, 0);
+    int16_t w = 0, h = 0;
+    GetSpriteSize(id, &w, &h);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    const uint8_t* bits = GetSpriteBits(id);
+    const int32_t rowBytes = GetSpriteRowBytes(id);
+    EXPECT_EQ(bits[0], engine.GetBlackIndex());
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_NE(bits[y * rowBytes + x], 0) << x << "," << y;
+    ReleaseSpriteBits(id);
+    EXPECT_EQ(CreateSpriteFromPCX("no-such-picture.pcx"), -1);
+}
+
+int gStaticClicks = 0;
+int16_t gClickedIndex = 0;
+int16_t CountStaticClick(CCorStatic* item, int16_t localIndex)
+{
+    ++gStaticClicks;
+    gClickedIndex = localIndex;
+    return item ? 1 : 0;
+}
+
+TEST_F(ProgramScreen, StaticClicksHitVisiblePixelsExactlyOrWithinFivePixels)
+{
+    engine.SafeInit();
+    engine.SafePaint();
+    auto* display = dynamic_cast<CDisplayEngine*>(&engine.GetDisplay());
+    ModuleJumpTable* descriptor = engine.GetModuleDescriptor();
+    ASSERT_NE(descriptor, nullptr);
+    const ModuleJumpTable::StaticClick before = descriptor->staticClick;
+    descriptor->staticClick = &CountStaticClick;
+    // 8 x 8, only the left column opaque.
+    const int16_t sprite = CreateSprite(8, 8, true);
+    uint8_t* bits = GetSpriteBits(sprite);
+    for (int y = 0; y < 8; ++y)
+        bits[y * GetSpriteRowBytes(sprite)] = 90;
+    ReleaseSpriteBits(sprite);
+    ASSERT_EQ(AddStatic(sprite, 200, 200, 0), 1);
+    const int x = 200 + engine.GetModuleOriginX();
+    const int y = 203 + engine.GetModuleOriginY();
+    int16_t result = 0;
+    gStaticClicks = 0;
+    // A transparent pixel inside the bounds: not on the exact pass.
+    EXPECT_FALSE(display->Click(CCoreDisplayPort::kStatic, CPoint16(x + 4, y), false, &result));
+    // 3 pixels left of the opaque column: only with tolerance.
+    EXPECT_FALSE(display->Click(CCoreDisplayPort::kStatic, CPoint16(x - 3, y), false, &result));
+    EXPECT_EQ(gStaticClicks, 0);
+    EXPECT_TRUE(display->Click(CCoreDisplayPort::kStatic, CPoint16(x - 3, y), true, &result));
+    EXPECT_EQ(gStaticClicks, 1);
+    EXPECT_EQ(gClickedIndex, sprite);
+    // 6 pixels off is too far.
+    EXPECT_FALSE(display->Click(CCoreDisplayPort::kStatic, CPoint16(x - 6, y), true, &result));
+    EXPECT_TRUE(display->Click(CCoreDisplayPort::kStatic, CPoint16(x, y), false, &result));
+    EXPECT_EQ(gStaticClicks, 2);
+    descriptor->staticClick = before;
 }
 
 } // namespace
