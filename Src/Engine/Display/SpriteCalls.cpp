@@ -239,13 +239,11 @@ int16_t CreateClippedSprite(int16_t source, const CRect16& rect)
     const int32_t bottom = std::min<int32_t>(rect.bottom + 1, src->GetSpriteHeight());
     if (left >= right || top >= bottom)
         return -1;
-    const bool transparent = src->IsSpriteTransparent();
     int32_t id = 0;
     CSprite* out = NewSprite(true, &id);
     if (!out)
         return -1;
     out->Create(right - left, bottom - top);
-    out->SetTransparent(transparent);
     CSprite::CopyRect(out->Bits(), 0, 0, right - left, bottom - top, out->GetSpriteRowBytes(),
                       src->Bits() + static_cast<size_t>(top) * src->GetSpriteRowBytes() + left,
                       src->GetSpriteRowBytes());
