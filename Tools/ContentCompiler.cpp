@@ -1,10 +1,14 @@
 #include "Tools/ContentCompiler.h"
 
+#include "Engine/Display/SpriteFormat.h"
 #include "Platform/Files.h"
+#include "Tools/PictureKind.h"
+#include "Tools/PaletteKind.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <set>
 
 namespace content {
 namespace {
@@ -13,6 +17,13 @@ constexpr int kMaxIncludeDepth = 16;
 constexpr size_t kMaxSourceBytes = 64u << 20;
 
 std::map<std::string, KindBuilder>& Kinds();
+
+// Kinds whose format has a compressed form of its own.
+std::set<std::string>& SelfCompressingKinds()
+{
+    static std::set<std::string> kinds = {"picture"};
+    return kinds;
+}
 
 long long ParseInteger(const std::string& word, long long lowest, long long highest,
                        const std::string& what, const std::string& where)
@@ -180,6 +191,8 @@ std::map<std::string, KindBuilder>& Kinds()
         {"int32", BuildIntegers<4>},
         {"bytes", BuildIntegers<1>},
         {"prefixes", BuildPrefixes},
+        {"picture", BuildPicture},
+        {"palette", BuildPalette},
     };
     return kinds;
 }
@@ -204,9 +217,14 @@ void SKindInput::Fail(const std::string& message) const
     throw ContentError(where + ": " + message);
 }
 
-void RegisterKind(const std::string& name, KindBuilder builder)
+void RegisterKind(const std::string& name, KindBuilder builder, bool compressesItself)
 {
     Kinds()[name] = std::move(builder);
+    if (compressesItself) {
+        SelfCompressingKinds().insert(name);
+    } else {
+        SelfCompressingKinds().erase(name);
+    }
 }
 
 bool IsKnownKind(const std::string& name)
@@ -302,10 +320,10 @@ void CContentCompiler::NoteDependency(const fs::path& path)
 
 void CContentCompiler::ReadManifest(const fs::path& manifest)
 {
-    ReadFile(manifest, -1, 0);
+    ReadFile(manifest, -1, {}, 0);
 }
 
-void CContentCompiler::ReadFile(const fs::path& manifest, int module, int depth)
+void CContentCompiler::ReadFile(const fs::path& manifest, int module, std::string container, int depth)
 {
     if (depth > kMaxIncludeDepth) {
         throw ContentError(manifest.string() + ": includes nest too deep");
@@ -329,6 +347,15 @@ void CContentCompiler::ReadFile(const fs::path& manifest, int module, int depth)
             }
             module = static_cast<int>(ParseInteger(words[1], 0, kResModuleCount - 1, "module", where));
             mModules[module]; // a module with no resources still gets its file
+            container.clear();
+            continue;
+        }
+        if (words[0] == "container") {
+            if (words.size() != 2) {
+                throw ContentError(where + ": expected 'container NAME.rsc'");
+            }
+            mContainers.Begin(words[1], where);
+            container = words[1];
             continue;
         }
         if (words[0] == "include") {
@@ -337,21 +364,24 @@ void CContentCompiler::ReadFile(const fs::path& manifest, int module, int depth)
             }
             const fs::path included =
                 fs::path(words[1]).is_absolute() ? fs::path(words[1]) : folder / words[1];
-            ReadFile(included, module, depth + 1);
+            ReadFile(included, module, container, depth + 1);
             continue;
         }
         // TAG ID KIND ARGS... [compress]
         if (words.size() < 3) {
             throw ContentError(where + ": expected 'TAG ID KIND ...', 'module N' or 'include FILE'");
         }
-        if (module < 0) {
+        if (module < 0 && container.empty()) {
             throw ContentError(where + ": no 'module' line before the first resource");
         }
-        if (!IsValidResTagText(words[0])) {
+        if (container.empty() ? !IsValidResTagText(words[0]) : !CContainerSet::IsValidType(words[0])) {
             throw ContentError(where + ": '" + words[0] + "' is not a tag of 3 or 4 printable characters");
         }
-        long long id = ParseInteger(words[1], 0, 32767, "id", where);
-        if (id < 1000) {
+        long long id = 0;
+        if (!container.empty()) {
+            // A container's ids are its own: signed, with no module scope.
+            id = ParseInteger(words[1], -32768, 32767, "id", where);
+        } else if ((id = ParseInteger(words[1], 0, 32767, "id", where)) < 1000) {
             id += 1000LL * module; // local ids belong to the line's module
         } else if (id / 1000 != module) {
             throw ContentError(where + ": id " + words[1] + " belongs to module " +
@@ -373,20 +403,60 @@ void CContentCompiler::ReadFile(const fs::path& manifest, int module, int depth)
         }
         input.folder = folder;
         input.where = where;
+        input.id = static_cast<int32_t>(id);
         input.noteDependency = [this](const fs::path& p) { NoteDependency(p); };
+        input.module = module;
+        input.compress = compress;
+        const int spriteId = static_cast<int>(id);
+        input.noteOrigin = [this, module, spriteId](int16_t x, int16_t y) {
+            mOrigins[module][spriteId] = {x, y};
+        };
         std::vector<uint8_t> data = kind->second(input);
-        if (compress) {
+        if (compress && !SelfCompressingKinds().count(words[2])) {
             data = resfile::CompressPayload(data);
             if (data.empty()) {
                 throw ContentError(where + ": compression failed");
             }
         }
         const ResTag tag = MakeResTag(words[0].c_str());
+        if (!container.empty()) {
+            mContainers.Add(container, tag, static_cast<int16_t>(id), std::move(data), where);
+            continue;
+        }
+        if (tag == MakeResTag("HT#") && id == 1000LL * module) {
+            mHandHotSpots[module] = where;
+        }
         if (!mModules[module].Add(tag, static_cast<uint16_t>(id), std::move(data))) {
             throw ContentError(where + ": " + words[0] + " " + std::to_string(id) +
                                " is already in module " + std::to_string(module));
         }
     }
+}
+
+std::map<int, std::pair<int16_t, int16_t>> CContentCompiler::Origins(int module) const
+{
+    const auto found = mOrigins.find(module);
+    return found == mOrigins.end() ? std::map<int, std::pair<int16_t, int16_t>>{} : found->second;
+}
+
+resfile::CResFileWriter CContentCompiler::ModuleFile(int module) const
+{
+    const auto found = mModules.find(module);
+    resfile::CResFileWriter writer = found == mModules.end() ? resfile::CResFileWriter{} : found->second;
+    const std::map<int, std::pair<int16_t, int16_t>> origins = Origins(module);
+    if (origins.empty()) {
+        return writer;
+    }
+    if (const auto hand = mHandHotSpots.find(module); hand != mHandHotSpots.end()) {
+        throw ContentError(hand->second + ": HT# " + std::to_string(1000 * module) +
+                           " is written from the origins of the module's pictures; give origins on the picture lines");
+    }
+    std::vector<spriteres::SHotSpot> spots;
+    for (const auto& [spriteId, origin] : origins) {
+        spots.push_back({static_cast<int16_t>(spriteId), origin.first, origin.second});
+    }
+    writer.Add(MakeResTag("HT#"), static_cast<uint16_t>(1000 * module), spriteres::EncodeHotSpots(spots));
+    return writer;
 }
 
 std::vector<fs::path> CContentCompiler::WriteModules(const fs::path& outFolder,
@@ -395,8 +465,9 @@ std::vector<fs::path> CContentCompiler::WriteModules(const fs::path& outFolder,
     std::error_code ec;
     fs::create_directories(outFolder, ec);
     std::vector<fs::path> written;
-    for (const auto& [module, writer] : mModules) {
-        const std::vector<uint8_t> bytes = writer.Build();
+    for (const auto& entry : mModules) {
+        const int module = entry.first;
+        const std::vector<uint8_t> bytes = ModuleFile(module).Build();
         if (bytes.empty()) {
             throw ContentError("module " + std::to_string(module) + " is too large for its file");
         }
@@ -404,6 +475,9 @@ std::vector<fs::path> CContentCompiler::WriteModules(const fs::path& outFolder,
         if (platform::WriteFileAtomically(path, bytes.data(), bytes.size()) != platform::WriteResult::Ok) {
             throw ContentError("cannot write " + path.string());
         }
+        written.push_back(path);
+    }
+    for (const fs::path& path : mContainers.Write(outFolder)) {
         written.push_back(path);
     }
     return written;

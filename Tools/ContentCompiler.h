@@ -3,6 +3,7 @@
 // resource files, through the program's own file-format code
 // (Engine/Core/ResFileFormat.h). Content/README.md describes the manifests.
 #include "Engine/Core/ResFileFormat.h"
+#include "Tools/ContainerOutput.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -31,6 +32,16 @@ struct SKindInput {
     // A builder that reads a file names it here, for the build's
     // dependency list.
     std::function<void(const fs::path&)> noteDependency;
+    // The line's module and its full resource id.
+    int module = 0;
+    int32_t id = 0;
+    // 'compress' ended the line. A kind registered as compressing itself
+    // (pictures, whose format has a compressed form of its own) reads it
+    // here; for every other kind the compiler wraps the data.
+    bool compress = false;
+    // A picture kind gives its origin here; the compiler writes the
+    // module's 'HT#' (module x 1000) from the origins of its pictures.
+    std::function<void(int16_t x, int16_t y)> noteOrigin;
 
     // Reads a source file named relative to the manifest's folder.
     std::vector<uint8_t> ReadSource(const std::string& name) const;
@@ -40,7 +51,9 @@ struct SKindInput {
 using KindBuilder = std::function<std::vector<uint8_t>(const SKindInput&)>;
 
 // Adds (or replaces) a resource kind; the built-in kinds are always there.
-void RegisterKind(const std::string& name, KindBuilder builder);
+// With compressesItself, 'compress' is the kind's own business
+// (SKindInput::compress) and the data is not wrapped.
+void RegisterKind(const std::string& name, KindBuilder builder, bool compressesItself = false);
 bool IsKnownKind(const std::string& name);
 
 // Splits a manifest line into words: blanks separate, double quotes group
@@ -57,19 +70,32 @@ public:
 
     // The module files, by module number.
     const std::map<int, resfile::CResFileWriter>& Modules() const { return mModules; }
+    // The resource containers the manifests named.
+    const CContainerSet& Containers() const { return mContainers; }
     // Every manifest and source read, in the order first read.
     const std::vector<fs::path>& Dependencies() const { return mDependencies; }
 
-    // Writes shortName + module + ".res" for every module into outFolder;
-    // returns the files written.
+    // The origins the module's pictures gave, by full sprite id.
+    std::map<int, std::pair<int16_t, int16_t>> Origins(int module) const;
+    // The module's file as written: its resources, plus the 'HT#'
+    // (module x 1000) of its pictures' origins when it has pictures.
+    resfile::CResFileWriter ModuleFile(int module) const;
+
+    // Writes shortName + module + ".res" for every module into outFolder,
+    // then every container; returns the files written, modules first.
     std::vector<fs::path> WriteModules(const fs::path& outFolder, const std::string& shortName) const;
 
 private:
-    void ReadFile(const fs::path& manifest, int module, int depth);
+    void ReadFile(const fs::path& manifest, int module, std::string container, int depth);
     void NoteDependency(const fs::path& path);
 
     std::map<int, resfile::CResFileWriter> mModules;
+    CContainerSet mContainers;
     std::vector<fs::path> mDependencies;
+    // module -> full sprite id -> origin
+    std::map<int, std::map<int, std::pair<int16_t, int16_t>>> mOrigins;
+    // Where each module's hot-spot resource was named by hand, if it was.
+    std::map<int, std::string> mHandHotSpots;
 };
 
 } // namespace content

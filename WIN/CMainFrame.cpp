@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Engine/Core/CCoreApp.h"
+#include "Engine/Display/CDibG.h"
 #include "Platform/CommandLine.h"
 #include "Platform/EventLoop.h"
 #include "Platform/MessageBox.h"
@@ -12,11 +13,17 @@
 #include "WIN/CTlxApp.h"
 #include "WIN/CTrellisView.h"
 
-CMainFrame::CMainFrame() = default;
+// The bitmaps draw through the display's palette, without WinG.
+CMainFrame::CMainFrame()
+{
+    InitDIBSystem("Brivel is profiling your display for optimum performance!", true, 0);
+    SetDibColorUsage(kDibPalColors);
+}
 
 CMainFrame::~CMainFrame()
 {
     DestroyWindow();
+    ShutdownDIBSystem();
 }
 
 bool CMainFrame::LoadFrame()

@@ -7,6 +7,8 @@
 #include "Engine/Core/FileHelpers.h"
 #include "Engine/Core/HomeModule.h"
 #include "Engine/Core/Launcher.h"
+#include "Engine/Display/CDisplayEngine.h"
+#include "Engine/Display/PaletteFormat.h"
 #include "WIN/ModuleTables.h"
 #include "Engine/Media/CEngineSound.h"
 #include "Engine/Media/SoundInterface.h"
@@ -46,9 +48,11 @@ private:
 };
 
 COrvanApp::COrvanApp()
-    : mSound(std::make_unique<CEngineSound>(*this)), mSoundPort(std::make_unique<CProgramSoundPort>(*mSound))
+    : mSound(std::make_unique<CEngineSound>(*this)), mSoundPort(std::make_unique<CProgramSoundPort>(*mSound)),
+      mDisplayEngine(std::make_unique<CDisplayEngine>())
 {
     SetSoundPort(mSoundPort.get());
+    SetDisplayPort(mDisplayEngine.get());
     // The idle lists of the visual layer count the engine's ticks, and a
     // redraw they ask for is one engine update.
     SetTickSource([] { return static_cast<int32_t>(TickCount()); });
@@ -63,6 +67,7 @@ COrvanApp::~COrvanApp()
         // The program is ending; nothing is left to report to.
     }
     SetSoundPort(nullptr);
+    SetDisplayPort(nullptr);
     SetEngineUpdate(nullptr);
     SetTickSource(nullptr);
 }
@@ -196,14 +201,8 @@ AppPrefsBlock* COrvanApp::GetAppPrefsBlock(int16_t* size)
     return &mSettings;
 }
 
-double COrvanApp::GetGamma(int32_t paletteId)
-{
-    if (paletteId == 0)
-        return 0.7;
-    if (paletteId == 1000)
-        return 1.2;
-    return 1.4;
-}
+// The content compiler stores the palettes for these same values.
+double COrvanApp::GetGamma(int32_t paletteId) { return palformat::ProgramGamma(paletteId); }
 
 bool COrvanApp::GetUserNameAndPath(char* name, int nameSize, char* folder, int folderSize)
 {

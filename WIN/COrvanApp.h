@@ -6,6 +6,7 @@
 #include "Engine/Core/AppPrefsBlock.h"
 #include "Engine/Core/CCoreApp.h"
 
+class CDisplayEngine;
 class CEngineSound;
 class CProgramSoundPort;
 
@@ -65,6 +66,7 @@ private:
     AppPrefsBlock mSettings;
     std::unique_ptr<CEngineSound> mSound;
     std::unique_ptr<CProgramSoundPort> mSoundPort;
+    std::unique_ptr<CDisplayEngine> mDisplayEngine;
     CIntroMovies* mMovies = nullptr;
 };
 

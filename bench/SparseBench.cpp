@@ -204,8 +204,11 @@ void BM_DenseFactorSolve(benchmark::State& state) {
 
 BENCHMARK(BM_SparseBuildFactorSolve)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SparseRefactorSolve)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
+// The dense comparison stops at 50 x 50 (2500 unknowns, 50 MB, seconds per
+// factorisation): its cost grows with the cube of the unknowns, so the
+// sparse rows' 100 x 100 would take 800 MB and many minutes per iteration.
+// The rows it shares with the sparse ones show the gap well enough.
 BENCHMARK(BM_DenseFactorSolve)->Arg(10)->Arg(30)->Unit(benchmark::kMicrosecond);
-// 10000 unknowns: 800 MB and minutes for one dense factorisation, so once.
-BENCHMARK(BM_DenseFactorSolve)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DenseFactorSolve)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace

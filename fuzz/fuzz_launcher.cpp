@@ -1,5 +1,9 @@
 // Reads arbitrary bytes as the launcher shell's swap file and child lists,
-// and as the network launcher's student list.
+// and as the network launcher's student list. One input is all of them at
+// once: the swap file's fields lie past 170 (the current child at 2247),
+// the newer launcher's list is a count and 34-byte records from the start,
+// the older one's 2142-byte records, and the students are INI lines that
+// may sit anywhere between binary bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -55,8 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzsupport::WriteBytes(root / "TOTPAD.SWP", swap.data(), swap.size());
     fuzzsupport::WriteBytes(shell / "TOTPAD.EXE", nullptr, 0);
     fs::resize_file(shell / "TOTPAD.EXE", size > 0 && (data[0] & 1) ? 256001 : 256000);
-    fuzzsupport::WriteBytes(shell / "AD1" / "KIDNAMES.INF", data, size);
-    fuzzsupport::WriteBytes(shell / "ADULT" / "STUDENT.INF", data, size);
+    // Both child lists in both adult folders: the launcher's version and the
+    // flag at 138 pick the folder and the list, and every pick finds one.
+    for (const char* adult : {"AD1", "ADULT"}) {
+        fuzzsupport::WriteBytes(shell / adult / "KIDNAMES.INF", data, size);
+        fuzzsupport::WriteBytes(shell / adult / "STUDENT.INF", data, size);
+    }
     fuzzsupport::WriteBytes(root / "pupils" / "students.ini", data, size);
 
     PrefsHost host;

@@ -42,6 +42,8 @@ uint64_t NowMilliseconds() { return Current().Milliseconds(); }
 
 uint32_t TimeGetTime() { return static_cast<uint32_t>(NowMilliseconds()); }
 
+uint32_t TicksNow() { return TicksOfMilliseconds(NowMilliseconds()); }
+
 void SleepMilliseconds(uint32_t ms) { Current().Sleep(ms); }
 
 Clock* InstallClock(Clock* clock)

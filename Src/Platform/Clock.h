@@ -27,6 +27,15 @@ void SleepMilliseconds(uint32_t ms);
 // Engine ticks (1/60 second) in a millisecond count: whole seconds and the
 // rest apart, so that nothing overflows on the way.
 constexpr uint32_t MillisecondsToTicks(uint32_t ms) { return (ms / 1000) * 60 + (ms % 1000) * 60 / 1000; }
+// The engine's tick clock: the same conversion of the full 64-bit count,
+// kept to 32 bits. Below 2^32 ms it equals MillisecondsToTicks of the
+// 32-bit view; past it the count runs on instead of falling back to 0, so
+// tick differences (taken modulo 2^32) stay right across that wrap.
+constexpr uint32_t TicksOfMilliseconds(uint64_t ms)
+{
+    return static_cast<uint32_t>((ms / 1000) * 60 + (ms % 1000) * 60 / 1000);
+}
+uint32_t TicksNow();
 
 // Replaces the clock; nullptr puts the system clock back. Returns the old one.
 Clock* InstallClock(Clock* clock);

@@ -53,9 +53,6 @@ int DesktopColorDepth()
 Window::Window()
 {
     mPixels.assign(static_cast<size_t>(mWidth) * mHeight, 0);
-    // Until the engine loads one, a grey ramp: index i is grey level i.
-    for (int i = 0; i < 256; ++i)
-        mPalette[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i), 0};
 }
 
 Window::~Window() { Destroy(); }
@@ -78,7 +75,6 @@ bool Window::Create(const std::string& title, int width, int height)
     mWidth = std::max(width, 1);
     mHeight = std::max(height, 1);
     mPixels.assign(static_cast<size_t>(mWidth) * mHeight, 0);
-    mRgb.assign(mPixels.size(), 0);
     MainWindow() = this;
     if (!InitVideo())
         return false;
@@ -174,32 +170,84 @@ int Window::SetFullScreen(bool fullScreen)
 
 void Window::SetPalette(int first, int count, const PaletteEntry* entries)
 {
-    if (!entries)
-        return;
-    for (int i = 0; i < count; ++i) {
-        int index = first + i;
-        if (index >= 0 && index < 256)
-            mPalette[static_cast<size_t>(index)] = entries[i];
-    }
+    DisplayPalette().SetEntries(first, count, entries);
 }
+
+const std::array<PaletteEntry, 256>& Window::Palette() const { return DisplayPalette().Entries(); }
 
 void Window::Present()
 {
     if (!mRenderer || !mTexture)
         return;
     uint32_t lut[256];
+    const auto& palette = DisplayPalette().Entries();
     for (int i = 0; i < 256; ++i) {
-        const PaletteEntry& p = mPalette[static_cast<size_t>(i)];
+        const PaletteEntry& p = palette[static_cast<size_t>(i)];
         lut[i] = 0xFF000000u | (uint32_t{p.red} << 16) | (uint32_t{p.green} << 8) | p.blue;
     }
-    for (size_t i = 0; i < mPixels.size(); ++i)
-        mRgb[i] = lut[mPixels[i]];
-    SDL_UpdateTexture(Texture(mTexture), nullptr, mRgb.data(), mWidth * 4);
+    // The frame goes through the palette straight into the texture's own
+    // memory: one pass over the pixels, no copy in between.
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(Texture(mTexture), nullptr, &texels, &pitch) != 0)
+        return;
+    const uint8_t* src = mPixels.data();
+    for (int y = 0; y < mHeight; ++y, src += mWidth) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + static_cast<ptrdiff_t>(y) * pitch);
+        int x = 0;
+        for (; x + 4 <= mWidth; x += 4) {
+            row[x] = lut[src[x]];
+            row[x + 1] = lut[src[x + 1]];
+            row[x + 2] = lut[src[x + 2]];
+            row[x + 3] = lut[src[x + 3]];
+        }
+        for (; x < mWidth; ++x)
+            row[x] = lut[src[x]];
+    }
+    SDL_UnlockTexture(Texture(mTexture));
     SDL_SetRenderDrawColor(Renderer(mRenderer), 0, 0, 0, 255);
     SDL_RenderClear(Renderer(mRenderer));
     const SDL_Rect at{mViewOffsetX, mViewOffsetY, mWidth, mHeight};
     SDL_RenderCopy(Renderer(mRenderer), Texture(mTexture), nullptr, &at);
     SDL_RenderPresent(Renderer(mRenderer));
+    ++mPresents;
+}
+
+bool Window::ReadPresentedFrame(std::vector<uint32_t>& rgb) const
+{
+    if (!mRenderer)
+        return false;
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(Renderer(mRenderer), &outW, &outH) != 0 || outW <= 0 || outH <= 0)
+        return false;
+    // The screen is letterboxed at a whole scale inside the output.
+    const int scale = std::max(1, std::min(outW / mWidth, outH / mHeight));
+    std::vector<uint32_t> out(static_cast<size_t>(outW) * outH);
+    SDL_Rect all{0, 0, outW, outH};
+    SDL_Renderer* r = Renderer(mRenderer);
+    // Read the whole output, not the logical viewport.
+    int logicalW = 0, logicalH = 0;
+    SDL_RenderGetLogicalSize(r, &logicalW, &logicalH);
+    SDL_RenderSetLogicalSize(r, 0, 0);
+    SDL_RenderSetViewport(r, nullptr);
+    SDL_RenderSetScale(r, 1.0f, 1.0f);
+    const int read = SDL_RenderReadPixels(r, &all, SDL_PIXELFORMAT_ARGB8888, out.data(), outW * 4);
+    SDL_RenderSetLogicalSize(r, logicalW, logicalH);
+    if (read != 0)
+        return false;
+    const int left = (outW - mWidth * scale) / 2;
+    const int top = (outH - mHeight * scale) / 2;
+    rgb.assign(static_cast<size_t>(mWidth) * mHeight, 0);
+    for (int y = 0; y < mHeight; ++y) {
+        const int oy = top + y * scale + mViewOffsetY * scale;
+        for (int x = 0; x < mWidth; ++x) {
+            const int ox = left + x * scale + mViewOffsetX * scale;
+            if (ox < 0 || oy < 0 || ox >= outW || oy >= outH)
+                continue;
+            rgb[static_cast<size_t>(y) * mWidth + x] = out[static_cast<size_t>(oy) * outW + ox] & 0x00FFFFFFu;
+        }
+    }
+    return true;
 }
 
 void Window::SetViewOffset(int dx, int dy)

@@ -8,17 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Platform/PaletteDevice.h"
+
 namespace platform {
 
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
-
-struct PaletteEntry {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    uint8_t flags = 0;
-};
 
 // Starts the window system if it is not running; false when no video driver
 // can be started.
@@ -65,11 +60,19 @@ public:
     const uint8_t* Pixels() const { return mPixels.data(); }
     int Pitch() const { return mWidth; }
 
+    // The display's palette device (DisplayPalette): SetPalette sets the
+    // program's entries in the range (the static colours stay), Palette is
+    // what the display shows now.
     void SetPalette(int first, int count, const PaletteEntry* entries);
-    const std::array<PaletteEntry, 256>& Palette() const { return mPalette; }
+    const std::array<PaletteEntry, 256>& Palette() const;
 
-    // Shows the screen as it is now (palette applied).
+    // Shows the screen as it is now, through the palette device.
     void Present();
+    // How often Present has put a frame on the display.
+    uint64_t PresentCount() const { return mPresents; }
+    // Reads back what the display shows: Width() x Height() colours
+    // 0x00RRGGBB, top row first. False when there is no renderer to read.
+    bool ReadPresentedFrame(std::vector<uint32_t>& rgb) const;
     // Shows the screen moved by (dx, dy) from its place, at once, as moving
     // the view inside its frame does; (0, 0) puts it back.
     void SetViewOffset(int dx, int dy);
@@ -101,9 +104,8 @@ private:
     bool mFullScreen = false;
     int mViewOffsetX = 0;
     int mViewOffsetY = 0;
+    uint64_t mPresents = 0;
     std::vector<uint8_t> mPixels;
-    std::vector<uint32_t> mRgb;
-    std::array<PaletteEntry, 256> mPalette{};
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // the allocator, with an allocator that tests can make refuse.
 #include "Engine/Core/CMemChunkList.h"
 #include "Engine/Core/CResItem.h"
+#include "Engine/Core/SResDirEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -206,17 +207,106 @@ TEST_F(MemList, RangePurgeFreesOnlyPurgeableItemsInRange)
     list.Remove(items[2].get());
 }
 
+// A resource item that leaves its flags and binding to its bases, so the
+// checks below see what the bases themselves set up.
+class BareItem : public CResItem {
+public:
+    explicit BareItem(int32_t id) : CResItem(id) {}
+    ~BareItem() override { std::free(mData); }
+    void* GetData() override { return mData; }
+    void SetData(void* data) override { mData = data; }
+    ResTag GetResourceTag() const override { return MakeResTag("SPT"); }
+    bool Load() override { return Alloc(8); }
+
+private:
+    void* mData = nullptr;
+};
+
+// A plain memory item whose flag comes only from the base's constructor.
+class PlainChunk : public CMemChunk {
+public:
+    explicit PlainChunk(int32_t purgeable) : CMemChunk(purgeable) { Alloc(8); }
+    ~PlainChunk() override { std::free(mData); }
+    void* GetData() override { return mData; }
+    void SetData(void* data) override { mData = data; }
+
+private:
+    void* mData = nullptr;
+};
+
 TEST(MemChunk, ResourceItemsStartHeldAndUnbound)
 {
-    Item item(2005, 0);
-    EXPECT_EQ(item.IsPurgeable(), 0);
+    BareItem item(2005);
+    EXPECT_EQ(item.IsPurgeable(), 0) << "a resource item is held until its owner says otherwise";
     EXPECT_EQ(item.GetDirEntry(), nullptr);
     EXPECT_EQ(item.GetResourceId(), 2005);
-    EXPECT_EQ(item.GetResourceTag(), restag::kSPR);
-    EXPECT_TRUE(item.Loaded());
-    EXPECT_EQ(item.Release(), 1);
-    EXPECT_FALSE(item.Loaded());
-    EXPECT_EQ(&TheMemChunkList(), &TheMemChunkList());
+    ASSERT_TRUE(item.Load());
+
+    // Held as built, a purge takes it off the list but leaves its memory.
+    CMemChunkList list;
+    list.Touch(&item);
+    EXPECT_EQ(list.Purge(1), 0);
+    EXPECT_NE(item.GetData(), nullptr);
+    item.SetPurgeable(1);
+    EXPECT_EQ(item.IsPurgeable(), 1);
+    EXPECT_EQ(list.Purge(1), 1);
+    EXPECT_EQ(item.GetData(), nullptr);
+    EXPECT_EQ(list.GetCount(), 0);
+
+    // Binding keeps the entry it was given.
+    SResDirEntry entry;
+    item.SetDirEntry(&entry);
+    EXPECT_EQ(item.GetDirEntry(), &entry);
+}
+
+TEST(MemChunk, ConstructorArgumentSetsThePurgeableFlag)
+{
+    PlainChunk loose(1), held(0);
+    EXPECT_EQ(loose.IsPurgeable(), 1);
+    EXPECT_EQ(held.IsPurgeable(), 0);
+    CMemChunkList list;
+    list.Touch(&held);
+    list.Touch(&loose);
+    // The tail is the held item: the purge passes it and frees the other.
+    EXPECT_EQ(list.Purge(1), 1);
+    EXPECT_NE(held.GetData(), nullptr);
+    EXPECT_EQ(loose.GetData(), nullptr);
+    list.Remove(&held);
+    EXPECT_EQ(held.Release(), 1);
+    EXPECT_EQ(held.GetData(), nullptr);
+}
+
+TEST(MemChunk, RangePurgeGoesByEachItemsOwnId)
+{
+    // An item is found by the id it carries now, not the one it was built
+    // with: the range purge must ask each item for its id.
+    BareItem a(3001), b(3002);
+    a.SetPurgeable(1);
+    b.SetPurgeable(1);
+    ASSERT_TRUE(a.Load());
+    ASSERT_TRUE(b.Load());
+    b.SetResourceId(4002);
+    EXPECT_EQ(b.GetResourceId(), 4002);
+    CMemChunkList list;
+    list.Touch(&a);
+    list.Touch(&b);
+    EXPECT_EQ(list.PurgeRange(3000, 3999), 1);
+    EXPECT_EQ(a.GetData(), nullptr);
+    EXPECT_NE(b.GetData(), nullptr);
+    EXPECT_EQ(list.PurgeRange(4002, 4002), 1);
+    EXPECT_EQ(b.GetData(), nullptr);
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST(MemChunk, TheProgramListIsOneObjectThatKeepsItsItems)
+{
+    BareItem item(1005);
+    TheMemChunkList().Touch(&item);
+    // What one caller listed, every other caller finds.
+    ASSERT_TRUE(TheMemChunkList().Find(&item).has_value());
+    EXPECT_EQ(TheMemChunkList().Items().front(), &item);
+    TheMemChunkList().Remove(&item);
+    EXPECT_FALSE(TheMemChunkList().Find(&item).has_value());
 }
 
 } // namespace

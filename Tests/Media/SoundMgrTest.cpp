@@ -245,6 +245,44 @@ TEST_F(ChannelTest, StartingAgainSilencesAndFreesEverything)
     EXPECT_EQ(Ends(), 1);
 }
 
+// The audio thread may record the end of a sound just as the main thread
+// silences its channel and starts the next one there; the event is drained
+// only later. It must free the channel only while the sound it reports
+// still plays: every start of a channel carries its own serial.
+TEST_F(ChannelTest, LateEndEventFreesOnlyTheSoundItBelongsTo)
+{
+    platform::AudioDriver& live = *mManager->Driver();
+    // What the audio thread read from voice 0 when the sound there ended:
+    // its user data words, kept on a driver of its own.
+    platform::SteppedAudioDriver ended(live.Format());
+    auto endOfWhatPlaysNow = [&] {
+        for (int word = 0; word < platform::AudioDriver::kUserWords; ++word)
+            ended.SetUserData(0, word, live.UserData(0, word));
+    };
+
+    ASSERT_EQ(mManager->PlaySound(1001, 0, 0, 0, -1), 0);
+    endOfWhatPlaysNow();
+    Run(20);
+    ASSERT_EQ(mManager->PlaySound(1002, 0, 0, 0, -1), 0) << "silences the first sound";
+    ASSERT_EQ(mManager->PlayConsecutiveSound(1020, 0, 0, 0, -1), 0) << "waits for the second";
+
+    // The first sound's end, drained after the second sound started.
+    CSoundMgr::SoundEndCallback(ended, 0);
+    Run(20);
+    EXPECT_TRUE(mManager->IsSoundInQueue(0)) << "a stale event freed the channel";
+    const std::vector<std::pair<int, int>> twoStarts = {{0, 10}, {0, 11}};
+    EXPECT_EQ(Starts(), twoStarts);
+
+    // The same road with the second sound's own words frees the channel:
+    // the queued sound starts at once.
+    endOfWhatPlaysNow();
+    CSoundMgr::SoundEndCallback(ended, 0);
+    Run(20);
+    EXPECT_FALSE(mManager->IsSoundInQueue(0));
+    const std::vector<std::pair<int, int>> threeStarts = {{0, 10}, {0, 11}, {0, 50}};
+    EXPECT_EQ(Starts(), threeStarts);
+}
+
 TEST_F(SoundTest, WithoutADeviceEverythingFailsQuietly)
 {
     Add(1020, RawSound(100, 50));

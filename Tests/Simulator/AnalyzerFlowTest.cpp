@@ -197,6 +197,96 @@ TEST_F(AnalyzerTest, TimePointIterationStopsAtItsOwnLimit)
     EXPECT_EQ(restless->loads, 100);
 }
 
+// Three unknowns of its own (branch-current nodes, so no ground rule is
+// involved) whose equations change from the third load on, always with the
+// same solution x = (1, -2, 0.5). The first matrix is tridiagonal and
+// diagonally dominant, so its pivots are taken in order down the diagonal;
+// the second is regular but, in that order, eliminating the first unknown
+// leaves exactly 0 in the second pivot: 2 - 2 x 2 / 2.
+class ChangingSystem : public CircuitModel {
+public:
+    ChangingSystem() : CircuitModel(0)
+    {
+        for (auto& node : mNodes)
+            node = std::make_unique<CircuitNode>(kBranchCurrentNode);
+    }
+    ~ChangingSystem() override { DetachFromAnalyzer(); }
+    void Attached(CircuitAnalyzer* analyzer) override
+    {
+        for (auto& node : mNodes) {
+            node->AttachToAnalyzer(analyzer);
+            node->MakeNonGround();
+        }
+    }
+    void Detached() override
+    {
+        for (int i = 2; i >= 0; --i) {
+            mNodes[i]->MakeGround();
+            mNodes[i]->DetachFromAnalyzer();
+        }
+    }
+    void ConnectTerminal(CircuitNode*, int16_t) override {}
+    void DisconnectTerminal(CircuitNode*) override {}
+    void Setup(SMPmatrix* matrix, int32_t*) override
+    {
+        for (int i = 0; i < 3; ++i)
+            mEquation[i] = mNodes[i]->GetEquationNumber();
+        // Created row by row, so the matrix numbers the unknowns in order.
+        for (const Cell& cell : kCells)
+            mCell.push_back(SMPmakeElt(matrix, mEquation[cell.row], mEquation[cell.column]));
+    }
+    void Load(SCircuitState* state) override
+    {
+        ++loads;
+        modes.push_back(state->mode & kModeInitMask);
+        bool second = loads >= 3;
+        for (size_t i = 0; i < mCell.size(); ++i)
+            *mCell[i] += second ? kCells[i].second : kCells[i].first;
+        const double* rhs = second ? kSecondRhs : kFirstRhs;
+        for (int i = 0; i < 3; ++i)
+            state->solution[mEquation[i]] += rhs[i];
+    }
+    double Value(int i) const { return mNodes[i]->GetValue(); }
+
+    int loads = 0;
+    std::vector<int32_t> modes;
+
+private:
+    struct Cell {
+        int row;
+        int column;
+        double first;
+        double second;
+    };
+    static constexpr Cell kCells[] = {{0, 0, 4, 2}, {0, 1, 1, 2}, {1, 0, 1, 2}, {1, 1, 4, 2},
+                                      {1, 2, 1, 3}, {2, 1, 1, 3}, {2, 2, 4, 5}};
+    // The matrices times (1, -2, 0.5).
+    static constexpr double kFirstRhs[3] = {2, -6.5, 0};
+    static constexpr double kSecondRhs[3] = {-2, -0.5, -3.5};
+
+    std::unique_ptr<CircuitNode> mNodes[3];
+    int32_t mEquation[3] = {};
+    std::vector<double*> mCell;
+};
+
+TEST_F(AnalyzerTest, AFailedRefactorisationIsLoadedAgainAndReordered)
+{
+    auto model = std::make_unique<ChangingSystem>();
+    model->AttachToAnalyzer(&mAnalyzer);
+    mAnalyzer.Rebuild();
+    // Loads 1 and 2 (junction and fix phases) reorder; load 3, in the float
+    // phase, refactors in the kept order and meets the zero pivot; load 4
+    // loads the same equations again and reorders.
+    ASSERT_TRUE(mAnalyzer.HasSolution());
+    EXPECT_EQ(model->loads, 4);
+    EXPECT_EQ(model->modes, (std::vector<int32_t>{kModeInitJunction, kModeInitFix, kModeInitFloat, kModeInitFloat}));
+    EXPECT_NEAR(model->Value(0), 1, 1e-12);
+    EXPECT_NEAR(model->Value(1), -2, 1e-12);
+    EXPECT_NEAR(model->Value(2), 0.5, 1e-12);
+    EXPECT_EQ(mOwner.solutions, 1);
+    model.reset();
+}
+
 TEST_F(AnalyzerTest, SingularCircuitIsNeverSolvedAndKeepsTheLastValues)
 {
     testsupport::Netlist net(mAnalyzer, "V1 a 0 5; R1 a 0 10");

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <limits>
 
 #include "AnalyzerFixture.h"
+#include "DeviceLaws.h"
 #include "Foundation/DataReader.h"
 #include "Foundation/DataWriter.h"
 #include "ModelRecords.h"
@@ -20,29 +20,10 @@
 namespace {
 
 constexpr uint32_t kTickMs = 67;
-constexpr double kVt = 300.15 * 8.617086918058125e-5;
-constexpr double kIs = 1e-14;
-constexpr double kGmin = 1e-12;
+using laws::Bisect;
+using laws::kVt;
 
-// The diode's forward law as the model states it (above -3 vt).
-double DiodeCurrent(double vd) { return kIs * (std::exp(vd / kVt) - 1) + kGmin * vd; }
-
-// The root of f between lo and hi, f(lo) and f(hi) of opposite signs.
-double Bisect(const std::function<double(double)>& f, double lo, double hi)
-{
-    double flo = f(lo);
-    for (int i = 0; i < 200; ++i) {
-        double mid = 0.5 * (lo + hi);
-        double fmid = f(mid);
-        if ((fmid < 0) == (flo < 0)) {
-            lo = mid;
-            flo = fmid;
-        } else {
-            hi = mid;
-        }
-    }
-    return 0.5 * (lo + hi);
-}
+double DiodeCurrent(double vd) { return laws::JunctionCurrent(vd); }
 
 using records::ReaderOver;
 
@@ -267,6 +248,16 @@ TEST_F(ModelsTest, JfetOperatingPointsFollowTheSquareLaw)
         {"p-channel linear", -1, -1, 0, 0, -0.3},
         // With 1 ohm at the source: I = 0.1 (2 - I)^2, the smaller root.
         {"source resistance", 1, 5, 0, 1, (1.4 - std::sqrt(1.8)) / 0.2},
+        // Inverse mode: the drain below the source, so the drain terminal
+        // acts as the source. The gate sits at the drain's potential (its
+        // drain junction unbiased), so seen from the drain vgs' = 0 and
+        // vds' = -vds; the current flows from source to drain.
+        {"inverse linear", 1, -1, -1, 0, -0.3},     // -0.1 x 1 x (4 - 1)
+        {"inverse saturation", 1, -5, -5, 0, -0.4}, // -0.1 x 2^2
+        {"p-channel inverse linear", -1, 1, 1, 0, 0.3},
+        {"p-channel inverse saturation", -1, 5, 5, 0, 0.4},
+        // The gate 1 V below the drain: vgs' = -1, saturated at 0.1 x 1^2.
+        {"inverse, gate below the drain", 1, -5, -6, 0, -0.1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "AnalyzerFixture.h"
+#include "DeviceLaws.h"
 #include "ModelRecords.h"
 #include "Ruvuzivi/Simulator/CircuitModelConnector.h"
 #include "Ruvuzivi/Spice/SMPmatrix.h"
@@ -29,6 +31,25 @@ protected:
             ASSERT_TRUE(mAnalyzer.HasSolution());
             double t = Time();
             ASSERT_NEAR(measured(), exact(t), tolerance) << "at t = " << t;
+        }
+    }
+
+    // Runs `ticks` lab ticks and checks after each the measured value
+    // against dy/dt = f(y) from y0 at time 0, integrated here by other means.
+    template <typename Measured>
+    void FollowOde(int ticks, Measured measured, const std::function<double(double)>& f, double y0,
+                   double tolerance, const std::function<void()>& alsoCheck = nullptr)
+    {
+        double y = y0;
+        double t = 0;
+        for (int i = 0; i < ticks; ++i) {
+            Advance(kTickMs);
+            ASSERT_TRUE(mAnalyzer.HasSolution());
+            y = laws::RungeKutta(f, y, Time() - t, 200);
+            t = Time();
+            ASSERT_NEAR(measured(), y, tolerance) << "at t = " << t;
+            if (alsoCheck)
+                alsoCheck();
         }
     }
 };
@@ -217,12 +238,40 @@ TEST_F(TransientTest, OrderOneTruncationLimitIsNotARoot)
     double step = 1;
     mAnalyzer.TruncationError(0, step);
     EXPECT_NEAR(step, 7 * tol / (0.5 * std::fabs(diff)), 1e-12);
+    for (double*& vector : s->states)
+        vector = nullptr;
+}
 
+TEST_F(TransientTest, OrderTwoTruncationLimitIsARootOfTheThirdDividedDifference)
+{
+    // Charges on the cubic q(t) = 1e3 t^3 + t at t = 3.5, 2.5, 0.5 and 0 ms
+    // (unequal steps of 1, 2 and 0.5 ms back from the present point). The
+    // third divided difference of a cubic is its leading coefficient, 1e3,
+    // whatever the spacing; the order-2 Gear error factor is 2/9.
+    SCircuitState* s = State();
+    auto q = [](double t) { return 1e3 * t * t * t + t; };
+    std::vector<double> v0 = {q(3.5e-3), 1e-3}, v1 = {q(2.5e-3), 2e-3}, v2 = {q(0.5e-3), 0}, v3 = {q(0), 0};
+    s->states[0] = v0.data();
+    s->states[1] = v1.data();
+    s->states[2] = v2.data();
+    s->states[3] = v3.data();
+    s->integrationMethod = kGear;
     s->order = 2;
-    v3 = {0, 0};
-    step = 1;
+    s->delta = 1e-3;
+    s->deltaOld[0] = 1e-3;
+    s->deltaOld[1] = 2e-3;
+    s->deltaOld[2] = 0.5e-3;
+    // Here the charge tolerance is the larger: 1 % of the larger charge per step.
+    double tol = MaxOf(1e-12 + 0.01 * 2e-3, 0.01 * q(3.5e-3) / 1e-3);
+    double expected = std::sqrt(7 * tol / (2.0 / 9.0 * 1e3));
+
+    double step = 1;
     mAnalyzer.TruncationError(0, step);
-    EXPECT_GT(step, 0);
+    EXPECT_NEAR(step, expected, 1e-8 * expected);
+    // A candidate already below the limit is kept.
+    step = expected / 2;
+    mAnalyzer.TruncationError(0, step);
+    EXPECT_EQ(step, expected / 2);
     for (double*& vector : s->states)
         vector = nullptr;
 }
@@ -300,11 +349,18 @@ public:
     void Load(SCircuitState* state) override
     {
         ++loads;
+        // A load that costs wall-clock time: the stepped clock moves
+        // `mCostMs` every `mCostLoads` loads.
+        if (mClock != nullptr && loads % mCostLoads == 0)
+            mClock->Advance(mCostMs);
         *mCells[0] += 1e-3;
         *mCells[1] += 1e-3;
         *mCells[2] -= 1e-3;
         *mCells[3] -= 1e-3;
-        if ((state->mode & kModeTransient) && state->delta > mMaxGoodStep) {
+        // The first load of every attempt at a step predicts.
+        if (state->mode & (kModeInitPredict | kModeInitTransient))
+            mFailingAttempt = mFailEveryOther && !mFailingAttempt;
+        if ((state->mode & kModeTransient) && (state->delta > mMaxGoodStep || mFailingAttempt)) {
             state->nonConvergenceCount += 1;
             state->troubleElement = this;
         }
@@ -313,11 +369,32 @@ public:
     {
         if (mDemand > 0 && *step > mDemand)
             *step = mDemand;
+        if (mRejectAll)
+            *step = MinOf(*step, 0.5 * GetCircuitState()->delta);
+    }
+
+    void SetMaxGoodStep(double step) { mMaxGoodStep = step; }
+    // Every second attempt at a step fails to converge, whatever its size.
+    void SetFailEveryOther(bool fail) { mFailEveryOther = fail; }
+    // Every step's error estimate asks for half the step: each step is
+    // rejected until it is down to the smallest one.
+    void SetRejectAll(bool reject) { mRejectAll = reject; }
+    void SetLoadCost(platform::SteppedClock* clock, long loads, uint64_t ms = 1)
+    {
+        mClock = clock;
+        mCostLoads = loads;
+        mCostMs = ms;
     }
 
     long loads = 0;
 
 private:
+    bool mFailEveryOther = false;
+    bool mFailingAttempt = false;
+    bool mRejectAll = false;
+    platform::SteppedClock* mClock = nullptr;
+    long mCostLoads = 1;
+    uint64_t mCostMs = 1;
     double mMaxGoodStep;
     double mDemand;
     double* mCells[4] = {};
@@ -378,6 +455,172 @@ TEST_F(TransientTest, AStiffCircuitDoesAtMostABoundedAmountOfWorkPerTick)
     EXPECT_TRUE(net.Check("V(b)=5", 1e-6));
     Advance(kTickMs);
     EXPECT_GT(Time(), reached);
+}
+
+TEST_F(TransientTest, ATickWhoseStepsKeepFailingStopsAtItsTimeBound)
+{
+    // The circuit runs normally for a while, then the model stops converging
+    // while every load costs 0.2 ms: each attempt at a step (100 loads)
+    // costs 20 ms, and a tick may spend 50 ms. Cut by 8 at every failure,
+    // the step needs seven or more attempts to fall below the smallest
+    // step; the tick must stop at its bound well before that.
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
+    net.AddModel("C1", records::Capacitor(100e-6), {"b", "0"});
+    net.AddModel("X1", std::make_unique<AwkwardModel>(1, 0), {"b", "0"});
+    auto* awkward = net.As<AwkwardModel>("X1");
+    mAnalyzer.Rebuild();
+    for (int i = 0; i < 3; ++i)
+        Advance(kTickMs);
+    ASSERT_TRUE(mAnalyzer.HasSolution());
+    const double reached = Time();
+    const double vBefore = net.V("b", "0");
+    const int solutions = mOwner.solutions;
+
+    awkward->SetMaxGoodStep(0);
+    awkward->SetLoadCost(&mClock, 5);
+    const long loadsBefore = awkward->loads;
+    const uint64_t before = mClock.Milliseconds();
+    Advance(kTickMs);
+    const uint64_t spent = mClock.Milliseconds() - before - kTickMs;
+    EXPECT_GE(spent, 50u);
+    EXPECT_LE(spent, 50u + 20u);
+    EXPECT_LE(awkward->loads - loadsBefore, 400);
+    // Nothing was reached: no solution, time and values where they were.
+    EXPECT_EQ(mOwner.solutions, solutions);
+    EXPECT_EQ(Time(), reached);
+    EXPECT_EQ(net.V("b", "0"), vBefore);
+
+    // The model converges again: the next ticks go on from there and catch
+    // up with the wall clock.
+    awkward->SetMaxGoodStep(1);
+    awkward->SetLoadCost(nullptr, 1, 0);
+    Advance(kTickMs);
+    Advance(kTickMs);
+    EXPECT_GT(mOwner.solutions, solutions);
+    EXPECT_GT(Time(), reached);
+    EXPECT_NEAR(Time(), (mClock.Milliseconds() - 1000) / 1000.0, 1e-9);
+}
+
+TEST_F(TransientTest, RejectedStepsCountAgainstTheTimeBoundToo)
+{
+    // Every step converges but is rejected by its error estimate, halving
+    // down from about a millisecond to the smallest step: some twenty
+    // attempts of 2 ms a load. The tick stops at its 50 ms.
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
+    net.AddModel("C1", records::Capacitor(100e-6), {"b", "0"});
+    net.AddModel("X1", std::make_unique<AwkwardModel>(1, 0), {"b", "0"});
+    auto* awkward = net.As<AwkwardModel>("X1");
+    mAnalyzer.Rebuild();
+    Advance(kTickMs);
+    ASSERT_TRUE(mAnalyzer.HasSolution());
+
+    awkward->SetRejectAll(true);
+    awkward->SetLoadCost(&mClock, 1, 2);
+    const long loadsBefore = awkward->loads;
+    const uint64_t before = mClock.Milliseconds();
+    Advance(kTickMs);
+    const uint64_t spent = mClock.Milliseconds() - before - kTickMs;
+    EXPECT_GE(spent, 50u);
+    // One attempt past the bound at most: a few loads.
+    EXPECT_LE(spent, 50u + 10u);
+    EXPECT_LE(awkward->loads - loadsBefore, 30);
+}
+
+TEST_F(TransientTest, ATickThatRunsOutOfTimeInARetryDeliversWhatItReached)
+{
+    // Every second attempt at a step fails (100 loads, 20 ms); the others
+    // converge at once. The tick's time runs out in one of the failing
+    // attempts, after several accepted steps: those steps are a solution,
+    // and the tick delivers it instead of nothing.
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
+    net.AddModel("C1", records::Capacitor(100e-6), {"b", "0"});
+    net.AddModel("X1", std::make_unique<AwkwardModel>(1, 0), {"b", "0"});
+    auto* awkward = net.As<AwkwardModel>("X1");
+    mAnalyzer.Rebuild();
+    Advance(kTickMs);
+    ASSERT_TRUE(mAnalyzer.HasSolution());
+    const double reached = Time();
+    const int solutions = mOwner.solutions;
+
+    awkward->SetFailEveryOther(true);
+    awkward->SetLoadCost(&mClock, 5);
+    const uint64_t before = mClock.Milliseconds();
+    Advance(kTickMs);
+    const uint64_t spent = mClock.Milliseconds() - before - kTickMs;
+    EXPECT_GE(spent, 50u);
+    EXPECT_LE(spent, 50u + 20u);
+    EXPECT_EQ(mOwner.solutions, solutions + 1);
+    EXPECT_GT(Time(), reached);
+    EXPECT_LT(Time(), reached + kTickMs / 1000.0);
+    // The values delivered are those of the time reached: with 1 mS in
+    // parallel, tau = (1k || 1k) x 100u = 50 ms toward 5 V.
+    EXPECT_NEAR(net.V("b", "0"), 5 * (1 - std::exp(-Time() / 0.05)), 0.1);
+}
+
+TEST_F(TransientTest, ADiodeChargesACapacitorAndKeepsItCharged)
+{
+    // 5 V through 1k and a diode into 100 uF. The capacitor voltage y obeys
+    // C dy/dt = I, where I = (5 - vd - y) / 1k is also the junction current
+    // at vd.
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 5; R1 a b 1k");
+    net.AddModel("D1", records::Diode(), {"b", "c"});
+    net.AddModel("C1", records::Capacitor(100e-6), {"c", "0"});
+    mAnalyzer.Rebuild();
+    auto current = [](double y) {
+        double vd = laws::Bisect([y](double v) { return (5 - v - y) / 1000 - laws::JunctionCurrent(v); }, -1, 1);
+        return (5 - vd - y) / 1000;
+    };
+    FollowOde(15, [&] { return net.V("c", "0"); }, [&](double y) { return current(y) / 100e-6; }, 0, 0.03);
+    double charged = net.V("c", "0");
+    EXPECT_GT(charged, 3.5);
+
+    // The battery drops to 0 V: the diode blocks, so the capacitor holds its
+    // charge (leakage below 1e-11 A) and the diode sees it in reverse.
+    net.SetValue("V1", 0);
+    mAnalyzer.Rebuild();
+    for (int i = 0; i < 15; ++i)
+        Advance(kTickMs);
+    ASSERT_TRUE(mAnalyzer.HasSolution());
+    EXPECT_NEAR(net.V("c", "0"), charged, 1e-3);
+    EXPECT_NEAR(net.V("b", "c"), -charged, 1e-3);
+    EXPECT_LT(net.I("R1"), 1e-9);
+}
+
+TEST_F(TransientTest, AReverseBiasedDiodeChargesItsJunctionThroughALargeResistor)
+{
+    // -5 V through 250 Mohm onto the anode. The junction's depletion charge
+    // Q(v) = 2 CJO (1 - sqrt(1 - v)) is all that holds the voltage back:
+    // C(v) dv/dt = (-5 - v) / R - I(v), with C(v) = CJO / sqrt(1 - v), a
+    // time constant of 0.1 to 0.25 s.
+    const double r = 250e6;
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 -5; R1 a b 250meg");
+    net.AddModel("D1", records::Diode(), {"b", "0"});
+    mAnalyzer.Rebuild();
+    auto slope = [r](double v) { return ((-5 - v) / r - laws::JunctionCurrent(v)) / laws::DepletionCapacitance(v); };
+    FollowOde(15, [&] { return net.V("b", "0"); }, slope, 0, 0.02);
+    // Settled: what is left is the drop of the leakage across the resistor.
+    EXPECT_LT(net.V("b", "0"), -4.9);
+}
+
+TEST_F(TransientTest, AJfetGateChargesThroughBothJunctions)
+{
+    // Drain and source held at 0 V, the gate driven from -5 V through
+    // 250 Mohm: both gate junctions see the gate voltage, so the gate is
+    // held back by twice the depletion charge of one junction, and the
+    // charging current divides equally between drain and source.
+    const double r = 250e6;
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 -5; R1 a g 250meg; Vd d 0 0");
+    net.AddModel("J1", records::Jfet(), {"d", "g", "0"});
+    mAnalyzer.Rebuild();
+    auto slope = [r](double v) {
+        return ((-5 - v) / r - 2 * laws::JunctionCurrent(v)) / (2 * laws::DepletionCapacitance(v));
+    };
+    auto halfToTheDrain = [&] {
+        double gate = net.I("R1");
+        EXPECT_NEAR(std::fabs(net.I("Vd")), gate / 2, 0.02 * gate + 1e-12) << "at t = " << Time();
+    };
+    FollowOde(15, [&] { return net.V("g", "0"); }, slope, 0, 0.02, halfToTheDrain);
+    EXPECT_LT(net.V("g", "0"), -4.8);
 }
 
 } // namespace

@@ -121,41 +121,78 @@ TEST(SparseFactor, OutOfRangeThresholdsKeepTheStoredOnes) {
   EXPECT_EQ(matrix->absoluteThreshold, 1e-9);
 }
 
-TEST(SparseFactor, FailingKeptPivotReordersTheRest) {
-  const std::vector<Entry> first = {{1, 1, 4}, {1, 2, 1}, {1, 3, 1}, {2, 1, 1}, {2, 2, 4},
-                                    {2, 3, 1}, {3, 1, 1}, {3, 2, 1}, {3, 3, 4}};
-  MatrixPtr matrix = FromEntries(first);
-  ASSERT_EQ(spOrderAndFactor(matrix.get(), 1e-3, 1e-13), 0);
-  const int keptFirstRow = matrix->intToExtRowMap[1];
-  const int keptFirstColumn = matrix->intToExtColMap[1];
+// A chain 2 - 1 - 3 - 4 of four unknowns. With the first values the ends 2
+// and 4 are too small to pass the relative threshold, so the ordering
+// starts at 1 and goes down the diagonal (filling in 2-3). With the second
+// values 1 still passes at step 1, but eliminating it leaves exactly 0 in
+// the pivot of 2 (0.25 - 1 x 1 / 4); and a fresh look at the now filled
+// structure would start at 4, the only diagonal with one partner each way.
+const std::vector<Entry> kChainFirst = {{1, 1, 4}, {1, 2, 1}, {1, 3, 1}, {2, 1, 1}, {2, 2, 1e-6},
+                                        {3, 1, 1}, {3, 3, 4}, {3, 4, 1}, {4, 3, 1}, {4, 4, 1e-6}};
+const std::vector<Entry> kChainSecond = {{1, 1, 4}, {1, 2, 1}, {1, 3, 1}, {2, 1, 1}, {2, 2, 0.25},
+                                         {3, 1, 1}, {3, 3, 4}, {3, 4, 1}, {4, 3, 1}, {4, 4, 4}};
 
-  // After the first step the second pivot becomes exactly 0.25 - 0.25.
-  std::vector<Entry> second = first;
-  second[4].value = 0.25;
-  std::vector<double*> cells;
-  spClear(matrix.get());
-  for (const Entry& e : second) {
-    *spGetElement(matrix.get(), e.row, e.column) += e.value;
+void Reload(SMPmatrix* matrix, const std::vector<Entry>& entries) {
+  spClear(matrix);
+  for (const Entry& e : entries) {
+    *spGetElement(matrix, e.row, e.column) += e.value;
   }
+}
+
+TEST(SparseFactor, FailingKeptPivotReordersOnlyTheRest) {
+  MatrixPtr matrix = FromEntries(kChainFirst);
+  ASSERT_EQ(spOrderAndFactor(matrix.get(), 1e-3, 1e-13), 0);
+  for (int step = 1; step <= 4; ++step) {
+    ASSERT_EQ(matrix->intToExtRowMap[step], step);
+    ASSERT_EQ(matrix->intToExtColMap[step], step);
+  }
+
+  Reload(matrix.get(), kChainSecond);
   ASSERT_EQ(matrix->needsOrdering, 0);
   ASSERT_EQ(spOrderAndFactor(matrix.get(), 1e-3, 1e-13), 0);
-  EXPECT_EQ(matrix->intToExtRowMap[1], keptFirstRow);
-  EXPECT_EQ(matrix->intToExtColMap[1], keptFirstColumn);
+  // Step 1 is kept; the steps from the failed one on are chosen afresh.
+  EXPECT_EQ(matrix->intToExtRowMap[1], 1);
+  EXPECT_EQ(matrix->intToExtColMap[1], 1);
+  EXPECT_NE(matrix->intToExtRowMap[2], 2);
 
-  const System system = AsSystem(second, {1.0, 2.0, 3.0});
+  const System system = AsSystem(kChainSecond, {1.0, 2.0, 3.0, 4.0});
   std::vector<double> x = system.rhs;
   spSolve(matrix.get(), x.data(), x.data());
   ExpectSameSolution(*DenseSolve(system), x);
 
   // The new order serves a refactorisation with the same values.
-  spClear(matrix.get());
-  for (const Entry& e : second) {
-    *spGetElement(matrix.get(), e.row, e.column) += e.value;
-  }
+  Reload(matrix.get(), kChainSecond);
   ASSERT_EQ(spFactor(matrix.get()), 0);
   std::vector<double> again = system.rhs;
   spSolve(matrix.get(), again.data(), again.data());
   ExpectSameSolution(x, again, 1e-14);
+
+  // The same matrix reordered from the start would not begin at 1, so the
+  // order above is the kept one and not a full reordering.
+  MatrixPtr full = FromEntries(kChainFirst);
+  ASSERT_EQ(spOrderAndFactor(full.get(), 1e-3, 1e-13), 0);
+  Reload(full.get(), kChainSecond);
+  full->needsOrdering = 1;
+  ASSERT_EQ(spOrderAndFactor(full.get(), 1e-3, 1e-13), 0);
+  EXPECT_EQ(full->intToExtRowMap[1], 4);
+  EXPECT_EQ(full->intToExtColMap[1], 4);
+}
+
+TEST(SparseFactor, ReloadAfterAFailedRefactorisationKeepsTheGoodSteps) {
+  // Through the layer, as the analyzer does it: a refactorisation in the
+  // kept order meets the zero pivot, the matrix is loaded again and
+  // reordered, and the reordering keeps step 1.
+  Built built;
+  System first = AsSystem(kChainFirst, {1.0, 2.0, 3.0, 4.0});
+  System second = AsSystem(kChainSecond, {1.0, 2.0, 3.0, 4.0});
+  ASSERT_EQ(BuildAndOrder(first, built), 0);
+  Load(second, built);
+  EXPECT_EQ(SMPluFac(built.matrix, 1e-13, 0.0), SparseErrorSingular);
+  Load(second, built);
+  ASSERT_EQ(SMPreorder(built.matrix, 1e-13, 1e-3, 0.0), 0);
+  EXPECT_EQ(built.matrix->intToExtRowMap[1], 1);
+  EXPECT_EQ(built.matrix->intToExtColMap[1], 1);
+  ExpectSameSolution(*DenseSolve(second), SolveCopy(second, built));
 }
 
 struct RandomCase {

@@ -260,7 +260,7 @@ void CCoreApp::Init()
         return;
     }
 
-    // 13. The dirty list comes with the display engine.
+    // 13. The dirty list is created with the pages (step 16).
     mUserPrefs.Load();
     // 14.
     if (mSoundPort) {
@@ -275,8 +275,14 @@ void CCoreApp::Init()
     }
     // 15.
     GetScreenSize(&mScreenWidth, &mScreenHeight);
-    // 16 to 21 (palettes, pages, sprite table, statics, font, scanning
-    // highlight) come with the display engine.
+    // 16, 17. The screen and base palettes, the two pages and the dirty
+    // list. 18, 19 and 21 (sprite table, statics, font, scanning highlight)
+    // come with those parts of the display engine.
+    mDisplay->CreateScreen(mScreenWidth, mScreenHeight);
+    mLoadedPaletteId = mDisplay->GetLoadedPaletteId();
+    mRequestedPaletteId = mLoadedPaletteId;
+    // 20.
+    mDisplay->ValidRect(nullptr);
     mLastClickX = mLastClickY = 0;
     // 22.
     mUpdatesSuspended = 0;
@@ -360,6 +366,8 @@ void CCoreApp::Exit()
         mNetwork.DeleteAll();
     // 8.
     mUserPrefs.Save();
+    // 7, 9. The pages' bits, the dirty list and both palettes.
+    mDisplay->DestroyScreen();
     // 11.
     mIdleList.reset();
     // 12.
@@ -542,7 +550,11 @@ int32_t CCoreApp::KeyDown(int32_t key) { return KeyDown(key, platform::HeldModif
 
 void CCoreApp::RunAdultSectionKey()
 {
-    // Hiding movies and the fade to black come with movies and palettes.
+    // Hiding movies comes with movies. The screen fades to black, the view
+    // is painted black and the colours come back at once.
+    mDisplay->FadeToBlack(kModuleFadeTicks);
+    mDisplay->PaintBlack();
+    mDisplay->FadeFromBlack(0);
     const int32_t current = GetCurrentModule();
     const int32_t previous = mPreviousModule;
     ExitModule(false);
@@ -759,8 +771,9 @@ void CCoreApp::UpdateScreen()
     }
     if (mUpdatesSuspended)
         return;
-    if (platform::Window* w = platform::Window::Main())
-        w->Present();
+    if (!mDisplay->PaintScreen())
+        if (platform::Window* w = platform::Window::Main())
+            w->Present();
 }
 
 // ---------------------------------------------------------------- module files

@@ -137,6 +137,27 @@ public:
     virtual void WhiteOutBackground() {}
     // Fades the screen palette to black over `ticks` ticks.
     virtual void FadeToBlack(int16_t ticks) { (void)ticks; }
+    // Fades it from black back to its colours (0 ticks: at once).
+    virtual void FadeFromBlack(int16_t ticks) { (void)ticks; }
+
+    // ---- the screen: pages, palettes and the dirty list ----
+    // Start-up: the screen palette and the base palette (both id 0), the
+    // work and background pages at this size with the screen palette, and
+    // an empty dirty list.
+    virtual void CreateScreen(int32_t width, int32_t height) { (void)width; (void)height; }
+    // Exit: frees the pages, the dirty list and both palettes.
+    virtual void DestroyScreen() {}
+    // Makes palette `id` the screen palette, with new pages when asked;
+    // false, with nothing changed, when it cannot be loaded.
+    virtual bool LoadModulePalette(int32_t id, bool rebuildPages) { (void)id; (void)rebuildPages; return false; }
+    virtual int32_t GetLoadedPaletteId() { return 0; }
+    // Takes a screen area off the dirty list; null empties the list.
+    virtual void ValidRect(const CRect16* rect) { (void)rect; }
+    // Paints the whole view black at once.
+    virtual void PaintBlack() {}
+    // The view's paint: the whole screen drawn again. False when there is
+    // no display engine to draw it.
+    virtual bool PaintScreen() { return false; }
 };
 
 // The host's version as the engine tests it. This system is reported as
@@ -281,6 +302,8 @@ public:
     // reports its end cannot hold the program.
     static constexpr uint32_t kEntrySoundLimit = 60000;
     static constexpr uint32_t kAnimationEndLimit = 10000;
+    // Ticks of the palette fades around module entry and the adult section.
+    static constexpr int16_t kModuleFadeTicks = 20;
 
     // ---- module resource files ----
     bool OpenModuleResFile(int32_t module, bool prompt) override;
@@ -325,6 +348,9 @@ public:
     bool IsRestoringContext() const { return mRestoringContext != 0; }
     int32_t GetRequestedPaletteId() const { return mRequestedPaletteId; }
     void SetRequestedPaletteId(int32_t id) { mRequestedPaletteId = id; }
+    // The palette index the last loaded palette gives to black.
+    void SetBlackIndex(uint8_t index) { mBlackIndex = index; }
+    uint8_t GetBlackIndex() const { return mBlackIndex; }
     // The program connects its sound manager here (null: none).
     void SetSoundPort(CCoreSoundPort* port) { mSoundPort = port; }
     CCoreSoundPort* GetSoundPort() { return mSoundPort; }
@@ -368,6 +394,9 @@ private:
     void RunAdultSectionKey();
     void ReadUserAppBlock();
     void PlayEntrySounds(int32_t module);
+    // Module palette module x 1000 as the screen palette (palette 0 when it
+    // is missing); the requested palette becomes the loaded one.
+    void LoadScreenPalette(int32_t module);
 
     std::string mAppFolder;
     std::string mShortName;
@@ -404,6 +433,7 @@ private:
     int32_t mModuleTickRunning = 0;
     int32_t mLoadedPaletteId = 0;
     int32_t mRequestedPaletteId = 0;
+    uint8_t mBlackIndex = 0;
     int32_t mComposeOnly = 0;
     int32_t mScanningSuspended = 0;
     int32_t mScanningWasActive = 0;

@@ -121,7 +121,8 @@ void CCoreApp::GoToModule(int32_t module, bool notify)
     PlayEntrySounds(module);
     // 10.
     mUpdatesSuspended = 1;
-    // 11. The module palette comes with the palettes.
+    // 11.
+    LoadScreenPalette(module);
     // 12.
     LoadModuleOrigin(module);
     // 13. Drawing the backdrop comes with statics.
@@ -140,8 +141,11 @@ void CCoreApp::GoToModule(int32_t module, bool notify)
     // 17.
     if (notify && mModuleDescriptor && mModuleDescriptor->state)
         mModuleDescriptor->state(mPreviousModule == GetCurrentModule() ? kModuleEnteredAgain : kModuleEntered);
-    // 18. The fades and the first drawing come with the display engine.
+    // 18. Animations come with the display engine.
+    mDisplay->FadeToBlack(kModuleFadeTicks);
     mUpdatesSuspended = 0;
+    mDisplay->AnimateAndUpdate();
+    mDisplay->FadeFromBlack(kModuleFadeTicks);
     // 20. The entry sound plays on while the engine ticks; a press or a key
     // (left waiting for the module) cuts it short.
     if (mSoundPort && !platform::CommandLineHas("/LM")) {
@@ -287,14 +291,28 @@ void CCoreApp::RestoreContext()
         return;
     }
     OpenModuleResFile(GetCurrentModule(), true);
-    // 7. The palette and the statics come with the display engine.
+    // 7. The statics come with the display engine.
+    LoadScreenPalette(GetCurrentModule());
     LoadModuleOrigin(GetCurrentModule());
     // 8. Icons come with the display engine.
     // 9.
+    mDisplay->FadeToBlack(kModuleFadeTicks);
     mUpdatesSuspended = 0;
     mRestoringContext = 0;
     // 10.
     if (mModuleDescriptor && mModuleDescriptor->state)
         mModuleDescriptor->state(kModuleResumed);
-    // 11. The first drawing and the fade come with the display engine.
+    // 11. Animations come with the display engine.
+    mDisplay->AnimateAndUpdate();
+    mDisplay->FadeFromBlack(kModuleFadeTicks);
+}
+
+void CCoreApp::LoadScreenPalette(int32_t module)
+{
+    if (!mDisplay->LoadModulePalette(module * 1000, true)) {
+        platform::Trace("Warning! No module palette was loaded for module %i!\n", static_cast<int>(module));
+        mDisplay->LoadModulePalette(0, true);
+    }
+    mLoadedPaletteId = mDisplay->GetLoadedPaletteId();
+    mRequestedPaletteId = mLoadedPaletteId;
 }

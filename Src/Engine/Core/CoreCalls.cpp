@@ -31,12 +31,11 @@ bool IsMouseOrKey(const platform::Event& e)
 
 } // namespace
 
-// Taken from the clock's full count and then cut to 32 bits, so that the
-// count wraps as a 32-bit number does and every "later than" compare on it
-// holds. Made from the 32-bit millisecond clock it would fall back from
-// about 257.7 million to 0 when that clock wraps (after 49.7 days), and
-// every wait and tick test would stall for another 49.7 days.
-uint32_t TimeInTicks() { return static_cast<uint32_t>(platform::NowMilliseconds() * 60 / 1000); }
+// From the clock's full count, cut to 32 bits: the count wraps as a 32-bit
+// number does, so every "later than" compare on it holds. Made from the
+// 32-bit millisecond clock it would fall back from about 257.7 million to 0
+// when that clock wraps (after 49.7 days), and waits and fades would hang.
+uint32_t TimeInTicks() { return platform::TicksNow(); }
 
 uint32_t TickCount() { return TimeInTicks(); }
 

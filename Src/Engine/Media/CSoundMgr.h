@@ -117,6 +117,12 @@ public:
     void ReplaceSoundData(int16_t id, const uint8_t* bytes, uint32_t count);
     void FreeSoundResource(SSoundEntry* entry);
 
+    // The driver's end-of-sample callback (audio thread): records the end
+    // of the sound a voice played, from the voice's user data, for the next
+    // Service to drain. Open so that a test can deliver an end event at a
+    // moment of its choosing, as the audio thread may.
+    static void SoundEndCallback(platform::AudioDriver& driver, int voice);
+
     // For tests and the procedural calls.
     platform::AudioDriver* Driver() { return mDriver.get(); }
     const std::list<std::unique_ptr<SSoundEntry>>& Sounds() const { return mSounds; }
@@ -131,7 +137,6 @@ private:
         std::atomic<intptr_t> data{0};
         std::atomic<intptr_t> serial{0};   // which start of the channel ended
     };
-    static void SoundEndCallback(platform::AudioDriver& driver, int voice);
 
     // The first channel with nothing playing; -1 when all are busy.
     int FreeChannel() const;

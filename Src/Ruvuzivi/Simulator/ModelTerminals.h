@@ -7,11 +7,19 @@
 #include "Ruvuzivi/Simulator/CircuitModelConnector.h"
 #include "Ruvuzivi/Simulator/CircuitNode.h"
 
-// The connector joins the node, unless it is already on a node.
+// The connector joins the node. A terminal sits on one node at a time, so a
+// connector already on another node moves: it leaves that node first, which
+// marks it changed (or frees its number when nothing else is on it).
 inline void JoinTerminal(CircuitModelConnector* connector, CircuitNode* node)
 {
-    if (node != nullptr && !connector->IsAttached())
-        node->AddConnector(connector);
+    if (node == nullptr)
+        return;
+    if (ENetWorkNode* old = connector->GetNode()) {
+        if (old == node)
+            return;
+        old->RemoveConnector(connector);
+    }
+    node->AddConnector(connector);
 }
 
 // The connector leaves the node when it is on it; true when it was.
@@ -54,15 +62,11 @@ inline void DetachInternalNode(CircuitNode* node)
     node->DetachFromAnalyzer();
 }
 
-// Equation numbers are 16-bit values.
-inline int32_t ModelEquation(int32_t equationNumber) { return static_cast<int16_t>(equationNumber & 0xFFFF); }
+// Equation numbers keep their full width: a large circuit has more than
+// 32767 of them, and a number cut to 16 bits would name another row.
+inline int32_t NodeEquation(const CircuitNode* node) { return node->GetEquationNumber(); }
 
-inline int32_t NodeEquation(const CircuitNode* node) { return ModelEquation(node->GetEquationNumber()); }
-
-inline int32_t TerminalEquation(const CircuitModelConnector* connector)
-{
-    return ModelEquation(connector->GetEquationNumber());
-}
+inline int32_t TerminalEquation(const CircuitModelConnector* connector) { return connector->GetEquationNumber(); }
 
 // The equation of a model's optional inner node; without one, the terminal
 // equation it would stand behind.

@@ -7,6 +7,7 @@
 #include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
 #include "Ruvuzivi/Simulator/CircuitModelConnector.h"
 #include "Ruvuzivi/Simulator/CircuitNode.h"
+#include "Ruvuzivi/Simulator/ModelTerminals.h"
 #include "Ruvuzivi/Simulator/ValueText.h"
 #include "Ruvuzivi/Spice/SMPmatrix.h"
 
@@ -48,16 +49,7 @@ CircuitModelConnector* ResistorModel::GetTerminal(int16_t terminal) const
 
 void ResistorModel::ConnectTerminal(CircuitNode* node, int16_t terminal)
 {
-    CircuitModelConnector* connector = GetTerminal(terminal);
-    if (!connector || !node)
-        return;
-    // A terminal sits on one node at a time: connecting it elsewhere moves it.
-    if (ENetWorkNode* old = connector->GetNode()) {
-        if (old == node)
-            return;
-        old->RemoveConnector(connector);
-    }
-    node->AddConnector(connector);
+    JoinNumberedTerminal({mTerminal1, mTerminal2}, node, terminal);
 }
 
 void ResistorModel::DisconnectTerminal(CircuitNode* node)
@@ -72,8 +64,8 @@ void ResistorModel::DisconnectTerminal(CircuitNode* node)
 
 void ResistorModel::Setup(SMPmatrix* matrix, int32_t*)
 {
-    mEquationA = mTerminal1->GetEquationNumber();
-    mEquationB = mTerminal2->GetEquationNumber();
+    mEquationA = TerminalEquation(mTerminal1);
+    mEquationB = TerminalEquation(mTerminal2);
     mElementAA = SMPmakeElt(matrix, mEquationA, mEquationA);
     mElementBB = SMPmakeElt(matrix, mEquationB, mEquationB);
     mElementAB = SMPmakeElt(matrix, mEquationA, mEquationB);

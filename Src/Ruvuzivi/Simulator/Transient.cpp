@@ -19,7 +19,7 @@ constexpr double kMaxTransientBacklog = 1.0;
 // After such a skip, the tick still advances by one idle period.
 constexpr double kTransientCatchUpStep = 4.0 / 60.0;
 // Bounds of one call's work: step attempts (each a Newton iteration) and
-// wall-clock milliseconds.
+// wall-clock milliseconds, both checked after every attempt.
 constexpr int32_t kMaxTransientAttempts = 5000;
 constexpr uint64_t kMaxTransientMilliseconds = 50;
 
@@ -120,9 +120,15 @@ int32_t CircuitAnalyzer::RunTransientTo(double target)
     // What the last accepted time point left in the solution vector, put
     // back when this tick gives up part way.
     std::vector<double> accepted(ckt->solution, ckt->solution + ckt->equationCount);
-    uint64_t startMs = platform::NowMilliseconds();
+    // One tick's work is bounded, in attempts and in wall-clock time: a
+    // circuit too stiff to keep up goes on from the reached time at the next
+    // tick. The clock is read after every attempt, accepted or not, since a
+    // step whose iteration keeps failing costs as much as one that succeeds.
+    const uint64_t startMs = platform::NowMilliseconds();
+    auto outOfTime = [startMs] { return platform::NowMilliseconds() - startMs >= kMaxTransientMilliseconds; };
     int32_t attempts = 0;
     int32_t result = kAnalysisOk;
+    bool progressed = false;
 
     while (!(ckt->time == target || target - ckt->time <= ckt->minStep)) {
         ckt->delta = MinOf(ckt->delta, ckt->maxStep);
@@ -166,7 +172,7 @@ int32_t CircuitAnalyzer::RunTransientTo(double target)
                 ckt->order = 1;
                 ckt->delta = ckt->delta / 8;
                 ckt->breakpointStep = 0;
-                if (ckt->delta < ckt->minStep || attempts >= kMaxTransientAttempts) {
+                if (ckt->delta < ckt->minStep || attempts >= kMaxTransientAttempts || outOfTime()) {
                     result = newton;
                     gaveUp = true;
                     break;
@@ -208,7 +214,7 @@ int32_t CircuitAnalyzer::RunTransientTo(double target)
             if (ckt->delta <= ckt->minStep)
                 ckt->delta = ckt->minStep;
             ckt->breakpointStep = 0;
-            if (attempts >= kMaxTransientAttempts) {
+            if (attempts >= kMaxTransientAttempts || outOfTime()) {
                 result = kAnalysisNoConvergence;
                 gaveUp = true;
                 break;
@@ -225,18 +231,18 @@ int32_t CircuitAnalyzer::RunTransientTo(double target)
                 ckt->delta = ckt->minStep;
             std::memcpy(ckt->solution, accepted.data(), sizeof(double) * accepted.size());
             std::memcpy(ckt->previousSolution, accepted.data(), sizeof(double) * accepted.size());
-            return result;
+            // Steps accepted before this one are a solution of their own
+            // time point: it is delivered, and the next tick goes on from it.
+            return progressed ? kAnalysisOk : result;
         }
 
+        progressed = true;
         std::memcpy(accepted.data(), ckt->solution, sizeof(double) * accepted.size());
         if (ckt->breakpoints[0] < ckt->time)
             ClearBreakpoint();
         ckt->breakpointStep = 0;
 
-        // One tick's work is bounded: a circuit too stiff to keep up goes on
-        // from the reached time at the next tick.
-        if (attempts >= kMaxTransientAttempts ||
-            platform::NowMilliseconds() - startMs >= kMaxTransientMilliseconds)
+        if (attempts >= kMaxTransientAttempts || outOfTime())
             return kAnalysisOk;
     }
     return kAnalysisOk;

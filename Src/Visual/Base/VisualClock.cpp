@@ -17,7 +17,7 @@ int32_t IdleTickCount()
 {
     if (gTickSource)
         return gTickSource();
-    return TicksFromMilliseconds(platform::TimeGetTime());
+    return static_cast<int32_t>(platform::TicksNow());
 }
 
 TickSource SetTickSource(TickSource source)

@@ -1,0 +1,8 @@
+#include "Engine/Core/CSpriteTablePort.h"
+
+namespace {
+CSpriteTablePort* gSpriteTable = nullptr;
+} // namespace
+
+void SetSpriteTablePort(CSpriteTablePort* port) { gSpriteTable = port; }
+CSpriteTablePort* GetSpriteTablePort() { return gSpriteTable; }
