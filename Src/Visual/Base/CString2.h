@@ -39,7 +39,7 @@ public:
 
     CString2();
     // A copy of a zero-terminated text (null: empty); capacity = length.
-    explicit CString2(const char* text);
+    CString2(const char* text);
     // Assign (bytes, n).
     CString2(const char* bytes, int16_t n);
     // Entry index (1-based) of string list resourceId of the current
