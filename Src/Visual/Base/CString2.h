@@ -7,8 +7,9 @@
 // at most kMaxLength bytes. Whatever would take it further is cut: the bytes
 // already in the string are always kept, the new bytes are taken from their
 // start as far as they fit, in whole positions (a code is taken whole or not
-// at all), and the operation answers false to say that something was left
-// out. Nothing ever wraps or writes past the block.
+// at all). The changing operations answer true when every byte asked for is
+// in the string, false when some were left out (or had nowhere to go).
+// Nothing ever wraps or writes past the block.
 //
 // Embedded codes: a byte 0xFD, 0xFE or 0xFF, then a length byte L counting
 // itself and the payload, then L - 1 payload bytes (16-bit values in the
@@ -70,7 +71,7 @@ public:
     bool Append(const CString2& other);
 
     // Puts n bytes in front of byte offset pos. Nothing when n is not
-    // positive or pos is negative; at or past the end it appends.
+    // positive or pos is negative (false); at or past the end it appends.
     bool Insert(const char* bytes, int16_t n, int16_t pos);
 
     // Removes n bytes from byte offset pos, no more than there are. Nothing
@@ -91,8 +92,8 @@ public:
     int16_t VisibleToByteOffset(int16_t pos) const;
 
     // Inserts the picture code {0xFF, 5, drop, pictureId} at visible position
-    // pos, followed by one blank when addSpace is non-zero. Nothing for a
-    // negative position.
+    // pos, followed by one blank when addSpace is non-zero. Nothing (false)
+    // for a negative position.
     bool InsertPictureCode(int16_t pos, int16_t pictureId, int16_t drop, int16_t addSpace);
 
     // The walk every reader of these strings uses.
