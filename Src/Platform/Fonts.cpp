@@ -207,7 +207,7 @@ int Font::Draw(MonoBitmap& bitmap, int x, int y, std::string_view text) const
         if (pen > INT_MAX / 2)
             break;  // everything further lies beyond any bitmap
     }
-    return int(pen);
+    return int(std::clamp<int64_t>(pen, INT_MIN, INT_MAX));
 }
 
 // ---------------------------------------------------------------- the face list
