@@ -145,6 +145,9 @@ std::optional<FontFileData> ParseFontFile(const uint8_t* data, size_t size, std:
 
     FontFileData font;
     font.faces.reserve(faceCount);
+    // Glyphs are copied out of the file; bitmaps that share bytes must not
+    // let a small file ask for far more memory than it holds.
+    uint64_t copied = 0;
     for (unsigned f = 0; f < faceCount; ++f) {
         const uint8_t* r = data + kFontHeaderSize + size_t(f) * kFontFaceRecordSize;
         FontFace face;
@@ -178,6 +181,7 @@ std::optional<FontFileData> ParseFontFile(const uint8_t* data, size_t size, std:
             !Inside(bitsOffset, bitsSize, size))
             return bad("face \"" + face.name + "\": glyphs out of the file");
         face.glyphs.resize(glyphCount);
+        uint64_t faceBits = 0;
         for (unsigned i = 0; i < glyphCount; ++i) {
             const uint8_t* g = data + glyphOffset + size_t(i) * kFontGlyphRecordSize;
             FontGlyph& glyph = face.glyphs[i];
@@ -193,6 +197,10 @@ std::optional<FontFileData> ParseFontFile(const uint8_t* data, size_t size, std:
             const size_t length = glyph.RowBytes() * glyph.height;
             if (!Inside(at, length, bitsSize))
                 return bad("face \"" + face.name + "\": a glyph's bitmap lies outside the face's bits");
+            faceBits += length;
+            copied += length;
+            if (faceBits > bitsSize || copied > size)
+                return bad("face \"" + face.name + "\": the glyphs' bitmaps claim more bits than the face holds");
             const uint8_t* bits = data + bitsOffset + at;
             glyph.bits.assign(bits, bits + length);
         }
