@@ -65,7 +65,7 @@ uint32_t UnicodeOf(int code)
     std::exit(1);
 }
 
-struct FaceSpec {
+struct FaceEntry {
     std::string name;
     int height = 0;
     int width = 0;
@@ -76,12 +76,12 @@ struct FaceSpec {
     int line = 0;
 };
 
-std::vector<FaceSpec> ReadFaces(const fs::path& file)
+std::vector<FaceEntry> ReadFaces(const fs::path& file)
 {
     std::ifstream in(file);
     if (!in)
         Die("cannot read " + file.string());
-    std::vector<FaceSpec> faces;
+    std::vector<FaceEntry> faces;
     std::string text;
     int line = 0;
     while (std::getline(in, text)) {
@@ -97,28 +97,28 @@ std::vector<FaceSpec> ReadFaces(const fs::path& file)
         const std::string where = file.string() + ":" + std::to_string(line) + ": ";
         if (w.size() != 6 && w.size() != 7)
             Die(where + "expected: name height width weight italic source [hinting]");
-        FaceSpec spec;
-        spec.name = w[0];
-        spec.line = line;
+        FaceEntry entry;
+        entry.name = w[0];
+        entry.line = line;
         try {
-            spec.height = std::stoi(w[1]);
-            spec.width = std::stoi(w[2]);
-            spec.weight = std::stoi(w[3]);
+            entry.height = std::stoi(w[1]);
+            entry.width = std::stoi(w[2]);
+            entry.weight = std::stoi(w[3]);
         } catch (...) {
             Die(where + "height, width and weight are numbers");
         }
         if (w[4] != "yes" && w[4] != "no")
             Die(where + "italic is yes or no");
-        spec.italic = w[4] == "yes";
-        spec.source = w[5];
+        entry.italic = w[4] == "yes";
+        entry.source = w[5];
         if (w.size() == 7) {
             if (w[6] != "mono" && w[6] != "light")
                 Die(where + "hinting is mono or light");
-            spec.light = w[6] == "light";
+            entry.light = w[6] == "light";
         }
-        if (spec.height < 4 || spec.height > 200)
+        if (entry.height < 4 || entry.height > 200)
             Die(where + "height must lie between 4 and 200");
-        faces.push_back(spec);
+        faces.push_back(entry);
     }
     if (faces.empty())
         Die(file.string() + " names no face");
@@ -333,13 +333,13 @@ Raster Disc(int diameter)
 constexpr int kLetterWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56,
                                     56, 17, 4,  49, 56, 71,  31, 10, 18, 3, 18, 2, 166};
 
-FontFace BuildFace(FT_Library library, const fs::path& folder, const FaceSpec& spec, const std::vector<bool>& wanted)
+FontFace BuildFace(FT_Library library, const fs::path& folder, const FaceEntry& entry, const std::vector<bool>& wanted)
 {
-    const fs::path source = folder / spec.source;
+    const fs::path source = folder / entry.source;
     if (!fs::is_regular_file(source))
-        Die("face " + spec.name + ": " + source.string() +
+        Die("face " + entry.name + ": " + source.string() +
             " is missing (DejaVu comes with Debian's fonts-dejavu-core package)");
-    Rasteriser ft(library, source, spec.light);
+    Rasteriser ft(library, source, entry.light);
 
     std::vector<int> codes;
     for (int c = 32; c < 256; ++c)
@@ -350,7 +350,7 @@ FontFace BuildFace(FT_Library library, const fs::path& folder, const FaceSpec& s
     // fills the cell, as a scalable face is fitted to a cell height; smaller
     // only when the plain ASCII glyphs would not fit. Accented capitals and
     // the like are fitted afterwards (FitToCell).
-    int ppem = std::max(2, int(std::lround(double(spec.height) * ft.UnitsPerEm() / ft.DesignLine())));
+    int ppem = std::max(2, int(std::lround(double(entry.height) * ft.UnitsPerEm() / ft.DesignLine())));
     int above = 0;
     int below = 0;
     std::vector<Raster> rasters;
@@ -366,18 +366,18 @@ FontFace BuildFace(FT_Library library, const fs::path& folder, const FaceSpec& s
                 below = std::max(below, r.height - r.top);
             }
         }
-        if (above + below <= spec.height)
+        if (above + below <= entry.height)
             break;
     }
     FontFace face;
-    face.name = spec.name;
-    face.nominalHeight = int16_t(spec.height);
-    face.nominalWidth = int16_t(spec.width);
-    face.weight = int16_t(spec.weight);
-    face.italic = spec.italic;
+    face.name = entry.name;
+    face.nominalHeight = int16_t(entry.height);
+    face.nominalWidth = int16_t(entry.width);
+    face.weight = int16_t(entry.weight);
+    face.italic = entry.italic;
     face.descent = int16_t(std::max(below, 1));
-    face.ascent = int16_t(spec.height - face.descent);
-    face.internalLeading = int16_t(std::max(0, spec.height - ppem));
+    face.ascent = int16_t(entry.height - face.descent);
+    face.internalLeading = int16_t(std::max(0, entry.height - ppem));
     face.externalLeading = int16_t(ft.LineGap());
 
     int spaceAdvance = std::max(1, ppem / 3);
@@ -397,7 +397,7 @@ FontFace BuildFace(FT_Library library, const fs::path& folder, const FaceSpec& s
         face.glyphs.push_back(ToGlyph(uint8_t(codes[i]), rasters[i], face.ascent));
     }
     if (std::getenv("ZARAVI_FONTTOOL_VERBOSE"))
-        std::fprintf(stderr, "%s: %d px, ascent %d, descent %d, x-height %d, capitals %d\n", spec.name.c_str(), ppem,
+        std::fprintf(stderr, "%s: %d px, ascent %d, descent %d, x-height %d, capitals %d\n", entry.name.c_str(), ppem,
                      face.ascent, face.descent, xHeight, capHeight);
 
     // The bullet: a round dot with a space's room after it. Text objects
@@ -407,7 +407,7 @@ FontFace BuildFace(FT_Library library, const fs::path& folder, const FaceSpec& s
     if (wanted[kBulletChar]) {
         int diameter = std::max(3, int(std::lround(xHeight * 0.6)));
         const int highest = -4;                             // 5 rows lower it is one row below the cell's top
-        auto lowest = [&] { return spec.height - 6 - diameter; };  // ... and one row above its bottom
+        auto lowest = [&] { return entry.height - 6 - diameter; };  // ... and one row above its bottom
         while (diameter > 2 && lowest() < highest)
             --diameter;
         Raster dot = Disc(diameter);
@@ -489,8 +489,8 @@ int Build(int argc, char** argv)
     if (FT_Init_FreeType(&library) != 0)
         Die("FreeType does not start");
     platform::FontFileData font;
-    for (const FaceSpec& spec : ReadFaces(faces))
-        font.faces.push_back(BuildFace(library, folder, spec, wanted));
+    for (const FaceEntry& entry : ReadFaces(faces))
+        font.faces.push_back(BuildFace(library, folder, entry, wanted));
     FT_Done_FreeType(library);
 
     std::string error;
