@@ -115,8 +115,8 @@ private:
     const FontFace* mFace = nullptr;
 };
 
-// Reads and checks a font file and makes its faces available. The name is
-// found without regard to letter case. Gives the number of faces added, 0
+// Reads and checks a font file and makes its faces available. The file's
+// own name (not its folders') is found without regard to letter case. Gives the number of faces added, 0
 // when the file cannot be read or is not a valid font file (`error` says
 // why; the reason is traced too). Adding the same file again only counts it
 // again, as on Windows.
