@@ -674,6 +674,29 @@ TEST_F(TransitionTest, NoEffectWritesOutsideTheScreenOrReadsOutsideThePage)
         }
 }
 
+TEST_F(TransitionTest, WithoutAScreenNothingIsWaitedFor)
+{
+    const int16_t effects[] = {1, 2, 3, 4, 7, 8, 9, 10, -1, -2};
+    for (int16_t effect : effects) {
+        SCOPED_TRACE(effect);
+        COffScreen old;
+        old.Create(640, 480, nullptr);
+        old.FillBits(3);
+        transitions.SaveWorkPage(old);
+        CTransitions::SScreen none;
+        CDirtyRectList dirty;
+        dirty.Add({0, 0, 640, 480});
+        const uint64_t before = clock.Milliseconds();
+        EXPECT_TRUE(transitions.DoTransition(none, work, &dirty, {640, 480}, effect, {}));
+        EXPECT_EQ(clock.Milliseconds(), before);
+        EXPECT_EQ(work.GetPixelXY(9, 9), New(9, 9));
+        // The dissolve still leaves the new picture in both pages.
+        if (effect == kScreenFade) {
+            EXPECT_EQ(transitions.GetSavedPage()->GetPixelXY(9, 9), New(9, 9));
+        }
+    }
+}
+
 TEST_F(TransitionTest, TheSavedPageIsACopyOfTheWorkPageUntilReleased)
 {
     EXPECT_FALSE(transitions.HasSavedPage());

@@ -315,6 +315,25 @@ void Slide(Run& run, bool rightward)
     run.Finish();
 }
 
+// 0, 6 and every code not listed have no effect: the caller copies.
+bool HasEffect(int16_t effect)
+{
+    switch (effect) {
+    case kScreenIrisOpen:
+    case 7:
+    case kScreenWipeRight:
+    case kScreenWipeLeft:
+    case kScreenIrisClose:
+    case kScreenPushRight:
+    case kScreenPushLeft:
+    case kScreenSlideRight:
+    case kScreenSlideLeft:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 CTransitions::~CTransitions() = default;
@@ -339,6 +358,11 @@ bool CTransitions::DoTransition(const SScreen& screen, COffScreen& work, CDirtyR
         return true;
     if (effect == kScreenFade)
         return Dissolve(screen, work, dirty, fade);
+    if (!HasEffect(effect))
+        return false;
+    // With nothing to draw on there is nothing to pace either.
+    if (!screen.dc.IsValid())
+        return true;
     Run run(screen, work, pageSize);
     switch (effect) {
     case kScreenIrisOpen:
@@ -367,7 +391,6 @@ bool CTransitions::DoTransition(const SScreen& screen, COffScreen& work, CDirtyR
         Slide(run, false);
         return true;
     default:
-        // 0, 6 and every code without an effect: the caller copies.
         return false;
     }
 }
@@ -412,17 +435,25 @@ bool CTransitions::Dissolve(const SScreen& screen, COffScreen& work, CDirtyRectL
     // 7.
     if (screen.serviceSound)
         screen.serviceSound();
-    // 8. Each position is exchanged with one drawn from the runtime's
-    // generator (two 15-bit draws multiplied), so the order is a
-    // permutation: every pixel is copied exactly once.
+    // 8. Each position is exchanged with one at the product of two 15-bit
+    // draws, so the order is a permutation: every pixel is copied exactly
+    // once. The draws come from the runtime's linear congruential generator
+    // (bits 16 to 30 of state x 214013 + 2531011), run here in place and
+    // started from one draw of the C library's generator, so that a seeded
+    // run repeats; the library's own call costs most of the preparation.
+    uint32_t state = static_cast<uint32_t>(std::rand());
+    const auto draw = [&state] {
+        state = state * 214013u + 2531011u;
+        return (state >> 16) & 0x7FFFu;
+    };
     for (i = 0; i < n; ++i) {
-        const uint32_t a = static_cast<uint32_t>(std::rand()) & 0x7FFF;
-        const uint32_t b = static_cast<uint32_t>(std::rand()) & 0x7FFF;
+        const uint32_t a = draw();
+        const uint32_t b = draw();
         std::swap(points[i], points[(a * b) % n]);
     }
     // 9. No passes at all for a count below 1; a negative pass time is none.
     Run run(screen, work, {work.GetWidth(), work.GetHeight()});
-    if (fade.steps > 0) {
+    if (fade.steps > 0 && screen.dc.IsValid()) {
         const size_t k = n / static_cast<size_t>(fade.steps);
         uint32_t due = run.Now();
         const uint32_t interval = static_cast<uint32_t>(std::max(fade.stepTime, 0));
