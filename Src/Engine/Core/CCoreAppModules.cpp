@@ -203,9 +203,10 @@ void CCoreApp::ExitModule(bool ask)
     // before the home module was entered (a close during the intro) leaves
     // module 0 so, and closes that file in any case.
     CloseModuleResFile(GetCurrentModule());
-    // 11.
+    // 11. A dissolve never reaches across modules.
     if (mSoundPort)
         mSoundPort->DeleteBackupFiles();
+    ReleaseSavedPage();
     // 12. The colour cursors come with the cursor code.
     // 13.
     mExitingModule = 0;
@@ -252,6 +253,7 @@ void CCoreApp::SaveContext()
     CloseModuleResFile(GetCurrentModule());
     if (mSoundPort)
         mSoundPort->DeleteBackupFiles();
+    ReleaseSavedPage();
     // 10.
     mClickLimit.SetEmpty();
     mModuleDescriptor = nullptr;

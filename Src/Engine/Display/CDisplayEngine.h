@@ -15,6 +15,7 @@
 #include "Engine/Display/CDirtyRectList.h"
 #include "Engine/Display/COffScreen.h"
 #include "Engine/Display/CPalResItem.h"
+#include "Engine/Display/CTransitions.h"
 
 class CDisplayEngine : public CCoreDisplayPort {
 public:
@@ -36,6 +37,8 @@ public:
     void FadeFromBlack(int16_t ticks) override;
     void PaintBlack() override;
     bool PaintScreen() override;
+    void SaveWorkPage() override { mTransitions.SaveWorkPage(mWorkPage); }
+    void ReleaseSavedPage() override { mTransitions.ReleaseSavedPage(); }
 
     // ---- what the display layers use ----
     COffScreen& GetWorkPage() { return mWorkPage; }
@@ -54,6 +57,10 @@ public:
     // The screen-palette index in first..last nearest to a 0x00BBGGRR
     // colour (the lowest of equals), or -1.
     int32_t FindNearestPaletteIndex(uint32_t color, int32_t first, int32_t last) const;
+    // Shows the work page on `dc` with a transition effect (CTransitions);
+    // false when the caller must copy the dirty rectangles itself.
+    bool DoTransition(const CDeviceContext& dc, const CDibG& page, int16_t effect);
+    CTransitions& GetTransitions() { return mTransitions; }
 
 private:
     int32_t mWidth = 640;
@@ -65,4 +72,5 @@ private:
     std::unique_ptr<CPalResItem> mBasePalette;
     int32_t mLoadedPaletteId = 0;
     bool mUpdating = false;
+    CTransitions mTransitions;
 };
