@@ -14,6 +14,7 @@
 #include "Ruvuzivi/Simulator/JFETModel.h"
 #include "Ruvuzivi/Simulator/ResistorModel.h"
 #include "Ruvuzivi/Simulator/VoltageSourceModel.h"
+#include "Visual/Base/CString2.h"
 #include "Visual/Base/EIdleList.h"
 #include "Visual/Base/VisualClock.h"
 
@@ -99,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             gTicks += 4;
             RunIdlers();
         }
-        std::string text;
+        CString2 text;
         capacitor.DescribeValue(&text);
         diode.DescribeValue(&text);
     }

@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<SEngineeringPrefix> rows = ParsePrefixTable(data, size);
     for (const SEngineeringPrefix& row : rows)
-        if (row.text.size() > 10)
+        if (row.text.GetLength() > 10)
             __builtin_trap();
 
     // Format a few values through the table as the meters would.
@@ -22,8 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FormatEngineeringValue(v, &scaled, text);
         if (std::strlen(text) >= kEngineeringTextSize)
             __builtin_trap();
-        std::string described;
+        CString2 described;
         DescribeQuantity(v, 1, &described);
+        if (static_cast<size_t>(described.GetLength()) >= kEngineeringTextSize + kUnitNameSize)
+            __builtin_trap();
     }
     return 0;
 }

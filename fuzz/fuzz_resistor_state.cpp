@@ -9,6 +9,7 @@
 #include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
 #include "Ruvuzivi/Simulator/ResistorModel.h"
 #include "Ruvuzivi/Simulator/VoltageSourceModel.h"
+#include "Visual/Base/CString2.h"
 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (analyzer.HasSolution() && !std::isfinite(load.GetVoltage()))
         __builtin_trap();
-    std::string text;
+    CString2 text;
     resistor.DescribeFailureLimit(&text);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "Foundation/DataWriter.h"
 #include "ModelRecords.h"
 #include "Ruvuzivi/Simulator/CurrentSourceModel.h"
+#include "Ruvuzivi/Simulator/ResistorModel.h"
 #include "Ruvuzivi/Simulator/ValueText.h"
 #include "Ruvuzivi/Simulator/VoltageSourceModel.h"
 
@@ -475,15 +476,22 @@ TEST_F(ModelsTest, ValueTexts)
         FixedValueTextResources::BuildPrefixTable({{3, "k"}, {0, ""}, {-3, "m"}, {-6, "u"}}),
         {"volt", "ohm", "farad", "henry", "watt", "amp"});
     ScopedValueTextResources scope(resources);
-    std::string text;
+    CString2 text;
     VoltageSourceModel(records::Value(1.5).data()).DescribeValue(&text);
-    EXPECT_EQ(text, "1.5 volts");
+    EXPECT_STREQ(text.GetChars(), "1.5 volts");
     CurrentSourceModel(records::Value(1e-3).data()).DescribeCurrent(&text);
-    EXPECT_EQ(text, "1 mamp");
+    EXPECT_STREQ(text.GetChars(), "1 mamp");
     records::Capacitor(470e-6)->DescribeValue(&text);
-    EXPECT_EQ(text, "470 ufarads");
+    EXPECT_STREQ(text.GetChars(), "470 ufarads");
     records::Inductor(1)->DescribeValue(&text);
-    EXPECT_EQ(text, "1 henry");
+    EXPECT_STREQ(text.GetChars(), "1 henry");
+    // Through the model interface; a model without a main value leaves the
+    // text as it was.
+    ResistorModel resistor(4700.0);
+    static_cast<CircuitModel&>(resistor).DescribeValue(&text);
+    EXPECT_STREQ(text.GetChars(), "4.7 kohms");
+    static_cast<CircuitModel&>(*records::Diode()).DescribeValue(&text);
+    EXPECT_STREQ(text.GetChars(), "4.7 kohms");
 }
 
 } // namespace

@@ -54,9 +54,10 @@ TEST(ResistorModel, SetResistanceOnADetachedModelTouchesNoAnalyzer)
     EXPECT_DOUBLE_EQ(model.GetResistance(), 20);
     EXPECT_DOUBLE_EQ(model.GetCurrent(), 0); // loose terminals read 0 V
     EXPECT_DOUBLE_EQ(model.GetPower(), 0);
-    std::string text = "x";
+    CString2 text("x");
     model.DescribeFailureLimit(&text);
-    EXPECT_EQ(text, "");
+    EXPECT_EQ(text.GetLength(), 0);
+    EXPECT_STREQ(text.GetChars(), "");
 }
 
 TEST(ResistorModel, DescribesItsValueAndLimitInTheirUnits)
@@ -64,13 +65,13 @@ TEST(ResistorModel, DescribesItsValueAndLimitInTheirUnits)
     FixedValueTextResources resources(FixedValueTextResources::BuildPrefixTable({{3, "k"}, {0, ""}, {-3, "m"}}),
                                       {"volt", "ohm", "farad", "henry", "watt", "amp"});
     ScopedValueTextResources scope(resources);
-    std::string text;
+    CString2 text;
     ResistorModel(4700.0).DescribeValue(&text);
-    EXPECT_EQ(text, "4.7 kohms");
+    EXPECT_STREQ(text.GetChars(), "4.7 kohms");
     ResistorModel(10.0, kResistorFailsOverCurrent, 0.5, 1).DescribeFailureLimit(&text);
-    EXPECT_EQ(text, "500 mamps");
+    EXPECT_STREQ(text.GetChars(), "500 mamps");
     ResistorModel(10.0, kResistorFailsOverPower, 1, 1).DescribeFailureLimit(&text);
-    EXPECT_EQ(text, "1 watt");
+    EXPECT_STREQ(text.GetChars(), "1 watt");
 }
 
 TEST(ResistorModel, SavedStateIsTheBrokenFlagOfAResistorThatCanFail)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -23,7 +24,7 @@ std::vector<uint8_t> FullTable()
         {{9, "G"}, {6, "M"}, {3, "k"}, {0, ""}, {-3, "m"}, {-6, "u"}, {-9, "n"}, {-12, "p"}});
 }
 
-std::vector<std::string> UnitNames()
+std::vector<CString2> UnitNames()
 {
     return {"volt", "ohm", "farad", "henry", "watt", "amp"};
 }
@@ -102,7 +103,7 @@ TEST(ValueText, NeverOverrunsTheBuffer)
                              -std::numeric_limits<double>::max(), std::nan(""), 1e-300};
     // A table with the longest prefix a row holds, and no table at all.
     std::vector<uint8_t> longest = FixedValueTextResources::BuildPrefixTable({{0, "123456789"}});
-    FixedValueTextResources withTable(longest, {std::string(200, 'x')});
+    FixedValueTextResources withTable(longest, {CString2(std::string(200, 'x').c_str())});
     FixedValueTextResources noTable({}, {});
     for (ValueTextResources* resources : {static_cast<ValueTextResources*>(&withTable),
                                           static_cast<ValueTextResources*>(&noTable)}) {
@@ -147,16 +148,17 @@ TEST(ValueText, DescribesQuantitiesWithSingularAndPlural)
         {2, 42, "2 s"}, // an unknown unit index has no name
     };
     for (const Case& c : cases) {
-        std::string text = "old text";
+        CString2 text("old text, longer than any value text");
         DescribeQuantity(c.value, c.unit, &text);
-        EXPECT_EQ(text, c.text) << c.value;
+        EXPECT_STREQ(text.GetChars(), c.text) << c.value;
+        EXPECT_EQ(text.GetLength(), static_cast<int16_t>(std::strlen(c.text)));
     }
     // Unit names are cut to their 32-byte buffer.
-    FixedValueTextResources longName(SmallTable(), {std::string(40, 'v')});
+    FixedValueTextResources longName(SmallTable(), {CString2(std::string(40, 'v').c_str())});
     ScopedValueTextResources inner(longName);
-    std::string text;
+    CString2 text;
     DescribeQuantity(2, 1, &text);
-    EXPECT_EQ(text, "2 " + std::string(kUnitNameSize - 1, 'v') + "s");
+    EXPECT_EQ(std::string(text.GetChars()), "2 " + std::string(kUnitNameSize - 1, 'v') + "s");
 }
 
 TEST(ValueText, ParsesDamagedPrefixTablesSafely)
@@ -168,7 +170,7 @@ TEST(ValueText, ParsesDamagedPrefixTablesSafely)
     std::vector<SEngineeringPrefix> rows = ParsePrefixTable(table.data(), table.size() - 1);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].power, 3);
-    EXPECT_EQ(rows[0].text, "k");
+    EXPECT_STREQ(rows[0].text.GetChars(), "k");
     // A negative count, a short buffer and null give nothing.
     table[0] = 0xFF;
     table[1] = 0xFF;
@@ -179,16 +181,16 @@ TEST(ValueText, ParsesDamagedPrefixTablesSafely)
     std::vector<uint8_t> full = {1, 0, 2, 0, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'Z'};
     rows = ParsePrefixTable(full.data(), full.size());
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].text, "abcdefghij");
+    EXPECT_STREQ(rows[0].text.GetChars(), "abcdefghij");
 }
 
 TEST(ValueText, ReadsOurContentByDefault)
 {
     // Without resource files there is no table and no unit name.
     {
-        std::string text;
+        CString2 text;
         DescribeQuantity(4700, kUnitResistance, &text);
-        EXPECT_EQ(text, "4700.000000s");
+        EXPECT_STREQ(text.GetChars(), "4700.000000s");
     }
     CResourceHost resources;
     resources.SetResourcePath(std::string(ZARAVI_TEST_DATA_DIR) + "/");
@@ -207,9 +209,9 @@ TEST(ValueText, ReadsOurContentByDefault)
             {1, kUnitInductance, "1 Henry"},
         };
         for (const Case& c : cases) {
-            std::string text;
+            CString2 text;
             DescribeQuantity(c.value, c.unit, &text);
-            EXPECT_EQ(text, c.text) << "module " << module;
+            EXPECT_STREQ(text.GetChars(), c.text) << "module " << module;
         }
     }
 }

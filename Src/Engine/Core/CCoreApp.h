@@ -146,6 +146,9 @@ public:
     virtual void FadeToBlack(int16_t ticks) { (void)ticks; }
     // Fades it from black back to its colours (0 ticks: at once).
     virtual void FadeFromBlack(int16_t ticks) { (void)ticks; }
+    // Keeps a copy of the work page for the dissolve transition; frees it.
+    virtual void SaveWorkPage() {}
+    virtual void ReleaseSavedPage() {}
 
     // ---- the screen: pages, palettes and the dirty list ----
     // Start-up: the screen palette and the base palette (both id 0), the
@@ -362,6 +365,10 @@ public:
     bool IsSpotHighlighting() const { return mSpotHighlighting != 0; }
     void SetFadeSteps(int32_t steps) { mFadeSteps = steps; }
     void SetFadeStepTime(int32_t ms) { mFadeStepTime = ms; }
+    int32_t GetFadeSteps() const { return mFadeSteps; }
+    int32_t GetFadeStepTime() const { return mFadeStepTime; }
+    void SaveWorkPage() { mDisplay->SaveWorkPage(); }
+    void ReleaseSavedPage() { mDisplay->ReleaseSavedPage(); }
     void EnableAdultSectionKey(bool allowed) { mAdultKeyAllowed = allowed ? 1 : 0; }
     void EnableQuitKey(bool allowed) { mQuitKeyAllowed = allowed ? 1 : 0; }
     bool IsWinNT() const { return mSysInfo.IsWinNT(); }

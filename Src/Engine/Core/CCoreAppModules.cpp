@@ -209,9 +209,10 @@ void CCoreApp::ExitModule(bool ask)
     // module 0 so, and closes that file in any case.
     CloseModuleResFile(GetCurrentModule());
     mDisplay->ClearBackground();
-    // 11.
+    // 11. A dissolve never reaches across modules.
     if (mSoundPort)
         mSoundPort->DeleteBackupFiles();
+    ReleaseSavedPage();
     // 12. The colour cursors come with the cursor code.
     // 13.
     mExitingModule = 0;
@@ -263,6 +264,7 @@ void CCoreApp::SaveContext()
     mDisplay->ClearBackground();
     if (mSoundPort)
         mSoundPort->DeleteBackupFiles();
+    ReleaseSavedPage();
     // 10.
     mClickLimit.SetEmpty();
     mModuleDescriptor = nullptr;

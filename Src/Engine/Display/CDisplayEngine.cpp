@@ -82,6 +82,7 @@ void CDisplayEngine::CreateScreen(int32_t width, int32_t height)
 
 void CDisplayEngine::DestroyScreen()
 {
+    mTransitions.ReleaseSavedPage();
     mWorkPage.FreeBits();
     mBackgroundPage.FreeBits();
     if (mDirtyList)
@@ -227,11 +228,13 @@ void CDisplayEngine::UpdateScreen(const CDirtyRectList* rects, int16_t effect)
     // 16. The screen palette goes on the display.
     if (mScreenPalette)
         mScreenPalette->GetPalette().Realize();
-    // 18. Each dirty rectangle of the work page to the window; effect 5
-    // composes only. (Transition effects show plainly until they exist.)
+    // 18. A transition effect first; then each dirty rectangle of the work
+    // page to the window, except for effect 5, which composes only.
     platform::Window* window = platform::Window::Main();
+    const CDeviceContext dc = CDeviceContext::OfWindow(window);
+    if (effect != kScreenNoEffect)
+        DoTransition(dc, mWorkPage, effect);
     if (effect != kComposeOnlyEffect) {
-        const CDeviceContext dc = CDeviceContext::OfWindow(window);
         for (const SRect& r : *mDirtyList)
             mWorkPage.BltRect(dc, r, r);
         if (window)
@@ -262,6 +265,15 @@ void CDisplayEngine::SetLayer(ELayer place, CDisplayLayer* layer)
 {
     if (place < ELayer::kCount)
         mLayers[static_cast<size_t>(place)] = layer;
+}
+
+bool CDisplayEngine::DoTransition(const CDeviceContext& dc, const CDibG& page, int16_t effect)
+{
+    CCoreApp* app = GetCoreApp();
+    const CTransitions::SFade fade = app ? CTransitions::SFade{app->GetFadeSteps(), app->GetFadeStepTime()}
+                                         : CTransitions::SFade{};
+    return mTransitions.DoTransition(CTransitions::ScreenOf(dc, platform::Window::Main()), mWorkPage,
+                                     mDirtyList.get(), page.GetSize(), effect, fade);
 }
 
 void CDisplayEngine::WhiteOutBackground()

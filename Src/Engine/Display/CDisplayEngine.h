@@ -20,6 +20,7 @@
 #include "Engine/Display/CCorStatic.h"
 #include "Engine/Display/CCorStaticAry.h"
 #include "Engine/Display/CSpriteHash.h"
+#include "Engine/Display/CTransitions.h"
 
 // One moving layer of the composition: it draws those of its objects that
 // meet the dirty list, only inside the dirty rectangles, into the work page.
@@ -84,6 +85,9 @@ public:
     CCorStaticAry* GetStaticArray() { return mStatics.get(); }
     CCorStatic& GetBackdropStatic() { return mBackdrop; }
 
+    void SaveWorkPage() override { mTransitions.SaveWorkPage(mWorkPage); }
+    void ReleaseSavedPage() override { mTransitions.ReleaseSavedPage(); }
+
     // ---- what the display layers use ----
     COffScreen& GetWorkPage() { return mWorkPage; }
     COffScreen& GetBackgroundPage() { return mBackgroundPage; }
@@ -114,6 +118,11 @@ public:
     // The display engine of the running program (null: none).
     static CDisplayEngine* Current();
 
+    // Shows the work page on `dc` with a transition effect (CTransitions);
+    // false when the caller must copy the dirty rectangles itself.
+    bool DoTransition(const CDeviceContext& dc, const CDibG& page, int16_t effect);
+    CTransitions& GetTransitions() { return mTransitions; }
+
 private:
     int32_t mWidth = 640;
     int32_t mHeight = 480;
@@ -124,6 +133,7 @@ private:
     std::unique_ptr<CPalResItem> mBasePalette;
     int32_t mLoadedPaletteId = 0;
     bool mUpdating = false;
+    CTransitions mTransitions;
     std::unique_ptr<CSpriteHash> mSprites;
     std::unique_ptr<CCorStaticAry> mStatics;
     CCorStatic mBackdrop;

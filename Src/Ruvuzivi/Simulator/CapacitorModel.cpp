@@ -118,7 +118,7 @@ void CapacitorModel::Accept(SCircuitState* state)
     RunFailureTest(state, IsOverVoltage(), mDelay, &mOverloadStart, &mBlown);
 }
 
-void CapacitorModel::DescribeValue(std::string* text)
+void CapacitorModel::DescribeValue(CString2* text)
 {
     DescribeQuantity(mCapacitance, kUnitCapacitance, text);
 }

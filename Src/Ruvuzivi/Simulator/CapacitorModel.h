@@ -30,7 +30,7 @@ public:
     void Load(SCircuitState* state) override;
     void Truncate(double* step) override;
     void Accept(SCircuitState* state) override;
-    void DescribeValue(std::string* text) override;
+    void DescribeValue(CString2* text) override;
 
     // First connector's node minus the second's.
     double GetVoltage() const;

@@ -22,7 +22,7 @@ void CircuitModel::ConvergenceTest(SCircuitState*) {}
 
 void CircuitModel::Accept(SCircuitState*) {}
 
-void CircuitModel::DescribeValue(std::string*) {}
+void CircuitModel::DescribeValue(CString2*) {}
 
 void CircuitModel::AttachToAnalyzer(CircuitAnalyzer* analyzer)
 {

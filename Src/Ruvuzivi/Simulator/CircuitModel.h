@@ -14,6 +14,7 @@
 #include "Foundation/ENetWorkRouter.h"
 #include "Foundation/XList.h"
 
+class CString2;
 class CircuitAnalyzer;
 class CircuitNode;
 struct SCircuitState;
@@ -50,7 +51,7 @@ public:
     virtual void Accept(SCircuitState* state);
     // The model's main value with its unit; models without one leave the
     // text alone.
-    virtual void DescribeValue(std::string* text);
+    virtual void DescribeValue(CString2* text);
 
     // Joins the analyzer unless attached (the analyzer must rebuild).
     void AttachToAnalyzer(CircuitAnalyzer* analyzer);

@@ -117,7 +117,7 @@ void CurrentSourceModel::Load(SCircuitState* state)
     state->solution[mTerminal2Equation] -= current;
 }
 
-void CurrentSourceModel::DescribeCurrent(std::string* text)
+void CurrentSourceModel::DescribeCurrent(CString2* text)
 {
     DescribeQuantity(mCurrent, kUnitCurrent, text);
 }

@@ -19,7 +19,7 @@ public:
     void Load(SCircuitState* state) override;
 
     // The current with its unit.
-    void DescribeCurrent(std::string* text);
+    void DescribeCurrent(CString2* text);
 
     double GetSourceCurrent() const { return mCurrent; }
     // Voltage of terminal 1's node minus terminal 2's.

@@ -96,7 +96,7 @@ void InductorModel::Accept(SCircuitState* state)
         mCurrent = state->previousSolution[mBranchEquation];
 }
 
-void InductorModel::DescribeValue(std::string* text)
+void InductorModel::DescribeValue(CString2* text)
 {
     DescribeQuantity(mInductance, kUnitInductance, text);
 }

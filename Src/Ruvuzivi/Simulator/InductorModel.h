@@ -23,7 +23,7 @@ public:
     void Load(SCircuitState* state) override;
     void Truncate(double* step) override;
     void Accept(SCircuitState* state) override;
-    void DescribeValue(std::string* text) override;
+    void DescribeValue(CString2* text) override;
 
     double GetInductance() const { return mInductance; }
     // The current the next transient starts from (terminal 1 to 2 through

@@ -85,9 +85,9 @@ void ResistorModel::Accept(SCircuitState* state)
     RunFailureTest(state, IsOverloaded(), mDelay, &mOverloadStart, &mBroken);
 }
 
-void ResistorModel::DescribeValue(std::string* text) { DescribeQuantity(mResistance, kUnitResistance, text); }
+void ResistorModel::DescribeValue(CString2* text) { DescribeQuantity(mResistance, kUnitResistance, text); }
 
-void ResistorModel::DescribeFailureLimit(std::string* text) const
+void ResistorModel::DescribeFailureLimit(CString2* text) const
 {
     switch (mFailureMode) {
     case kResistorFailsOverCurrent:
@@ -97,7 +97,7 @@ void ResistorModel::DescribeFailureLimit(std::string* text) const
         DescribeQuantity(mLimit, kUnitPower, text);
         break;
     default:
-        text->clear();
+        text->Assign("");
         break;
     }
 }

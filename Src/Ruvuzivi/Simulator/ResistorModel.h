@@ -37,10 +37,10 @@ public:
     void Setup(SMPmatrix* matrix, int32_t* stateCount) override;
     void Load(SCircuitState* state) override;
     void Accept(SCircuitState* state) override;
-    void DescribeValue(std::string* text) override;
+    void DescribeValue(CString2* text) override;
 
     // The limit with its unit; empty for a resistor that never fails.
-    void DescribeFailureLimit(std::string* text) const;
+    void DescribeFailureLimit(CString2* text) const;
 
     double GetResistance() const { return mResistance; }
     double GetConductance() const { return mConductance; }

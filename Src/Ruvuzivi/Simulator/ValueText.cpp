@@ -3,6 +3,7 @@
 #include "Engine/Core/LittleEndian.h"
 #include "Engine/Core/ResourceCalls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +22,9 @@ double RoundedAsPrinted(double m)
     return std::strtod(buffer, nullptr);
 }
 
-void PrintWithPrefix(char* text, double number, const std::string& prefix)
+void PrintWithPrefix(char* text, double number, const CString2& prefix)
 {
-    std::snprintf(text, kEngineeringTextSize, "%.3g %s", number, prefix.c_str());
+    std::snprintf(text, kEngineeringTextSize, "%.3g %s", number, prefix.GetChars());
 }
 
 } // namespace
@@ -63,7 +64,7 @@ std::vector<SEngineeringPrefix> ParsePrefixTable(const uint8_t* data, size_t siz
         size_t length = 0;
         while (length < 10 && chars[length] != '\0')
             ++length;
-        rows.push_back({RecordInt16(row), std::string(chars, length)});
+        rows.push_back({RecordInt16(row), CString2(chars, static_cast<int16_t>(length))});
     }
     return rows;
 }
@@ -93,13 +94,10 @@ bool ModuleValueTextResources::LoadPrefixTable(std::vector<uint8_t>& bytes)
     return true;
 }
 
-std::string ModuleValueTextResources::GetUnitName(int16_t unit)
+CString2 ModuleValueTextResources::GetUnitName(int16_t unit)
 {
-    if (unit < 1 || unit > CountIndStrings(kUnitNameListId))
-        return {};
-    char name[kUnitNameSize];
-    GetIndString(name, kUnitNameListId, unit, sizeof name);
-    return name;
+    // Empty for an index outside the list.
+    return CString2(kUnitNameListId, unit);
 }
 
 bool FixedValueTextResources::LoadPrefixTable(std::vector<uint8_t>& bytes)
@@ -110,10 +108,10 @@ bool FixedValueTextResources::LoadPrefixTable(std::vector<uint8_t>& bytes)
     return true;
 }
 
-std::string FixedValueTextResources::GetUnitName(int16_t unit)
+CString2 FixedValueTextResources::GetUnitName(int16_t unit)
 {
     if (unit < 1 || static_cast<size_t>(unit) > mUnitNames.size())
-        return {};
+        return CString2();
     return mUnitNames[static_cast<size_t>(unit) - 1];
 }
 
@@ -124,8 +122,8 @@ std::vector<uint8_t> FixedValueTextResources::BuildPrefixTable(const std::vector
     for (size_t i = 0; i < rows.size(); ++i) {
         size_t at = 2 + 12 * i;
         littleendian::Put16(&bytes[at], static_cast<uint16_t>(rows[i].power));
-        size_t length = rows[i].text.size() < 9 ? rows[i].text.size() : 9;
-        std::memcpy(&bytes[at + 2], rows[i].text.data(), length);
+        size_t length = std::min<size_t>(static_cast<size_t>(rows[i].text.GetLength()), 9);
+        std::memcpy(&bytes[at + 2], rows[i].text.GetChars(), length);
     }
     return bytes;
 }
@@ -168,16 +166,15 @@ void FormatEngineeringValue(double value, double* scaled, char* text)
         std::snprintf(text, kEngineeringTextSize, "%.3g", value);
 }
 
-void DescribeQuantity(double value, int16_t unit, std::string* text)
+void DescribeQuantity(double value, int16_t unit, CString2* text)
 {
     char buffer[kEngineeringTextSize];
     double scaled = 0;
     FormatEngineeringValue(value, &scaled, buffer);
-    *text = buffer;
-    std::string name = GetValueTextResources()->GetUnitName(unit);
-    if (name.size() > kUnitNameSize - 1)
-        name.resize(kUnitNameSize - 1);
-    *text += name;
+    text->Assign(buffer);
+    // A name is what its 32-byte buffer holds.
+    const CString2 name = GetValueTextResources()->GetUnitName(unit);
+    text->Append(name.GetChars(), std::min<int16_t>(name.GetLength(), kUnitNameSize - 1));
     if (std::fabs(scaled) != 1.0)
-        *text += "s";
+        text->Append("s");
 }

@@ -7,10 +7,14 @@
 // Value texts take their SI prefixes from the module's EXP 101 table and
 // their unit names from string list 921 of the current module. Both come
 // through a ValueTextResources source: by default the module resource files,
-// or one that a test installs with a table of its own.
+// or one that a test installs with a table of its own. The texts are the
+// program's own strings (CString2), as every help line and read-out is.
+#include "Visual/Base/CString2.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The in-memory form of a part value.
@@ -47,7 +51,7 @@ int16_t RecordInt16(const uint8_t* bytes);
 // One row of the prefix table.
 struct SEngineeringPrefix {
     int16_t power;
-    std::string text; // may be empty (the unit itself)
+    CString2 text; // may be empty (the unit itself)
 };
 
 // Parses an EXP resource: int16 count, then 12-byte rows {int16 power,
@@ -62,7 +66,7 @@ public:
     // The raw bytes of EXP 101; false when the current module has none.
     virtual bool LoadPrefixTable(std::vector<uint8_t>& bytes) = 0;
     // Entry unit (1-based) of string list 921; empty when absent.
-    virtual std::string GetUnitName(int16_t unit) = 0;
+    virtual CString2 GetUnitName(int16_t unit) = 0;
 };
 
 // Installs the source the value texts read (nullptr: the module resource
@@ -77,23 +81,23 @@ ValueTextResources* GetValueTextResources();
 class ModuleValueTextResources : public ValueTextResources {
 public:
     bool LoadPrefixTable(std::vector<uint8_t>& bytes) override;
-    std::string GetUnitName(int16_t unit) override;
+    CString2 GetUnitName(int16_t unit) override;
 };
 
 // A source over fixed data, for the content compiler's checks and tests.
 class FixedValueTextResources : public ValueTextResources {
 public:
-    FixedValueTextResources(std::vector<uint8_t> prefixTable, std::vector<std::string> unitNames)
+    FixedValueTextResources(std::vector<uint8_t> prefixTable, std::vector<CString2> unitNames)
         : mPrefixTable(std::move(prefixTable)), mUnitNames(std::move(unitNames)) {}
     bool LoadPrefixTable(std::vector<uint8_t>& bytes) override;
-    std::string GetUnitName(int16_t unit) override;
+    CString2 GetUnitName(int16_t unit) override;
 
     // Builds EXP resource bytes from rows (texts longer than 9 are cut).
     static std::vector<uint8_t> BuildPrefixTable(const std::vector<SEngineeringPrefix>& rows);
 
 private:
     std::vector<uint8_t> mPrefixTable;
-    std::vector<std::string> mUnitNames; // entry 1 first
+    std::vector<CString2> mUnitNames; // entry 1 first
 };
 
 // Installs a source for the lifetime of the object.
@@ -118,4 +122,4 @@ void FormatEngineeringValue(double value, double* scaled, char* text);
 
 // Replaces *text with the formatted value followed directly by the unit
 // name, plus "s" unless the printed number is exactly 1 in magnitude.
-void DescribeQuantity(double value, int16_t unit, std::string* text);
+void DescribeQuantity(double value, int16_t unit, CString2* text);

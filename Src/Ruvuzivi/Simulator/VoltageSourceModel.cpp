@@ -57,7 +57,7 @@ void VoltageSourceModel::Load(SCircuitState* state)
     state->solution[mBranchEquation] += voltage;
 }
 
-void VoltageSourceModel::DescribeValue(std::string* text)
+void VoltageSourceModel::DescribeValue(CString2* text)
 {
     DescribeQuantity(mVoltage, kUnitVoltage, text);
 }

@@ -24,7 +24,7 @@ public:
     void Load(SCircuitState* state) override;
 
     // The voltage with its unit ("1.5 volts").
-    void DescribeValue(std::string* text) override;
+    void DescribeValue(CString2* text) override;
 
     double GetSourceVoltage() const { return mVoltage; }
     // The branch current of the last delivered solution, in the direction
