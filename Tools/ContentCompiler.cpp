@@ -4,6 +4,7 @@
 #include "Platform/Files.h"
 #include "Tools/PictureKind.h"
 #include "Tools/PaletteKind.h"
+#include "Tools/SpotKind.h"
 
 #include <algorithm>
 #include <charconv>
@@ -193,6 +194,9 @@ std::map<std::string, KindBuilder>& Kinds()
         {"prefixes", BuildPrefixes},
         {"picture", BuildPicture},
         {"palette", BuildPalette},
+        {"spot", BuildSpot},
+        {"spots", BuildSpotGroup},
+        {"cursor", BuildCursor},
     };
     return kinds;
 }

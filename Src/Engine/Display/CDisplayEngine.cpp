@@ -2,6 +2,9 @@
 #include <algorithm>
 
 #include "Engine/Core/CMemChunkList.h"
+#include "Engine/Display/CControlBar.h"
+#include "Engine/Display/CCursors.h"
+#include "Engine/Display/CSpotList.h"
 #include "Engine/Display/CDibG.h"
 #include "Platform/Trace.h"
 #include "Platform/Window.h"
@@ -16,25 +19,56 @@ CDisplayEngine* gCurrent = nullptr;
 
 // What a suspended module's display keeps.
 struct SDisplayContext : CDisplayContextState {
-    // The statics go before the table whose sprites they hold.
+    // The spots and statics go before the table whose sprites they hold.
     std::unique_ptr<CSpriteHash> sprites;
     std::unique_ptr<CCorStaticAry> statics;
+    std::unique_ptr<CSpotList> spots;
     ~SDisplayContext() override
     {
+        spots.reset();
         statics.reset();
         sprites.reset();
     }
 };
 
+// The spot highlight frames as a layer of the composition.
+class CSpotHighlightLayer : public CDisplayLayer {
+public:
+    explicit CSpotHighlightLayer(CDisplayEngine& engine) : mEngine(engine) {}
+    void Draw(COffScreen& work, const CDirtyRectList& dirty) override
+    {
+        if (CSpotList* spots = mEngine.GetSpotList())
+            spots->DrawHighlights(work, dirty);
+    }
+
+private:
+    CDisplayEngine& mEngine;
+};
+
+void InvalidateOnCurrent(const SRect& r)
+{
+    if (CDisplayEngine* display = CDisplayEngine::Current())
+        display->InvalRect(&r);
+}
+
 } // namespace
 
 CDisplayEngine* CDisplayEngine::Current() { return gCurrent; }
 
-CDisplayEngine::CDisplayEngine() { gCurrent = this; }
+CDisplayEngine::CDisplayEngine()
+    : mSpots(std::make_unique<CSpotList>()), mControlBar(std::make_unique<CControlBar>()),
+      mCursors(std::make_unique<CCursors>()), mSpotLayer(std::make_unique<CSpotHighlightLayer>(*this))
+{
+    gCurrent = this;
+    CCorIcon::SetInvalidator(&InvalidateOnCurrent);
+    SetLayer(ELayer::kSpotHighlights, mSpotLayer.get());
+    SetLayer(ELayer::kIcons, mControlBar.get());
+}
 
 CDisplayEngine::~CDisplayEngine()
 {
     DestroyScreen();
+    mCursors->DestroyAll();
     FreeStaticsAndSprites();
     if (gCurrent == this)
         gCurrent = nullptr;
@@ -53,6 +87,10 @@ void CDisplayEngine::MakeSpritesAndStatics()
 
 void CDisplayEngine::FreeStaticsAndSprites()
 {
+    if (mSpots)
+        mSpots->DeleteAll();
+    for (int i = 0; i < CControlBar::kCount; ++i)
+        mControlBar->Get(i).Forget();
     mBackdrop.Reset();
     mStatics.reset();
     if (mSprites && GetSpriteTablePort() == mSprites.get())
@@ -348,6 +386,8 @@ std::unique_ptr<CDisplayContextState> CDisplayEngine::SaveDisplayContext()
     mBackdrop.Reset();
     saved->statics = std::move(mStatics);
     saved->sprites = std::move(mSprites);
+    saved->spots = std::move(mSpots);
+    mSpots = std::make_unique<CSpotList>();
     MakeSpritesAndStatics();
     return saved;
 }
@@ -357,12 +397,14 @@ void CDisplayEngine::RestoreDisplayContext(std::unique_ptr<CDisplayContextState>
     auto* saved = dynamic_cast<SDisplayContext*>(state.get());
     if (!saved || !saved->sprites || !saved->statics)
         return;
-    // The sub-module's statics, backdrop and sprites go.
+    // The sub-module's spots, statics, backdrop and sprites go.
+    mSpots.reset();
     mBackdrop.Reset();
     mStatics.reset();
     if (GetSpriteTablePort() == mSprites.get())
         SetSpriteTablePort(nullptr);
     mSprites.reset();
+    mSpots = saved->spots ? std::move(saved->spots) : std::make_unique<CSpotList>();
     mSprites = std::move(saved->sprites);
     mStatics = std::move(saved->statics);
     SetSpriteTablePort(mSprites.get());
@@ -376,6 +418,12 @@ void CDisplayEngine::RedrawStatics()
 
 bool CDisplayEngine::Click(int target, const CPoint16& point, bool tolerant, int16_t* result)
 {
+    if (target == kSpot) {
+        const bool taken = !tolerant && mSpots && mSpots->ClickAt({point.x, point.y});
+        if (taken && result)
+            *result = 1;
+        return taken;
+    }
     if (target != kStatic || !mStatics)
         return false;
     const bool taken = mStatics->ClickAt({point.x, point.y}, tolerant);
@@ -386,6 +434,14 @@ bool CDisplayEngine::Click(int target, const CPoint16& point, bool tolerant, int
 
 bool CDisplayEngine::FindAt(int target, const CPoint16& point, intptr_t* value)
 {
+    if (target == kSpot) {
+        const int32_t id = mSpots ? mSpots->FindAt({point.x, point.y}) : 0;
+        if (id == 0)
+            return false;
+        if (value)
+            *value = id;
+        return true;
+    }
     if (target != kStatic || !mStatics)
         return false;
     const int32_t index = mStatics->FindAt({point.x, point.y});
@@ -395,6 +451,52 @@ bool CDisplayEngine::FindAt(int target, const CPoint16& point, intptr_t* value)
         *value = index;
     return true;
 }
+
+bool CDisplayEngine::IconHit(int icon, const CPoint16& point)
+{
+    if (icon < 0 || icon >= CControlBar::kCount)
+        return false;
+    return mControlBar->Get(icon).HitTest({point.x, point.y});
+}
+
+void CDisplayEngine::ShowIconPressed(int icon, bool pressed)
+{
+    if (icon < 0 || icon >= CControlBar::kCount)
+        return;
+    CCorIcon& i = mControlBar->Get(icon);
+    if ((i.GetState() != 0) != pressed)
+        i.Toggle();
+}
+
+void CDisplayEngine::SetUpIcons(int32_t module, bool homeModule, const SIconSettings& settings)
+{
+    if (!mSprites)
+        return;
+    CControlBar::SAllowed allowed;
+    allowed.exit = settings.homeExit;
+    allowed.middle = settings.middle;
+    allowed.print = settings.print;
+    mControlBar->SetUp(*mSprites, module, homeModule, allowed, mWidth, mHeight, mBasePalette.get(),
+                       mScreenPalette.get());
+}
+
+void CDisplayEngine::TakeDownIcons() { mControlBar->TakeDown(mBasePalette.get(), mScreenPalette.get()); }
+
+void CDisplayEngine::LoadSpotGroup(int32_t id)
+{
+    if (mSpots)
+        mSpots->LoadGroup(id);
+}
+
+void CDisplayEngine::DeleteAllSpots()
+{
+    if (mSpots)
+        mSpots->DeleteAll();
+}
+
+void CDisplayEngine::SetArrowCursor() { mCursors->ShowArrow(); }
+void CDisplayEngine::SetWatchCursor() { mCursors->ShowWatch(); }
+void CDisplayEngine::DestroyColourCursors() { mCursors->DestroyAll(); }
 
 uint32_t CDisplayEngine::ColorOfKind(int16_t code)
 {

@@ -42,6 +42,10 @@ enum class ELayer {
     kCount
 };
 
+class CControlBar;
+class CCursors;
+class CSpotList;
+
 class CDisplayEngine : public CCoreDisplayPort {
 public:
     CDisplayEngine();
@@ -74,6 +78,20 @@ public:
     void RedrawStatics() override;
     bool Click(int target, const CPoint16& point, bool tolerant, int16_t* result) override;
     bool FindAt(int target, const CPoint16& point, intptr_t* value) override;
+    bool IconHit(int icon, const CPoint16& point) override;
+    void ShowIconPressed(int icon, bool pressed) override;
+    void SetUpIcons(int32_t module, bool homeModule, const SIconSettings& settings) override;
+    void TakeDownIcons() override;
+    void LoadSpotGroup(int32_t id) override;
+    void DeleteAllSpots() override;
+    void SetArrowCursor() override;
+    void SetWatchCursor() override;
+    void DestroyColourCursors() override;
+
+    // ---- spots, icons and cursors ----
+    CSpotList* GetSpotList() { return mSpots.get(); }
+    CControlBar& GetControlBar() { return *mControlBar; }
+    CCursors& GetCursors() { return *mCursors; }
 
     // ---- layers ----
     // Puts a layer at its place (null: none there); not owned.
@@ -138,6 +156,10 @@ private:
     std::unique_ptr<CCorStaticAry> mStatics;
     CCorStatic mBackdrop;
     std::array<CDisplayLayer*, static_cast<size_t>(ELayer::kCount)> mLayers{};
+    std::unique_ptr<CSpotList> mSpots;
+    std::unique_ptr<CControlBar> mControlBar;
+    std::unique_ptr<CCursors> mCursors;
+    std::unique_ptr<CDisplayLayer> mSpotLayer;
 
     void MakeSpritesAndStatics();
     void Compose();
