@@ -67,14 +67,18 @@ void SetMouseCursorSprite(int16_t arrowCursorId, int16_t watchCursorId)
 
 void SetArrowCursor()
 {
-    if (CCoreApp* app = GetCoreApp())
-        app->GetDisplay().SetArrowCursor();
+    if (CDisplayEngine* display = CDisplayEngine::Current())
+        display->SetArrowCursor();
+    else
+        platform::SetSystemCursor(platform::SystemCursor::Arrow);
 }
 
 void SetWatchCursor()
 {
-    if (CCoreApp* app = GetCoreApp())
-        app->GetDisplay().SetWatchCursor();
+    if (CDisplayEngine* display = CDisplayEngine::Current())
+        display->SetWatchCursor();
+    else
+        platform::SetSystemCursor(platform::SystemCursor::Wait);
 }
 
 void BeginWatchCursor()
