@@ -271,8 +271,11 @@ size_t RemoveStaleWrites(const std::filesystem::path& folder, const std::functio
 
 void RemoveStaleWritesOnce(const std::filesystem::path& path)
 {
-    static std::mutex guard;
-    static std::set<std::string> done;
+    // Never destroyed: the framework application's preferences are written
+    // by a static destructor at the very end, after function statics made
+    // later would already be gone.
+    static std::mutex& guard = *new std::mutex;
+    static std::set<std::string>& done = *new std::set<std::string>;
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     {
