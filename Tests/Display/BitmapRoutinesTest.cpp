@@ -143,30 +143,35 @@ Pixels ReferenceCopy(const Pixels& source, int sw, const CRect16& r, Pixels dest
 TEST_F(BitmapRoutinesTest, CopiesOpaqueAndTransparentAtEveryAlignment)
 {
     const int sw = 23, sh = 6, dw = 29, dh = 7;
-    Pixels source(static_cast<size_t>(sw) * sh);
-    for (size_t i = 0; i < source.size(); ++i)
-        source[i] = static_cast<uint8_t>(i % 5 == 0 ? 0 : 1 + i % 200); // holes for the transparent copy
+    // Scattered holes, and runs of holes and of pixels longer than a word.
+    Pixels scattered(static_cast<size_t>(sw) * sh), runs(scattered.size());
+    for (size_t i = 0; i < scattered.size(); ++i) {
+        scattered[i] = static_cast<uint8_t>(i % 5 == 0 ? 0 : 1 + i % 200);
+        runs[i] = static_cast<uint8_t>((i / 9) % 2 == 0 ? 0 : 1 + i % 200);
+    }
     uint8_t shift[256];
     for (int i = 0; i < 256; ++i)
         shift[i] = static_cast<uint8_t>(255 - i);
-    for (int mode = 0; mode <= 1; ++mode)
-        for (const uint8_t* tbl : {static_cast<const uint8_t*>(nullptr), static_cast<const uint8_t*>(shift)})
-            for (int sx = 0; sx < 4; ++sx)
-                for (int dx = 0; dx < 4; ++dx)
-                    for (int w : {1, 3, 4, 5, 17}) {
-                        const int16_t src = table.Make(sw, sh, source, 0xEE);
-                        const Pixels before(static_cast<size_t>(dw) * dh, 99);
-                        const int16_t dst = table.Make(dw, dh, before, 0xEE);
-                        const CRect16 r(sx, 1, sx + w, 5);
-                        const CPoint16 p(dx + 3, 2);
-                        CopyBitmapRect(src, r, dst, p, static_cast<int16_t>(mode), tbl);
-                        ASSERT_EQ(table.Pixels(dst), ReferenceCopy(source, sw, r, before, dw, p, mode, tbl))
-                            << "mode " << mode << " table " << (tbl != nullptr) << " sx " << sx << " dx " << dx
-                            << " w " << w;
-                        EXPECT_EQ(table[dst].At(dw, 0), 0xEE) << "padding written";
-                        table.DeleteSprite(src);
-                        table.DeleteSprite(dst);
-                    }
+    auto check = [&](const Pixels& source, int mode, const uint8_t* tbl, int sx, int dx, int w) {
+        const int16_t src = table.Make(sw, sh, source, 0xEE);
+        const Pixels before(static_cast<size_t>(dw) * dh, 99);
+        const int16_t dst = table.Make(dw, dh, before, 0xEE);
+        const CRect16 r(sx, 1, sx + w, 5);
+        const CPoint16 p(dx + 3, 2);
+        CopyBitmapRect(src, r, dst, p, static_cast<int16_t>(mode), tbl);
+        EXPECT_EQ(table.Pixels(dst), ReferenceCopy(source, sw, r, before, dw, p, mode, tbl))
+            << "mode " << mode << " table " << (tbl != nullptr) << " sx " << sx << " dx " << dx << " w " << w;
+        EXPECT_EQ(table[dst].At(dw, 0), 0xEE) << "padding written";
+        table.DeleteSprite(src);
+        table.DeleteSprite(dst);
+    };
+    for (const Pixels& source : {scattered, runs})
+        for (int mode = 0; mode <= 1; ++mode)
+            for (const uint8_t* tbl : {static_cast<const uint8_t*>(nullptr), static_cast<const uint8_t*>(shift)})
+                for (int sx = 0; sx < 4; ++sx)
+                    for (int dx = 0; dx < 4; ++dx)
+                        for (int w : {1, 3, 4, 5, 8, 17, 20})
+                            check(source, mode, tbl, sx, dx, w);
 }
 
 TEST_F(BitmapRoutinesTest, TransparentCopyGoldenAndUnknownModes)
