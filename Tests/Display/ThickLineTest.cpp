@@ -213,11 +213,19 @@ TEST_F(ThickLineTest, NothingIsWrittenNearTheClipEdge)
             const bool inside = x >= 9 && x < 31 && y >= 14 && y <= 16;
             ASSERT_EQ(got[static_cast<size_t>(y * 40 + x)] != 0, inside) << x << "," << y;
         }
-    // A cross-section whose first pixel is outside the clip is skipped whole.
+    // A cross-section whose first pixel is outside the clip is skipped
+    // whole: its shades are not even asked for. The clip's own edges count
+    // as inside for that test.
+    gSeen = Seen{};
     const int16_t edge = Blank(40, 30);
     DrawThickLineShaded(IndexShade, FixedWidth, CPoint16(0, 0), CPoint16(0, 10), CPoint16(39, 10), edge, 0, nullptr,
                         CRect16(-9, 10, 49, 39));
+    EXPECT_EQ(gSeen.sections, 0);
     EXPECT_EQ(table.Pixels(edge), Pixels(40 * 30, 0));
+    gSeen = Seen{};
+    DrawThickLineShaded(IndexShade, FixedWidth, CPoint16(0, 0), CPoint16(0, 11), CPoint16(60, 11), edge, 0, nullptr,
+                        CRect16(-9, 10, 49, 39));
+    EXPECT_EQ(gSeen.sections, 50); // x = 0 to 49, the right edge included
 }
 
 TEST_F(ThickLineTest, WidthsAreHeldToTheTables)
