@@ -100,7 +100,7 @@ void BM_StrokeBoardOfWires(benchmark::State& state)
     const CRect16 clip(-9, -9, kW + 9, kH + 9);
     Measure(state, [&] {
         for (const auto& [a, b] : wires)
-            pixels::StrokeShaded(frame.Block(), WireShade, WireWidth, CPoint16(0, 0), a, b, 3, clip);
+            pixelops::StrokeShaded(frame.Block(), WireShade, WireWidth, CPoint16(0, 0), a, b, 3, clip);
     });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(wires.size()));
 }
@@ -113,7 +113,7 @@ void BM_BrushBoardOfWires(benchmark::State& state)
     const CRect16 clip(0, 0, kW, kH);
     Measure(state, [&] {
         for (const auto& [a, b] : wires)
-            pixels::StrokeBrush(frame.Block(), FillBrushSquare, a, b, CPoint16(0, 0), 25, 3, 1, clip);
+            pixelops::StrokeBrush(frame.Block(), FillBrushSquare, a, b, CPoint16(0, 0), 25, 3, 1, clip);
     });
 }
 BENCHMARK(BM_BrushBoardOfWires)->Unit(benchmark::kMicrosecond);
@@ -126,7 +126,7 @@ void BM_DissolveWholeScreen(benchmark::State& state)
     const uint32_t passes = 5;
     Measure(state, [&] {
         for (uint32_t k = 0; k < passes; ++k)
-            pixels::DissolvePass(to.pixels.data(), from.pixels.data(), to.pixels.size(), (k * 3) % passes, passes);
+            pixelops::DissolvePass(to.pixels.data(), from.pixels.data(), to.pixels.size(), (k * 3) % passes, passes);
     });
 }
 BENCHMARK(BM_DissolveWholeScreen)->Unit(benchmark::kMicrosecond);
@@ -142,7 +142,7 @@ void BM_TransparentCopyFrame(benchmark::State& state)
                 static_cast<uint8_t>(dx * dx + dy * dy < 900 ? 10 + (x + y) % 200 : 0);
         }
     Measure(state, [&] {
-        pixels::CopyRect(from.Block(), SPixelRect(0, 0, kW, kH), to.Block(), 0, 0, kCopyTransparent, nullptr);
+        pixelops::CopyRect(from.Block(), SPixelRect(0, 0, kW, kH), to.Block(), 0, 0, kCopyTransparent, nullptr);
     });
 }
 BENCHMARK(BM_TransparentCopyFrame)->Unit(benchmark::kMicrosecond);
@@ -151,7 +151,7 @@ void BM_OpaqueCopyFrame(benchmark::State& state)
 {
     Frame from, to;
     Measure(state, [&] {
-        pixels::CopyRect(from.Block(), SPixelRect(0, 0, kW, kH), to.Block(), 0, 0, kCopyOpaque, nullptr);
+        pixelops::CopyRect(from.Block(), SPixelRect(0, 0, kW, kH), to.Block(), 0, 0, kCopyOpaque, nullptr);
     });
 }
 BENCHMARK(BM_OpaqueCopyFrame)->Unit(benchmark::kMicrosecond);

@@ -143,7 +143,7 @@ NArray<int32_t> DissolveOrder(int32_t passes)
 
 } // namespace
 
-namespace pixels {
+namespace pixelops {
 
 void FillAll(const SPixelBlock& block, uint8_t value)
 {
@@ -345,7 +345,7 @@ void DissolvePass(uint8_t* destination, const uint8_t* source, size_t total, uin
     }
 }
 
-} // namespace pixels
+} // namespace pixelops
 
 int16_t ColorToPaletteIndex(int16_t colour)
 {
@@ -394,7 +394,7 @@ CRect16* TrimBitmapRect(CRect16* out, int16_t bitmap, const CRect16& rect)
     if (r == kWholeBitmap)
         GetBitmapRect(&r, bitmap);
     CSpriteBits bits(bitmap);
-    const CRect16 trimmed = ToRect16(pixels::TrimRect(bits.Block(), SPixelRect(r)));
+    const CRect16 trimmed = ToRect16(pixelops::TrimRect(bits.Block(), SPixelRect(r)));
     if (out)
         *out = trimmed;
     return out;
@@ -427,26 +427,26 @@ CRect16* GetScreenRect(CRect16* rect)
 void FillBitmap(int16_t bitmap, int16_t colour, int16_t map)
 {
     CSpriteBits bits(bitmap);
-    pixels::FillAll(bits.Block(), ColourOf(colour, map));
+    pixelops::FillAll(bits.Block(), ColourOf(colour, map));
 }
 
 void FillBitmapRect(int16_t bitmap, const CRect16& rect, int16_t colour, int16_t map)
 {
     CSpriteBits bits(bitmap);
-    pixels::FillRect(bits.Block(), SPixelRect(rect), ColourOf(colour, map));
+    pixelops::FillRect(bits.Block(), SPixelRect(rect), ColourOf(colour, map));
 }
 
 void FrameBitmapRect(int16_t bitmap, const CRect16& rect, int16_t colour, int16_t map)
 {
     CSpriteBits bits(bitmap);
-    pixels::FrameRect(bits.Block(), SPixelRect(rect), ColourOf(colour, map));
+    pixelops::FrameRect(bits.Block(), SPixelRect(rect), ColourOf(colour, map));
 }
 
 void DashFrameBitmapRect(int16_t bitmap, const CRect16& rect, int16_t colourA, int16_t colourB, int16_t dashLength,
                          int32_t phase, int16_t map)
 {
     CSpriteBits bits(bitmap);
-    pixels::DashFrameRect(bits.Block(), SPixelRect(rect), ColourOf(colourA, map), ColourOf(colourB, map), dashLength,
+    pixelops::DashFrameRect(bits.Block(), SPixelRect(rect), ColourOf(colourA, map), ColourOf(colourB, map), dashLength,
                           phase);
 }
 
@@ -456,7 +456,7 @@ void CopyBitmapRect(int16_t source, const CRect16& rect, int16_t destination, CP
     // Taken source first, so that the destination is given back first.
     CSpriteBits from(source);
     CSpriteBits to(destination);
-    pixels::CopyRect(from.Block(), SPixelRect(rect), to.Block(), point.x, point.y, mode, table);
+    pixelops::CopyRect(from.Block(), SPixelRect(rect), to.Block(), point.x, point.y, mode, table);
 }
 
 bool BitmapsEqual(int16_t a, int16_t b)
@@ -470,20 +470,20 @@ bool BitmapsEqual(int16_t a, int16_t b)
         return true;
     CSpriteBits pa(a);
     CSpriteBits pb(b);
-    return pa.IsValid() && pb.IsValid() && pixels::Equal(pa.Block(), pb.Block());
+    return pa.IsValid() && pb.IsValid() && pixelops::Equal(pa.Block(), pb.Block());
 }
 
 bool BitmapsOverlap(int16_t a, const CRect16& rectA, int16_t b, CPoint16 pointB)
 {
     CSpriteBits pa(a);
     CSpriteBits pb(b);
-    return pixels::Overlap(pa.Block(), SPixelRect(rectA), pb.Block(), pointB.x, pointB.y);
+    return pixelops::Overlap(pa.Block(), SPixelRect(rectA), pb.Block(), pointB.x, pointB.y);
 }
 
 bool BitmapMasksEqual(int16_t bitmap, const CRect16& rect, CPoint16 offset)
 {
     CSpriteBits bits(bitmap);
-    return pixels::MasksEqual(bits.Block(), SPixelRect(rect), offset.x, offset.y);
+    return pixelops::MasksEqual(bits.Block(), SPixelRect(rect), offset.x, offset.y);
 }
 
 namespace {
@@ -503,7 +503,7 @@ void Dissolve(CSpriteBits& target, CSpriteBits* source, CPoint16 position, int16
         Wait(wait);
         if (!target.Refetch() || (source && !source->Refetch()))
             return;
-        pixels::DissolvePass(target.Block().bits, source ? source->Block().bits : nullptr, total,
+        pixelops::DissolvePass(target.Block().bits, source ? source->Block().bits : nullptr, total,
                              static_cast<uint32_t>(order.ElementAt(k)), static_cast<uint32_t>(n));
         InvalRect(&area);
     }

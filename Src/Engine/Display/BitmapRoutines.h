@@ -1,7 +1,7 @@
 #pragma once
 // The application's own 8-bit drawing: fills, outlines, travelling dashes,
 // copies, comparisons and dissolves on bitmaps (sprites made in memory or
-// loaded), by sprite id. The work is done by the kernels in `pixels` on a
+// loaded), by sprite id. The work is done by the kernels in `pixelops` on a
 // plain pixel block; the id calls take the pixels from the sprite table for
 // the length of the call and hand them on.
 //
@@ -69,7 +69,7 @@ void DissolveOutBitmap(int16_t bitmap, CPoint16 position, int16_t passes, int16_
 // at the same offset; both must have the same rows and height.
 void DissolveInBitmap(int16_t source, int16_t destination, CPoint16 position, int16_t passes, int16_t ticks);
 
-namespace pixels {
+namespace pixelops {
 
 // Every byte of the buffer, padding included.
 void FillAll(const SPixelBlock& block, uint8_t value);
@@ -90,4 +90,4 @@ SPixelRect TrimRect(const SPixelBlock& block, const SPixelRect& rect);
 // a source).
 void DissolvePass(uint8_t* destination, const uint8_t* source, size_t total, uint32_t offset, uint32_t stride);
 
-} // namespace pixels
+} // namespace pixelops

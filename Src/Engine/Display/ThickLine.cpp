@@ -252,7 +252,7 @@ void FillBrushSquare(int32_t minorStep, int32_t majorStep, const SPixelBlock& bl
     }
 }
 
-namespace pixels {
+namespace pixelops {
 
 int16_t StrokeShaded(const SPixelBlock& block, ThickLineShadeProc shade, ThickLineWidthProc widthOf, CPoint16 origin,
                      CPoint16 a, CPoint16 b, int16_t ramp, const CRect16& clip)
@@ -343,13 +343,13 @@ void StrokeBrush(const SPixelBlock& block, ThickLineBrushProc brush, CPoint16 a,
     });
 }
 
-} // namespace pixels
+} // namespace pixelops
 
 int16_t DrawThickLineShaded(ThickLineShadeProc shade, ThickLineWidthProc widthOf, CPoint16 origin, CPoint16 a,
                             CPoint16 b, int16_t sprite, int16_t ramp, int16_t* width, const CRect16& clip)
 {
     CSpriteBits bits(sprite);
-    const int16_t used = pixels::StrokeShaded(bits.Block(), shade, widthOf, origin, a, b, ramp, clip);
+    const int16_t used = pixelops::StrokeShaded(bits.Block(), shade, widthOf, origin, a, b, ramp, clip);
     if (width)
         *width = used;
     return used;
@@ -359,5 +359,5 @@ void DrawThickLineBrush(ThickLineBrushProc brush, CPoint16 a, CPoint16 b, CPoint
                         int16_t colour, int16_t width, int16_t style, const CRect16& clip)
 {
     CSpriteBits bits(sprite);
-    pixels::StrokeBrush(bits.Block(), brush, a, b, origin, colour, width, style, clip);
+    pixelops::StrokeBrush(bits.Block(), brush, a, b, origin, colour, width, style, clip);
 }

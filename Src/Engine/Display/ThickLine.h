@@ -70,12 +70,12 @@ void DrawThickLineBrush(ThickLineBrushProc brush, CPoint16 a, CPoint16 b, CPoint
                         int16_t colour, int16_t width, int16_t style, const CRect16& clip);
 
 // The same two on a plain pixel block.
-namespace pixels {
+namespace pixelops {
 int16_t StrokeShaded(const SPixelBlock& block, ThickLineShadeProc shade, ThickLineWidthProc widthOf, CPoint16 origin,
                      CPoint16 a, CPoint16 b, int16_t ramp, const CRect16& clip);
 void StrokeBrush(const SPixelBlock& block, ThickLineBrushProc brush, CPoint16 a, CPoint16 b, CPoint16 origin,
                  int16_t colour, int16_t width, int16_t style, const CRect16& clip);
-} // namespace pixels
+} // namespace pixelops
 
 // One cross-section of a shaded stroke: `count` pixels from (major, minor)
 // in the positive minor direction, `across` bytes apart, from `offset` on.
