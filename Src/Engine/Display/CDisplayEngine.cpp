@@ -40,15 +40,23 @@ CDisplayEngine::~CDisplayEngine()
         gCurrent = nullptr;
 }
 
+// The engine core and the pixel routines reach the sprite table through
+// their own ports; both follow the table in use.
+static void InstallSpriteTable(CSpriteHash* table)
+{
+    SetSpriteTablePort(table);
+    SetSpriteOriginPort(table);
+}
+
 void CDisplayEngine::MakeSpritesAndStatics()
 {
     mBackdrop.Reset();
     mStatics.reset();
     if (GetSpriteTablePort() == mSprites.get())
-        SetSpriteTablePort(nullptr);
+        InstallSpriteTable(nullptr);
     mSprites = std::make_unique<CSpriteHash>();
     mStatics = std::make_unique<CCorStaticAry>(*mSprites, [this](const SRect& r) { InvalRect(&r); });
-    SetSpriteTablePort(mSprites.get());
+    InstallSpriteTable(mSprites.get());
 }
 
 void CDisplayEngine::FreeStaticsAndSprites()
@@ -56,7 +64,7 @@ void CDisplayEngine::FreeStaticsAndSprites()
     mBackdrop.Reset();
     mStatics.reset();
     if (mSprites && GetSpriteTablePort() == mSprites.get())
-        SetSpriteTablePort(nullptr);
+        InstallSpriteTable(nullptr);
     mSprites.reset();
 }
 
@@ -361,11 +369,11 @@ void CDisplayEngine::RestoreDisplayContext(std::unique_ptr<CDisplayContextState>
     mBackdrop.Reset();
     mStatics.reset();
     if (GetSpriteTablePort() == mSprites.get())
-        SetSpriteTablePort(nullptr);
+        InstallSpriteTable(nullptr);
     mSprites.reset();
     mSprites = std::move(saved->sprites);
     mStatics = std::move(saved->statics);
-    SetSpriteTablePort(mSprites.get());
+    InstallSpriteTable(mSprites.get());
 }
 
 void CDisplayEngine::RedrawStatics()
