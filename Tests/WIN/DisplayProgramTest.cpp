@@ -1,6 +1,7 @@
 // The whole program on the dummy drivers: started as the shell starts it,
 // it enters the lab through the module palette fades, and index patterns
-// written into its work page reach the window in the lab palette's colours.
+// written into its background page reach the window in the lab palette's
+// colours.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -99,7 +100,7 @@ private:
     platform::MessageBoxHandler mOldBoxes;
 };
 
-TEST_F(DisplayProgramTest, WorkPagePatternsReachTheWindowInTheModulePalettesColours)
+TEST_F(DisplayProgramTest, BackgroundPatternsReachTheWindowInTheModulePalettesColours)
 {
     engine.SafeInit();
     ASSERT_TRUE(engine.IsInitComplete());
@@ -137,8 +138,9 @@ TEST_F(DisplayProgramTest, WorkPagePatternsReachTheWindowInTheModulePalettesColo
     EXPECT_LE(black, 245);
     EXPECT_EQ(lab[black], 0u);
 
-    // Index patterns in the work page, marked dirty, drawn by the tick.
-    COffScreen& work = display->GetWorkPage();
+    // Index patterns in the background page, marked dirty, composed into
+    // the work page and drawn by the tick.
+    COffScreen& work = display->GetBackgroundPage();
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
             work.SetPixelXY(x, y, static_cast<uint8_t>(x < 8 ? (y % 20 < 10 ? y % 10 : 246 + y % 10)
@@ -154,7 +156,7 @@ TEST_F(DisplayProgramTest, WorkPagePatternsReachTheWindowInTheModulePalettesColo
             ASSERT_EQ(frame[static_cast<size_t>(y) * 640 + x], lab[work.GetPixelXY(x, y)]) << x << "," << y;
 
     // Only what is marked is drawn again: two pixels not black on the
-    // window turn black in the page, one of them marked.
+    // window turn black in the background, one of them marked.
     std::vector<int> lit;
     for (int x = 8; x < 640 && lit.size() < 2; ++x)
         if (lab[work.GetPixelXY(x, 300)] != 0)

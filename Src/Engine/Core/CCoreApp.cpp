@@ -276,8 +276,8 @@ void CCoreApp::Init()
     // 15.
     GetScreenSize(&mScreenWidth, &mScreenHeight);
     // 16, 17. The screen and base palettes, the two pages and the dirty
-    // list. 18, 19 and 21 (sprite table, statics, font, scanning highlight)
-    // come with those parts of the display engine.
+    // list, 18 the sprite table and the static array. 19 and 21 (font,
+    // scanning highlight) come with those parts of the display engine.
     mDisplay->CreateScreen(mScreenWidth, mScreenHeight);
     mLoadedPaletteId = mDisplay->GetLoadedPaletteId();
     mRequestedPaletteId = mLoadedPaletteId;
@@ -359,7 +359,8 @@ void CCoreApp::Exit()
     // 4.
     if (mSoundPort)
         mSoundPort->PurgeAllSounds();
-    // 5. Statics and sprites come with the display engine.
+    // 5.
+    mDisplay->FreeStaticsAndSprites();
     CloseModuleResFile(0);
     // 6. Only the copies this run made.
     if (mNetworkInstall)

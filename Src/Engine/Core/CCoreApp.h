@@ -70,6 +70,13 @@ public:
 // build on this one and connects itself here (SetDisplayPort); without it
 // scanning is never on, nothing on the screen takes a press and nothing is
 // drawn.
+// What a suspended module's display keeps (its sprite table and statics)
+// while a sub-module runs on fresh ones.
+class CDisplayContextState {
+public:
+    virtual ~CDisplayContextState() = default;
+};
+
 class CCoreDisplayPort {
 public:
     virtual ~CCoreDisplayPort() = default;
@@ -139,6 +146,9 @@ public:
     virtual void FadeToBlack(int16_t ticks) { (void)ticks; }
     // Fades it from black back to its colours (0 ticks: at once).
     virtual void FadeFromBlack(int16_t ticks) { (void)ticks; }
+    // Keeps a copy of the work page for the dissolve transition; frees it.
+    virtual void SaveWorkPage() {}
+    virtual void ReleaseSavedPage() {}
 
     // ---- the screen: pages, palettes and the dirty list ----
     // Start-up: the screen palette and the base palette (both id 0), the
@@ -158,6 +168,28 @@ public:
     // The view's paint: the whole screen drawn again. False when there is
     // no display engine to draw it.
     virtual bool PaintScreen() { return false; }
+
+    // ---- the backdrop, statics and sprites ----
+    // Makes sprite `id` the backdrop, drawn into the background page.
+    virtual void SetBackground(int32_t id) { (void)id; }
+    // Forgets the backdrop's picture (module exit).
+    virtual void ClearBackground() {}
+    // The sprite origins of 'HT#' resource `id`.
+    virtual void LoadSpriteHotSpots(int32_t id) { (void)id; }
+    virtual void DeleteAllStatics() {}
+    // Deletes every sprite with an id in [low, high].
+    virtual void DeleteSprites(int32_t low, int32_t high) { (void)low; (void)high; }
+    // Frees the pixels of every purgeable memory item.
+    virtual void PurgeAllMemory() {}
+    // Exit: every static and every sprite goes.
+    virtual void FreeStaticsAndSprites() {}
+    // The current sprite table and statics, handed over; fresh ones serve
+    // from now on. Null when there is nothing to keep.
+    virtual std::unique_ptr<CDisplayContextState> SaveDisplayContext() { return nullptr; }
+    // Deletes the sub-module's and takes the kept ones back.
+    virtual void RestoreDisplayContext(std::unique_ptr<CDisplayContextState> state) { (void)state; }
+    // Every static drawn again into the background page.
+    virtual void RedrawStatics() {}
 };
 
 // The host's version as the engine tests it. This system is reported as
@@ -285,6 +317,7 @@ public:
     int32_t ScreenToModuleX(int32_t x) const { return x - mModuleOriginX; }
     int32_t ScreenToModuleY(int32_t y) const { return y - mModuleOriginY; }
     int32_t GetBackdropId() const { return mBackdropId; }
+    void SetBackdropId(int32_t id) { mBackdropId = id; }
     // Module switches (and the exit request) asked for while the module is
     // being called (a click, a key, its tick, an idle walk, any of its
     // entries) or while a switch is under way wait until that is over:
@@ -332,6 +365,10 @@ public:
     bool IsSpotHighlighting() const { return mSpotHighlighting != 0; }
     void SetFadeSteps(int32_t steps) { mFadeSteps = steps; }
     void SetFadeStepTime(int32_t ms) { mFadeStepTime = ms; }
+    int32_t GetFadeSteps() const { return mFadeSteps; }
+    int32_t GetFadeStepTime() const { return mFadeStepTime; }
+    void SaveWorkPage() { mDisplay->SaveWorkPage(); }
+    void ReleaseSavedPage() { mDisplay->ReleaseSavedPage(); }
     void EnableAdultSectionKey(bool allowed) { mAdultKeyAllowed = allowed ? 1 : 0; }
     void EnableQuitKey(bool allowed) { mQuitKeyAllowed = allowed ? 1 : 0; }
     bool IsWinNT() const { return mSysInfo.IsWinNT(); }

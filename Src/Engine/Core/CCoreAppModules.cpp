@@ -125,9 +125,12 @@ void CCoreApp::GoToModule(int32_t module, bool notify)
     LoadScreenPalette(module);
     // 12.
     LoadModuleOrigin(module);
-    // 13. Drawing the backdrop comes with statics.
+    // 13.
     mBackdropId = module * 1000;
-    // 14, 15. Icons, spots and hot spots come with the display engine.
+    mDisplay->SetBackground(mBackdropId);
+    // 14. Icons come with the display engine's icon layer.
+    // 15. Spots come with hot spots; the sprite origins are here.
+    mDisplay->LoadSpriteHotSpots(module * 1000);
     // 16.
     mModuleDescriptor = ApplicationJumpTable(static_cast<unsigned>(module));
     if (mModuleDescriptor && mModuleDescriptor->create) {
@@ -192,10 +195,12 @@ void CCoreApp::ExitModule(bool ask)
     // 5.
     if (mSoundPort)
         mSoundPort->StopAllSounds();
-    // 6 to 8. Icons, statics, text objects, animations and sprites come
-    // with the display engine.
+    // 6, 7. Icons, text objects and animations come with their layers.
+    mDisplay->DeleteAllStatics();
     if (mIdleList)
         mIdleList->RemoveAll();
+    // 8.
+    mDisplay->DeleteSprites(GetCurrentModule() * 1000, GetCurrentModule() * 1000 + 999);
     // 9.
     if (mSoundPort)
         mSoundPort->PurgeAllSounds();
@@ -203,9 +208,11 @@ void CCoreApp::ExitModule(bool ask)
     // before the home module was entered (a close during the intro) leaves
     // module 0 so, and closes that file in any case.
     CloseModuleResFile(GetCurrentModule());
-    // 11.
+    mDisplay->ClearBackground();
+    // 11. A dissolve never reaches across modules.
     if (mSoundPort)
         mSoundPort->DeleteBackupFiles();
+    ReleaseSavedPage();
     // 12. The colour cursors come with the cursor code.
     // 13.
     mExitingModule = 0;
@@ -234,7 +241,9 @@ void CCoreApp::SaveContext()
     // 3.
     if (mSoundPort)
         mSoundPort->StopAllSounds();
-    // 4, 5. Icons and memory items come with the display engine.
+    // 4. Icons come with the icon layer.
+    // 5.
+    mDisplay->PurgeAllMemory();
     // 6.
     saved->currentModule = GetCurrentModule();
     saved->previousModule = mPreviousModule;
@@ -243,6 +252,8 @@ void CCoreApp::SaveContext()
     saved->clickLimit = mClickLimit;
     saved->descriptor = mModuleDescriptor;
     saved->idleList = std::move(mIdleList);
+    // 6, 7. The display's lists, with fresh ones in their place.
+    saved->display = mDisplay->SaveDisplayContext();
     // 7.
     mIdleList = std::make_unique<CIdleList>();
     // 8.
@@ -250,8 +261,10 @@ void CCoreApp::SaveContext()
         mSoundPort->PurgeAllSounds();
     // 9.
     CloseModuleResFile(GetCurrentModule());
+    mDisplay->ClearBackground();
     if (mSoundPort)
         mSoundPort->DeleteBackupFiles();
+    ReleaseSavedPage();
     // 10.
     mClickLimit.SetEmpty();
     mModuleDescriptor = nullptr;
@@ -277,6 +290,7 @@ void CCoreApp::RestoreContext()
     mBackdropId = saved->backdropId;
     mClickLimit = saved->clickLimit;
     mModuleDescriptor = saved->descriptor;
+    mDisplay->RestoreDisplayContext(std::move(saved->display));
     // 4.
     mBusyCount = 0;
     FlushEvents(0xFFFF);
@@ -291,9 +305,11 @@ void CCoreApp::RestoreContext()
         return;
     }
     OpenModuleResFile(GetCurrentModule(), true);
-    // 7. The statics come with the display engine.
+    // 7.
     LoadScreenPalette(GetCurrentModule());
     LoadModuleOrigin(GetCurrentModule());
+    mDisplay->SetBackground(mBackdropId);
+    mDisplay->RedrawStatics();
     // 8. Icons come with the display engine.
     // 9.
     mDisplay->FadeToBlack(kModuleFadeTicks);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CIdleList.h"
 #include "Engine/Core/CRect16.h"
 #include "Engine/Core/ModuleJumpTable.h"
@@ -16,4 +17,5 @@ struct SSavedContext {
     int32_t previousModule = 0;
     int32_t spotHighlighting = 0;
     CRect16 clickLimit;
+    std::unique_ptr<CDisplayContextState> display;
 };

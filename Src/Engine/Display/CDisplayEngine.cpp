@@ -1,6 +1,7 @@
 #include "Engine/Display/CDisplayEngine.h"
 #include <algorithm>
 
+#include "Engine/Core/CMemChunkList.h"
 #include "Engine/Display/CDibG.h"
 #include "Platform/Trace.h"
 #include "Platform/Window.h"
@@ -11,11 +12,53 @@ SRect ToRect(const CRect16& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 constexpr int16_t kComposeOnlyEffect = 5;
 
+CDisplayEngine* gCurrent = nullptr;
+
+// What a suspended module's display keeps.
+struct SDisplayContext : CDisplayContextState {
+    // The statics go before the table whose sprites they hold.
+    std::unique_ptr<CSpriteHash> sprites;
+    std::unique_ptr<CCorStaticAry> statics;
+    ~SDisplayContext() override
+    {
+        statics.reset();
+        sprites.reset();
+    }
+};
+
 } // namespace
 
-CDisplayEngine::CDisplayEngine() = default;
+CDisplayEngine* CDisplayEngine::Current() { return gCurrent; }
 
-CDisplayEngine::~CDisplayEngine() { DestroyScreen(); }
+CDisplayEngine::CDisplayEngine() { gCurrent = this; }
+
+CDisplayEngine::~CDisplayEngine()
+{
+    DestroyScreen();
+    FreeStaticsAndSprites();
+    if (gCurrent == this)
+        gCurrent = nullptr;
+}
+
+void CDisplayEngine::MakeSpritesAndStatics()
+{
+    mBackdrop.Reset();
+    mStatics.reset();
+    if (GetSpriteTablePort() == mSprites.get())
+        SetSpriteTablePort(nullptr);
+    mSprites = std::make_unique<CSpriteHash>();
+    mStatics = std::make_unique<CCorStaticAry>(*mSprites, [this](const SRect& r) { InvalRect(&r); });
+    SetSpriteTablePort(mSprites.get());
+}
+
+void CDisplayEngine::FreeStaticsAndSprites()
+{
+    mBackdrop.Reset();
+    mStatics.reset();
+    if (mSprites && GetSpriteTablePort() == mSprites.get())
+        SetSpriteTablePort(nullptr);
+    mSprites.reset();
+}
 
 void CDisplayEngine::CreateScreen(int32_t width, int32_t height)
 {
@@ -34,10 +77,12 @@ void CDisplayEngine::CreateScreen(int32_t width, int32_t height)
     mBackgroundPage.FreeBits();
     mWorkPage.Create(mWidth, mHeight, &mScreenPalette->GetPalette());
     mBackgroundPage.Create(mWidth, mHeight, &mScreenPalette->GetPalette());
+    MakeSpritesAndStatics();
 }
 
 void CDisplayEngine::DestroyScreen()
 {
+    mTransitions.ReleaseSavedPage();
     mWorkPage.FreeBits();
     mBackgroundPage.FreeBits();
     if (mDirtyList)
@@ -124,6 +169,16 @@ void CDisplayEngine::UpdateDirty()
     mDirtyList->Clear();
 }
 
+void CDisplayEngine::UpdateDirtyEffect5()
+{
+    if (!mDirtyList)
+        return;
+    mDirtyList->ClipTo({0, 0, mWidth, mHeight});
+    if (!mDirtyList->IsEmpty())
+        UpdateScreen(mDirtyList.get(), kComposeOnlyEffect);
+    mDirtyList->Clear();
+}
+
 void CDisplayEngine::AnimateAndUpdate()
 {
     CCoreApp* app = GetCoreApp();
@@ -168,14 +223,18 @@ void CDisplayEngine::UpdateScreen(const CDirtyRectList* rects, int16_t effect)
     // 7, 8.
     if (mDirtyList->IsEmpty() || (app && app->IsOutsideSection()))
         return;
+    // 9 to 15.
+    Compose();
     // 16. The screen palette goes on the display.
     if (mScreenPalette)
         mScreenPalette->GetPalette().Realize();
-    // 18. Each dirty rectangle of the work page to the window; effect 5
-    // composes only. (Transition effects show plainly until they exist.)
+    // 18. A transition effect first; then each dirty rectangle of the work
+    // page to the window, except for effect 5, which composes only.
     platform::Window* window = platform::Window::Main();
+    const CDeviceContext dc = CDeviceContext::OfWindow(window);
+    if (effect != kScreenNoEffect)
+        DoTransition(dc, mWorkPage, effect);
     if (effect != kComposeOnlyEffect) {
-        const CDeviceContext dc = CDeviceContext::OfWindow(window);
         for (const SRect& r : *mDirtyList)
             mWorkPage.BltRect(dc, r, r);
         if (window)
@@ -185,29 +244,189 @@ void CDisplayEngine::UpdateScreen(const CDirtyRectList* rects, int16_t effect)
     mDirtyList->Clear();
 }
 
+void CDisplayEngine::Compose()
+{
+    // 9. The background under every dirty rectangle.
+    for (const SRect& r : *mDirtyList)
+        mWorkPage.CopyRect(mBackgroundPage, {r.left, r.top}, {r.left, r.top}, {r.Width(), r.Height()});
+    // 10 to 15, each over the last.
+    CCoreApp* app = GetCoreApp();
+    for (size_t i = 0; i < mLayers.size(); ++i) {
+        CDisplayLayer* layer = mLayers[i];
+        if (!layer)
+            continue;
+        if (static_cast<ELayer>(i) == ELayer::kSpotHighlights && !(app && app->IsSpotHighlighting()))
+            continue;
+        layer->Draw(mWorkPage, *mDirtyList);
+    }
+}
+
+void CDisplayEngine::SetLayer(ELayer place, CDisplayLayer* layer)
+{
+    if (place < ELayer::kCount)
+        mLayers[static_cast<size_t>(place)] = layer;
+}
+
+bool CDisplayEngine::DoTransition(const CDeviceContext& dc, const CDibG& page, int16_t effect)
+{
+    CCoreApp* app = GetCoreApp();
+    const CTransitions::SFade fade = app ? CTransitions::SFade{app->GetFadeSteps(), app->GetFadeStepTime()}
+                                         : CTransitions::SFade{};
+    return mTransitions.DoTransition(CTransitions::ScreenOf(dc, platform::Window::Main()), mWorkPage,
+                                     mDirtyList.get(), page.GetSize(), effect, fade);
+}
+
 void CDisplayEngine::WhiteOutBackground()
 {
     // 1. The program's entry nearest to white.
     const int32_t white = FindNearestPaletteIndex(0x00FFFFFF, platform::kFirstProgramEntry,
                                                   platform::kLastProgramEntry);
-    if (white >= 0)
-        mBackgroundPage.FillBits(static_cast<uint8_t>(white));
-    // 2, 3. Statics and spot highlights are drawn over it by their layers.
+    mBackgroundPage.FillBits(static_cast<uint8_t>(white));
+    // 2. The statics over it, keeping what they now cover.
+    if (mStatics)
+        mStatics->RedrawAll(mBackgroundPage, true);
+    // 3. The spot highlights, when shown, for the whole screen.
+    CCoreApp* app = GetCoreApp();
+    if (CDisplayLayer* spots = mLayers[static_cast<size_t>(ELayer::kSpotHighlights)];
+        spots && app && app->IsSpotHighlighting()) {
+        CDirtyRectList all(mWidth, mHeight);
+        all.Add({0, 0, mWidth, mHeight});
+        spots->Draw(mBackgroundPage, all);
+    }
     // 4.
     ValidRect(static_cast<const SRect*>(nullptr));
 }
 
+void CDisplayEngine::SetBackground(int32_t id)
+{
+    if (!mSprites)
+        return;
+    if (CCoreApp* app = GetCoreApp())
+        app->SetBackdropId(id);
+    mBackdrop.Init(*mSprites, {0, 0}, id, false, nullptr);
+    mBackdrop.SetTransparent(false);
+    mBackdrop.DrawInto(mBackgroundPage, {0, 0, mWidth, mHeight});
+    InvalRect(static_cast<const SRect*>(nullptr));
+}
+
+void CDisplayEngine::ClearBackground()
+{
+    mBackdrop.Reset();
+}
+
+void CDisplayEngine::LoadSpriteHotSpots(int32_t id)
+{
+    if (mSprites)
+        mSprites->LoadSpriteHotSpots(id);
+}
+
+void CDisplayEngine::DeleteAllStatics()
+{
+    if (mStatics)
+        mStatics->DeleteAll();
+}
+
+void CDisplayEngine::DeleteSprites(int32_t low, int32_t high)
+{
+    if (mSprites)
+        mSprites->DeleteRange(low, high);
+}
+
+void CDisplayEngine::PurgeAllMemory()
+{
+    // The list frees a single item when asked for three or fewer, so it is
+    // asked until nothing purgeable is left.
+    CMemChunkList& list = TheMemChunkList();
+    while (list.GetCount() > 0 && list.Purge(list.GetCount()) != 0) {
+    }
+}
+
+std::unique_ptr<CDisplayContextState> CDisplayEngine::SaveDisplayContext()
+{
+    auto saved = std::make_unique<SDisplayContext>();
+    // The backdrop's hold goes first: its sprite belongs to the kept table.
+    mBackdrop.Reset();
+    saved->statics = std::move(mStatics);
+    saved->sprites = std::move(mSprites);
+    MakeSpritesAndStatics();
+    return saved;
+}
+
+void CDisplayEngine::RestoreDisplayContext(std::unique_ptr<CDisplayContextState> state)
+{
+    auto* saved = dynamic_cast<SDisplayContext*>(state.get());
+    if (!saved || !saved->sprites || !saved->statics)
+        return;
+    // The sub-module's statics, backdrop and sprites go.
+    mBackdrop.Reset();
+    mStatics.reset();
+    if (GetSpriteTablePort() == mSprites.get())
+        SetSpriteTablePort(nullptr);
+    mSprites.reset();
+    mSprites = std::move(saved->sprites);
+    mStatics = std::move(saved->statics);
+    SetSpriteTablePort(mSprites.get());
+}
+
+void CDisplayEngine::RedrawStatics()
+{
+    if (mStatics)
+        mStatics->RedrawAll(mBackgroundPage, true);
+}
+
+bool CDisplayEngine::Click(int target, const CPoint16& point, bool tolerant, int16_t* result)
+{
+    if (target != kStatic || !mStatics)
+        return false;
+    const bool taken = mStatics->ClickAt({point.x, point.y}, tolerant);
+    if (taken && result)
+        *result = 1;
+    return taken;
+}
+
+bool CDisplayEngine::FindAt(int target, const CPoint16& point, intptr_t* value)
+{
+    if (target != kStatic || !mStatics)
+        return false;
+    const int32_t index = mStatics->FindAt({point.x, point.y});
+    if (index < 0)
+        return false;
+    if (value)
+        *value = index;
+    return true;
+}
+
+uint32_t CDisplayEngine::ColorOfKind(int16_t code)
+{
+    switch (code) {
+    case 1: return 0x00FFFF;
+    case 2: return 0x0000FF;
+    case 6: return 0xFF00FF;
+    case 7: return 0xFF0000;
+    case 8: return 0x00FF00;
+    case 9: return 0x008000;
+    case 12: return 0xFFFF00;
+    case 13: return 0x808080;
+    case 14: return 0xFFFFFF;
+    default: return 0x000000;
+    }
+}
+
 int32_t CDisplayEngine::FindNearestPaletteIndex(uint32_t color, int32_t first, int32_t last) const
 {
+    first = std::clamp(first, 0, 255);
+    last = std::clamp(last, first, 255);
     if (!mScreenPalette)
-        return -1;
+        return first;
     const int red = static_cast<int>(color & 0xFF);
     const int green = static_cast<int>((color >> 8) & 0xFF);
     const int blue = static_cast<int>((color >> 16) & 0xFF);
     const auto& entries = mScreenPalette->GetPalette().Entries();
-    int32_t best = -1;
-    int bestDistance = 195075;
-    for (int32_t i = std::max(first, 0); i <= std::min(last, 255); ++i) {
+    // Every colour is at most 195075 from any entry: starting above that,
+    // the search always answers an index.
+    int32_t best = first;
+    int bestDistance = 195076;
+    for (int32_t i = first; i <= last; ++i) {
         const PaletteEntry& e = entries[static_cast<size_t>(i)];
         const int d = (e.red - red) * (e.red - red) + (e.green - green) * (e.green - green) +
                       (e.blue - blue) * (e.blue - blue);

@@ -5,9 +5,11 @@
 // page on the window through the screen palette. The program connects it
 // to its engine application (CCoreApp::SetDisplayPort).
 //
-// The update here draws the dirty rectangles of the work page; composing
-// the background, statics, animations, text, icons, drag image and
-// scanning highlight into them comes with those layers.
+// Each update recomposes only the dirty rectangles: the background page
+// (backdrop and statics) is copied into the work page, the moving layers
+// are drawn over it in their fixed order, and the rectangles go to the
+// window. The layers plug in at their named places (CDisplayLayer).
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -15,6 +17,30 @@
 #include "Engine/Display/CDirtyRectList.h"
 #include "Engine/Display/COffScreen.h"
 #include "Engine/Display/CPalResItem.h"
+#include "Engine/Display/CCorStatic.h"
+#include "Engine/Display/CCorStaticAry.h"
+#include "Engine/Display/CSpriteHash.h"
+#include "Engine/Display/CTransitions.h"
+
+// One moving layer of the composition: it draws those of its objects that
+// meet the dirty list, only inside the dirty rectangles, into the work page.
+class CDisplayLayer {
+public:
+    virtual ~CDisplayLayer() = default;
+    virtual void Draw(COffScreen& work, const CDirtyRectList& dirty) = 0;
+};
+
+// The places of the layers, in the order they are drawn over the
+// background.
+enum class ELayer {
+    kSpotHighlights, // only while spot highlighting is on
+    kAnimations,     // in the animation list's order
+    kTextObjects,
+    kIcons,          // exit, middle, print
+    kDragImage,
+    kScanHighlight,
+    kCount
+};
 
 class CDisplayEngine : public CCoreDisplayPort {
 public:
@@ -36,6 +62,31 @@ public:
     void FadeFromBlack(int16_t ticks) override;
     void PaintBlack() override;
     bool PaintScreen() override;
+    void SetBackground(int32_t id) override;
+    void ClearBackground() override;
+    void LoadSpriteHotSpots(int32_t id) override;
+    void DeleteAllStatics() override;
+    void DeleteSprites(int32_t low, int32_t high) override;
+    void PurgeAllMemory() override;
+    void FreeStaticsAndSprites() override;
+    std::unique_ptr<CDisplayContextState> SaveDisplayContext() override;
+    void RestoreDisplayContext(std::unique_ptr<CDisplayContextState> state) override;
+    void RedrawStatics() override;
+    bool Click(int target, const CPoint16& point, bool tolerant, int16_t* result) override;
+    bool FindAt(int target, const CPoint16& point, intptr_t* value) override;
+
+    // ---- layers ----
+    // Puts a layer at its place (null: none there); not owned.
+    void SetLayer(ELayer place, CDisplayLayer* layer);
+    CDisplayLayer* GetLayer(ELayer place) const { return mLayers[static_cast<size_t>(place)]; }
+
+    // ---- sprites and statics ----
+    CSpriteHash* GetSpriteTable() { return mSprites.get(); }
+    CCorStaticAry* GetStaticArray() { return mStatics.get(); }
+    CCorStatic& GetBackdropStatic() { return mBackdrop; }
+
+    void SaveWorkPage() override { mTransitions.SaveWorkPage(mWorkPage); }
+    void ReleaseSavedPage() override { mTransitions.ReleaseSavedPage(); }
 
     // ---- what the display layers use ----
     COffScreen& GetWorkPage() { return mWorkPage; }
@@ -48,12 +99,29 @@ public:
     void ValidRect(const SRect* rect);
     // Draws the dirty list (nothing while updates are suspended).
     void UpdateDirty();
+    // Composes the dirty list into the work page without showing it (the
+    // drag's own drawing shows it), and empties the list in any case.
+    void UpdateDirtyEffect5();
     // Draws `rects` (null: the whole screen; the dirty list itself: as it
     // stands) with a transition effect; effect 5 composes without showing.
     void UpdateScreen(const CDirtyRectList* rects, int16_t effect);
-    // The screen-palette index in first..last nearest to a 0x00BBGGRR
-    // colour (the lowest of equals), or -1.
+    // A screen-palette index in first..last nearest to a 0x00BBGGRR
+    // colour (the lowest of equals); always an index in the range, first
+    // itself when there is no palette.
     int32_t FindNearestPaletteIndex(uint32_t color, int32_t first, int32_t last) const;
+    static uint32_t ColorOfKind(int16_t code);
+    int32_t FindNearestColorOfKind(int16_t code, int32_t first, int32_t last) const
+    {
+        return FindNearestPaletteIndex(ColorOfKind(code), first, last);
+    }
+
+    // The display engine of the running program (null: none).
+    static CDisplayEngine* Current();
+
+    // Shows the work page on `dc` with a transition effect (CTransitions);
+    // false when the caller must copy the dirty rectangles itself.
+    bool DoTransition(const CDeviceContext& dc, const CDibG& page, int16_t effect);
+    CTransitions& GetTransitions() { return mTransitions; }
 
 private:
     int32_t mWidth = 640;
@@ -65,4 +133,12 @@ private:
     std::unique_ptr<CPalResItem> mBasePalette;
     int32_t mLoadedPaletteId = 0;
     bool mUpdating = false;
+    CTransitions mTransitions;
+    std::unique_ptr<CSpriteHash> mSprites;
+    std::unique_ptr<CCorStaticAry> mStatics;
+    CCorStatic mBackdrop;
+    std::array<CDisplayLayer*, static_cast<size_t>(ELayer::kCount)> mLayers{};
+
+    void MakeSpritesAndStatics();
+    void Compose();
 };

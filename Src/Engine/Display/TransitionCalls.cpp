@@ -1,0 +1,15 @@
+#include "Engine/Display/TransitionCalls.h"
+
+#include "Engine/Core/CCoreApp.h"
+
+void SaveWorkPage()
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->SaveWorkPage();
+}
+
+void ReleaseSavedPage()
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->ReleaseSavedPage();
+}
