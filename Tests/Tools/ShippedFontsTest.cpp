@@ -2,8 +2,9 @@
 // reads back with its character list, holds a glyph for every character the
 // program's texts use (the infinity sign and the ellipsis at 0xB0 and 0xC9
 // included), is drawn in its ink colour, and fits the boxes the screens set
-// out for it. With ZARAVI_FONT_SAMPLES=FILE.png the test also draws a
-// sample of every font on the colour it is shown on, to look at.
+// out for it. A sample of every font, drawn on the colour it is shown on,
+// goes to ZARAVI_FONT_SAMPLES (a PNG file) or font-samples.png beside the
+// build's data folder, to look at.
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Display/SpriteFormat.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -203,9 +205,10 @@ void WriteRgbPng(const std::string& file, int width, int height, const std::vect
 
 TEST(ShippedFonts, SampleOfEveryFont)
 {
-    const char* out = std::getenv("ZARAVI_FONT_SAMPLES");
-    if (!out || !*out) {
-        GTEST_SKIP() << "set ZARAVI_FONT_SAMPLES=FILE.png to draw the samples";
+    // Beside the build's data folder unless a file is named.
+    std::string out = std::getenv("ZARAVI_FONT_SAMPLES") ? std::getenv("ZARAVI_FONT_SAMPLES") : "";
+    if (out.empty()) {
+        out = (std::filesystem::path(ZARAVI_TEST_DATA_DIR).parent_path() / "font-samples.png").string();
     }
     constexpr int kWidth = 420;
     constexpr int kScale = 2;
