@@ -2,6 +2,7 @@
 
 #include "Engine/Display/SpriteFormat.h"
 #include "Platform/Files.h"
+#include "Tools/MovieKind.h"
 #include "Tools/PictureKind.h"
 #include "Tools/PaletteKind.h"
 
@@ -193,6 +194,7 @@ std::map<std::string, KindBuilder>& Kinds()
         {"prefixes", BuildPrefixes},
         {"picture", BuildPicture},
         {"palette", BuildPalette},
+        {"movie", BuildMovieName},
     };
     return kinds;
 }

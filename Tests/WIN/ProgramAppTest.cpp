@@ -222,13 +222,13 @@ TEST_F(ProgramAppTest, UserNameAndFolderComeFromTheStoreAndTheUserList)
     EXPECT_STREQ(name, "");
 }
 
-TEST_F(ProgramAppTest, IntroPlaysToItsEndWithTheSoundDriverGivenAway)
+TEST_F(ProgramAppTest, IntroPlaysToItsEndWithTheSoundDriverKeptForItsSound)
 {
     InitWithIntro();
     movies.time = [](int n) { return n < 4 ? 0 : (n - 3) * 100; };
     app->PlayIntro();
     EXPECT_EQ(movies.log, (std::vector<std::string>{"exists 100", "new 120,90 100", "start", "kill"}));
-    EXPECT_FALSE(movies.driverHeldWhilePlaying);
+    EXPECT_TRUE(movies.driverHeldWhilePlaying);
     EXPECT_TRUE(movies.audio->Held());
     EXPECT_EQ(movies.readings, 13); // three before it starts, ten to 1000
 }

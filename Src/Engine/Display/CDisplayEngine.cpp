@@ -1,5 +1,6 @@
 #include "Engine/Display/CDisplayEngine.h"
 #include <algorithm>
+#include <vector>
 
 #include "Engine/Display/CDibG.h"
 #include "Platform/Trace.h"
@@ -10,6 +11,34 @@ namespace {
 SRect ToRect(const CRect16& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 constexpr int16_t kComposeOnlyEffect = 5;
+
+// What is left of r with the holes cut out of it (the difference of
+// regions), as up to four rectangles per hole.
+std::vector<SRect> CutOut(const SRect& r, const std::vector<SRect>& holes)
+{
+    std::vector<SRect> pieces{r};
+    for (const SRect& h : holes) {
+        std::vector<SRect> next;
+        for (const SRect& p : pieces) {
+            const SRect i{std::max(p.left, h.left), std::max(p.top, h.top), std::min(p.right, h.right),
+                          std::min(p.bottom, h.bottom)};
+            if (i.left >= i.right || i.top >= i.bottom) {
+                next.push_back(p);
+                continue;
+            }
+            if (p.top < i.top)
+                next.push_back({p.left, p.top, p.right, i.top});
+            if (i.bottom < p.bottom)
+                next.push_back({p.left, i.bottom, p.right, p.bottom});
+            if (p.left < i.left)
+                next.push_back({p.left, i.top, i.left, i.bottom});
+            if (i.right < p.right)
+                next.push_back({i.right, i.top, p.right, i.bottom});
+        }
+        pieces = std::move(next);
+    }
+    return pieces;
+}
 
 } // namespace
 
@@ -171,13 +200,23 @@ void CDisplayEngine::UpdateScreen(const CDirtyRectList* rects, int16_t effect)
     // 16. The screen palette goes on the display.
     if (mScreenPalette)
         mScreenPalette->GetPalette().Realize();
+    // 17. Shown movies draw their own pictures there: no blit covers them.
+    std::vector<SRect> movies;
+    if (app && app->AreMoviesPresent() && app->GetMovieList())
+        for (size_t i = 0; i < app->GetMovieList()->GetCount(); ++i) {
+            CCoreMovie* movie = app->GetMovieList()->GetAt(i);
+            CRect16 r;
+            if (movie->IsShown() && movie->GetDestRect(&r))
+                movies.push_back(ToRect(r));
+        }
     // 18. Each dirty rectangle of the work page to the window; effect 5
     // composes only. (Transition effects show plainly until they exist.)
     platform::Window* window = platform::Window::Main();
     if (effect != kComposeOnlyEffect) {
         const CDeviceContext dc = CDeviceContext::OfWindow(window);
         for (const SRect& r : *mDirtyList)
-            mWorkPage.BltRect(dc, r, r);
+            for (const SRect& piece : CutOut(r, movies))
+                mWorkPage.BltRect(dc, piece, piece);
         if (window)
             window->Present();
     }
