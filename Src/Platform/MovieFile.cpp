@@ -447,9 +447,9 @@ bool MovieFile::Impl::DecodeSound(uint32_t outRate, PcmSound& out)
     }
 
     SwrContext* swr = nullptr;
-    AVChannelLayout mono;
+    AVChannelLayout mono{};
     av_channel_layout_default(&mono, 1);
-    AVChannelLayout inLayout;
+    AVChannelLayout inLayout{};
     if (av_channel_layout_copy(&inLayout, &audio->ch_layout) < 0)
         return false;
     const int set = swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_S16, int(outRate), &inLayout, audio->sample_fmt,
