@@ -442,8 +442,8 @@ bool MovieFile::Impl::DecodeSound(uint32_t outRate, PcmSound& out)
     uint64_t limit = kMaxSoundSeconds * outRate;
     uint64_t wanted = 0;
     if (rate > 0) {
-        wanted = uint64_t(times.size()) * 1000u * outRate / uint64_t(rate);
-        limit = std::min(limit, wanted);
+        wanted = std::min<uint64_t>(uint64_t(times.size()) * 1000u * outRate / uint64_t(rate), limit);
+        limit = wanted;
     }
 
     SwrContext* swr = nullptr;
