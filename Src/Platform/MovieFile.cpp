@@ -148,6 +148,13 @@ int64_t SeekCallback(void* opaque, int64_t offset, int whence)
     return static_cast<Source*>(opaque)->Seek(offset, whence);
 }
 
+// Sound tracks of other shapes are not resampled: the resampler's set-up
+// for rates like 1 Hz takes far longer than any movie is worth.
+bool SoundFormatBelievable(int channels, int rate)
+{
+    return channels > 0 && channels <= 8 && rate >= 4000 && rate <= 192000;
+}
+
 bool Fail(std::string* why, const std::string& reason)
 {
     if (why)
@@ -287,8 +294,8 @@ bool MovieFile::Impl::Open(std::string* why)
 
     const int as = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (as >= 0 && AllowedAudio(format->streams[as]->codecpar->codec_id) &&
-        format->streams[as]->codecpar->ch_layout.nb_channels > 0 &&
-        format->streams[as]->codecpar->sample_rate > 0)
+        SoundFormatBelievable(format->streams[as]->codecpar->ch_layout.nb_channels,
+                              format->streams[as]->codecpar->sample_rate))
         audioStream = as;
 
     frame = av_frame_alloc();
@@ -430,7 +437,7 @@ bool MovieFile::Impl::DecodeSound(uint32_t outRate, PcmSound& out)
         return false;
     if (!audio)
         audio = OpenDecoder(audioStream);
-    if (!audio)
+    if (!audio || !SoundFormatBelievable(audio->ch_layout.nb_channels, audio->sample_rate))
         return false;
     avcodec_flush_buffers(audio);
     if (avformat_seek_file(format, -1, std::numeric_limits<int64_t>::min(), 0, 0, 0) < 0 &&
