@@ -191,13 +191,17 @@ int32_t CMciAvi::Open(MovieWindow owner, const std::string& path, int32_t x, int
     mHeight = height;
     if (flags)
         mPlayFlags = flags;
-    // 2, 3. The picture stays off while it is placed.
+    // 2, 3. No child window and no system movie device: the window and
+    // video steps have nothing to act on. The picture is drawn on the
+    // engine's own screen only once the movie is shown (not hidden), so
+    // placing it draws nothing. The way through a stage window and the
+    // movie support library is never taken: the host is never Win32s.
     int32_t result = PlaceDestination(x, y, width, height);
     if (result != 0)
         return result;
     // 4, 5. The pictures are always mapped into the screen palette; there
     // is no palette of the movie's own to realise.
-    // 6.
+    // 6. To the start; showing the window has no counterpart (see 2).
     result = DeviceSeek(0);
     return result;
 }
