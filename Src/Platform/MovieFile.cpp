@@ -184,6 +184,8 @@ struct MovieFile::Impl {
     // The frame the video decoder gave last (-1: none since a seek).
     int64_t lastDecoded = -1;
     bool videoDrained = false;
+    // Packets of every track the file holds: what reading it through takes.
+    int64_t packetCount = 0;
 
     ~Impl()
     {
@@ -336,6 +338,7 @@ bool MovieFile::Impl::IndexPictures(std::string* why)
         }
         av_packet_unref(packet);
     }
+    packetCount = packets;
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
     if (times.empty())
@@ -385,8 +388,9 @@ bool MovieFile::Impl::DecodeFrame(int64_t index, std::vector<uint8_t>& bgr)
             return false;
     }
     const int64_t target = times[size_t(index)];
-    // Every picture of the file, and as many packets again, at most.
-    int64_t budget = int64_t(times.size()) * 2 + 64;
+    // Reading the whole file through once, and its pictures out of the
+    // decoder, at most.
+    int64_t budget = packetCount + int64_t(times.size()) + 64;
     while (budget-- > 0) {
         int r = avcodec_receive_frame(video, frame);
         if (r == 0) {
