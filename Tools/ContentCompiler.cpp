@@ -3,6 +3,7 @@
 #include "Engine/Display/SpriteFormat.h"
 #include "Platform/Files.h"
 #include "Tools/FontSheetKind.h"
+#include "Tools/MovieKind.h"
 #include "Tools/PictureKind.h"
 #include "Tools/PaletteKind.h"
 
@@ -196,6 +197,7 @@ std::map<std::string, KindBuilder>& Kinds()
         {"palette", BuildPalette},
         {"font-sheet", BuildFontSheetResource},
         {"font-chars", BuildFontCharsResource},
+        {"movie", BuildMovieName},
     };
     return kinds;
 }

@@ -53,18 +53,20 @@ TEST_F(Compiler, RoundTripThroughTheReader)
             "EXP 101 prefixes prefixes.txt\n"
             "include shared.inc\n"
             "SPR 2003 file raw.bin\n"
+            "MOV 100 movie INTRO.AVI\n"
             "module 0\n"
             "AN_ 5 bytes 9\n");
 
     CResMgr lab;
     ASSERT_EQ(lab.Open((folder / "out" / "Zaravi2.res").c_str()), 1);
-    EXPECT_EQ(lab.GetEntryCount(), 8u);
+    EXPECT_EQ(lab.GetEntryCount(), 9u);
     EXPECT_EQ(Read(lab, "PNT", 2000), (Bytes{0, 0, 0xFE, 0xFF}));
     EXPECT_EQ(Read(lab, "IST", 2921), resfile::EncodeStringList({"Volt", "Ohm\tx", "", "#not a comment"}));
     EXPECT_EQ(Read(lab, "IST", 2922), resfile::EncodeStringList({"a b", "c", "q\""}));
     EXPECT_EQ(Read(lab, "sprt", 2005), (Bytes{1, 2, 255}));
     EXPECT_EQ(Read(lab, "HT#", 2007), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0, 0, 0}));
     EXPECT_EQ(Read(lab, "SPR", 2003), (Bytes{'R', 'A', 'W', 1}));
+    EXPECT_EQ(Read(lab, "MOV", 2100), (Bytes{'I', 'N', 'T', 'R', 'O', '.', 'A', 'V', 'I', 0}));
     const Bytes prefixes = Read(lab, "EXP", 2101);
     ASSERT_EQ(prefixes.size(), 2u + 3 * 12);
     EXPECT_EQ(prefixes[0], 3);
@@ -146,6 +148,8 @@ TEST_F(Compiler, MistakesAreReportedWithTheirPlace)
         {"module 1\nSND 1 file\n", "expected file SOURCE"},
         {"module 1\ninclude loop.inc\n", "nest too deep"},
         {"module 1\nPNT 0\n", "expected 'TAG ID KIND"},
+        {"module 1\nMOV 1 movie ../up.avi\n", "plain file name"},
+        {"module 1\nMOV 1 movie a.avi b.avi\n", "names one file"},
     };
     for (const Case& c : cases) {
         content::CContentCompiler fresh;
