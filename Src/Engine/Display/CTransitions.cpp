@@ -166,6 +166,16 @@ constexpr int32_t kGrowth = 2;
 // pixel, or a small page would never open or close.
 int32_t IrisStep(int32_t size) { return std::max(size / 24, 1); }
 
+// One ring of the iris, its top, left, right and bottom sides, shown.
+void ShowRing(const Run& run, const SRect& t, const SRect& l, const SRect& r, const SRect& b)
+{
+    run.Blit(t);
+    run.Blit(l);
+    run.Blit(r);
+    run.Blit(b);
+    run.Present();
+}
+
 void IrisOpen(Run& run)
 {
     const int32_t W = run.W, H = run.H;
@@ -180,11 +190,7 @@ void IrisOpen(Run& run)
     SRect r{c.right, c.top, c.right + sx, c.bottom};
     Pacer pacer(run, kIrisInterval);
     while (t.top > 0 && pacer.WaitForStep()) {
-        run.Blit(t);
-        run.Blit(l);
-        run.Blit(r);
-        run.Blit(b);
-        run.Present();
+        ShowRing(run, t, l, r, b);
         t.left -= sx;
         t.right += sx;
         t.bottom = t.top;
@@ -219,11 +225,7 @@ void IrisClose(Run& run)
     SRect r{W - sx, sy, W, H - sy};
     Pacer pacer(run, kIrisInterval);
     while (t.bottom < b.top && pacer.WaitForStep()) {
-        run.Blit(t);
-        run.Blit(l);
-        run.Blit(r);
-        run.Blit(b);
-        run.Present();
+        ShowRing(run, t, l, r, b);
         t.left = l.right;
         t.right = r.left;
         t.top = t.bottom;
@@ -248,16 +250,16 @@ void IrisClose(Run& run)
     run.Finish();
 }
 
-// Columns revealed from the left edge (rightward) or from the right edge.
-void Wipe(Run& run, bool rightward)
+// The pace of the column effects: a step of `kColumnStep` columns every
+// `kColumnInterval`, wider after a late one, for as long as the next step
+// stays short of the far edge. `draw(s)` draws a step of s columns.
+template <class Draw>
+void PacedColumns(Run& run, Draw draw)
 {
-    const int32_t W = run.W, H = run.H;
     int32_t s = kColumnStep, p = 0;
-    SRect column = rightward ? SRect{-kColumnStep, 0, 0, H} : SRect{W, 0, W + kColumnStep, H};
     Pacer pacer(run, kColumnInterval);
-    while (p + s < W && pacer.WaitForStep()) {
-        column = rightward ? SRect{column.right, 0, column.right + s, H} : SRect{column.left - s, 0, column.left, H};
-        run.Blit(column);
+    while (p + s < run.W && pacer.WaitForStep()) {
+        draw(s);
         run.Present();
         p += s;
         if (pacer.StepDrawn())
@@ -266,30 +268,42 @@ void Wipe(Run& run, bool rightward)
     run.Finish();
 }
 
+// Columns revealed from the left edge (rightward) or from the right edge.
+void Wipe(Run& run, bool rightward)
+{
+    const int32_t W = run.W, H = run.H;
+    SRect column = rightward ? SRect{-kColumnStep, 0, 0, H} : SRect{W, 0, W + kColumnStep, H};
+    PacedColumns(run, [&](int32_t s) {
+        column = rightward ? SRect{column.right, 0, column.right + s, H} : SRect{column.left - s, 0, column.left, H};
+        run.Blit(column);
+    });
+}
+
+// One step of a picture entering at an edge: the `moving` columns of the
+// screen nearest that edge move `step` columns on, and the next `step`
+// columns of the page, after `source`, fill the gap they leave. `source`
+// becomes the strip just shown.
+void EnterStep(Run& run, bool rightward, SRect& source, int32_t moving, int32_t step)
+{
+    const int32_t W = run.W, H = run.H;
+    if (rightward) {
+        source = {source.left - step, 0, source.left, H};
+        run.Shift({0, 0, moving, H}, step, 0);
+        run.BlitTo({0, 0, step, H}, source);
+    } else {
+        source = {source.right, 0, source.right + step, H};
+        run.Shift({W - moving, 0, W, H}, -step, 0);
+        run.BlitTo({W - step, 0, W, H}, source);
+    }
+}
+
 // The old picture moves out as a whole while the new one's columns enter
 // at the other edge, the end nearest that edge first.
 void Push(Run& run, bool rightward)
 {
     const int32_t W = run.W, H = run.H;
-    int32_t s = kColumnStep, p = 0;
     SRect source = rightward ? SRect{W, 0, W + kColumnStep, H} : SRect{-kColumnStep, 0, 0, H};
-    Pacer pacer(run, kColumnInterval);
-    while (p + s < W && pacer.WaitForStep()) {
-        if (rightward) {
-            source = {source.left - s, 0, source.left, H};
-            run.Shift({0, 0, W - s, H}, s, 0);
-            run.BlitTo({0, 0, s, H}, source);
-        } else {
-            source = {source.right, 0, source.right + s, H};
-            run.Shift({s, 0, W, H}, -s, 0);
-            run.BlitTo({W - s, 0, W, H}, source);
-        }
-        run.Present();
-        p += s;
-        if (pacer.StepDrawn())
-            s += kGrowth;
-    }
-    run.Finish();
+    PacedColumns(run, [&](int32_t s) { EnterStep(run, rightward, source, W - s, s); });
 }
 
 // The new picture slides in over the old one, as fast as frames can be
@@ -300,15 +314,7 @@ void Slide(Run& run, bool rightward)
     int32_t p = 0;
     SRect source = rightward ? SRect{W, 0, W + kSlideStep, H} : SRect{-kSlideStep, 0, 0, H};
     while (p < W && !run.MustEnd()) {
-        if (rightward) {
-            source = {source.left - kSlideStep, 0, source.left, H};
-            run.Shift({0, 0, p, H}, kSlideStep, 0);
-            run.BlitTo({0, 0, kSlideStep, H}, source);
-        } else {
-            source = {source.right, 0, source.right + kSlideStep, H};
-            run.Shift({W - p, 0, W, H}, -kSlideStep, 0);
-            run.BlitTo({W - kSlideStep, 0, W, H}, source);
-        }
+        EnterStep(run, rightward, source, p, kSlideStep);
         run.Present();
         p += kSlideStep;
     }
