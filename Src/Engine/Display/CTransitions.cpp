@@ -461,28 +461,18 @@ bool CTransitions::Dissolve(const SScreen& screen, COffScreen& work, CDirtyRectL
     Run run(screen, work, {work.GetWidth(), work.GetHeight()});
     if (fade.steps > 0 && screen.dc.IsValid()) {
         const size_t k = n / static_cast<size_t>(fade.steps);
-        uint32_t due = run.Now();
-        const uint32_t interval = static_cast<uint32_t>(std::max(fade.stepTime, 0));
+        Pacer pacer(run, static_cast<uint32_t>(std::max(fade.stepTime, 0)));
         const uint32_t* next = points.data();
-        bool ended = false;
-        for (int32_t pass = 0; pass < fade.steps && !ended; ++pass) {
+        for (int32_t pass = 0; pass < fade.steps; ++pass) {
             for (size_t j = 0; j < k; ++j, ++next)
                 workBits[*next] = savedBits[*next];
-            for (;;) {
-                if (run.MustEnd()) {
-                    ended = true;
-                    break;
-                }
-                const int32_t left = static_cast<int32_t>(due - run.Now());
-                if (left <= 0)
-                    break;
-                platform::WaitForEvents(std::min(static_cast<uint32_t>(left), kPollMs));
-            }
-            if (ended)
+            if (!pacer.WaitForStep())
                 break;
             run.Blit(area);
             run.Present();
-            due += interval;
+            // The passes keep their size when late: the permutation is cut
+            // into equal parts beforehand.
+            (void)pacer.StepDrawn();
             if (screen.serviceSound)
                 screen.serviceSound();
         }
