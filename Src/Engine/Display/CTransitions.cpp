@@ -321,22 +321,31 @@ void Slide(Run& run, bool rightward)
     run.Finish();
 }
 
-// 0, 6 and every code not listed have no effect: the caller copies.
-bool HasEffect(int16_t effect)
+// The effect a code names; none for 0, 6 and every code not listed, which
+// the caller copies.
+using Effect = void (*)(Run&);
+Effect EffectOf(int16_t effect)
 {
     switch (effect) {
     case kScreenIrisOpen:
     case 7:
+        return IrisOpen;
     case kScreenWipeRight:
+        return [](Run& run) { Wipe(run, true); };
     case kScreenWipeLeft:
+        return [](Run& run) { Wipe(run, false); };
     case kScreenIrisClose:
+        return IrisClose;
     case kScreenPushRight:
+        return [](Run& run) { Push(run, true); };
     case kScreenPushLeft:
+        return [](Run& run) { Push(run, false); };
     case kScreenSlideRight:
+        return [](Run& run) { Slide(run, true); };
     case kScreenSlideLeft:
-        return true;
+        return [](Run& run) { Slide(run, false); };
     default:
-        return false;
+        return nullptr;
     }
 }
 
@@ -364,41 +373,15 @@ bool CTransitions::DoTransition(const SScreen& screen, COffScreen& work, CDirtyR
         return true;
     if (effect == kScreenFade)
         return Dissolve(screen, work, dirty, fade);
-    if (!HasEffect(effect))
+    const Effect draw = EffectOf(effect);
+    if (!draw)
         return false;
     // With nothing to draw on there is nothing to pace either.
     if (!screen.dc.IsValid())
         return true;
     Run run(screen, work, pageSize);
-    switch (effect) {
-    case kScreenIrisOpen:
-    case 7:
-        IrisOpen(run);
-        return true;
-    case kScreenWipeRight:
-        Wipe(run, true);
-        return true;
-    case kScreenWipeLeft:
-        Wipe(run, false);
-        return true;
-    case kScreenIrisClose:
-        IrisClose(run);
-        return true;
-    case kScreenPushRight:
-        Push(run, true);
-        return true;
-    case kScreenPushLeft:
-        Push(run, false);
-        return true;
-    case kScreenSlideRight:
-        Slide(run, true);
-        return true;
-    case kScreenSlideLeft:
-        Slide(run, false);
-        return true;
-    default:
-        return false;
-    }
+    draw(run);
+    return true;
 }
 
 bool CTransitions::Dissolve(const SScreen& screen, COffScreen& work, CDirtyRectList* dirty, SFade fade)
