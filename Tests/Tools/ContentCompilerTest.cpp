@@ -1,42 +1,21 @@
 // The content compiler: manifests in, module files out, read back through
 // the program's own reader.
 #include "Engine/Core/CResMgr.h"
-#include "Tools/ContentCompiler.h"
-#include "Support/TempFolder.h"
+#include "Tools/CompiledModules.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
+using contenttest::Bytes;
 using testsupport::WriteText;
-using Bytes = std::vector<uint8_t>;
 
-struct Compiler : ::testing::Test {
-    testsupport::TempFolder folder;
-    content::CContentCompiler compiler;
-
-    void Compile(const std::string& manifest)
-    {
-        WriteText(folder / "main.manifest", manifest);
-        compiler.ReadManifest(folder / "main.manifest");
-        compiler.WriteModules(folder / "out", "Zaravi");
-    }
-    Bytes Read(CResMgr& reader, const char* tag, int id)
-    {
-        SResDirEntry* entry = reader.FindEntry(MakeResTag(tag), id);
-        if (!entry) {
-            ADD_FAILURE() << tag << " " << id << " missing";
-            return {};
-        }
-        Bytes data(entry->size);
-        EXPECT_EQ(reader.ReadEntry(data.data(), entry), 1);
-        return data;
-    }
-};
+struct Compiler : contenttest::CompiledModules {};
 
 TEST_F(Compiler, RoundTripThroughTheReader)
 {
@@ -152,16 +131,13 @@ TEST_F(Compiler, MistakesAreReportedWithTheirPlace)
         {"module 1\nMOV 1 movie a.avi b.avi\n", "names one file"},
     };
     for (const Case& c : cases) {
-        content::CContentCompiler fresh;
-        WriteText(folder / "bad.manifest", c.manifest);
-        try {
-            fresh.ReadManifest(folder / "bad.manifest");
+        const std::optional<std::string> error = Refusal(c.manifest);
+        if (!error) {
             ADD_FAILURE() << "accepted: " << c.manifest;
-        } catch (const content::ContentError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos)
-                << c.manifest << " gave: " << e.what();
-            EXPECT_NE(std::string(e.what()).find(folder.Path().string()), std::string::npos) << e.what();
+            continue;
         }
+        EXPECT_NE(error->find(c.expected), std::string::npos) << c.manifest << " gave: " << *error;
+        EXPECT_NE(error->find(folder.Path().string()), std::string::npos) << *error;
     }
 }
 

@@ -3,45 +3,22 @@
 // where the glyphs stand against the baseline; bad manifest lines.
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Display/SpriteFormat.h"
-#include "Support/TempFolder.h"
-#include "Tools/ContentCompiler.h"
+#include "Tools/CompiledModules.h"
 #include "Tools/FontSheetKind.h"
 #include "Visual/Base/FontSheet.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
+using contenttest::Bytes;
 using testsupport::WriteText;
-using Bytes = std::vector<uint8_t>;
 
-struct FontKinds : ::testing::Test {
-    testsupport::TempFolder folder;
-    content::CContentCompiler compiler;
-
-    void Compile(const std::string& manifest)
-    {
-        WriteText(folder / "main.manifest", manifest);
-        compiler.ReadManifest(folder / "main.manifest");
-        compiler.WriteModules(folder / "out", "Zaravi");
-    }
-    Bytes Read(int module, const char* tag, int id)
-    {
-        CResMgr reader;
-        EXPECT_EQ(reader.Open((folder / "out" / ("Zaravi" + std::to_string(module) + ".res")).c_str()), 1);
-        SResDirEntry* entry = reader.FindEntry(MakeResTag(tag), id);
-        if (!entry) {
-            ADD_FAILURE() << tag << " " << id << " missing";
-            return {};
-        }
-        Bytes data(entry->size);
-        EXPECT_EQ(reader.ReadEntry(data.data(), entry), 1);
-        return data;
-    }
-};
+struct FontKinds : contenttest::CompiledModules {};
 
 // A glyph's image as rows of '#' (ink) and '.' (clear).
 std::vector<std::string> Image(const spriteres::SSpriteImage& sprite, const fontsheet::SCodeMetrics& g)
@@ -181,14 +158,12 @@ TEST_F(FontKinds, BadLinesAreRefusedWithTheirPlace)
         "IST 950 font-chars Sans",                 // the list takes nothing
     };
     for (const char* line : lines) {
-        content::CContentCompiler fresh;
-        WriteText(folder / "bad.manifest", std::string("module 2\n") + line + "\n");
-        try {
-            fresh.ReadManifest(folder / "bad.manifest");
+        const std::optional<std::string> error = Refusal(std::string("module 2\n") + line + "\n");
+        if (!error) {
             ADD_FAILURE() << "accepted: " << line;
-        } catch (const content::ContentError& error) {
-            EXPECT_NE(std::string(error.what()).find("bad.manifest:2"), std::string::npos) << error.what();
+            continue;
         }
+        EXPECT_NE(error->find("bad.manifest:2"), std::string::npos) << *error;
     }
 }
 
