@@ -2,6 +2,7 @@
 
 #include "Engine/Display/SpriteFormat.h"
 #include "Platform/Files.h"
+#include "Tools/AnimKind.h"
 #include "Tools/PictureKind.h"
 #include "Tools/PaletteKind.h"
 
@@ -193,6 +194,9 @@ std::map<std::string, KindBuilder>& Kinds()
         {"prefixes", BuildPrefixes},
         {"picture", BuildPicture},
         {"palette", BuildPalette},
+        {"script", BuildScript},
+        {"cues", BuildCues},
+        {"preload", BuildPreload},
     };
     return kinds;
 }
