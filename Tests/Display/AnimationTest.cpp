@@ -718,4 +718,24 @@ TEST_F(Anims, WaitForAnimEndsForNeverFinishingAnimationsAndOnAClose)
     EXPECT_FALSE(List().Contains(doomed));
 }
 
+// A callback that waits for its own animation, or runs all of them to
+// their end, returns at once instead of holding the program.
+CCorAnim* gSelf = nullptr;
+void WaitForSelf()
+{
+    WaitForAnim(gSelf);
+    ShowWorkPage(0);
+}
+
+TEST_F(Anims, WaitingFromInsideTheOwnStepReturnsAtOnce)
+{
+    gSelf = At(100, 100, kA);
+    AnimAddCall(gSelf, WaitForSelf);
+    AnimWait(gSelf, 5);
+    const uint64_t before = platform::NowMilliseconds();
+    Tick();
+    EXPECT_LT(platform::NowMilliseconds() - before, 100u);
+    EXPECT_EQ(GetAnimStatus(gSelf), CCorAnim::kRunning);
+}
+
 } // namespace

@@ -279,6 +279,11 @@ void WaitForAnim(CCorAnim* anim)
     CAnimList* list = List();
     if (!Valid(anim) || !list)
         return;
+    // From the animation's own callback: it cannot move on meanwhile.
+    if (anim->IsStepping()) {
+        platform::Trace("Warning! WaitForAnim was asked from the animation's own step\n");
+        return;
+    }
     const uint64_t until = platform::NowMilliseconds() + kWaitForAnimLimitMs;
     // The list is asked again each time: a callback may have deleted the
     // animation, or a module switch the whole list.

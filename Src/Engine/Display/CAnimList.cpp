@@ -137,6 +137,12 @@ int32_t CAnimList::StepUntil(CCorAnim* anim)
 
 void CAnimList::RunUntilDone()
 {
+    // Asked from inside a step (an animation's callback): the animation
+    // that runs it cannot move on until it returns, so nothing would end.
+    if (mWalkDepth > 0) {
+        platform::Trace("Warning! The animations cannot be run to their end from inside their own step\n");
+        return;
+    }
     const uint64_t until = platform::NowMilliseconds() + kRunUntilDoneLimitMs;
     for (;;) {
         StepAll();
