@@ -322,6 +322,19 @@ TEST_F(Anims, TheTimedBranchJumpsForItsTicksThenFallsThrough)
         sawA = sawA || GetAnimSprite(b) == kA;
     }
     EXPECT_TRUE(sawA);
+
+    // A jump before the first instruction ends the program as running past
+    // its end does: nothing is left that would never run.
+    CCorAnim* c = At(300, 100, 2);
+    c->AddInstruction(CAnimInstr::kRestartClock, 0);
+    c->AddInstructionXY(CAnimInstr::kTimedBranch, 30, -5);
+    c->AddInstruction(CAnimInstr::kSetSprite, kA);
+    Tick();
+    EXPECT_EQ(GetAnimStatus(c), CCorAnim::kFinished);
+    EXPECT_EQ(c->GetInstructionCount(), 0);
+    AnimSetSprite(c, kB);
+    Tick();
+    EXPECT_EQ(GetAnimSprite(c), kB) << "what is added later runs";
 }
 
 TEST_F(Anims, CuesAreWaitedForAndSignalledByAnotherAnimation)

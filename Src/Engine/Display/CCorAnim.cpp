@@ -144,8 +144,12 @@ void CCorAnim::Step(uint32_t now)
         // 1b, 1c.
         if (!Execute(instr, now))
             ++mPc;
-        // 1d.
-        if (mPc > last() && !mProgram.empty()) {
+        // 1d. Run past its end; a jump out of the program (before its
+        // start, too) ends it the same way, so that nothing it holds is
+        // left that would never run.
+        if ((mPc > last() || mPc < 0) && !mProgram.empty()) {
+            if (mPc < 0)
+                platform::Trace("Warning! An animation jumped before its first instruction\n");
             Reset();
             break;
         }
