@@ -752,3 +752,26 @@ TEST_F(Anims, WaitingFromInsideTheOwnStepReturnsAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// A call that forgets its own program and gives it a new one.
+void StartOver()
+{
+    ResetAnim(gSelf);
+    AnimSetSprite(gSelf, kB);
+    AnimWait(gSelf, 1);
+}
+
+TEST_F(Anims, ACallbackThatEmptiesItsProgramStartsTheNewOneFromItsTop)
+{
+    gSelf = At(100, 100, kA);
+    AnimAddCall(gSelf, StartOver);
+    AnimSetSprite(gSelf, kDot); // forgotten
+    Tick();
+    EXPECT_EQ(gSelf->GetProgramCounter(), 0);
+    Tick();
+    EXPECT_EQ(GetAnimSprite(gSelf), kB);
+}
+
+} // namespace

@@ -142,7 +142,15 @@ void CCorAnim::Step(uint32_t now)
         const CAnimInstr instr = mProgram[static_cast<size_t>(mPc)];
         ServiceSounds();
         // 1b, 1c.
-        if (!Execute(instr, now))
+        const uint32_t resets = mResets;
+        const bool stopped = Execute(instr, now);
+        // A callback that forgot the program: what it holds now starts
+        // from its top at the next step.
+        if (mResets != resets) {
+            mPc = 0;
+            break;
+        }
+        if (!stopped)
             ++mPc;
         // 1d. Run past its end; a jump out of the program (before its
         // start, too) ends it the same way, so that nothing it holds is
@@ -315,6 +323,7 @@ int16_t CCorAnim::GetStatus() const
 
 void CCorAnim::Reset()
 {
+    ++mResets;
     mProgram.clear();
     mPc = 0;
 }

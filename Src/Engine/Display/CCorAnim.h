@@ -129,4 +129,6 @@ private:
     bool mDeletePending = false;
     bool mStepping = false;
     bool mStop = false;
+    // Counts the times the program was forgotten (Reset).
+    uint32_t mResets = 0;
 };
