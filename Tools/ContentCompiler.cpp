@@ -4,6 +4,7 @@
 #include "Platform/Files.h"
 #include "Tools/FontSheetKind.h"
 #include "Tools/MovieKind.h"
+#include "Tools/AnimKind.h"
 #include "Tools/PictureKind.h"
 #include "Tools/PaletteKind.h"
 
@@ -198,6 +199,9 @@ std::map<std::string, KindBuilder>& Kinds()
         {"font-sheet", BuildFontSheetResource},
         {"font-chars", BuildFontCharsResource},
         {"movie", BuildMovieName},
+        {"script", BuildScript},
+        {"cues", BuildCues},
+        {"preload", BuildPreload},
     };
     return kinds;
 }

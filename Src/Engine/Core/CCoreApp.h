@@ -138,6 +138,10 @@ public:
     virtual void AnimateAndUpdate() {}
     // Every animation has ended.
     virtual bool AnimationsEnded() { return true; }
+    // Module exit: every animation goes.
+    virtual void DeleteAllAnimations() {}
+    // Module entry: the animations' default step delay is 2 ticks again.
+    virtual void ResetAnimStepDelay() {}
     // Shows the work page with a transition effect (0 none); with
     // runAnimations the running animations are first stepped to their end.
     virtual void ShowWork(int16_t effect, bool runAnimations) { (void)effect; (void)runAnimations; }

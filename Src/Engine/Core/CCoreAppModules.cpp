@@ -100,8 +100,9 @@ void CCoreApp::GoToModule(int32_t module, bool notify)
     if (module != GetCurrentModule())
         mPreviousModule = GetCurrentModule();
     SetCurrentModule(module);
-    // 3. The animations' step delay and the text colours come with them.
+    // 3. The text colours come with the text objects.
     mBusyCount = 0;
+    mDisplay->ResetAnimStepDelay();
     mSpotHighlighting = 0;
     // 4. The busy cursor comes with the cursor code.
     FlushEvents(0xFFFF);
@@ -195,8 +196,9 @@ void CCoreApp::ExitModule(bool ask)
     // 5.
     if (mSoundPort)
         mSoundPort->StopAllSounds();
-    // 6, 7. Icons, text objects and animations come with their layers.
+    // 6, 7. Icons and text objects come with their layers.
     mDisplay->DeleteAllStatics();
+    mDisplay->DeleteAllAnimations();
     if (mIdleList)
         mIdleList->RemoveAll();
     // 8.

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "Engine/Core/CMemChunkList.h"
+#include "Engine/Display/AnimCalls.h"
+#include "Engine/Display/CAnimList.h"
 #include "Engine/Display/CDibG.h"
 #include "Platform/Trace.h"
 #include "Platform/Window.h"
@@ -17,11 +19,14 @@ CDisplayEngine* gCurrent = nullptr;
 
 // What a suspended module's display keeps.
 struct SDisplayContext : CDisplayContextState {
-    // The statics go before the table whose sprites they hold.
+    // The statics and animations go before the table whose sprites they
+    // hold.
     std::unique_ptr<CSpriteHash> sprites;
     std::unique_ptr<CCorStaticAry> statics;
+    std::unique_ptr<CAnimList> anims;
     ~SDisplayContext() override
     {
+        anims.reset();
         statics.reset();
         sprites.reset();
     }
@@ -59,12 +64,23 @@ std::vector<SRect> CutOut(const SRect& r, const std::vector<SRect>& holes)
 
 CDisplayEngine* CDisplayEngine::Current() { return gCurrent; }
 
-CDisplayEngine::CDisplayEngine() { gCurrent = this; }
+CDisplayEngine::CDisplayEngine() : mAnims(std::make_unique<CAnimList>())
+{
+    gCurrent = this;
+    SetLayer(ELayer::kAnimations, &mAnimLayer);
+}
+
+void CDisplayEngine::AnimLayer::Draw(COffScreen& work, const CDirtyRectList& dirty)
+{
+    if (mEngine.mAnims)
+        mEngine.mAnims->Draw(work, dirty);
+}
 
 CDisplayEngine::~CDisplayEngine()
 {
     DestroyScreen();
     FreeStaticsAndSprites();
+    mAnims.reset();
     if (gCurrent == this)
         gCurrent = nullptr;
 }
@@ -90,6 +106,8 @@ void CDisplayEngine::MakeSpritesAndStatics()
 
 void CDisplayEngine::FreeStaticsAndSprites()
 {
+    if (mAnims)
+        mAnims->DestroyAll();
     mBackdrop.Reset();
     mStatics.reset();
     if (mSprites && GetSpriteTablePort() == mSprites.get())
@@ -221,11 +239,27 @@ void CDisplayEngine::AnimateAndUpdate()
     CCoreApp* app = GetCoreApp();
     if (app && app->IsRestoringContext())
         return;
+    if (mAnims)
+        mAnims->StepAll();
     UpdateDirty();
 }
 
-void CDisplayEngine::ShowWork(int16_t effect, bool /*runAnimations*/)
+bool CDisplayEngine::AnimationsEnded() { return !mAnims || mAnims->GetStatus() == CCorAnim::kFinished; }
+
+void CDisplayEngine::DeleteAllAnimations()
 {
+    if (mAnims)
+        mAnims->DestroyAll();
+}
+
+void CDisplayEngine::ResetAnimStepDelay() { mAnimStepDelay = kDefaultAnimStepDelay; }
+
+void CDisplayEngine::ShowWork(int16_t effect, bool runAnimations)
+{
+    // The drag's own drawing steps nothing while its callback runs (the
+    // drag comes with dragging).
+    if (runAnimations && mAnims)
+        mAnims->RunUntilDone();
     if (!mDirtyList || mDirtyList->IsEmpty())
         return;
     UpdateScreen(mDirtyList.get(), effect);
@@ -393,8 +427,10 @@ std::unique_ptr<CDisplayContextState> CDisplayEngine::SaveDisplayContext()
     auto saved = std::make_unique<SDisplayContext>();
     // The backdrop's hold goes first: its sprite belongs to the kept table.
     mBackdrop.Reset();
+    saved->anims = std::move(mAnims);
     saved->statics = std::move(mStatics);
     saved->sprites = std::move(mSprites);
+    mAnims = std::make_unique<CAnimList>();
     MakeSpritesAndStatics();
     return saved;
 }
@@ -404,7 +440,8 @@ void CDisplayEngine::RestoreDisplayContext(std::unique_ptr<CDisplayContextState>
     auto* saved = dynamic_cast<SDisplayContext*>(state.get());
     if (!saved || !saved->sprites || !saved->statics)
         return;
-    // The sub-module's statics, backdrop and sprites go.
+    // The sub-module's animations, statics, backdrop and sprites go.
+    mAnims.reset();
     mBackdrop.Reset();
     mStatics.reset();
     if (GetSpriteTablePort() == mSprites.get())
@@ -412,6 +449,7 @@ void CDisplayEngine::RestoreDisplayContext(std::unique_ptr<CDisplayContextState>
     mSprites.reset();
     mSprites = std::move(saved->sprites);
     mStatics = std::move(saved->statics);
+    mAnims = saved->anims ? std::move(saved->anims) : std::make_unique<CAnimList>();
     InstallSpriteTable(mSprites.get());
 }
 
@@ -423,6 +461,12 @@ void CDisplayEngine::RedrawStatics()
 
 bool CDisplayEngine::Click(int target, const CPoint16& point, bool tolerant, int16_t* result)
 {
+    if (target == kAnimation) {
+        const bool taken = mAnims && mAnims->IsHit({point.x, point.y}, tolerant);
+        if (taken && result)
+            *result = 1;
+        return taken;
+    }
     if (target != kStatic || !mStatics)
         return false;
     const bool taken = mStatics->ClickAt({point.x, point.y}, tolerant);
@@ -433,6 +477,12 @@ bool CDisplayEngine::Click(int target, const CPoint16& point, bool tolerant, int
 
 bool CDisplayEngine::FindAt(int target, const CPoint16& point, intptr_t* value)
 {
+    if (target == kAnimation) {
+        CCorAnim* anim = mAnims ? mAnims->FindAt({point.x, point.y}) : nullptr;
+        if (anim && value)
+            *value = reinterpret_cast<intptr_t>(anim);
+        return anim != nullptr;
+    }
     if (target != kStatic || !mStatics)
         return false;
     const int32_t index = mStatics->FindAt({point.x, point.y});

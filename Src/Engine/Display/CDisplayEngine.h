@@ -22,6 +22,8 @@
 #include "Engine/Display/CSpriteHash.h"
 #include "Engine/Display/CTransitions.h"
 
+class CAnimList;
+
 // One moving layer of the composition: it draws those of its objects that
 // meet the dirty list, only inside the dirty rectangles, into the work page.
 class CDisplayLayer {
@@ -56,6 +58,9 @@ public:
     void ValidRect(const CRect16* rect) override;
     void DrawDirty() override { UpdateDirty(); }
     void AnimateAndUpdate() override;
+    bool AnimationsEnded() override;
+    void DeleteAllAnimations() override;
+    void ResetAnimStepDelay() override;
     void ShowWork(int16_t effect, bool runAnimations) override;
     void WhiteOutBackground() override;
     void FadeToBlack(int16_t ticks) override;
@@ -84,6 +89,12 @@ public:
     CSpriteHash* GetSpriteTable() { return mSprites.get(); }
     CCorStaticAry* GetStaticArray() { return mStatics.get(); }
     CCorStatic& GetBackdropStatic() { return mBackdrop; }
+
+    // ---- animations ----
+    CAnimList* GetAnimList() { return mAnims.get(); }
+    // The ticks the convenience calls wait after each change they add.
+    int16_t GetAnimStepDelay() const { return mAnimStepDelay; }
+    void SetAnimStepDelay(int16_t ticks) { mAnimStepDelay = ticks; }
 
     void SaveWorkPage() override { mTransitions.SaveWorkPage(mWorkPage); }
     void ReleaseSavedPage() override { mTransitions.ReleaseSavedPage(); }
@@ -138,6 +149,18 @@ private:
     std::unique_ptr<CCorStaticAry> mStatics;
     CCorStatic mBackdrop;
     std::array<CDisplayLayer*, static_cast<size_t>(ELayer::kCount)> mLayers{};
+    // The animations hold sprites of the table: they go first.
+    std::unique_ptr<CAnimList> mAnims;
+    int16_t mAnimStepDelay = 2;
+    class AnimLayer : public CDisplayLayer {
+    public:
+        explicit AnimLayer(CDisplayEngine& engine) : mEngine(engine) {}
+        void Draw(COffScreen& work, const CDirtyRectList& dirty) override;
+
+    private:
+        CDisplayEngine& mEngine;
+    };
+    AnimLayer mAnimLayer{*this};
 
     void MakeSpritesAndStatics();
     void Compose();
