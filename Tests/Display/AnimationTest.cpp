@@ -16,6 +16,7 @@
 #include "Engine/Display/CAnimList.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/CSpriteHash.h"
+#include "Engine/Display/DialogFrame.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Engine/Display/SpriteFormat.h"
 #include "Engine/Media/CEngineSound.h"
@@ -775,3 +776,20 @@ TEST_F(Anims, ACallbackThatEmptiesItsProgramStartsTheNewOneFromItsTop)
 }
 
 } // namespace
+
+// The toolbox's dialog frame and dimming overlay use the engine's own
+// animation list when no other is installed.
+TEST_F(Anims, TheDialogFrameAndTheOverlayLiveInTheEnginesAnimationList)
+{
+    const int32_t before = List().GetCount();
+    CRect16 rect{200, 150, 440, 330};
+    CCorAnim* frame = NewDialogFrameSprite(&rect, nullptr);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_GT(List().GetCount(), before) << "the frame and the overlay's strips are animations";
+    EXPECT_EQ(GetDimScreenCount(), 1);
+    EXPECT_NE(GetAnimSprite(frame), 2);
+    DisposeDialogFrame(frame);
+    Tick();
+    EXPECT_EQ(GetDimScreenCount(), 0);
+    EXPECT_EQ(List().GetCount(), before);
+}

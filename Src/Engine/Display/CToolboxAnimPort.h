@@ -1,9 +1,8 @@
 #pragma once
 // What the dialog frame and the dimming overlay ask of the animation list:
 // making and deleting animations, changing their picture, their status,
-// position and sprite. The animation list connects itself here; without it
-// no animation can be made and every status is "done" (1), so nothing
-// waits.
+// position and sprite. By default they go to the engine's own animation
+// list; tests install a port of their own.
 #include <cstdint>
 
 class CCorAnim;
@@ -28,6 +27,7 @@ public:
     virtual int16_t GetAnimSprite(CCorAnim* anim) = 0;
 };
 
-// The animation list the toolbox uses (null: none); returns the previous one.
+// The animation list the toolbox uses (null: the engine's own); returns the
+// previous one.
 CToolboxAnimPort* SetToolboxAnimPort(CToolboxAnimPort* port);
 CToolboxAnimPort* GetToolboxAnimPort();

@@ -1,5 +1,7 @@
 #include "Engine/Display/DialogFrame.h"
 
+#include "Engine/Display/AnimCalls.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -48,7 +50,7 @@ void RemoveSprite(int16_t sprite)
 
 CCorAnim* NewAnimation(int16_t x, int16_t y, int16_t sprite)
 {
-    return gAnimPort ? gAnimPort->NewAnim(x, y, sprite) : nullptr;
+    return GetToolboxAnimPort()->NewAnim(x, y, sprite);
 }
 
 // A left-button press waiting in the queue, left there for the caller.
@@ -64,7 +66,7 @@ int16_t FrameSprite(CCorAnim* anim)
     for (const SFrame& f : gFrames)
         if (f.anim == anim)
             return f.sprite;
-    return gAnimPort ? gAnimPort->GetAnimSprite(anim) : int16_t{0};
+    return GetToolboxAnimPort()->GetAnimSprite(anim);
 }
 
 void Shrink(CRect16& r) { InflateShortRect(&r, -1); }
@@ -121,7 +123,27 @@ CToolboxAnimPort* SetToolboxAnimPort(CToolboxAnimPort* port)
     return previous;
 }
 
-CToolboxAnimPort* GetToolboxAnimPort() { return gAnimPort; }
+namespace {
+// The engine's own animation list, for when no other is installed.
+class CEngineAnims final : public CToolboxAnimPort {
+public:
+    CCorAnim* NewAnim(int16_t x, int16_t y, int16_t sprite) override { return ::NewAnim(x, y, sprite); }
+    void DeleteAnim(CCorAnim* anim) override { ::DeleteAnim(anim); }
+    void AnimChangeSprite(CCorAnim* anim, int16_t sprite) override { ::AnimChangeSprite(anim, sprite); }
+    int16_t GetAnimStatus(CCorAnim* anim) override
+    {
+        return ::GetAnimStatus(anim == All() ? kAllAnims : anim);
+    }
+    void GetAnimPosition(CCorAnim* anim, int16_t* x, int16_t* y) override { ::GetAnimPosition(anim, x, y); }
+    int16_t GetAnimSprite(CCorAnim* anim) override { return ::GetAnimSprite(anim); }
+};
+} // namespace
+
+CToolboxAnimPort* GetToolboxAnimPort()
+{
+    static CEngineAnims engineAnims;
+    return gAnimPort ? gAnimPort : &engineAnims;
+}
 
 CCorAnim* NewDialogFrameSprite(CRect16* rect, const uint8_t* colours)
 {
@@ -159,12 +181,12 @@ CCorAnim* NewDialogFrameSprite(CRect16* rect, const uint8_t* colours)
 
 void DisposeDialogFrame(CCorAnim* anim)
 {
-    if (!anim || !gAnimPort)
+    if (!anim)
         return;
     const int16_t sprite = FrameSprite(anim);
-    gAnimPort->AnimChangeSprite(anim, kNoSprite);
+    GetToolboxAnimPort()->AnimChangeSprite(anim, kNoSprite);
     WaitAnimDone(anim, 0);
-    gAnimPort->DeleteAnim(anim);
+    GetToolboxAnimPort()->DeleteAnim(anim);
     gFrames.erase(std::remove_if(gFrames.begin(), gFrames.end(), [anim](const SFrame& f) { return f.anim == anim; }),
                   gFrames.end());
     if (sprite != 0 && sprite != kNoSprite)
@@ -182,8 +204,7 @@ void SetModalClipFromSprite(CCorAnim* anim)
         return;
     }
     int16_t x = 0, y = 0;
-    if (gAnimPort)
-        gAnimPort->GetAnimPosition(anim, &x, &y);
+    GetToolboxAnimPort()->GetAnimPosition(anim, &x, &y);
     const int16_t sprite = FrameSprite(anim);
     const CRect16 limit(int{x}, int{y}, x + GetSpriteWidth(sprite), y + GetSpriteHeight(sprite));
     SetClickLimit(&limit);
@@ -196,7 +217,7 @@ int16_t WaitAnimDone(CCorAnim* anim, int16_t abortFlag)
     if (!anim)
         return 1;
     const uint32_t start = TickCount();
-    while (gAnimPort && gAnimPort->GetAnimStatus(anim) == 0) {
+    while (GetToolboxAnimPort()->GetAnimStatus(anim) == 0) {
         if (abortFlag && IsClickWaiting())
             return 1;
         if (platform::IsQuitPending() || TickCount() - start >= kAnimWaitLimitTicks)
@@ -242,16 +263,14 @@ void DimScreenOff()
     }
     if (--gDim.count > 0)
         return;
-    if (gAnimPort) {
-        for (CCorAnim* strip : gDim.strips)
-            if (strip)
-                gAnimPort->AnimChangeSprite(strip, kNoSprite);
-        WaitAnimDone(CToolboxAnimPort::All(), 0);
-        for (CCorAnim*& strip : gDim.strips) {
-            if (strip)
-                gAnimPort->DeleteAnim(strip);
-            strip = nullptr;
-        }
+    for (CCorAnim* strip : gDim.strips)
+        if (strip)
+            GetToolboxAnimPort()->AnimChangeSprite(strip, kNoSprite);
+    WaitAnimDone(CToolboxAnimPort::All(), 0);
+    for (CCorAnim*& strip : gDim.strips) {
+        if (strip)
+            GetToolboxAnimPort()->DeleteAnim(strip);
+        strip = nullptr;
     }
     gDim.strips.fill(nullptr);
     if (gDim.sprite != 0)
