@@ -112,6 +112,14 @@ public:
         *word = -1;
         return nullptr;
     }
+    // The defaults new text objects take (colour codes and background
+    // mode); module entry sets 0, 14 and 4.
+    virtual void SetTextDefaults(int16_t foregroundCode, int16_t backgroundCode, int16_t mode)
+    {
+        (void)foregroundCode; (void)backgroundCode; (void)mode;
+    }
+    // Deletes every text object (module exit).
+    virtual void DeleteAllTexts() {}
     // Gives a press to the first animation, static or spot under the point
     // that takes one (tolerant: up to 5 pixels off the picture counts);
     // true when one did, with what it answered.
@@ -399,6 +407,9 @@ public:
     // Defaults to the platform's resource folder; tests point it elsewhere.
     void SetLocalResourceFolder(const std::string& folder) { mLocalResFolder = folder; }
 
+    // The engine's font file, in the resource folder.
+    static constexpr char kEngineFontFile[] = "BRVLFNT1.FON";
+
     // The registry key and INI section the engine keeps its resource path
     // and network setting in.
     std::string EngineRegistryKey();
@@ -495,6 +506,9 @@ private:
     int mEntryDepth = 0;
     std::string mFailure;
     std::string mLocalResFolder;
+    // The engine's font file as it was added at start-up; empty when it
+    // was not.
+    std::string mFontFile;
 };
 
 // The global application pointer every procedural engine call goes through.

@@ -100,9 +100,10 @@ void CCoreApp::GoToModule(int32_t module, bool notify)
     if (module != GetCurrentModule())
         mPreviousModule = GetCurrentModule();
     SetCurrentModule(module);
-    // 3. The animations' step delay and the text colours come with them.
+    // 3. The animations' step delay comes with them.
     mBusyCount = 0;
     mSpotHighlighting = 0;
+    mDisplay->SetTextDefaults(0, 14, 4);
     // 4. The busy cursor comes with the cursor code.
     FlushEvents(0xFFFF);
     // 5.
@@ -195,8 +196,9 @@ void CCoreApp::ExitModule(bool ask)
     // 5.
     if (mSoundPort)
         mSoundPort->StopAllSounds();
-    // 6, 7. Icons, text objects and animations come with their layers.
+    // 6, 7. Icons and animations come with their layers.
     mDisplay->DeleteAllStatics();
+    mDisplay->DeleteAllTexts();
     if (mIdleList)
         mIdleList->RemoveAll();
     // 8.

@@ -3,6 +3,8 @@
 
 #include "Engine/Core/CMemChunkList.h"
 #include "Engine/Display/CDibG.h"
+#include "Engine/Display/CTextList.h"
+#include "Engine/Display/TextCalls.h"
 #include "Platform/Trace.h"
 #include "Platform/Window.h"
 
@@ -19,8 +21,10 @@ struct SDisplayContext : CDisplayContextState {
     // The statics go before the table whose sprites they hold.
     std::unique_ptr<CSpriteHash> sprites;
     std::unique_ptr<CCorStaticAry> statics;
+    std::unique_ptr<CTextList> texts;
     ~SDisplayContext() override
     {
+        texts.reset();
         statics.reset();
         sprites.reset();
     }
@@ -30,10 +34,16 @@ struct SDisplayContext : CDisplayContextState {
 
 CDisplayEngine* CDisplayEngine::Current() { return gCurrent; }
 
-CDisplayEngine::CDisplayEngine() { gCurrent = this; }
+CDisplayEngine::CDisplayEngine() : mTexts(std::make_unique<CTextList>())
+{
+    gCurrent = this;
+    SetLayer(ELayer::kTextObjects, mTexts.get());
+}
 
 CDisplayEngine::~CDisplayEngine()
 {
+    SetLayer(ELayer::kTextObjects, nullptr);
+    mTexts.reset();
     DestroyScreen();
     FreeStaticsAndSprites();
     if (gCurrent == this)
@@ -348,6 +358,9 @@ std::unique_ptr<CDisplayContextState> CDisplayEngine::SaveDisplayContext()
     mBackdrop.Reset();
     saved->statics = std::move(mStatics);
     saved->sprites = std::move(mSprites);
+    saved->texts = std::move(mTexts);
+    mTexts = std::make_unique<CTextList>();
+    SetLayer(ELayer::kTextObjects, mTexts.get());
     MakeSpritesAndStatics();
     return saved;
 }
@@ -357,7 +370,14 @@ void CDisplayEngine::RestoreDisplayContext(std::unique_ptr<CDisplayContextState>
     auto* saved = dynamic_cast<SDisplayContext*>(state.get());
     if (!saved || !saved->sprites || !saved->statics)
         return;
-    // The sub-module's statics, backdrop and sprites go.
+    // The sub-module's texts, statics, backdrop and sprites go.
+    if (saved->texts) {
+        SetLayer(ELayer::kTextObjects, nullptr);
+        mTexts = std::move(saved->texts);
+        SetLayer(ELayer::kTextObjects, mTexts.get());
+    } else if (mTexts) {
+        mTexts->DeleteAll();
+    }
     mBackdrop.Reset();
     mStatics.reset();
     if (GetSpriteTablePort() == mSprites.get())
@@ -384,8 +404,34 @@ bool CDisplayEngine::Click(int target, const CPoint16& point, bool tolerant, int
     return taken;
 }
 
+CText* CDisplayEngine::TextHit(const CPoint16& point, int16_t* word)
+{
+    int32_t n = -1;
+    CText* text = mTexts ? mTexts->HitTest({point.x, point.y}, &n) : nullptr;
+    if (word)
+        *word = static_cast<int16_t>(n);
+    return text;
+}
+
+void CDisplayEngine::SetTextDefaults(int16_t foregroundCode, int16_t backgroundCode, int16_t mode)
+{
+    SetDefaultTextColors(foregroundCode, backgroundCode, mode);
+}
+
+void CDisplayEngine::DeleteAllTexts()
+{
+    if (mTexts)
+        mTexts->DeleteAll();
+}
+
 bool CDisplayEngine::FindAt(int target, const CPoint16& point, intptr_t* value)
 {
+    if (target == kText) {
+        CText* text = mTexts ? mTexts->FindAt({point.x, point.y}) : nullptr;
+        if (text && value)
+            *value = reinterpret_cast<intptr_t>(text);
+        return text != nullptr;
+    }
     if (target != kStatic || !mStatics)
         return false;
     const int32_t index = mStatics->FindAt({point.x, point.y});
