@@ -365,6 +365,12 @@ public:
     bool IsBusy() const { return mBusyCount != 0; }
     void SetBusy(bool busy) { mBusyCount += busy ? 1 : -1; }
     void SuspendScreenUpdate() { mUpdatesSuspended = 1; }
+    // Puts the suspension back to what it was (printing's message boxes).
+    void SetUpdatesSuspended(bool suspended) { mUpdatesSuspended = suspended ? 1 : 0; }
+    // Set for the length of a print: every screen update then composes the
+    // work page without showing it.
+    void SetComposeOnly(bool on) { mComposeOnly = on ? 1 : 0; }
+    bool IsComposeOnly() const { return mComposeOnly != 0; }
     bool AreUpdatesSuspended() const { return mUpdatesSuspended != 0; }
     bool IsResourcePathFromIni() const { return mResPathFromIni != 0; }
     bool IsCreatingModule() const { return mCreatingModule != 0; }

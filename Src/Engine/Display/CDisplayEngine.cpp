@@ -212,6 +212,9 @@ void CDisplayEngine::UpdateScreen(const CDirtyRectList* rects, int16_t effect)
         return;
     if (app && !app->IsRunning())
         return; // the first paint starts the engine instead (CCoreApp)
+    // While a page is printed every update composes only.
+    if (app && app->IsComposeOnly())
+        effect = kComposeOnlyEffect;
     mUpdating = true;
     struct Done {
         bool& flag;
