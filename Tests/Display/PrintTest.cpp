@@ -13,7 +13,9 @@
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/Printing.h"
 #include "Platform/MessageBox.h"
+#include "Platform/Paths.h"
 #include "Platform/Printer.h"
+#include "Platform/Settings.h"
 #include "SpriteFixture.h"
 #include "Support/RecordingPrinter.h"
 #include "Support/TempFolder.h"
@@ -417,6 +419,58 @@ TEST(PrintPdf, ThePageIsWrittenAsOneLandscapePageOfA4)
     // A name that is taken gets a number; a name cannot leave its folder.
     EXPECT_EQ(platform::FreePdfName(folder.Path(), "page"), folder / "page (2).pdf");
     EXPECT_EQ(platform::FreePdfName(folder.Path(), "../x/y"), folder / ".._x_y.pdf");
+}
+
+} // namespace
+
+namespace {
+
+// The whole road without a printer: the system's back end keeps the page as
+// a PDF in the user's folder and the user is told where.
+class SystemPrintFixture : public displaytest::SpriteFixture {
+protected:
+    void SetUp() override
+    {
+        resfile::CResFileWriter writer;
+        Open(writer);
+        // A default printer that is not a CUPS printer: nothing reaches a
+        // real printer from a test.
+        winIni = platform::IniFile::Named("WIN.INI").Path();
+        ASSERT_TRUE(platform::IniFile::Named("WIN.INI").WriteString("windows", "device", "Nowhere,nodriver,none"));
+        SetPrintSpotRectHook(&SpotRect);
+        previous = platform::SetMessageBoxHandler([this](const platform::MessageRequest& m) {
+            messages.push_back(m.text);
+            return platform::MessageAnswer::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        platform::SetMessageBoxHandler(previous);
+        SetPrintSpotRectHook(nullptr);
+        std::error_code ec;
+        fs::remove(winIni, ec);
+    }
+    fs::path winIni;
+    std::vector<std::string> messages;
+    platform::MessageBoxHandler previous;
+};
+
+TEST_F(SystemPrintFixture, WithoutAPrinterThePageIsSavedAsAPdfInTheUsersFolder)
+{
+    display.GetBackgroundPage().FillBits(0);
+    gSpots[1] = {0, 0, 640, 480};
+    ASSERT_TRUE(PrintSpot(1));
+    const fs::path saved = platform::GetPrintBackEnd().LastSavedFile();
+    ASSERT_FALSE(saved.empty());
+    EXPECT_TRUE(fs::exists(saved));
+    EXPECT_EQ(saved.parent_path(), platform::DataFolder());
+    EXPECT_EQ(saved.extension(), ".pdf");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(saved.string()), std::string::npos);
+    // Nothing half-made is left beside it.
+    for (const auto& entry : fs::directory_iterator(saved.parent_path()))
+        EXPECT_NE(entry.path().filename().string().rfind(".zaravi-print-", 0), 0u) << entry.path();
+    fs::remove(saved);
 }
 
 } // namespace
