@@ -387,6 +387,23 @@ TEST_F(TextFixture, TheProceduralCallsKeepTheLayerAndTheDirtyListUpToDate)
 
     DeleteText(text);
     EXPECT_EQ(display.GetTextList()->GetCount(), 0u);
+    // Boxes of no size, or turned inside out, draw nothing and break nothing.
+    CText* flat = NewText("ab", CRect16(30, 30, 30, 40), 0);
+    CText* inverted = NewText("ab", CRect16(50, 50, 40, 40), 0);
+    ASSERT_NE(flat, nullptr);
+    ASSERT_NE(inverted, nullptr);
+    display.UpdateScreen(display.GetDirtyList(), 5);
+    EXPECT_EQ(inverted->WordIndexAt({45, 45}), -1);
+    DeleteText(flat);
+    DeleteText(inverted);
+    // A bullet with no words takes no click.
+    CText* bulletOnly = NewText("", CRect16(0, 0, 100, 20), kTextAlignLeft | kTextAlignTop);
+    SetTextBullet(bulletOnly, true);
+    SetTextString(bulletOnly, " ");
+    EXPECT_EQ(bulletOnly->WordIndexAt({1, 2}), 0);
+    EXPECT_EQ(display.TextHit(CPoint16(1, 2), &word), nullptr);
+    EXPECT_EQ(word, -1);
+    DeleteText(bulletOnly);
     // A pointer that is no longer a text object does nothing.
     SetTextString(text, "x");
     EXPECT_EQ(CountTextWords(text), 0);

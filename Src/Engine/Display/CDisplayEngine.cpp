@@ -411,6 +411,11 @@ CText* CDisplayEngine::TextHit(const CPoint16& point, int16_t* word)
 {
     int32_t n = -1;
     CText* text = mTexts ? mTexts->HitTest({point.x, point.y}, &n) : nullptr;
+    // A bullet alone is no word to click.
+    if (text && text->CountWords() < 1) {
+        text = nullptr;
+        n = -1;
+    }
     if (word)
         *word = static_cast<int16_t>(n);
     return text;
