@@ -9,6 +9,8 @@
 #include <new>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "Platform/Paths.h"
 #include "Platform/Settings.h"
 #include "Platform/Trace.h"
@@ -215,10 +217,14 @@ public:
     {
         if (dc.mPage.empty())
             return false;
-        // Written beside where it goes, so that a failure leaves nothing
+        // Written in the user's own folder (never a shared one), beside
+        // where a saved page goes, so that a failure leaves nothing
         // half-made there.
-        const fs::path folder = dc.mFileOutput ? DataFolder() : fs::temp_directory_path();
-        dc.mPdf = folder / (".zaravi-print-" + std::to_string(reinterpret_cast<uintptr_t>(&dc)) + ".pdf");
+        const fs::path folder = DataFolder();
+        if (!EnsureFolder(folder))
+            return false;
+        static unsigned serial = 0;
+        dc.mPdf = folder / (".zaravi-print-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".pdf");
         const bool ok = WritePdfPage(dc.mPdf, dc.mPage.data(), dc.mCaps.horzRes, dc.mCaps.vertRes,
                                      dc.mCaps.horzSizeMm, dc.mCaps.vertSizeMm);
         dc.mPage.clear();

@@ -174,6 +174,10 @@ TEST_F(PrintFixture, ASpotIsPrintedInColourOverItsFitRectWithoutTouchingTheScree
     printer.calls.clear();
     EXPECT_FALSE(PrintSpot(5));
     EXPECT_TRUE(printer.calls.empty());
+    // A screen area prints as a spot over it would.
+    ASSERT_TRUE(PrintScreenArea({20, 10, 60, 40}));
+    EXPECT_EQ(printer.pages.back(), printer.pages.front());
+    EXPECT_FALSE(PrintScreenArea({}));
 }
 
 TEST_F(PrintFixture, ASpotPartlyOffThePageKeepsTheSizeOfTheWholeSpot)

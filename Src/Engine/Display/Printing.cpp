@@ -493,13 +493,45 @@ void PrintPageRect(CDibG& page, platform::PrinterDC& dc, const SRect& dest, cons
 
 // ---------------------------------------------------------------- the prints
 
+namespace {
+
+bool PrintRect(const SRect& spot);
+
+// The spot PrintScreenArea prints through while it runs.
+constexpr int32_t kAreaSpot = -1;
+const SRect* gArea = nullptr;
+
+} // namespace
+
+bool PrintScreenArea(const SRect& area)
+{
+    if (area.IsEmpty())
+        return false;
+    const SRect* outer = gArea;
+    gArea = &area;
+    const bool printed = PrintSpot(kAreaSpot);
+    gArea = outer;
+    return printed;
+}
+
 bool PrintSpot(int32_t spotId)
 {
     SRect spot;
-    if (!gSpotRect || !gSpotRect(spotId, &spot) || spot.IsEmpty()) {
+    if (spotId == kAreaSpot && gArea)
+        spot = *gArea;
+    else if (!gSpotRect || !gSpotRect(spotId, &spot))
+        spot = {};
+    if (spot.IsEmpty()) {
         platform::Trace("PrintSpot called with invalid spot ID = %i\n", spotId);
         return false;
     }
+    return PrintRect(spot);
+}
+
+namespace {
+
+bool PrintRect(const SRect& spot)
+{
     CDisplayEngine* display = CDisplayEngine::Current();
     if (!display)
         return false;
@@ -525,6 +557,8 @@ bool PrintSpot(int32_t spotId)
     EndPrintJob(dc);
     return true;
 }
+
+} // namespace
 
 void PrintWorkPage(PrintAreaCallback callback, bool layoutFlag, bool frameFlag)
 {

@@ -48,6 +48,10 @@ int32_t GetPrintMode();
 // Prints the screen under the spot; false when no print job could be
 // started.
 bool PrintSpot(int32_t spotId);
+// Prints a screen rectangle as PrintSpot prints a spot over it (the
+// program's way to print what the user sees: a spot made for the print and
+// deleted after it).
+bool PrintScreenArea(const SRect& area);
 // Asked for slots 1 to 4: non-zero when the slot is used, with its spot and
 // its angle in degrees.
 using PrintAreaCallback = int16_t (*)(int16_t slot, int32_t* spotId, int16_t* angle);
