@@ -2,6 +2,8 @@
 
 #include "Engine/Display/SpriteFormat.h"
 #include "Platform/Files.h"
+#include "Tools/FontSheetKind.h"
+#include "Tools/MovieKind.h"
 #include "Tools/PictureKind.h"
 #include "Tools/PaletteKind.h"
 
@@ -21,7 +23,7 @@ std::map<std::string, KindBuilder>& Kinds();
 // Kinds whose format has a compressed form of its own.
 std::set<std::string>& SelfCompressingKinds()
 {
-    static std::set<std::string> kinds = {"picture"};
+    static std::set<std::string> kinds = {"picture", "font-sheet"};
     return kinds;
 }
 
@@ -193,6 +195,9 @@ std::map<std::string, KindBuilder>& Kinds()
         {"prefixes", BuildPrefixes},
         {"picture", BuildPicture},
         {"palette", BuildPalette},
+        {"font-sheet", BuildFontSheetResource},
+        {"font-chars", BuildFontCharsResource},
+        {"movie", BuildMovieName},
     };
     return kinds;
 }

@@ -271,13 +271,16 @@ size_t RemoveStaleWrites(const std::filesystem::path& folder, const std::functio
 
 void RemoveStaleWritesOnce(const std::filesystem::path& path)
 {
-    static std::mutex guard;
-    static std::set<std::string> done;
+    // Never destroyed: the program's static application objects write their
+    // settings from their destructors, which run after function statics
+    // made later than them are gone.
+    static auto* guard = new std::mutex;
+    static auto* done = new std::set<std::string>;
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     {
-        std::lock_guard<std::mutex> lock(guard);
-        if (!done.insert((ec ? path : absolute).lexically_normal().string()).second)
+        std::lock_guard<std::mutex> lock(*guard);
+        if (!done->insert((ec ? path : absolute).lexically_normal().string()).second)
             return;
     }
     const std::string target = path.filename().string();

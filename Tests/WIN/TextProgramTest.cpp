@@ -8,22 +8,15 @@
 #include <vector>
 
 #include "Engine/Core/CoreCalls.h"
-#include "Engine/Core/HomeModule.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/CText.h"
 #include "Engine/Display/CTextList.h"
 #include "Engine/Display/Printing.h"
 #include "Engine/Display/TextCalls.h"
-#include "Platform/Clock.h"
-#include "Platform/CommandLine.h"
-#include "Platform/EventLoop.h"
-#include "Platform/Input.h"
-#include "Platform/MessageBox.h"
-#include "Platform/PaletteDevice.h"
 #include "Platform/Window.h"
 #include "Support/RecordingPrinter.h"
-#include "Support/TempFolder.h"
 #include "WIN/COrvanApp.h"
+#include "WholeProgram.h"
 
 namespace {
 
@@ -34,43 +27,9 @@ bool AreaOf(int32_t, SRect* rect)
     return true;
 }
 
-class TextProgramTest : public ::testing::Test {
+class TextProgramTest : public wintest::WholeProgram {
 protected:
-    TextProgramTest()
-    {
-        platform::ClearEvents();
-        platform::ReleaseAllKeys();
-        platform::SetCommandLine("/LM");
-        ResetHomeModule();
-        platform::DisplayPalette() = platform::PaletteDevice();
-        mOldBoxes = platform::SetMessageBoxHandler([this](const platform::MessageRequest& r) {
-            shown.push_back(r.text);
-            return platform::MessageAnswer::Ok;
-        });
-        engine.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
-        engine.SetSoundPort(nullptr);
-        window.Create("Zaravi");
-    }
-    ~TextProgramTest() override
-    {
-        engine.Exit();
-        window.Destroy();
-        SetPrintSpotRectHook(nullptr);
-        platform::SetMessageBoxHandler(mOldBoxes);
-        platform::SetCommandLine("");
-        platform::ClearEvents();
-        platform::DisplayPalette() = platform::PaletteDevice();
-    }
-
-    testsupport::ScopedUserFolders folders;
-    platform::SteppedClock clock{5000};
-    platform::ScopedClock scopedClock{clock};
-    std::vector<std::string> shown;
-    platform::Window window;
-    COrvanApp engine;
-
-private:
-    platform::MessageBoxHandler mOldBoxes;
+    ~TextProgramTest() override { SetPrintSpotRectHook(nullptr); }
 };
 
 TEST_F(TextProgramTest, TextsAndFontsLiveFromStartUpToExitAndPrintsAreNamedAfterTheProgram)

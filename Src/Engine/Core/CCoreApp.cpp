@@ -184,6 +184,7 @@ void CCoreApp::Init()
     mInitComplete = false;
     // 5. The display lists come with the display engine.
     mIdleList = std::make_unique<CIdleList>();
+    mMovieList = std::make_unique<CMovieList>();
     // 6.
     std::srand(platform::TimeGetTime() & 0xFFFF);
     // 7.
@@ -385,6 +386,8 @@ void CCoreApp::Exit()
     }
     // 11.
     mIdleList.reset();
+    mMovieList.reset();
+    mMoviesPresent = 0;
     // 12.
     if (mNewHandlerInstalled) {
         std::set_new_handler(mPreviousNewHandler);
@@ -550,6 +553,9 @@ void CCoreApp::Tick()
     }
     // 5.
     ServiceSound();
+    // The playing movies move on to the pictures of their time.
+    if (mMovieList)
+        mMovieList->TickAll();
     // 6.
     if (!mRestoringContext)
         mDisplay->AnimateAndUpdate();
@@ -565,8 +571,11 @@ int32_t CCoreApp::KeyDown(int32_t key) { return KeyDown(key, platform::HeldModif
 
 void CCoreApp::RunAdultSectionKey()
 {
-    // Hiding movies comes with movies. The screen fades to black, the view
-    // is painted black and the colours come back at once.
+    // 1. The movies that show are hidden.
+    if (mMovieList)
+        mMovieList->HideShown();
+    // 2. The screen fades to black, the view is painted black and the
+    // colours come back at once.
     mDisplay->FadeToBlack(kModuleFadeTicks);
     mDisplay->PaintBlack();
     mDisplay->FadeFromBlack(0);

@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "Engine/Core/CMovieList.h"
 #include "Engine/Core/CNetworkInstall.h"
 #include "Engine/Core/CPoint16.h"
 #include "Engine/Core/CRect16.h"
@@ -360,6 +361,11 @@ public:
     const std::string& GetShortNameCopy() const { return mShortName; }
     CUserPrefs& GetUserPrefs() { return mUserPrefs; }
     CIdleList* GetIdleList() { return mIdleList.get(); }
+    // The open movies (null before Init and after Exit) and whether any
+    // exists; the movie player keeps both.
+    CMovieList* GetMovieList() { return mMovieList.get(); }
+    bool AreMoviesPresent() const { return mMoviesPresent != 0; }
+    void SetMoviesPresent(bool present) { mMoviesPresent = present ? 1 : 0; }
     int32_t GetScreenWidth() const { return mScreenWidth; }
     int32_t GetScreenHeight() const { return mScreenHeight; }
     bool IsBusy() const { return mBusyCount != 0; }
@@ -460,6 +466,7 @@ private:
     int16_t mModuleOriginY = 0;
     int32_t mSpotHighlighting = 0;
     std::unique_ptr<CIdleList> mIdleList;
+    std::unique_ptr<CMovieList> mMovieList;
     int32_t mScreenWidth = 0;
     int32_t mScreenHeight = 0;
     ModuleJumpTable* mModuleDescriptor = nullptr;

@@ -256,8 +256,13 @@ void CCoreApp::SaveContext()
     saved->idleList = std::move(mIdleList);
     // 6, 7. The display's lists, with fresh ones in their place.
     saved->display = mDisplay->SaveDisplayContext();
+    saved->movieList = std::move(mMovieList);
+    if (saved->movieList)
+        saved->movieList->SuspendAll(true);
     // 7.
     mIdleList = std::make_unique<CIdleList>();
+    mMovieList = std::make_unique<CMovieList>();
+    mMoviesPresent = 0;
     // 8.
     if (mSoundPort)
         mSoundPort->PurgeAllSounds();
@@ -286,6 +291,12 @@ void CCoreApp::RestoreContext()
     // 2, 3.
     std::unique_ptr<SSavedContext> saved = std::move(mSavedContext);
     mIdleList = std::move(saved->idleList);
+    // The sub-module's movies go with its list; the module's own come back.
+    mMovieList = std::move(saved->movieList);
+    if (!mMovieList)
+        mMovieList = std::make_unique<CMovieList>();
+    mMoviesPresent = mMovieList->IsEmpty() ? 0 : 1;
+    mMovieList->SuspendAll(false);
     SetCurrentModule(saved->currentModule);
     mPreviousModule = saved->previousModule;
     mSpotHighlighting = saved->spotHighlighting;

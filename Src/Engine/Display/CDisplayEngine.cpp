@@ -1,5 +1,6 @@
 #include "Engine/Display/CDisplayEngine.h"
 #include <algorithm>
+#include <vector>
 
 #include "Engine/Core/CMemChunkList.h"
 #include "Engine/Display/CDibG.h"
@@ -30,6 +31,34 @@ struct SDisplayContext : CDisplayContextState {
     }
 };
 
+// What is left of r with the holes cut out of it (the difference of
+// regions), as up to four rectangles per hole.
+std::vector<SRect> CutOut(const SRect& r, const std::vector<SRect>& holes)
+{
+    std::vector<SRect> pieces{r};
+    for (const SRect& h : holes) {
+        std::vector<SRect> next;
+        for (const SRect& p : pieces) {
+            const SRect i{std::max(p.left, h.left), std::max(p.top, h.top), std::min(p.right, h.right),
+                          std::min(p.bottom, h.bottom)};
+            if (i.left >= i.right || i.top >= i.bottom) {
+                next.push_back(p);
+                continue;
+            }
+            if (p.top < i.top)
+                next.push_back({p.left, p.top, p.right, i.top});
+            if (i.bottom < p.bottom)
+                next.push_back({p.left, i.bottom, p.right, p.bottom});
+            if (p.left < i.left)
+                next.push_back({p.left, i.top, i.left, i.bottom});
+            if (i.right < p.right)
+                next.push_back({i.right, i.top, p.right, i.bottom});
+        }
+        pieces = std::move(next);
+    }
+    return pieces;
+}
+
 } // namespace
 
 CDisplayEngine* CDisplayEngine::Current() { return gCurrent; }
@@ -50,15 +79,23 @@ CDisplayEngine::~CDisplayEngine()
         gCurrent = nullptr;
 }
 
+// The engine core and the pixel routines reach the sprite table through
+// their own ports; both follow the table in use.
+static void InstallSpriteTable(CSpriteHash* table)
+{
+    SetSpriteTablePort(table);
+    SetSpriteOriginPort(table);
+}
+
 void CDisplayEngine::MakeSpritesAndStatics()
 {
     mBackdrop.Reset();
     mStatics.reset();
     if (GetSpriteTablePort() == mSprites.get())
-        SetSpriteTablePort(nullptr);
+        InstallSpriteTable(nullptr);
     mSprites = std::make_unique<CSpriteHash>();
     mStatics = std::make_unique<CCorStaticAry>(*mSprites, [this](const SRect& r) { InvalRect(&r); });
-    SetSpriteTablePort(mSprites.get());
+    InstallSpriteTable(mSprites.get());
 }
 
 void CDisplayEngine::FreeStaticsAndSprites()
@@ -66,7 +103,7 @@ void CDisplayEngine::FreeStaticsAndSprites()
     mBackdrop.Reset();
     mStatics.reset();
     if (mSprites && GetSpriteTablePort() == mSprites.get())
-        SetSpriteTablePort(nullptr);
+        InstallSpriteTable(nullptr);
     mSprites.reset();
 }
 
@@ -241,6 +278,15 @@ void CDisplayEngine::UpdateScreen(const CDirtyRectList* rects, int16_t effect)
     // 16. The screen palette goes on the display.
     if (mScreenPalette)
         mScreenPalette->GetPalette().Realize();
+    // 17. Shown movies draw their own pictures there: no blit covers them.
+    std::vector<SRect> movies;
+    if (app && app->AreMoviesPresent() && app->GetMovieList())
+        for (size_t i = 0; i < app->GetMovieList()->GetCount(); ++i) {
+            CCoreMovie* movie = app->GetMovieList()->GetAt(i);
+            CRect16 r;
+            if (movie->IsShown() && movie->GetDestRect(&r))
+                movies.push_back(ToRect(r));
+        }
     // 18. A transition effect first; then each dirty rectangle of the work
     // page to the window, except for effect 5, which composes only.
     platform::Window* window = platform::Window::Main();
@@ -249,7 +295,8 @@ void CDisplayEngine::UpdateScreen(const CDirtyRectList* rects, int16_t effect)
         DoTransition(dc, mWorkPage, effect);
     if (effect != kComposeOnlyEffect) {
         for (const SRect& r : *mDirtyList)
-            mWorkPage.BltRect(dc, r, r);
+            for (const SRect& piece : CutOut(r, movies))
+                mWorkPage.BltRect(dc, piece, piece);
         if (window)
             window->Present();
     }
@@ -384,11 +431,11 @@ void CDisplayEngine::RestoreDisplayContext(std::unique_ptr<CDisplayContextState>
     mBackdrop.Reset();
     mStatics.reset();
     if (GetSpriteTablePort() == mSprites.get())
-        SetSpriteTablePort(nullptr);
+        InstallSpriteTable(nullptr);
     mSprites.reset();
     mSprites = std::move(saved->sprites);
     mStatics = std::move(saved->statics);
-    SetSpriteTablePort(mSprites.get());
+    InstallSpriteTable(mSprites.get());
 }
 
 void CDisplayEngine::RedrawStatics()
