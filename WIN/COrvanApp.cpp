@@ -10,6 +10,7 @@
 #include "Engine/Core/Launcher.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/PaletteFormat.h"
+#include "Engine/Display/Printing.h"
 #include "WIN/ModuleTables.h"
 #include "Engine/Media/CEngineSound.h"
 #include "Engine/Media/CMciAvi.h"
@@ -101,6 +102,7 @@ void COrvanApp::AfterInit()
     AppPrefsBlock scratch;
     GetUserPrefs().ReadAppBlock({}, &scratch);
     GetUserPrefs().SetPrintMethod(1);
+    SetPrintMode(kPrintColor);
     if (GetUserPrefs().AllowSaving())
         GetUserPrefs().Save();
 }

@@ -17,6 +17,7 @@
 #include "Engine/Core/ResFileIo.h"
 #include "Platform/Clock.h"
 #include "Platform/CommandLine.h"
+#include "Platform/Fonts.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Paths.h"
 #include "Platform/Settings.h"
@@ -277,9 +278,15 @@ void CCoreApp::Init()
     // 15.
     GetScreenSize(&mScreenWidth, &mScreenHeight);
     // 16, 17. The screen and base palettes, the two pages and the dirty
-    // list, 18 the sprite table and the static array. 19 and 21 (font,
-    // scanning highlight) come with those parts of the display engine.
+    // list, 18 the sprite table and the static array. 21 (the scanning
+    // highlight) comes with scanning.
     mDisplay->CreateScreen(mScreenWidth, mScreenHeight);
+    // 19.
+    mFontFile = GetResourcePath() + kEngineFontFile;
+    if (!platform::AddFontResource(mFontFile)) {
+        platform::Trace("Could not add font resource: BRVLFNT1.FON\n");
+        mFontFile.clear();
+    }
     mLoadedPaletteId = mDisplay->GetLoadedPaletteId();
     mRequestedPaletteId = mLoadedPaletteId;
     // 20.
@@ -370,6 +377,13 @@ void CCoreApp::Exit()
     mUserPrefs.Save();
     // 7, 9. The pages' bits, the dirty list and both palettes.
     mDisplay->DestroyScreen();
+    // 10.
+    // The file added at start-up, removed once.
+    if (!mFontFile.empty()) {
+        if (!platform::RemoveFontResource(mFontFile))
+            platform::Trace("Could not remove font resource: BRVLFNT1.FON\n");
+        mFontFile.clear();
+    }
     // 11.
     mIdleList.reset();
     mMovieList.reset();

@@ -113,6 +113,14 @@ public:
         *word = -1;
         return nullptr;
     }
+    // The defaults new text objects take (colour codes and background
+    // mode); module entry sets 0, 14 and 4.
+    virtual void SetTextDefaults(int16_t foregroundCode, int16_t backgroundCode, int16_t mode)
+    {
+        (void)foregroundCode; (void)backgroundCode; (void)mode;
+    }
+    // Deletes every text object (module exit).
+    virtual void DeleteAllTexts() {}
     // Gives a press to the first animation, static or spot under the point
     // that takes one (tolerant: up to 5 pixels off the picture counts);
     // true when one did, with what it answered.
@@ -367,6 +375,12 @@ public:
     bool IsBusy() const { return mBusyCount != 0; }
     void SetBusy(bool busy) { mBusyCount += busy ? 1 : -1; }
     void SuspendScreenUpdate() { mUpdatesSuspended = 1; }
+    // Puts the suspension back to what it was (printing's message boxes).
+    void SetUpdatesSuspended(bool suspended) { mUpdatesSuspended = suspended ? 1 : 0; }
+    // Set for the length of a print: every screen update then composes the
+    // work page without showing it.
+    void SetComposeOnly(bool on) { mComposeOnly = on ? 1 : 0; }
+    bool IsComposeOnly() const { return mComposeOnly != 0; }
     bool AreUpdatesSuspended() const { return mUpdatesSuspended != 0; }
     bool IsResourcePathFromIni() const { return mResPathFromIni != 0; }
     bool IsCreatingModule() const { return mCreatingModule != 0; }
@@ -408,6 +422,9 @@ public:
     // Where the module files built with the program are looked for first.
     // Defaults to the platform's resource folder; tests point it elsewhere.
     void SetLocalResourceFolder(const std::string& folder) { mLocalResFolder = folder; }
+
+    // The engine's font file, in the resource folder.
+    static constexpr char kEngineFontFile[] = "BRVLFNT1.FON";
 
     // The registry key and INI section the engine keeps its resource path
     // and network setting in.
@@ -506,6 +523,9 @@ private:
     int mEntryDepth = 0;
     std::string mFailure;
     std::string mLocalResFolder;
+    // The engine's font file as it was added at start-up; empty when it
+    // was not.
+    std::string mFontFile;
 };
 
 // The global application pointer every procedural engine call goes through.

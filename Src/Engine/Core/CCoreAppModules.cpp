@@ -100,10 +100,11 @@ void CCoreApp::GoToModule(int32_t module, bool notify)
     if (module != GetCurrentModule())
         mPreviousModule = GetCurrentModule();
     SetCurrentModule(module);
-    // 3. The text colours come with the text objects.
+    // 3. The animations' step delay and the text defaults.
     mBusyCount = 0;
     mDisplay->ResetAnimStepDelay();
     mSpotHighlighting = 0;
+    mDisplay->SetTextDefaults(0, 14, 4);
     // 4. The busy cursor comes with the cursor code.
     FlushEvents(0xFFFF);
     // 5.
@@ -196,9 +197,10 @@ void CCoreApp::ExitModule(bool ask)
     // 5.
     if (mSoundPort)
         mSoundPort->StopAllSounds();
-    // 6, 7. Icons and text objects come with their layers.
+    // 6, 7. Icons come with their layer.
     mDisplay->DeleteAllStatics();
     mDisplay->DeleteAllAnimations();
+    mDisplay->DeleteAllTexts();
     if (mIdleList)
         mIdleList->RemoveAll();
     // 8.

@@ -6,6 +6,8 @@
 #include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/CAnimList.h"
 #include "Engine/Display/CDibG.h"
+#include "Engine/Display/CTextList.h"
+#include "Engine/Display/TextCalls.h"
 #include "Platform/Trace.h"
 #include "Platform/Window.h"
 
@@ -19,14 +21,16 @@ CDisplayEngine* gCurrent = nullptr;
 
 // What a suspended module's display keeps.
 struct SDisplayContext : CDisplayContextState {
-    // The statics and animations go before the table whose sprites they
-    // hold.
+    // The statics, animations and texts go before the table whose sprites
+    // they hold.
     std::unique_ptr<CSpriteHash> sprites;
     std::unique_ptr<CCorStaticAry> statics;
     std::unique_ptr<CAnimList> anims;
+    std::unique_ptr<CTextList> texts;
     ~SDisplayContext() override
     {
         anims.reset();
+        texts.reset();
         statics.reset();
         sprites.reset();
     }
@@ -64,10 +68,12 @@ std::vector<SRect> CutOut(const SRect& r, const std::vector<SRect>& holes)
 
 CDisplayEngine* CDisplayEngine::Current() { return gCurrent; }
 
-CDisplayEngine::CDisplayEngine() : mAnims(std::make_unique<CAnimList>())
+CDisplayEngine::CDisplayEngine()
+    : mTexts(std::make_unique<CTextList>()), mAnims(std::make_unique<CAnimList>())
 {
     gCurrent = this;
     SetLayer(ELayer::kAnimations, &mAnimLayer);
+    SetLayer(ELayer::kTextObjects, mTexts.get());
 }
 
 void CDisplayEngine::AnimLayer::Draw(COffScreen& work, const CDirtyRectList& dirty)
@@ -78,6 +84,8 @@ void CDisplayEngine::AnimLayer::Draw(COffScreen& work, const CDirtyRectList& dir
 
 CDisplayEngine::~CDisplayEngine()
 {
+    SetLayer(ELayer::kTextObjects, nullptr);
+    mTexts.reset();
     DestroyScreen();
     FreeStaticsAndSprites();
     mAnims.reset();
@@ -273,6 +281,9 @@ void CDisplayEngine::UpdateScreen(const CDirtyRectList* rects, int16_t effect)
         return;
     if (app && !app->IsRunning())
         return; // the first paint starts the engine instead (CCoreApp)
+    // While a page is printed every update composes only.
+    if (app && app->IsComposeOnly())
+        effect = kComposeOnlyEffect;
     mUpdating = true;
     struct Done {
         bool& flag;
@@ -431,6 +442,9 @@ std::unique_ptr<CDisplayContextState> CDisplayEngine::SaveDisplayContext()
     saved->statics = std::move(mStatics);
     saved->sprites = std::move(mSprites);
     mAnims = std::make_unique<CAnimList>();
+    saved->texts = std::move(mTexts);
+    mTexts = std::make_unique<CTextList>();
+    SetLayer(ELayer::kTextObjects, mTexts.get());
     MakeSpritesAndStatics();
     return saved;
 }
@@ -440,8 +454,15 @@ void CDisplayEngine::RestoreDisplayContext(std::unique_ptr<CDisplayContextState>
     auto* saved = dynamic_cast<SDisplayContext*>(state.get());
     if (!saved || !saved->sprites || !saved->statics)
         return;
-    // The sub-module's animations, statics, backdrop and sprites go.
+    // The sub-module's animations, texts, statics, backdrop and sprites go.
     mAnims.reset();
+    if (saved->texts) {
+        SetLayer(ELayer::kTextObjects, nullptr);
+        mTexts = std::move(saved->texts);
+        SetLayer(ELayer::kTextObjects, mTexts.get());
+    } else if (mTexts) {
+        mTexts->DeleteAll();
+    }
     mBackdrop.Reset();
     mStatics.reset();
     if (GetSpriteTablePort() == mSprites.get())
@@ -475,6 +496,31 @@ bool CDisplayEngine::Click(int target, const CPoint16& point, bool tolerant, int
     return taken;
 }
 
+CText* CDisplayEngine::TextHit(const CPoint16& point, int16_t* word)
+{
+    int32_t n = -1;
+    CText* text = mTexts ? mTexts->HitTest({point.x, point.y}, &n) : nullptr;
+    // A bullet alone is no word to click.
+    if (text && text->CountWords() < 1) {
+        text = nullptr;
+        n = -1;
+    }
+    if (word)
+        *word = static_cast<int16_t>(n);
+    return text;
+}
+
+void CDisplayEngine::SetTextDefaults(int16_t foregroundCode, int16_t backgroundCode, int16_t mode)
+{
+    SetDefaultTextColors(foregroundCode, backgroundCode, mode);
+}
+
+void CDisplayEngine::DeleteAllTexts()
+{
+    if (mTexts)
+        mTexts->DeleteAll();
+}
+
 bool CDisplayEngine::FindAt(int target, const CPoint16& point, intptr_t* value)
 {
     if (target == kAnimation) {
@@ -482,6 +528,12 @@ bool CDisplayEngine::FindAt(int target, const CPoint16& point, intptr_t* value)
         if (anim && value)
             *value = reinterpret_cast<intptr_t>(anim);
         return anim != nullptr;
+    }
+    if (target == kText) {
+        CText* text = mTexts ? mTexts->FindAt({point.x, point.y}) : nullptr;
+        if (text && value)
+            *value = reinterpret_cast<intptr_t>(text);
+        return text != nullptr;
     }
     if (target != kStatic || !mStatics)
         return false;

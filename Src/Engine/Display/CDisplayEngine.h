@@ -23,6 +23,7 @@
 #include "Engine/Display/CTransitions.h"
 
 class CAnimList;
+class CTextList;
 
 // One moving layer of the composition: it draws those of its objects that
 // meet the dirty list, only inside the dirty rectangles, into the work page.
@@ -79,6 +80,9 @@ public:
     void RedrawStatics() override;
     bool Click(int target, const CPoint16& point, bool tolerant, int16_t* result) override;
     bool FindAt(int target, const CPoint16& point, intptr_t* value) override;
+    CText* TextHit(const CPoint16& point, int16_t* word) override;
+    void SetTextDefaults(int16_t foregroundCode, int16_t backgroundCode, int16_t mode) override;
+    void DeleteAllTexts() override;
 
     // ---- layers ----
     // Puts a layer at its place (null: none there); not owned.
@@ -89,6 +93,8 @@ public:
     CSpriteHash* GetSpriteTable() { return mSprites.get(); }
     CCorStaticAry* GetStaticArray() { return mStatics.get(); }
     CCorStatic& GetBackdropStatic() { return mBackdrop; }
+    // The text objects, the text layer of the composition.
+    CTextList* GetTextList() { return mTexts.get(); }
 
     // ---- animations ----
     CAnimList* GetAnimList() { return mAnims.get(); }
@@ -148,6 +154,7 @@ private:
     std::unique_ptr<CSpriteHash> mSprites;
     std::unique_ptr<CCorStaticAry> mStatics;
     CCorStatic mBackdrop;
+    std::unique_ptr<CTextList> mTexts;
     std::array<CDisplayLayer*, static_cast<size_t>(ELayer::kCount)> mLayers{};
     // The animations hold sprites of the table: they go first.
     std::unique_ptr<CAnimList> mAnims;
