@@ -2,6 +2,9 @@
 
 #include "Engine/Display/SpriteFormat.h"
 #include "Platform/Files.h"
+#include "Tools/FontSheetKind.h"
+#include "Tools/MovieKind.h"
+#include "Tools/AnimKind.h"
 #include "Tools/PictureKind.h"
 #include "Tools/PaletteKind.h"
 #include "Tools/SpotKind.h"
@@ -22,7 +25,7 @@ std::map<std::string, KindBuilder>& Kinds();
 // Kinds whose format has a compressed form of its own.
 std::set<std::string>& SelfCompressingKinds()
 {
-    static std::set<std::string> kinds = {"picture"};
+    static std::set<std::string> kinds = {"picture", "font-sheet"};
     return kinds;
 }
 
@@ -197,6 +200,12 @@ std::map<std::string, KindBuilder>& Kinds()
         {"spot", BuildSpot},
         {"spots", BuildSpotGroup},
         {"cursor", BuildCursor},
+        {"font-sheet", BuildFontSheetResource},
+        {"font-chars", BuildFontCharsResource},
+        {"movie", BuildMovieName},
+        {"script", BuildScript},
+        {"cues", BuildCues},
+        {"preload", BuildPreload},
     };
     return kinds;
 }

@@ -19,6 +19,7 @@
 #include "Platform/FontFile.h"
 #include "Platform/Files.h"
 #include "Platform/Fonts.h"
+#include "Tools/GlyphRaster.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -147,148 +148,9 @@ std::vector<bool> ParseChars(const std::string& list)
     return wanted;
 }
 
-// One glyph as FreeType drew it, before it is placed in the cell.
-struct Raster {
-    int advance = 0;
-    int left = 0;
-    int top = 0;  // rows above the baseline
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> ink;  // width * height, 1 = ink
-};
-
-class Rasteriser {
-public:
-    Rasteriser(FT_Library library, const fs::path& file, bool light) : mLight(light)
-    {
-        if (FT_New_Face(library, file.c_str(), 0, &mFace) != 0)
-            Die("FreeType cannot open " + file.string());
-    }
-    ~Rasteriser() { FT_Done_Face(mFace); }
-    Rasteriser(const Rasteriser&) = delete;
-    Rasteriser& operator=(const Rasteriser&) = delete;
-
-    bool Has(uint32_t unicode) const { return FT_Get_Char_Index(mFace, unicode) != 0; }
-
-    void SetPixels(int ppem)
-    {
-        if (FT_Set_Pixel_Sizes(mFace, 0, FT_UInt(ppem)) != 0)
-            Die("FreeType cannot set the pixel size " + std::to_string(ppem));
-        mPpem = ppem;
-    }
-
-    Raster Draw(uint32_t unicode)
-    {
-        const FT_UInt index = FT_Get_Char_Index(mFace, unicode);
-        const FT_Int32 load = mLight ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_MONO;
-        if (FT_Load_Glyph(mFace, index, load) != 0 ||
-            FT_Render_Glyph(mFace->glyph, mLight ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
-            Die("FreeType cannot draw U+" + std::to_string(unicode));
-        const FT_GlyphSlot slot = mFace->glyph;
-        const FT_Bitmap& b = slot->bitmap;
-        Raster r;
-        r.advance = int((slot->advance.x + 32) >> 6);
-        r.left = slot->bitmap_left;
-        r.top = slot->bitmap_top;
-        r.width = int(b.width);
-        r.height = int(b.rows);
-        r.ink.assign(size_t(r.width) * size_t(r.height), 0);
-        for (int y = 0; y < r.height; ++y) {
-            const uint8_t* row = b.buffer + ptrdiff_t(y) * b.pitch;
-            for (int x = 0; x < r.width; ++x) {
-                const bool ink = b.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x / 8] >> (7 - x % 8)) & 1 : row[x] >= 128;
-                r.ink[size_t(y) * size_t(r.width) + size_t(x)] = ink;
-            }
-        }
-        Trim(r);
-        return r;
-    }
-
-    int Ppem() const { return mPpem; }
-    double UnitsPerEm() const { return mFace->units_per_EM; }
-    // Ascender to descender in font units: the line the face was drawn on.
-    double DesignLine() const { return double(mFace->ascender - mFace->descender); }
-    // The space between lines the face's designer asked for, in pixels.
-    int LineGap() const
-    {
-        const FT_Size_Metrics& m = mFace->size->metrics;
-        return std::max(0, int((m.height - (m.ascender - m.descender) + 32) >> 6));
-    }
-
-private:
-    // Drops empty rows and columns at the edges so that each bitmap is only
-    // as large as its ink.
-    static void Trim(Raster& r)
-    {
-        int x0 = r.width, x1 = -1, y0 = r.height, y1 = -1;
-        for (int y = 0; y < r.height; ++y)
-            for (int x = 0; x < r.width; ++x)
-                if (r.ink[size_t(y) * size_t(r.width) + size_t(x)]) {
-                    x0 = std::min(x0, x);
-                    x1 = std::max(x1, x);
-                    y0 = std::min(y0, y);
-                    y1 = std::max(y1, y);
-                }
-        if (x1 < 0) {
-            r.width = r.height = 0;
-            r.left = r.top = 0;
-            r.ink.clear();
-            return;
-        }
-        Raster t = r;
-        t.width = x1 - x0 + 1;
-        t.height = y1 - y0 + 1;
-        t.left = r.left + x0;
-        t.top = r.top - y0;
-        t.ink.assign(size_t(t.width) * size_t(t.height), 0);
-        for (int y = 0; y < t.height; ++y)
-            for (int x = 0; x < t.width; ++x)
-                t.ink[size_t(y) * size_t(t.width) + size_t(x)] = r.ink[size_t(y + y0) * size_t(r.width) + size_t(x + x0)];
-        r = std::move(t);
-    }
-
-    FT_Face mFace = nullptr;
-    bool mLight = false;
-    int mPpem = 0;
-};
-
-void EraseRow(Raster& r, int row)
-{
-    r.ink.erase(r.ink.begin() + ptrdiff_t(row) * r.width, r.ink.begin() + ptrdiff_t(row + 1) * r.width);
-    --r.height;
-}
-
-bool BlankRow(const Raster& r, int row)
-{
-    for (int x = 0; x < r.width; ++x)
-        if (r.ink[size_t(row) * size_t(r.width) + size_t(x)])
-            return false;
-    return true;
-}
-
-// Keeps a glyph inside the cell: a mark standing too high above a capital
-// first loses the empty rows between it and the letter (coming down onto
-// it, as bitmap faces draw accented capitals), and only then its top rows;
-// what hangs too low loses its bottom rows.
-void FitToCell(Raster& r, int ascent, int descent, int capHeight)
-{
-    for (int row = 0; r.top > ascent && row < r.height && r.top - row > capHeight;) {
-        if (BlankRow(r, row)) {
-            EraseRow(r, row);
-            --r.top;
-        } else {
-            ++row;
-        }
-    }
-    while (r.height > 0 && r.top > ascent) {
-        EraseRow(r, 0);
-        --r.top;
-    }
-    while (r.height > 0 && r.height - r.top > descent)
-        EraseRow(r, r.height - 1);
-    if (r.height == 0)
-        r.width = 0;
-}
+using glyphraster::Raster;
+using glyphraster::Rasteriser;
+using glyphraster::FitToCell;
 
 FontGlyph ToGlyph(uint8_t code, const Raster& r, int ascent)
 {
@@ -625,8 +487,13 @@ int Sample(int argc, char** argv)
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "build")
-        return Build(argc, argv);
+    if (mode == "build") {
+        try {
+            return Build(argc, argv);
+        } catch (const glyphraster::RasterError& error) {
+            Die(error.what());
+        }
+    }
     if (mode == "sample")
         return Sample(argc, argv);
     std::fprintf(stderr,

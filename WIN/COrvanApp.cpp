@@ -1,5 +1,6 @@
 #include "WIN/COrvanApp.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Engine/Core/CUserPrefs.h"
@@ -9,8 +10,10 @@
 #include "Engine/Core/Launcher.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/PaletteFormat.h"
+#include "Engine/Display/Printing.h"
 #include "WIN/ModuleTables.h"
 #include "Engine/Media/CEngineSound.h"
+#include "Engine/Media/CMciAvi.h"
 #include "Engine/Media/SoundInterface.h"
 #include "Platform/EventLoop.h"
 #include "Platform/Trace.h"
@@ -50,9 +53,21 @@ private:
     CEngineSound& mSound;
 };
 
+// The intro's movie calls on the engine's movie player.
+class CEngineIntroMovies final : public CIntroMovies {
+public:
+    bool MovieExists(int16_t id) override { return ::MovieExists(id); }
+    void* NewMovie(int16_t x, int16_t y, int16_t id) override { return ::NewMovie(x, y, id); }
+    int32_t MovieDuration(void* movie) override { return ::MovieDuration(static_cast<CMciAvi*>(movie)); }
+    void MovieStart(void* movie) override { ::MovieStart(static_cast<CMciAvi*>(movie)); }
+    int32_t MovieGetTime(void* movie) override { return ::MovieGetTime(static_cast<CMciAvi*>(movie)); }
+    void KillMovie(void* movie) override { ::KillMovie(static_cast<CMciAvi*>(movie)); }
+};
+
 COrvanApp::COrvanApp()
     : mSound(std::make_unique<CEngineSound>(*this)), mSoundPort(std::make_unique<CProgramSoundPort>(*mSound)),
-      mDisplayEngine(std::make_unique<CDisplayEngine>())
+      mDisplayEngine(std::make_unique<CDisplayEngine>()), mEngineMovies(std::make_unique<CEngineIntroMovies>()),
+      mMovies(mEngineMovies.get())
 {
     SetSoundPort(mSoundPort.get());
     SetDisplayPort(mDisplayEngine.get());
@@ -75,6 +90,8 @@ COrvanApp::~COrvanApp()
     SetTickSource(nullptr);
 }
 
+void COrvanApp::SetIntroMovies(CIntroMovies* movies) { mMovies = movies ? movies : mEngineMovies.get(); }
+
 const char* COrvanApp::GetTitle()
 {
     const char* title = LoadStringResource(kIdsAppTitle);
@@ -88,6 +105,7 @@ void COrvanApp::AfterInit()
     AppPrefsBlock scratch;
     GetUserPrefs().ReadAppBlock({}, &scratch);
     GetUserPrefs().SetPrintMethod(1);
+    SetPrintMode(kPrintColor);
     if (GetUserPrefs().AllowSaving())
         GetUserPrefs().Save();
 }
@@ -128,13 +146,16 @@ void COrvanApp::PlayIntro()
         return;
     if (!mMovies || !mMovies->MovieExists(kIntroMovie))
         return;
-    // 3.
-    mSound->Manager().SetDriverOwnership(0);
+    // 3. The sound driver is not given away: the movie's sound plays
+    // through our own mixer, on the driver the program holds.
     // 4.
     void* movie = mMovies->NewMovie(kIntroX, kIntroY, kIntroMovie);
     if (movie) {
         const int32_t duration = mMovies->MovieDuration(movie);
         mMovies->MovieStart(movie);
+        // However the movie reports its time, the intro lasts no longer
+        // than the movie's length and the stall limit together.
+        const uint32_t lastTick = TickCount() + static_cast<uint32_t>(std::max(duration, 0) / 10) + kIntroStallLimit;
         // 5. Until it starts; a movie that never starts must not hold the
         // program, so the wait has an end.
         bool skip = false;
@@ -156,7 +177,9 @@ void COrvanApp::PlayIntro()
             if (TakeClick() || platform::IsQuitPending())
                 break;
             const int32_t now = mMovies->MovieGetTime(movie);
-            if (now >= duration || now == 0)
+            // A repeating movie that has wrapped round to its start has
+            // ended as surely as one that reads 0.
+            if (now >= duration || now == 0 || now < time || Reached(lastTick))
                 break;
             if (now != time) {
                 time = now;
@@ -168,7 +191,6 @@ void COrvanApp::PlayIntro()
         // 7.
         mMovies->KillMovie(movie);
     }
-    mSound->Manager().SetDriverOwnership(1);
 }
 
 void FadeScreenToBlack(int16_t ticks)

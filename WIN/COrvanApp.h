@@ -10,8 +10,8 @@ class CDisplayEngine;
 class CEngineSound;
 class CProgramSoundPort;
 
-// The movie calls the intro uses. The movie engine connects them
-// (COrvanApp::SetIntroMovies); without them there is no intro.
+// The movie calls the intro uses: the engine's movie player, unless a
+// test puts others in their place (COrvanApp::SetIntroMovies).
 class CIntroMovies {
 public:
     virtual ~CIntroMovies() = default;
@@ -50,7 +50,8 @@ public:
     bool GetUserNameAndPath(char* name, int nameSize, char* folder, int folderSize) override;
     void GetScreenSize(int32_t* width, int32_t* height) override;
 
-    void SetIntroMovies(CIntroMovies* movies) { mMovies = movies; }
+    // Null puts the engine's movie player back.
+    void SetIntroMovies(CIntroMovies* movies);
     // The intro's movie resource and where it plays.
     static constexpr int16_t kIntroMovie = 100;
     static constexpr int16_t kIntroX = 120;
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<CEngineSound> mSound;
     std::unique_ptr<CProgramSoundPort> mSoundPort;
     std::unique_ptr<CDisplayEngine> mDisplayEngine;
+    std::unique_ptr<CIntroMovies> mEngineMovies;
     CIntroMovies* mMovies = nullptr;
 };
 

@@ -10,8 +10,10 @@
 #include "Engine/Core/CUserPrefs.h"
 #include "Engine/Core/FileHelpers.h"
 #include "Engine/Core/PrefsHost.h"
+#include "Engine/Display/Printing.h"
 #include "Platform/Trace.h"
 #include "Platform/MessageBox.h"
+#include "Platform/Printer.h"
 #include "Platform/Settings.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/VirtualKeys.h"
@@ -137,7 +139,7 @@ bool CTlxApp::InitInstance()
     mFrame->ShowWindow();
     // A newly shown main window makes the program the active one.
     mFrame->OnActivateApp(true);
-    // 7. Printing comes with the printing code; no default printer exists yet.
+    // 7. The page is laid out landscape (the printer back end's pages are).
     // 8.
     SetDefaultPrinterFromIni();
     return true;
@@ -289,9 +291,11 @@ void SetDefaultPrinterFromIni()
     if (chosen)
         return;
     record.printMode = 1;
+    SetPrintMode(1);
     // The framework's default printer settings do not exist here; the
-    // device mode stays empty. The platform profile's printer entry:
-    std::string device = platform::IniFile::Named("WIN.INI").GetString("windows", "device", ",,,");
+    // device mode stays empty. The platform's default printer entry (the
+    // user's WIN.INI, else the printing system's default printer):
+    std::string device = platform::GetPrintBackEnd().DefaultDevice();
     if (device.size() > 80)
         device.resize(80);
     auto comma = device.find(',');

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Engine/Core/CCoreApp.h"
+#include "Engine/Media/CMciAvi.h"
 #include "Platform/EventLoop.h"
 #include "Platform/Window.h"
 
@@ -28,9 +29,10 @@ void CTrellisView::OnInitialUpdate()
 
 void CTrellisView::OnDraw()
 {
-    // Movies repaint their own frames once the movie layer exists.
     if (CCoreApp* app = GetCoreApp())
         app->SafePaint();
+    // Then the shown movies draw their pictures again.
+    CMciAvi::DispatchOwnerMessage(GetMovieView(), CMciAvi::kWmPaint, 0, 0);
 }
 
 SWindowSize CTrellisView::GetDesiredWindowSize()
@@ -74,14 +76,18 @@ void CTrellisView::OnDestroy()
     struct KillTimerAfterwards {
         ~KillTimerAfterwards() { platform::KillTimer(kTimerId); }
     } killTimer;
+    // The movies close with the view.
+    CMciAvi::DispatchOwnerMessage(GetMovieView(), CMciAvi::kWmDestroy, 0, 0);
     if (CCoreApp* app = GetCoreApp())
         app->SafeExit();
 }
 
 bool CTrellisView::OnEraseBkgnd()
 {
-    // Playing movies would flicker; until the movie layer exists the view
-    // is simply cleared to black.
+    // While movies are open the view is not cleared: they would flicker.
+    if (CCoreApp* app = GetCoreApp())
+        if (app->GetMovieList() && !app->GetMovieList()->IsEmpty())
+            return true;
     if (platform::Window* w = platform::Window::Main())
         std::memset(w->Pixels(), 0, static_cast<size_t>(w->Width()) * w->Height());
     return true;

@@ -15,6 +15,8 @@
 
 #include "Platform/Settings.h"
 
+#include "FuzzFolders.h"
+
 namespace fuzzsupport {
 
 struct SettingsOp {
@@ -46,6 +48,25 @@ inline std::vector<SettingsOp> ReadScript(const uint8_t* data, size_t size, size
         ops.push_back(std::move(op));
     }
     used = at;
+    return ops;
+}
+
+// The file a target works on: `name` in a folder of the target's own below
+// the user folders, made on first use.
+inline std::filesystem::path SettingsFile(const std::string& folder, const std::string& name)
+{
+    const std::filesystem::path p = UserFolders() / folder;
+    std::filesystem::create_directories(p);
+    return p / name;
+}
+
+// One input: the script of changes read from its front, the rest written
+// as the file at `path`.
+inline std::vector<SettingsOp> TakeInput(const std::filesystem::path& path, const uint8_t* data, size_t size)
+{
+    size_t used = 0;
+    std::vector<SettingsOp> ops = ReadScript(data, size, used);
+    WriteBytes(path, data + used, size - used);
     return ops;
 }
 
@@ -110,6 +131,15 @@ inline Snapshot TakeSnapshot(const platform::IniFile& file, size_t limit = 48)
         }
     }
     return snapshot;
+}
+
+// A `touched` for CheckUnchanged that names one value: `key` of `section`.
+// The two names must outlive it.
+inline auto OnlyValue(const std::string& section, const std::string& key)
+{
+    return [&section, &key](const std::string& s, const std::string& k) {
+        return SameName(s, section) && SameName(k, key);
+    };
 }
 
 // Every value of the snapshot that `touched` says nothing about reads as

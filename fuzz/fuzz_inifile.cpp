@@ -11,7 +11,6 @@
 
 #include "Platform/Settings.h"
 
-#include "FuzzFolders.h"
 #include "SettingsCheck.h"
 
 namespace fs = std::filesystem;
@@ -47,16 +46,8 @@ void ReadEverything(const platform::IniFile& file)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const fs::path folder = [] {
-        fs::path p = UserFolders() / "ini";
-        fs::create_directories(p);
-        return p;
-    }();
-    const fs::path path = folder / "test.ini";
-
-    size_t used = 0;
-    const std::vector<SettingsOp> ops = ReadScript(data, size, used);
-    WriteBytes(path, data + used, size - used);
+    static const fs::path path = SettingsFile("ini", "test.ini");
+    const std::vector<SettingsOp> ops = TakeInput(path, data, size);
 
     platform::IniFile file(path);
     ReadEverything(file);
@@ -73,9 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const auto now = file.Lookup(section, key);
             if (!now || *now != ReadBack(op.value))
                 Fail("a written value does not read back", section, key);
-            CheckUnchanged(file, before, [&](const std::string& s, const std::string& k) {
-                return SameName(s, section) && SameName(k, key);
-            });
+            CheckUnchanged(file, before, OnlyValue(section, key));
             break;
         }
         case 2: { // delete a value
@@ -83,9 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 continue;
             if (file.Lookup(section, key))
                 Fail("a deleted value is still there", section, key);
-            CheckUnchanged(file, before, [&](const std::string& s, const std::string& k) {
-                return SameName(s, section) && SameName(k, key);
-            });
+            CheckUnchanged(file, before, OnlyValue(section, key));
             break;
         }
         default: { // delete a section

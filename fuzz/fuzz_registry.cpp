@@ -10,7 +10,6 @@
 
 #include "Platform/Settings.h"
 
-#include "FuzzFolders.h"
 #include "SettingsCheck.h"
 
 namespace fs = std::filesystem;
@@ -35,16 +34,8 @@ uint32_t Number(const std::string& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const fs::path folder = [] {
-        fs::path p = UserFolders() / "registry";
-        fs::create_directories(p);
-        return p;
-    }();
-    const fs::path path = folder / "registry.ini";
-
-    size_t used = 0;
-    const std::vector<SettingsOp> ops = ReadScript(data, size, used);
-    WriteBytes(path, data + used, size - used);
+    static const fs::path path = SettingsFile("registry", "registry.ini");
+    const std::vector<SettingsOp> ops = TakeInput(path, data, size);
 
     platform::Registry registry(path);
     platform::IniFile file(path); // the same file, to list what it holds
@@ -61,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const Snapshot before = TakeSnapshot(file);
         const std::string key = Pick(file.Sections(), op.section, kKeys);
         const std::string value = Pick(file.Keys(key), op.key, kValues);
-        auto onlyThis = [&](const std::string& k, const std::string& v) { return SameName(k, key) && SameName(v, value); };
         switch (op.kind % 3) {
         case 0: {
             if (!registry.SetString(key, value, op.value))
@@ -93,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (op.kind % 3 != 2 && !registry.KeyExists(key))
             Fail("a key written to does not exist", key, value);
-        CheckUnchanged(file, before, onlyThis);
+        CheckUnchanged(file, before, OnlyValue(key, value));
         CheckFolderHoldsOnly(path);
     }
     return 0;

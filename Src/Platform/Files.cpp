@@ -271,16 +271,16 @@ size_t RemoveStaleWrites(const std::filesystem::path& folder, const std::functio
 
 void RemoveStaleWritesOnce(const std::filesystem::path& path)
 {
-    // Never destroyed: the framework application's preferences are written
-    // by a static destructor at the very end, after function statics made
-    // later would already be gone.
-    static std::mutex& guard = *new std::mutex;
-    static std::set<std::string>& done = *new std::set<std::string>;
+    // Never destroyed: the program's static application objects write their
+    // settings from their destructors, which run after function statics
+    // made later than them are gone.
+    static auto* guard = new std::mutex;
+    static auto* done = new std::set<std::string>;
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     {
-        std::lock_guard<std::mutex> lock(guard);
-        if (!done.insert((ec ? path : absolute).lexically_normal().string()).second)
+        std::lock_guard<std::mutex> lock(*guard);
+        if (!done->insert((ec ? path : absolute).lexically_normal().string()).second)
             return;
     }
     const std::string target = path.filename().string();

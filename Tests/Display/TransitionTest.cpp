@@ -99,6 +99,25 @@ protected:
                 work.SetPixelXY(x, y, New(x, y));
     }
 
+    // A 640 x 480 page saved for the dissolve: the old picture, or one of
+    // a single value (neither picture).
+    void SaveOldPicture()
+    {
+        COffScreen old;
+        old.Create(640, 480, nullptr);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                old.SetPixelXY(x, y, Old(x, y));
+        transitions.SaveWorkPage(old);
+    }
+    void SaveFlatPage()
+    {
+        COffScreen old;
+        old.Create(640, 480, nullptr);
+        old.FillBits(3);
+        transitions.SaveWorkPage(old);
+    }
+
     // Runs the effect on `screen`; `onFrame` sees every frame presented.
     bool Run(GuardedScreen& screen, int16_t effect, CDirtyRectList* dirty = nullptr,
              CTransitions::SFade fade = {})
@@ -139,12 +158,7 @@ TEST_F(TransitionTest, EveryEffectEndsWithTheWholeNewPageOnTheScreen)
         if (effect == kScreenFade) {
             // The old picture as the saved page, the new one composed over it.
             MakeWork(640, 480);
-            COffScreen old;
-            old.Create(640, 480, nullptr);
-            for (int y = 0; y < 480; ++y)
-                for (int x = 0; x < 640; ++x)
-                    old.SetPixelXY(x, y, Old(x, y));
-            transitions.SaveWorkPage(old);
+            SaveOldPicture();
         }
         CDirtyRectList dirty;
         dirty.Add({0, 0, 640, 480});
@@ -244,6 +258,21 @@ TEST_F(TransitionTest, ALateMachineWipesInWiderColumnsAndFinishesAsSoon)
     EXPECT_TRUE(screen.ShowsPage(work));
 }
 
+// Whether every `rowStep`th row of the screen shows what `want` gives for
+// each pixel, `p` pixels into an effect; the first pixel that does not is
+// reported.
+template <class Want>
+bool ShowsAfter(const GuardedScreen& s, int p, int rowStep, Want want)
+{
+    for (int y = 0; y < 480; y += rowStep)
+        for (int x = 0; x < 640; ++x)
+            if (s.At(x, y) != want(x, y)) {
+                ADD_FAILURE() << "after " << p << " pixels, at " << x << "," << y;
+                return false;
+            }
+    return true;
+}
+
 TEST_F(TransitionTest, PushesMoveTheOldPictureOutAsTheNewOneEnters)
 {
     for (bool right : {true, false}) {
@@ -258,20 +287,13 @@ TEST_F(TransitionTest, PushesMoveTheOldPictureOutAsTheNewOneEnters)
                 return;
             }
             p += 8;
-            for (int y = 0; y < 480 && checked; y += 13)
-                for (int x = 0; x < 640 && checked; ++x) {
-                    uint8_t want;
-                    if (x >= kW)
-                        want = Old(x, y); // the right strips wait for the end
-                    else if (right)
-                        want = x < p ? New(kW - p + x, y) : Old(x - p, y);
-                    else
-                        want = x >= kW - p ? New(x - (kW - p), y) : Old(x + p, y);
-                    if (s.At(x, y) != want) {
-                        ADD_FAILURE() << "after " << p << " pixels, at " << x << "," << y;
-                        checked = false;
-                    }
-                }
+            checked = checked && ShowsAfter(s, p, 13, [&](int x, int y) {
+                if (x >= kW)
+                    return Old(x, y); // the right strips wait for the end
+                if (right)
+                    return x < p ? New(kW - p + x, y) : Old(x - p, y);
+                return x >= kW - p ? New(x - (kW - p), y) : Old(x + p, y);
+            });
         };
         EXPECT_TRUE(Run(screen, right ? kScreenPushRight : kScreenPushLeft));
         EXPECT_EQ(p, -1);
@@ -293,18 +315,14 @@ TEST_F(TransitionTest, SlidesMoveOnlyTheNewPictureOverTheOldOne)
             if (p >= kW)
                 return;
             p += 2;
-            for (int y = 0; y < 480 && checked; y += 29)
-                for (int x = 0; x < 640 && checked; ++x) {
-                    uint8_t want = Old(x, y);
-                    if (x < kW && right && x < p)
-                        want = New(kW - p + x, y);
-                    else if (x < kW && !right && x >= kW - p)
-                        want = New(x - (kW - p), y);
-                    if (s.At(x, y) != want) {
-                        ADD_FAILURE() << "after " << p << " pixels, at " << x << "," << y;
-                        checked = false;
-                    }
-                }
+            checked = checked && ShowsAfter(s, p, 29, [&](int x, int y) {
+                uint8_t want = Old(x, y);
+                if (x < kW && right && x < p)
+                    want = New(kW - p + x, y);
+                else if (x < kW && !right && x >= kW - p)
+                    want = New(x - (kW - p), y);
+                return want;
+            });
         };
         EXPECT_TRUE(Run(screen, right ? kScreenSlideRight : kScreenSlideLeft));
         // Untimed: 319 steps of 2 pixels with no wait between them.
@@ -410,12 +428,7 @@ protected:
     DissolveTest()
     {
         // The old picture is what was saved; the new one is then composed.
-        COffScreen old;
-        old.Create(640, 480, nullptr);
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x)
-                old.SetPixelXY(x, y, Old(x, y));
-        transitions.SaveWorkPage(old);
+        SaveOldPicture();
     }
 
     // Counts, per pixel, how often a frame changed it, and what each frame
@@ -581,10 +594,7 @@ TEST_F(DissolveTest, OddFadeSettingsStillEndWithTheNewPicture)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steps);
         GuardedScreen screen(640, 480);
-        COffScreen old;
-        old.Create(640, 480, nullptr);
-        old.FillBits(3);
-        transitions.SaveWorkPage(old);
+        SaveFlatPage();
         frames.clear();
         CDirtyRectList dirty;
         dirty.Add({0, 0, 640, 480});
@@ -608,10 +618,7 @@ TEST_F(TransitionTest, AClosingProgramEndsTheTransitionWithTheNewPageShown)
             platform::ClearEvents();
             GuardedScreen screen(640, 480);
             frames.clear();
-            COffScreen old;
-            old.Create(640, 480, nullptr);
-            old.FillBits(3);
-            transitions.SaveWorkPage(old);
+            SaveFlatPage();
             onFrame = [&](GuardedScreen&) {
                 if (frames.size() != 3)
                     return;
@@ -679,10 +686,7 @@ TEST_F(TransitionTest, WithoutAScreenNothingIsWaitedFor)
     const int16_t effects[] = {1, 2, 3, 4, 7, 8, 9, 10, -1, -2};
     for (int16_t effect : effects) {
         SCOPED_TRACE(effect);
-        COffScreen old;
-        old.Create(640, 480, nullptr);
-        old.FillBits(3);
-        transitions.SaveWorkPage(old);
+        SaveFlatPage();
         CTransitions::SScreen none;
         CDirtyRectList dirty;
         dirty.Add({0, 0, 640, 480});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/Core/CCoreApp.h"
+#include "PlainApp.h"
 #include "Platform/Clock.h"
 #include "Platform/EventLoop.h"
 
@@ -122,25 +123,6 @@ public:
     int asked = 0;
 };
 
-class WaitApp : public CCoreApp {
-public:
-    ~WaitApp() override { Exit(); }
-    const char* GetShortName() override { return "Zaravi"; }
-    const char* GetTitle() override { return "Test Lab"; }
-    const char* GetVersion() override { return "1.01"; }
-    void AfterInit() override {}
-    void BeforeExit() override {}
-    ModuleJumpTable* ApplicationJumpTable(unsigned) override { return nullptr; }
-    void Quit() override {}
-    int16_t RunAdultSection() override { return 1; }
-    bool GetUserNameAndPath(char*, int, char*, int) override { return false; }
-    void GetScreenSize(int32_t* w, int32_t* h) override
-    {
-        *w = 640;
-        *h = 480;
-    }
-};
-
 class WaitForSounds : public ::testing::Test {
 protected:
     void SetUp() override
@@ -155,7 +137,7 @@ protected:
     }
     platform::SteppedClock clock{100000};
     platform::ScopedClock installed{clock};
-    WaitApp app;
+    coretest::PlainApp app;
     CountedSounds sounds;
 };
 

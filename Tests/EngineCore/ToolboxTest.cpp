@@ -16,6 +16,7 @@
 #include "Platform/KeyboardState.h"
 #include "Platform/MessageBox.h"
 #include "Platform/VirtualKeys.h"
+#include "PlainApp.h"
 #include "RscTestSprites.h"
 #include "Support/TempFolder.h"
 
@@ -94,32 +95,13 @@ TEST(ToolboxSprites, SizesComeFromTheSpriteTable)
     EXPECT_EQ(GetSpriteHeight(-5), 0);
 }
 
-class PrefsApp : public CCoreApp {
-public:
-    ~PrefsApp() override { Exit(); }
-    const char* GetShortName() override { return "Zaravi"; }
-    const char* GetTitle() override { return "Test Lab"; }
-    const char* GetVersion() override { return "1.01"; }
-    void AfterInit() override {}
-    void BeforeExit() override {}
-    ModuleJumpTable* ApplicationJumpTable(unsigned) override { return nullptr; }
-    void Quit() override {}
-    int16_t RunAdultSection() override { return 1; }
-    bool GetUserNameAndPath(char*, int, char*, int) override { return false; }
-    void GetScreenSize(int32_t* w, int32_t* h) override
-    {
-        *w = 640;
-        *h = 480;
-    }
-};
-
 TEST(ToolboxPrefs, GetUserPrefsPathIsTheEnginesPreferenceFolderWhenItFits)
 {
     char out[512] = "stale";
     EXPECT_EQ(GetUserPrefsPath(out, sizeof out), 0) << "no engine";
     EXPECT_STREQ(out, "");
     testsupport::ScopedUserFolders folders;
-    PrefsApp app;
+    coretest::PlainApp app;
     const std::string folder = app.GetUserPrefs().PrefsFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(GetUserPrefsPath(out, sizeof out), 1);

@@ -21,6 +21,14 @@ protected:
     SCircuitState* State() { return mAnalyzer.GetCircuitState(); }
     double Time() { return State()->time; }
 
+    // Runs one lab tick; the milliseconds it spent beyond the tick's own.
+    uint64_t TickOverrun()
+    {
+        const uint64_t before = mClock.Milliseconds();
+        Advance(kTickMs);
+        return mClock.Milliseconds() - before - kTickMs;
+    }
+
     // Runs `ticks` lab ticks, checking after each that f(simulated time)
     // matches the measured value within `tolerance`.
     template <typename Measured, typename Exact>
@@ -402,6 +410,16 @@ private:
     CircuitModelConnector* mB;
 };
 
+// The time-bound tests' circuit, on a source driving node b through a
+// resistor: 100 uF from b to ground, and across it an awkward model that
+// converges at any step up to a second and asks for none.
+AwkwardModel* AddAwkwardCharge(testsupport::Netlist& net)
+{
+    net.AddModel("C1", records::Capacitor(100e-6), {"b", "0"});
+    net.AddModel("X1", std::make_unique<AwkwardModel>(1, 0), {"b", "0"});
+    return net.As<AwkwardModel>("X1");
+}
+
 TEST_F(TransientTest, FailingStepsAreRetriedShorter)
 {
     // Steps longer than 1 ms never converge: the analysis must cut them and
@@ -465,9 +483,7 @@ TEST_F(TransientTest, ATickWhoseStepsKeepFailingStopsAtItsTimeBound)
     // the step needs seven or more attempts to fall below the smallest
     // step; the tick must stop at its bound well before that.
     testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
-    net.AddModel("C1", records::Capacitor(100e-6), {"b", "0"});
-    net.AddModel("X1", std::make_unique<AwkwardModel>(1, 0), {"b", "0"});
-    auto* awkward = net.As<AwkwardModel>("X1");
+    AwkwardModel* awkward = AddAwkwardCharge(net);
     mAnalyzer.Rebuild();
     for (int i = 0; i < 3; ++i)
         Advance(kTickMs);
@@ -479,9 +495,7 @@ TEST_F(TransientTest, ATickWhoseStepsKeepFailingStopsAtItsTimeBound)
     awkward->SetMaxGoodStep(0);
     awkward->SetLoadCost(&mClock, 5);
     const long loadsBefore = awkward->loads;
-    const uint64_t before = mClock.Milliseconds();
-    Advance(kTickMs);
-    const uint64_t spent = mClock.Milliseconds() - before - kTickMs;
+    const uint64_t spent = TickOverrun();
     EXPECT_GE(spent, 50u);
     EXPECT_LE(spent, 50u + 20u);
     EXPECT_LE(awkward->loads - loadsBefore, 400);
@@ -507,9 +521,7 @@ TEST_F(TransientTest, RejectedStepsCountAgainstTheTimeBoundToo)
     // down from about a millisecond to the smallest step: some twenty
     // attempts of 2 ms a load. The tick stops at its 50 ms.
     testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
-    net.AddModel("C1", records::Capacitor(100e-6), {"b", "0"});
-    net.AddModel("X1", std::make_unique<AwkwardModel>(1, 0), {"b", "0"});
-    auto* awkward = net.As<AwkwardModel>("X1");
+    AwkwardModel* awkward = AddAwkwardCharge(net);
     mAnalyzer.Rebuild();
     Advance(kTickMs);
     ASSERT_TRUE(mAnalyzer.HasSolution());
@@ -517,9 +529,7 @@ TEST_F(TransientTest, RejectedStepsCountAgainstTheTimeBoundToo)
     awkward->SetRejectAll(true);
     awkward->SetLoadCost(&mClock, 1, 2);
     const long loadsBefore = awkward->loads;
-    const uint64_t before = mClock.Milliseconds();
-    Advance(kTickMs);
-    const uint64_t spent = mClock.Milliseconds() - before - kTickMs;
+    const uint64_t spent = TickOverrun();
     EXPECT_GE(spent, 50u);
     // One attempt past the bound at most: a few loads.
     EXPECT_LE(spent, 50u + 10u);
@@ -533,9 +543,7 @@ TEST_F(TransientTest, ATickThatRunsOutOfTimeInARetryDeliversWhatItReached)
     // attempts, after several accepted steps: those steps are a solution,
     // and the tick delivers it instead of nothing.
     testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
-    net.AddModel("C1", records::Capacitor(100e-6), {"b", "0"});
-    net.AddModel("X1", std::make_unique<AwkwardModel>(1, 0), {"b", "0"});
-    auto* awkward = net.As<AwkwardModel>("X1");
+    AwkwardModel* awkward = AddAwkwardCharge(net);
     mAnalyzer.Rebuild();
     Advance(kTickMs);
     ASSERT_TRUE(mAnalyzer.HasSolution());
@@ -544,9 +552,7 @@ TEST_F(TransientTest, ATickThatRunsOutOfTimeInARetryDeliversWhatItReached)
 
     awkward->SetFailEveryOther(true);
     awkward->SetLoadCost(&mClock, 5);
-    const uint64_t before = mClock.Milliseconds();
-    Advance(kTickMs);
-    const uint64_t spent = mClock.Milliseconds() - before - kTickMs;
+    const uint64_t spent = TickOverrun();
     EXPECT_GE(spent, 50u);
     EXPECT_LE(spent, 50u + 20u);
     EXPECT_EQ(mOwner.solutions, solutions + 1);

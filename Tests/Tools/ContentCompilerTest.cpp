@@ -1,42 +1,21 @@
 // The content compiler: manifests in, module files out, read back through
 // the program's own reader.
 #include "Engine/Core/CResMgr.h"
-#include "Tools/ContentCompiler.h"
-#include "Support/TempFolder.h"
+#include "Tools/CompiledModules.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
+using contenttest::Bytes;
 using testsupport::WriteText;
-using Bytes = std::vector<uint8_t>;
 
-struct Compiler : ::testing::Test {
-    testsupport::TempFolder folder;
-    content::CContentCompiler compiler;
-
-    void Compile(const std::string& manifest)
-    {
-        WriteText(folder / "main.manifest", manifest);
-        compiler.ReadManifest(folder / "main.manifest");
-        compiler.WriteModules(folder / "out", "Zaravi");
-    }
-    Bytes Read(CResMgr& reader, const char* tag, int id)
-    {
-        SResDirEntry* entry = reader.FindEntry(MakeResTag(tag), id);
-        if (!entry) {
-            ADD_FAILURE() << tag << " " << id << " missing";
-            return {};
-        }
-        Bytes data(entry->size);
-        EXPECT_EQ(reader.ReadEntry(data.data(), entry), 1);
-        return data;
-    }
-};
+struct Compiler : contenttest::CompiledModules {};
 
 TEST_F(Compiler, RoundTripThroughTheReader)
 {
@@ -53,18 +32,20 @@ TEST_F(Compiler, RoundTripThroughTheReader)
             "EXP 101 prefixes prefixes.txt\n"
             "include shared.inc\n"
             "SPR 2003 file raw.bin\n"
+            "MOV 100 movie INTRO.AVI\n"
             "module 0\n"
             "AN_ 5 bytes 9\n");
 
     CResMgr lab;
     ASSERT_EQ(lab.Open((folder / "out" / "Zaravi2.res").c_str()), 1);
-    EXPECT_EQ(lab.GetEntryCount(), 8u);
+    EXPECT_EQ(lab.GetEntryCount(), 9u);
     EXPECT_EQ(Read(lab, "PNT", 2000), (Bytes{0, 0, 0xFE, 0xFF}));
     EXPECT_EQ(Read(lab, "IST", 2921), resfile::EncodeStringList({"Volt", "Ohm\tx", "", "#not a comment"}));
     EXPECT_EQ(Read(lab, "IST", 2922), resfile::EncodeStringList({"a b", "c", "q\""}));
     EXPECT_EQ(Read(lab, "sprt", 2005), (Bytes{1, 2, 255}));
     EXPECT_EQ(Read(lab, "HT#", 2007), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0, 0, 0}));
     EXPECT_EQ(Read(lab, "SPR", 2003), (Bytes{'R', 'A', 'W', 1}));
+    EXPECT_EQ(Read(lab, "MOV", 2100), (Bytes{'I', 'N', 'T', 'R', 'O', '.', 'A', 'V', 'I', 0}));
     const Bytes prefixes = Read(lab, "EXP", 2101);
     ASSERT_EQ(prefixes.size(), 2u + 3 * 12);
     EXPECT_EQ(prefixes[0], 3);
@@ -146,18 +127,17 @@ TEST_F(Compiler, MistakesAreReportedWithTheirPlace)
         {"module 1\nSND 1 file\n", "expected file SOURCE"},
         {"module 1\ninclude loop.inc\n", "nest too deep"},
         {"module 1\nPNT 0\n", "expected 'TAG ID KIND"},
+        {"module 1\nMOV 1 movie ../up.avi\n", "plain file name"},
+        {"module 1\nMOV 1 movie a.avi b.avi\n", "names one file"},
     };
     for (const Case& c : cases) {
-        content::CContentCompiler fresh;
-        WriteText(folder / "bad.manifest", c.manifest);
-        try {
-            fresh.ReadManifest(folder / "bad.manifest");
+        const std::optional<std::string> error = Refusal(c.manifest);
+        if (!error) {
             ADD_FAILURE() << "accepted: " << c.manifest;
-        } catch (const content::ContentError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos)
-                << c.manifest << " gave: " << e.what();
-            EXPECT_NE(std::string(e.what()).find(folder.Path().string()), std::string::npos) << e.what();
+            continue;
         }
+        EXPECT_NE(error->find(c.expected), std::string::npos) << c.manifest << " gave: " << *error;
+        EXPECT_NE(error->find(folder.Path().string()), std::string::npos) << *error;
     }
 }
 

@@ -2,19 +2,19 @@
 // written as SPR resources, with the module's HT# made from their origins.
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Display/SpriteFormat.h"
-#include "Support/TempFolder.h"
-#include "Tools/ContentCompiler.h"
+#include "Tools/CompiledModules.h"
 #include "Tools/PictureKind.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
+using contenttest::Bytes;
 using testsupport::WriteText;
-using Bytes = std::vector<uint8_t>;
 
 // 10 black, 11 red, 12 blue, 13 white, 14 mid grey; the rest unlisted.
 const char* const kPalette = "# test colours\n"
@@ -44,33 +44,11 @@ const char* const kDrawing =
     "  <rect x='3' y='2' width='3' height='1' fill='black'/>\n"
     "</svg>\n";
 
-struct Pictures : ::testing::Test {
-    testsupport::TempFolder folder;
-    content::CContentCompiler compiler;
-
+struct Pictures : contenttest::CompiledModules {
     void SetUp() override
     {
         WriteText(folder / "test.txt", kPalette);
         WriteText(folder / "drawing.svg", kDrawing);
-    }
-    void Compile(const std::string& manifest)
-    {
-        WriteText(folder / "main.manifest", manifest);
-        compiler.ReadManifest(folder / "main.manifest");
-        compiler.WriteModules(folder / "out", "Zaravi");
-    }
-    Bytes Read(int module, const char* tag, int id)
-    {
-        CResMgr reader;
-        EXPECT_EQ(reader.Open((folder / "out" / ("Zaravi" + std::to_string(module) + ".res")).c_str()), 1);
-        SResDirEntry* entry = reader.FindEntry(MakeResTag(tag), id);
-        if (!entry) {
-            ADD_FAILURE() << tag << " " << id << " missing";
-            return {};
-        }
-        Bytes data(entry->size);
-        EXPECT_EQ(reader.ReadEntry(data.data(), entry), 1);
-        return data;
     }
     spriteres::SSpriteImage Sprite(int module, int id)
     {
@@ -203,15 +181,13 @@ TEST_F(Pictures, MistakesAreClearErrors)
         {"SPR 5 picture", "expected picture SOURCE"},
     };
     for (const Case& c : cases) {
-        content::CContentCompiler fresh;
-        WriteText(folder / "bad.manifest", std::string("module 2\n") + c.line + "\n");
-        try {
-            fresh.ReadManifest(folder / "bad.manifest");
+        const std::optional<std::string> error = Refusal(std::string("module 2\n") + c.line + "\n");
+        if (!error) {
             ADD_FAILURE() << "accepted: " << c.line;
-        } catch (const content::ContentError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << c.line << " gave: " << e.what();
-            EXPECT_NE(std::string(e.what()).find("bad.manifest:2"), std::string::npos) << e.what();
+            continue;
         }
+        EXPECT_NE(error->find(c.expected), std::string::npos) << c.line << " gave: " << *error;
+        EXPECT_NE(error->find("bad.manifest:2"), std::string::npos) << *error;
     }
 }
 

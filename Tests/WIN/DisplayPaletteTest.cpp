@@ -20,6 +20,7 @@
 #include "Platform/Window.h"
 #include "Support/TempFolder.h"
 #include "WIN/COrvanApp.h"
+#include "WholeProgram.h"
 
 namespace {
 
@@ -41,37 +42,20 @@ void WriteModule(const testsupport::TempFolder& folder, int module,
     testsupport::WriteText(folder / ("Zaravi" + std::to_string(module) + ".res"), std::string(file.begin(), file.end()));
 }
 
-class DisplayPaletteTest : public ::testing::Test {
+// The program on module files of its own: palettes of one colour each in
+// modules 0, 1 and 2 (two there), none in module 5.
+class DisplayPaletteTest : public wintest::WholeProgram {
 protected:
     DisplayPaletteTest()
     {
-        platform::ClearEvents();
-        platform::ReleaseAllKeys();
-        platform::SetCommandLine("/LM");
-        ResetHomeModule();
-        platform::DisplayPalette() = platform::PaletteDevice();
-        mOldBoxes = platform::SetMessageBoxHandler([](const platform::MessageRequest&) {
-            return platform::MessageAnswer::Cancel;
-        });
         mOldTrace = platform::SetTraceSink([this](const std::string& t) { traces.push_back(t); });
         WriteModule(data, 0, {{0, Flat(10, 10, 10)}});
         WriteModule(data, 1, {{1000, Flat(20, 20, 20)}});
         WriteModule(data, 2, {{2000, Flat(200, 0, 0)}, {2001, Flat(0, 0, 200)}});
         WriteModule(data, 5, {});
         engine.SetLocalResourceFolder(data.Path().string() + "/");
-        engine.SetSoundPort(nullptr);
-        window.Create("Zaravi");
     }
-    ~DisplayPaletteTest() override
-    {
-        engine.Exit();
-        window.Destroy();
-        platform::SetTraceSink(mOldTrace);
-        platform::SetMessageBoxHandler(mOldBoxes);
-        platform::SetCommandLine("");
-        platform::ClearEvents();
-        platform::DisplayPalette() = platform::PaletteDevice();
-    }
+    ~DisplayPaletteTest() override { platform::SetTraceSink(mOldTrace); }
     // What the display shows for a program entry, gamma-corrected for `id`.
     uint8_t Shown(uint8_t v, int32_t id) { return palformat::GammaCorrect(v, engine.GetGamma(id)); }
     bool Traced(const std::string& text) const
@@ -82,16 +66,10 @@ protected:
         return false;
     }
 
-    testsupport::ScopedUserFolders folders;
     testsupport::TempFolder data;
-    platform::SteppedClock clock{5000};
-    platform::ScopedClock scopedClock{clock};
     std::vector<std::string> traces;
-    platform::Window window;
-    COrvanApp engine;
 
 private:
-    platform::MessageBoxHandler mOldBoxes;
     platform::TraceSink mOldTrace;
 };
 

@@ -24,6 +24,7 @@
 #include "Platform/Window.h"
 #include "Support/TempFolder.h"
 #include "WIN/COrvanApp.h"
+#include "WholeProgram.h"
 
 namespace {
 
@@ -62,44 +63,7 @@ std::vector<uint32_t> ColoursOf(int32_t paletteId, double gamma)
     return rgb;
 }
 
-class DisplayProgramTest : public ::testing::Test {
-protected:
-    DisplayProgramTest()
-    {
-        platform::ClearEvents();
-        platform::ReleaseAllKeys();
-        platform::SetCommandLine("/LM");
-        ResetHomeModule();
-        platform::DisplayPalette() = platform::PaletteDevice();
-        mOldBoxes = platform::SetMessageBoxHandler(
-            [this](const platform::MessageRequest& r) {
-                shown.push_back(r.text);
-                return platform::MessageAnswer::Cancel;
-            });
-        engine.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
-        engine.SetSoundPort(nullptr);
-        window.Create("Zaravi");
-    }
-    ~DisplayProgramTest() override
-    {
-        engine.Exit();
-        window.Destroy();
-        platform::SetMessageBoxHandler(mOldBoxes);
-        platform::SetCommandLine("");
-        platform::ClearEvents();
-        platform::DisplayPalette() = platform::PaletteDevice();
-    }
-
-    testsupport::ScopedUserFolders folders;
-    platform::SteppedClock clock{5000};
-    platform::ScopedClock scopedClock{clock};
-    std::vector<std::string> shown;
-    platform::Window window;
-    COrvanApp engine;
-
-private:
-    platform::MessageBoxHandler mOldBoxes;
-};
+using DisplayProgramTest = wintest::WholeProgram;
 
 TEST_F(DisplayProgramTest, BackgroundPatternsReachTheWindowInTheModulePalettesColours)
 {

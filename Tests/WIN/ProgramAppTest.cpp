@@ -222,13 +222,13 @@ TEST_F(ProgramAppTest, UserNameAndFolderComeFromTheStoreAndTheUserList)
     EXPECT_STREQ(name, "");
 }
 
-TEST_F(ProgramAppTest, IntroPlaysToItsEndWithTheSoundDriverGivenAway)
+TEST_F(ProgramAppTest, IntroPlaysToItsEndWithTheSoundDriverKeptForItsSound)
 {
     InitWithIntro();
     movies.time = [](int n) { return n < 4 ? 0 : (n - 3) * 100; };
     app->PlayIntro();
     EXPECT_EQ(movies.log, (std::vector<std::string>{"exists 100", "new 120,90 100", "start", "kill"}));
-    EXPECT_FALSE(movies.driverHeldWhilePlaying);
+    EXPECT_TRUE(movies.driverHeldWhilePlaying);
     EXPECT_TRUE(movies.audio->Held());
     EXPECT_EQ(movies.readings, 13); // three before it starts, ten to 1000
 }
@@ -305,4 +305,26 @@ TEST_F(ProgramAppTest, PreferenceCodeReachesTheEngineWhileItLives)
     EXPECT_EQ(host.AppBlock(), nullptr);
     EXPECT_EQ(host.userPrefs, nullptr);
     EXPECT_FALSE(host.isNetworkInstall);
+}
+
+TEST_F(ProgramAppTest, IntroEndsWhenItWrapsOrOutlastsItsLength)
+{
+    InitWithIntro();
+    // A repeating movie back near its start has ended.
+    movies.time = [](int n) { return n < 4 ? 0 : n < 12 ? (n - 3) * 100 : 40; };
+    app->PlayIntro();
+    EXPECT_EQ(movies.readings, 12); // 800, then 40
+
+    EXPECT_EQ(movies.log.back(), "kill");
+    // One whose time creeps on, never reaching its length, is given up
+    // after its length and the stall limit (1000 = 100 ticks, then 300).
+    movies.log.clear();
+    movies.readings = 0;
+    movies.time = [](int n) { return n; };
+    const uint64_t start = clock.Milliseconds();
+    app->PlayIntro();
+    const uint64_t took = clock.Milliseconds() - start;
+    EXPECT_GE(took, 6500u);
+    EXPECT_LE(took, 7000u);
+    EXPECT_EQ(movies.log.back(), "kill");
 }

@@ -29,6 +29,7 @@
 #include "Platform/Window.h"
 #include "Support/TempFolder.h"
 #include "WIN/COrvanApp.h"
+#include "WholeProgram.h"
 
 namespace {
 
@@ -49,40 +50,7 @@ spriteres::SSpriteImage CompiledBackdrop(int module)
     return picture;
 }
 
-class ProgramScreen : public ::testing::Test {
-protected:
-    ProgramScreen()
-    {
-        platform::ClearEvents();
-        platform::ReleaseAllKeys();
-        platform::SetCommandLine("/LM");
-        ResetHomeModule();
-        platform::DisplayPalette() = platform::PaletteDevice();
-        mOldBoxes = platform::SetMessageBoxHandler(
-            [](const platform::MessageRequest&) { return platform::MessageAnswer::Cancel; });
-        engine.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
-        engine.SetSoundPort(nullptr);
-        window.Create("Zaravi");
-    }
-    ~ProgramScreen() override
-    {
-        engine.Exit();
-        window.Destroy();
-        platform::SetMessageBoxHandler(mOldBoxes);
-        platform::SetCommandLine("");
-        platform::ClearEvents();
-        platform::DisplayPalette() = platform::PaletteDevice();
-    }
-
-    testsupport::ScopedUserFolders folders;
-    platform::SteppedClock clock{5000};
-    platform::ScopedClock scopedClock{clock};
-    platform::Window window;
-    COrvanApp engine;
-
-private:
-    platform::MessageBoxHandler mOldBoxes;
-};
+using ProgramScreen = wintest::WholeProgram;
 
 TEST_F(ProgramScreen, EachModulesBackdropIsTheCompiledPictureInItsColours)
 {

@@ -9,6 +9,7 @@
 
 #include "Engine/Core/CUserPrefs.h"
 #include "Engine/Core/HomeModule.h"
+#include "Engine/Media/CMciAvi.h"
 #include "Platform/AudioStepped.h"
 #include "Platform/Clock.h"
 #include "Platform/CommandLine.h"
@@ -86,12 +87,13 @@ protected:
         platform::SetCommandLine("");
     }
 
-    // The sounds started, by the first sample that tells them apart.
+    // The sounds the channels started, by the first sample that tells them
+    // apart (the intro movie's sound has a voice of its own).
     std::vector<platform::SteppedAudioDriver::Event> Starts() const
     {
         std::vector<platform::SteppedAudioDriver::Event> out;
         for (const auto& e : audio->Log())
-            if (e.started)
+            if (e.started && e.voice != CMciAvi::kSoundVoice)
                 out.push_back(e);
         return out;
     }
@@ -134,7 +136,7 @@ TEST_F(ProgramSoundTest, EachModuleEntryPlaysItsTwoSoundsOnceAndTheLabStartsAfte
     // started entry came after its entry sound had ended.
     int ends = 0;
     for (const auto& e : audio->Log())
-        ends += e.started ? 0 : 1;
+        ends += e.started || e.voice == CMciAvi::kSoundVoice ? 0 : 1;
     EXPECT_EQ(ends, 4);
     EXPECT_GE(gLabStartedAt, audio->Log().back().timeMs);
     EXPECT_LT(gLabStartedAt - start, 10000u);

@@ -18,6 +18,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Cursor.h"
 #include "Platform/CommandLine.h"
+#include "Platform/Fonts.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Paths.h"
 #include "Platform/Settings.h"
@@ -188,6 +189,7 @@ void CCoreApp::Init()
     mInitComplete = false;
     // 5. The display lists come with the display engine.
     mIdleList = std::make_unique<CIdleList>();
+    mMovieList = std::make_unique<CMovieList>();
     // 6.
     std::srand(platform::TimeGetTime() & 0xFFFF);
     // 7.
@@ -283,9 +285,15 @@ void CCoreApp::Init()
     // 15.
     GetScreenSize(&mScreenWidth, &mScreenHeight);
     // 16, 17. The screen and base palettes, the two pages and the dirty
-    // list, 18 the sprite table and the static array. 19 and 21 (font,
-    // scanning highlight) come with those parts of the display engine.
+    // list, 18 the sprite table and the static array. 21 (the scanning
+    // highlight) comes with scanning.
     mDisplay->CreateScreen(mScreenWidth, mScreenHeight);
+    // 19.
+    mFontFile = GetResourcePath() + kEngineFontFile;
+    if (!platform::AddFontResource(mFontFile)) {
+        platform::Trace("Could not add font resource: BRVLFNT1.FON\n");
+        mFontFile.clear();
+    }
     mLoadedPaletteId = mDisplay->GetLoadedPaletteId();
     mRequestedPaletteId = mLoadedPaletteId;
     // 20.
@@ -377,8 +385,17 @@ void CCoreApp::Exit()
     mUserPrefs.Save();
     // 7, 9. The pages' bits, the dirty list and both palettes.
     mDisplay->DestroyScreen();
+    // 10.
+    // The file added at start-up, removed once.
+    if (!mFontFile.empty()) {
+        if (!platform::RemoveFontResource(mFontFile))
+            platform::Trace("Could not remove font resource: BRVLFNT1.FON\n");
+        mFontFile.clear();
+    }
     // 11.
     mIdleList.reset();
+    mMovieList.reset();
+    mMoviesPresent = 0;
     // 12.
     if (mNewHandlerInstalled) {
         std::set_new_handler(mPreviousNewHandler);
@@ -544,6 +561,9 @@ void CCoreApp::Tick()
     }
     // 5.
     ServiceSound();
+    // The playing movies move on to the pictures of their time.
+    if (mMovieList)
+        mMovieList->TickAll();
     // 6.
     if (!mRestoringContext)
         mDisplay->AnimateAndUpdate();
@@ -559,8 +579,11 @@ int32_t CCoreApp::KeyDown(int32_t key) { return KeyDown(key, platform::HeldModif
 
 void CCoreApp::RunAdultSectionKey()
 {
-    // Hiding movies comes with movies. The screen fades to black, the view
-    // is painted black and the colours come back at once.
+    // 1. The movies that show are hidden.
+    if (mMovieList)
+        mMovieList->HideShown();
+    // 2. The screen fades to black, the view is painted black and the
+    // colours come back at once.
     mDisplay->FadeToBlack(kModuleFadeTicks);
     mDisplay->PaintBlack();
     mDisplay->FadeFromBlack(0);

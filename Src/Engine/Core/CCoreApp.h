@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "Engine/Core/CMovieList.h"
 #include "Engine/Core/CNetworkInstall.h"
 #include "Engine/Core/CPoint16.h"
 #include "Engine/Core/CRect16.h"
@@ -139,6 +140,14 @@ public:
         *word = -1;
         return nullptr;
     }
+    // The defaults new text objects take (colour codes and background
+    // mode); module entry sets 0, 14 and 4.
+    virtual void SetTextDefaults(int16_t foregroundCode, int16_t backgroundCode, int16_t mode)
+    {
+        (void)foregroundCode; (void)backgroundCode; (void)mode;
+    }
+    // Deletes every text object (module exit).
+    virtual void DeleteAllTexts() {}
     // Gives a press to the first animation, static or spot under the point
     // that takes one (tolerant: up to 5 pixels off the picture counts);
     // true when one did, with what it answered.
@@ -164,6 +173,10 @@ public:
     virtual void AnimateAndUpdate() {}
     // Every animation has ended.
     virtual bool AnimationsEnded() { return true; }
+    // Module exit: every animation goes.
+    virtual void DeleteAllAnimations() {}
+    // Module entry: the animations' default step delay is 2 ticks again.
+    virtual void ResetAnimStepDelay() {}
     // Shows the work page with a transition effect (0 none); with
     // runAnimations the running animations are first stepped to their end.
     virtual void ShowWork(int16_t effect, bool runAnimations) { (void)effect; (void)runAnimations; }
@@ -379,6 +392,11 @@ public:
     const std::string& GetShortNameCopy() const { return mShortName; }
     CUserPrefs& GetUserPrefs() { return mUserPrefs; }
     CIdleList* GetIdleList() { return mIdleList.get(); }
+    // The open movies (null before Init and after Exit) and whether any
+    // exists; the movie player keeps both.
+    CMovieList* GetMovieList() { return mMovieList.get(); }
+    bool AreMoviesPresent() const { return mMoviesPresent != 0; }
+    void SetMoviesPresent(bool present) { mMoviesPresent = present ? 1 : 0; }
     int32_t GetScreenWidth() const { return mScreenWidth; }
     int32_t GetScreenHeight() const { return mScreenHeight; }
     bool IsBusy() const { return mBusyCount != 0; }
@@ -390,6 +408,12 @@ public:
     void EndWatchCursor(bool dropInput = true);
     void SetBusy(bool busy) { mBusyCount += busy ? 1 : -1; }
     void SuspendScreenUpdate() { mUpdatesSuspended = 1; }
+    // Puts the suspension back to what it was (printing's message boxes).
+    void SetUpdatesSuspended(bool suspended) { mUpdatesSuspended = suspended ? 1 : 0; }
+    // Set for the length of a print: every screen update then composes the
+    // work page without showing it.
+    void SetComposeOnly(bool on) { mComposeOnly = on ? 1 : 0; }
+    bool IsComposeOnly() const { return mComposeOnly != 0; }
     bool AreUpdatesSuspended() const { return mUpdatesSuspended != 0; }
     bool IsResourcePathFromIni() const { return mResPathFromIni != 0; }
     bool IsCreatingModule() const { return mCreatingModule != 0; }
@@ -432,6 +456,9 @@ public:
     // Where the module files built with the program are looked for first.
     // Defaults to the platform's resource folder; tests point it elsewhere.
     void SetLocalResourceFolder(const std::string& folder) { mLocalResFolder = folder; }
+
+    // The engine's font file, in the resource folder.
+    static constexpr char kEngineFontFile[] = "BRVLFNT1.FON";
 
     // The registry key and INI section the engine keeps its resource path
     // and network setting in.
@@ -479,6 +506,7 @@ private:
     int16_t mModuleOriginY = 0;
     int32_t mSpotHighlighting = 0;
     std::unique_ptr<CIdleList> mIdleList;
+    std::unique_ptr<CMovieList> mMovieList;
     int32_t mScreenWidth = 0;
     int32_t mScreenHeight = 0;
     ModuleJumpTable* mModuleDescriptor = nullptr;
@@ -531,6 +559,9 @@ private:
     int mEntryDepth = 0;
     std::string mFailure;
     std::string mLocalResFolder;
+    // The engine's font file as it was added at start-up; empty when it
+    // was not.
+    std::string mFontFile;
 };
 
 // The global application pointer every procedural engine call goes through.

@@ -101,9 +101,11 @@ void CCoreApp::GoToModule(int32_t module, bool notify)
     if (module != GetCurrentModule())
         mPreviousModule = GetCurrentModule();
     SetCurrentModule(module);
-    // 3. The animations' step delay and the text colours come with them.
+    // 3. The animations' step delay and the text defaults.
     mBusyCount = 0;
+    mDisplay->ResetAnimStepDelay();
     mSpotHighlighting = 0;
+    mDisplay->SetTextDefaults(0, 14, 4);
     // 4.
     FlushEvents(0xFFFF);
     BeginWatchCursor();
@@ -213,8 +215,10 @@ void CCoreApp::ExitModule(bool ask)
         mSoundPort->StopAllSounds();
     // 6.
     mDisplay->TakeDownIcons();
-    // 7. Text objects and animations come with their layers.
+    // 7.
     mDisplay->DeleteAllStatics();
+    mDisplay->DeleteAllAnimations();
+    mDisplay->DeleteAllTexts();
     if (mIdleList)
         mIdleList->RemoveAll();
     // 8.
@@ -275,8 +279,13 @@ void CCoreApp::SaveContext()
     saved->idleList = std::move(mIdleList);
     // 6, 7. The display's lists, with fresh ones in their place.
     saved->display = mDisplay->SaveDisplayContext();
+    saved->movieList = std::move(mMovieList);
+    if (saved->movieList)
+        saved->movieList->SuspendAll(true);
     // 7.
     mIdleList = std::make_unique<CIdleList>();
+    mMovieList = std::make_unique<CMovieList>();
+    mMoviesPresent = 0;
     // 8.
     if (mSoundPort)
         mSoundPort->PurgeAllSounds();
@@ -306,6 +315,12 @@ void CCoreApp::RestoreContext()
     // 2, 3.
     std::unique_ptr<SSavedContext> saved = std::move(mSavedContext);
     mIdleList = std::move(saved->idleList);
+    // The sub-module's movies go with its list; the module's own come back.
+    mMovieList = std::move(saved->movieList);
+    if (!mMovieList)
+        mMovieList = std::make_unique<CMovieList>();
+    mMoviesPresent = mMovieList->IsEmpty() ? 0 : 1;
+    mMovieList->SuspendAll(false);
     SetCurrentModule(saved->currentModule);
     mPreviousModule = saved->previousModule;
     mSpotHighlighting = saved->spotHighlighting;

@@ -6,11 +6,13 @@
 
 #include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CIdleList.h"
+#include "Engine/Core/CMovieList.h"
 #include "Engine/Core/CRect16.h"
 #include "Engine/Core/ModuleJumpTable.h"
 
 struct SSavedContext {
     std::unique_ptr<CIdleList> idleList;
+    std::unique_ptr<CMovieList> movieList;
     ModuleJumpTable* descriptor = nullptr;
     int32_t backdropId = 0;
     int32_t currentModule = 0;

@@ -1,11 +1,16 @@
 #include "Engine/Display/CDisplayEngine.h"
 #include <algorithm>
+#include <vector>
 
 #include "Engine/Core/CMemChunkList.h"
 #include "Engine/Display/CControlBar.h"
 #include "Engine/Display/CCursors.h"
 #include "Engine/Display/CSpotList.h"
+#include "Engine/Display/AnimCalls.h"
+#include "Engine/Display/CAnimList.h"
 #include "Engine/Display/CDibG.h"
+#include "Engine/Display/CTextList.h"
+#include "Engine/Display/TextCalls.h"
 #include "Platform/Trace.h"
 #include "Platform/Window.h"
 
@@ -19,13 +24,18 @@ CDisplayEngine* gCurrent = nullptr;
 
 // What a suspended module's display keeps.
 struct SDisplayContext : CDisplayContextState {
-    // The spots and statics go before the table whose sprites they hold.
+    // The spots, statics, animations and texts go before the table whose
+    // sprites they hold.
     std::unique_ptr<CSpriteHash> sprites;
     std::unique_ptr<CCorStaticAry> statics;
+    std::unique_ptr<CAnimList> anims;
+    std::unique_ptr<CTextList> texts;
     std::unique_ptr<CSpotList> spots;
     ~SDisplayContext() override
     {
         spots.reset();
+        anims.reset();
+        texts.reset();
         statics.reset();
         sprites.reset();
     }
@@ -51,27 +61,75 @@ void InvalidateOnCurrent(const SRect& r)
         display->InvalRect(&r);
 }
 
+// What is left of r with the holes cut out of it (the difference of
+// regions), as up to four rectangles per hole.
+std::vector<SRect> CutOut(const SRect& r, const std::vector<SRect>& holes)
+{
+    std::vector<SRect> pieces{r};
+    for (const SRect& h : holes) {
+        std::vector<SRect> next;
+        for (const SRect& p : pieces) {
+            const SRect i{std::max(p.left, h.left), std::max(p.top, h.top), std::min(p.right, h.right),
+                          std::min(p.bottom, h.bottom)};
+            if (i.left >= i.right || i.top >= i.bottom) {
+                next.push_back(p);
+                continue;
+            }
+            if (p.top < i.top)
+                next.push_back({p.left, p.top, p.right, i.top});
+            if (i.bottom < p.bottom)
+                next.push_back({p.left, i.bottom, p.right, p.bottom});
+            if (p.left < i.left)
+                next.push_back({p.left, i.top, i.left, i.bottom});
+            if (i.right < p.right)
+                next.push_back({i.right, i.top, p.right, i.bottom});
+        }
+        pieces = std::move(next);
+    }
+    return pieces;
+}
+
 } // namespace
 
 CDisplayEngine* CDisplayEngine::Current() { return gCurrent; }
 
 CDisplayEngine::CDisplayEngine()
-    : mSpots(std::make_unique<CSpotList>()), mControlBar(std::make_unique<CControlBar>()),
-      mCursors(std::make_unique<CCursors>()), mSpotLayer(std::make_unique<CSpotHighlightLayer>(*this))
+    : mTexts(std::make_unique<CTextList>()), mSpots(std::make_unique<CSpotList>()),
+      mControlBar(std::make_unique<CControlBar>()), mCursors(std::make_unique<CCursors>()),
+      mSpotLayer(std::make_unique<CSpotHighlightLayer>(*this)), mAnims(std::make_unique<CAnimList>())
 {
     gCurrent = this;
     CCorIcon::SetInvalidator(&InvalidateOnCurrent);
     SetLayer(ELayer::kSpotHighlights, mSpotLayer.get());
+    SetLayer(ELayer::kAnimations, &mAnimLayer);
+    SetLayer(ELayer::kTextObjects, mTexts.get());
     SetLayer(ELayer::kIcons, mControlBar.get());
+}
+
+void CDisplayEngine::AnimLayer::Draw(COffScreen& work, const CDirtyRectList& dirty)
+{
+    if (mEngine.mAnims)
+        mEngine.mAnims->Draw(work, dirty);
 }
 
 CDisplayEngine::~CDisplayEngine()
 {
+    SetLayer(ELayer::kTextObjects, nullptr);
+    mTexts.reset();
     DestroyScreen();
     mCursors->DestroyAll();
     FreeStaticsAndSprites();
+    mAnims.reset();
     if (gCurrent == this)
         gCurrent = nullptr;
+}
+
+// The engine core and the pixel routines reach the sprite table through
+// their own ports; both follow the table in use.
+static void InstallSpriteTable(CSpriteHash* table)
+{
+    SetSpriteTablePort(table);
+    SetSpriteOriginPort(table);
 }
 
 void CDisplayEngine::MakeSpritesAndStatics()
@@ -79,10 +137,10 @@ void CDisplayEngine::MakeSpritesAndStatics()
     mBackdrop.Reset();
     mStatics.reset();
     if (GetSpriteTablePort() == mSprites.get())
-        SetSpriteTablePort(nullptr);
+        InstallSpriteTable(nullptr);
     mSprites = std::make_unique<CSpriteHash>();
     mStatics = std::make_unique<CCorStaticAry>(*mSprites, [this](const SRect& r) { InvalRect(&r); });
-    SetSpriteTablePort(mSprites.get());
+    InstallSpriteTable(mSprites.get());
 }
 
 void CDisplayEngine::FreeStaticsAndSprites()
@@ -91,10 +149,12 @@ void CDisplayEngine::FreeStaticsAndSprites()
         mSpots->DeleteAll();
     for (int i = 0; i < CControlBar::kCount; ++i)
         mControlBar->Get(i).Forget();
+    if (mAnims)
+        mAnims->DestroyAll();
     mBackdrop.Reset();
     mStatics.reset();
     if (mSprites && GetSpriteTablePort() == mSprites.get())
-        SetSpriteTablePort(nullptr);
+        InstallSpriteTable(nullptr);
     mSprites.reset();
 }
 
@@ -222,11 +282,27 @@ void CDisplayEngine::AnimateAndUpdate()
     CCoreApp* app = GetCoreApp();
     if (app && app->IsRestoringContext())
         return;
+    if (mAnims)
+        mAnims->StepAll();
     UpdateDirty();
 }
 
-void CDisplayEngine::ShowWork(int16_t effect, bool /*runAnimations*/)
+bool CDisplayEngine::AnimationsEnded() { return !mAnims || mAnims->GetStatus() == CCorAnim::kFinished; }
+
+void CDisplayEngine::DeleteAllAnimations()
 {
+    if (mAnims)
+        mAnims->DestroyAll();
+}
+
+void CDisplayEngine::ResetAnimStepDelay() { mAnimStepDelay = kDefaultAnimStepDelay; }
+
+void CDisplayEngine::ShowWork(int16_t effect, bool runAnimations)
+{
+    // The drag's own drawing steps nothing while its callback runs (the
+    // drag comes with dragging).
+    if (runAnimations && mAnims)
+        mAnims->RunUntilDone();
     if (!mDirtyList || mDirtyList->IsEmpty())
         return;
     UpdateScreen(mDirtyList.get(), effect);
@@ -240,6 +316,9 @@ void CDisplayEngine::UpdateScreen(const CDirtyRectList* rects, int16_t effect)
         return;
     if (app && !app->IsRunning())
         return; // the first paint starts the engine instead (CCoreApp)
+    // While a page is printed every update composes only.
+    if (app && app->IsComposeOnly())
+        effect = kComposeOnlyEffect;
     mUpdating = true;
     struct Done {
         bool& flag;
@@ -266,6 +345,15 @@ void CDisplayEngine::UpdateScreen(const CDirtyRectList* rects, int16_t effect)
     // 16. The screen palette goes on the display.
     if (mScreenPalette)
         mScreenPalette->GetPalette().Realize();
+    // 17. Shown movies draw their own pictures there: no blit covers them.
+    std::vector<SRect> movies;
+    if (app && app->AreMoviesPresent() && app->GetMovieList())
+        for (size_t i = 0; i < app->GetMovieList()->GetCount(); ++i) {
+            CCoreMovie* movie = app->GetMovieList()->GetAt(i);
+            CRect16 r;
+            if (movie->IsShown() && movie->GetDestRect(&r))
+                movies.push_back(ToRect(r));
+        }
     // 18. A transition effect first; then each dirty rectangle of the work
     // page to the window, except for effect 5, which composes only.
     platform::Window* window = platform::Window::Main();
@@ -274,7 +362,8 @@ void CDisplayEngine::UpdateScreen(const CDirtyRectList* rects, int16_t effect)
         DoTransition(dc, mWorkPage, effect);
     if (effect != kComposeOnlyEffect) {
         for (const SRect& r : *mDirtyList)
-            mWorkPage.BltRect(dc, r, r);
+            for (const SRect& piece : CutOut(r, movies))
+                mWorkPage.BltRect(dc, piece, piece);
         if (window)
             window->Present();
     }
@@ -384,8 +473,13 @@ std::unique_ptr<CDisplayContextState> CDisplayEngine::SaveDisplayContext()
     auto saved = std::make_unique<SDisplayContext>();
     // The backdrop's hold goes first: its sprite belongs to the kept table.
     mBackdrop.Reset();
+    saved->anims = std::move(mAnims);
     saved->statics = std::move(mStatics);
     saved->sprites = std::move(mSprites);
+    mAnims = std::make_unique<CAnimList>();
+    saved->texts = std::move(mTexts);
+    mTexts = std::make_unique<CTextList>();
+    SetLayer(ELayer::kTextObjects, mTexts.get());
     saved->spots = std::move(mSpots);
     mSpots = std::make_unique<CSpotList>();
     MakeSpritesAndStatics();
@@ -397,17 +491,27 @@ void CDisplayEngine::RestoreDisplayContext(std::unique_ptr<CDisplayContextState>
     auto* saved = dynamic_cast<SDisplayContext*>(state.get());
     if (!saved || !saved->sprites || !saved->statics)
         return;
-    // The sub-module's spots, statics, backdrop and sprites go.
+    // The sub-module's spots, animations, texts, statics, backdrop and
+    // sprites go.
     mSpots.reset();
+    mAnims.reset();
+    if (saved->texts) {
+        SetLayer(ELayer::kTextObjects, nullptr);
+        mTexts = std::move(saved->texts);
+        SetLayer(ELayer::kTextObjects, mTexts.get());
+    } else if (mTexts) {
+        mTexts->DeleteAll();
+    }
     mBackdrop.Reset();
     mStatics.reset();
     if (GetSpriteTablePort() == mSprites.get())
-        SetSpriteTablePort(nullptr);
+        InstallSpriteTable(nullptr);
     mSprites.reset();
     mSpots = saved->spots ? std::move(saved->spots) : std::make_unique<CSpotList>();
     mSprites = std::move(saved->sprites);
     mStatics = std::move(saved->statics);
-    SetSpriteTablePort(mSprites.get());
+    mAnims = saved->anims ? std::move(saved->anims) : std::make_unique<CAnimList>();
+    InstallSpriteTable(mSprites.get());
 }
 
 void CDisplayEngine::RedrawStatics()
@@ -424,12 +528,43 @@ bool CDisplayEngine::Click(int target, const CPoint16& point, bool tolerant, int
             *result = 1;
         return taken;
     }
+    if (target == kAnimation) {
+        const bool taken = mAnims && mAnims->IsHit({point.x, point.y}, tolerant);
+        if (taken && result)
+            *result = 1;
+        return taken;
+    }
     if (target != kStatic || !mStatics)
         return false;
     const bool taken = mStatics->ClickAt({point.x, point.y}, tolerant);
     if (taken && result)
         *result = 1;
     return taken;
+}
+
+CText* CDisplayEngine::TextHit(const CPoint16& point, int16_t* word)
+{
+    int32_t n = -1;
+    CText* text = mTexts ? mTexts->HitTest({point.x, point.y}, &n) : nullptr;
+    // A bullet alone is no word to click.
+    if (text && text->CountWords() < 1) {
+        text = nullptr;
+        n = -1;
+    }
+    if (word)
+        *word = static_cast<int16_t>(n);
+    return text;
+}
+
+void CDisplayEngine::SetTextDefaults(int16_t foregroundCode, int16_t backgroundCode, int16_t mode)
+{
+    SetDefaultTextColors(foregroundCode, backgroundCode, mode);
+}
+
+void CDisplayEngine::DeleteAllTexts()
+{
+    if (mTexts)
+        mTexts->DeleteAll();
 }
 
 bool CDisplayEngine::FindAt(int target, const CPoint16& point, intptr_t* value)
@@ -441,6 +576,18 @@ bool CDisplayEngine::FindAt(int target, const CPoint16& point, intptr_t* value)
         if (value)
             *value = id;
         return true;
+    }
+    if (target == kAnimation) {
+        CCorAnim* anim = mAnims ? mAnims->FindAt({point.x, point.y}) : nullptr;
+        if (anim && value)
+            *value = reinterpret_cast<intptr_t>(anim);
+        return anim != nullptr;
+    }
+    if (target == kText) {
+        CText* text = mTexts ? mTexts->FindAt({point.x, point.y}) : nullptr;
+        if (text && value)
+            *value = reinterpret_cast<intptr_t>(text);
+        return text != nullptr;
     }
     if (target != kStatic || !mStatics)
         return false;

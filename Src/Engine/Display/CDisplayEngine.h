@@ -22,6 +22,9 @@
 #include "Engine/Display/CSpriteHash.h"
 #include "Engine/Display/CTransitions.h"
 
+class CAnimList;
+class CTextList;
+
 // One moving layer of the composition: it draws those of its objects that
 // meet the dirty list, only inside the dirty rectangles, into the work page.
 class CDisplayLayer {
@@ -60,6 +63,9 @@ public:
     void ValidRect(const CRect16* rect) override;
     void DrawDirty() override { UpdateDirty(); }
     void AnimateAndUpdate() override;
+    bool AnimationsEnded() override;
+    void DeleteAllAnimations() override;
+    void ResetAnimStepDelay() override;
     void ShowWork(int16_t effect, bool runAnimations) override;
     void WhiteOutBackground() override;
     void FadeToBlack(int16_t ticks) override;
@@ -92,6 +98,9 @@ public:
     CSpotList* GetSpotList() { return mSpots.get(); }
     CControlBar& GetControlBar() { return *mControlBar; }
     CCursors& GetCursors() { return *mCursors; }
+    CText* TextHit(const CPoint16& point, int16_t* word) override;
+    void SetTextDefaults(int16_t foregroundCode, int16_t backgroundCode, int16_t mode) override;
+    void DeleteAllTexts() override;
 
     // ---- layers ----
     // Puts a layer at its place (null: none there); not owned.
@@ -102,6 +111,14 @@ public:
     CSpriteHash* GetSpriteTable() { return mSprites.get(); }
     CCorStaticAry* GetStaticArray() { return mStatics.get(); }
     CCorStatic& GetBackdropStatic() { return mBackdrop; }
+    // The text objects, the text layer of the composition.
+    CTextList* GetTextList() { return mTexts.get(); }
+
+    // ---- animations ----
+    CAnimList* GetAnimList() { return mAnims.get(); }
+    // The ticks the convenience calls wait after each change they add.
+    int16_t GetAnimStepDelay() const { return mAnimStepDelay; }
+    void SetAnimStepDelay(int16_t ticks) { mAnimStepDelay = ticks; }
 
     void SaveWorkPage() override { mTransitions.SaveWorkPage(mWorkPage); }
     void ReleaseSavedPage() override { mTransitions.ReleaseSavedPage(); }
@@ -155,11 +172,24 @@ private:
     std::unique_ptr<CSpriteHash> mSprites;
     std::unique_ptr<CCorStaticAry> mStatics;
     CCorStatic mBackdrop;
+    std::unique_ptr<CTextList> mTexts;
     std::array<CDisplayLayer*, static_cast<size_t>(ELayer::kCount)> mLayers{};
     std::unique_ptr<CSpotList> mSpots;
     std::unique_ptr<CControlBar> mControlBar;
     std::unique_ptr<CCursors> mCursors;
     std::unique_ptr<CDisplayLayer> mSpotLayer;
+    // The animations hold sprites of the table: they go first.
+    std::unique_ptr<CAnimList> mAnims;
+    int16_t mAnimStepDelay = 2;
+    class AnimLayer : public CDisplayLayer {
+    public:
+        explicit AnimLayer(CDisplayEngine& engine) : mEngine(engine) {}
+        void Draw(COffScreen& work, const CDirtyRectList& dirty) override;
+
+    private:
+        CDisplayEngine& mEngine;
+    };
+    AnimLayer mAnimLayer{*this};
 
     void MakeSpritesAndStatics();
     void Compose();

@@ -175,6 +175,23 @@ void CPalId::Animate(int first, int count, const PaletteEntry* entries)
             w->Present();
 }
 
+int CPalId::SetEntries(int first, int count, const PaletteEntry* entries)
+{
+    if (!mCreated || !entries || count <= 0 || first < 0 || first >= 256)
+        return 0;
+    count = std::min(count, 256 - first);
+    for (int i = 0; i < count; ++i) {
+        const int index = first + i;
+        if (IsPaletteDevice() && platform::IsStaticEntry(index))
+            continue;
+        PaletteEntry& e = mEntries[static_cast<size_t>(index)];
+        e.red = entries[i].red;
+        e.green = entries[i].green;
+        e.blue = entries[i].blue;
+    }
+    return count;
+}
+
 void CPalId::Realize() const
 {
     if (!mCreated)

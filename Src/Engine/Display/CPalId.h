@@ -62,6 +62,11 @@ public:
     // when this is the realised palette, the display, which shows the
     // frame again.
     void Animate(int first, int count, const PaletteEntry* entries);
+    // Sets the colours of entries first .. first + count - 1 (clipped to
+    // the palette) from entries[0..]; on a palette display the static
+    // entries keep the display's colours. The display takes them when the
+    // palette is next realised. The number of entries in range.
+    int SetEntries(int first, int count, const PaletteEntry* entries);
     // Puts the palette on the display.
     void Realize() const;
     bool IsRealized() const { return mCreated && platform::DisplayPalette().RealizedOwner() == this; }

@@ -1,6 +1,7 @@
 #include "Engine/Display/CPalResItem.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "Engine/Core/CCoreApp.h"
@@ -21,6 +22,57 @@ constexpr int kCount = kLast - kFirst + 1;
 // the module built but not yet started, and a tick there would run the
 // module before its started entry.
 void FadePause() { platform::WaitForEvents(platform::MillisecondsToNextTick()); }
+
+using Entries = std::array<PaletteEntry, 256>;
+
+// What a fade shows first: the fading entries black and open to animation,
+// `kept` its own colour. A `kept` outside the fading entries is none (0).
+Entries FadeStart(const Entries& colours, int& kept)
+{
+    Entries work{};
+    for (int i = kFirst; i <= kLast; ++i)
+        work[static_cast<size_t>(i)].flags = platform::kPcReserved;
+    if (kept < kFirst || kept > kLast)
+        kept = 0;
+    if (kept)
+        work[static_cast<size_t>(kept)] = colours[static_cast<size_t>(kept)];
+    return work;
+}
+
+// Every fading entry but `kept` as its colour with each channel passed
+// through `scale`.
+template <class Scale>
+void ScaleFading(Entries& work, const Entries& colours, int kept, Scale scale)
+{
+    for (int i = kFirst; i <= kLast; ++i) {
+        if (i == kept)
+            continue;
+        const PaletteEntry& c = colours[static_cast<size_t>(i)];
+        PaletteEntry& w = work[static_cast<size_t>(i)];
+        w.red = static_cast<uint8_t>(scale(c.red));
+        w.green = static_cast<uint8_t>(scale(c.green));
+        w.blue = static_cast<uint8_t>(scale(c.blue));
+    }
+}
+
+// A fade's clock: `step(t)` once for each tick t, counted from `base`,
+// that it sees before `end`, sleeping between ticks. It ends at once when
+// the program is quitting. The tick it ended at.
+template <class Step>
+int64_t RunFade(uint32_t base, int64_t end, Step step)
+{
+    int64_t t = static_cast<int32_t>(TimeInTicks() - base);
+    int64_t last = t - 1;
+    while (t < end && !platform::IsQuitPending()) {
+        if (t != last) {
+            step(t);
+            last = t;
+        }
+        FadePause();
+        t = static_cast<int32_t>(TimeInTicks() - base);
+    }
+    return t;
+}
 
 } // namespace
 
@@ -117,34 +169,13 @@ void CPalResItem::FadeToBlack(int32_t ticks, int kept)
     const uint32_t start = TimeInTicks();
     if (!IsWinGActive())
         SelectDIBPalette(&mPalette);
-    std::array<PaletteEntry, 256> work{};
-    for (int i = kFirst; i <= kLast; ++i)
-        work[static_cast<size_t>(i)].flags = platform::kPcReserved;
-    if (kept < kFirst || kept > kLast)
-        kept = 0;
-    if (kept)
-        work[static_cast<size_t>(kept)] = mEntries[static_cast<size_t>(kept)];
+    Entries work = FadeStart(mEntries, kept);
     // A fade is bounded by its length and ends at once when the program is
     // quitting; it always finishes on black.
-    int64_t t = static_cast<int32_t>(TimeInTicks() - start);
-    int64_t last = t - 1;
-    while (t < ticks && !platform::IsQuitPending()) {
-        if (t != last) {
-            for (int i = kFirst; i <= kLast; ++i) {
-                if (i == kept)
-                    continue;
-                const PaletteEntry& c = mEntries[static_cast<size_t>(i)];
-                PaletteEntry& w = work[static_cast<size_t>(i)];
-                w.red = static_cast<uint8_t>(c.red - c.red * t / ticks);
-                w.green = static_cast<uint8_t>(c.green - c.green * t / ticks);
-                w.blue = static_cast<uint8_t>(c.blue - c.blue * t / ticks);
-            }
-            Show(work.data());
-            last = t;
-        }
-        FadePause();
-        t = static_cast<int32_t>(TimeInTicks() - start);
-    }
+    RunFade(start, ticks, [&](int64_t t) {
+        ScaleFading(work, mEntries, kept, [&](int64_t v) { return v - v * t / ticks; });
+        Show(work.data());
+    });
     for (int i = kFirst; i <= kLast; ++i)
         work[static_cast<size_t>(i)] = {0, 0, 0, platform::kPcReserved};
     Show(work.data());
@@ -155,35 +186,15 @@ void CPalResItem::FadeFromBlack(int32_t ticks, int32_t start, int32_t length, in
     const uint32_t begin = TimeInTicks() - static_cast<uint32_t>(start);
     if (!IsWinGActive())
         SelectDIBPalette(&mPalette);
-    std::array<PaletteEntry, 256> work{};
-    for (int i = kFirst; i <= kLast; ++i)
-        work[static_cast<size_t>(i)].flags = platform::kPcReserved;
-    if (kept < kFirst || kept > kLast)
-        kept = 0;
-    if (kept)
-        work[static_cast<size_t>(kept)] = mEntries[static_cast<size_t>(kept)];
+    Entries work = FadeStart(mEntries, kept);
     const int64_t end = int64_t{start} + (length != -1 ? length : ticks);
-    int64_t t = static_cast<int32_t>(TimeInTicks() - begin);
-    int64_t last = t - 1;
-    // A fade of no length cannot be scaled by: it shows the colours at once.
-    while (ticks > 0 && t < end && !platform::IsQuitPending()) {
-        if (t != last) {
-            const int64_t step = std::clamp<int64_t>(t, 0, ticks);
-            for (int i = kFirst; i <= kLast; ++i) {
-                if (i == kept)
-                    continue;
-                const PaletteEntry& c = mEntries[static_cast<size_t>(i)];
-                PaletteEntry& w = work[static_cast<size_t>(i)];
-                w.red = static_cast<uint8_t>(c.red * step / ticks);
-                w.green = static_cast<uint8_t>(c.green * step / ticks);
-                w.blue = static_cast<uint8_t>(c.blue * step / ticks);
-            }
-            Show(work.data());
-            last = t;
-        }
-        FadePause();
-        t = static_cast<int32_t>(TimeInTicks() - begin);
-    }
+    // A fade of no length cannot be scaled by: it takes no step and shows
+    // the colours at once.
+    const int64_t t = RunFade(begin, ticks > 0 ? end : std::numeric_limits<int64_t>::min(), [&](int64_t now) {
+        const int64_t step = std::clamp<int64_t>(now, 0, ticks);
+        ScaleFading(work, mEntries, kept, [&](int64_t v) { return v * step / ticks; });
+        Show(work.data());
+    });
     if (ticks <= 0 || t >= ticks - 1 || platform::IsQuitPending())
         for (int i = kFirst; i <= kLast; ++i)
             work[static_cast<size_t>(i)] = mEntries[static_cast<size_t>(i)];

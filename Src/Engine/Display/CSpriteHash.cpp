@@ -195,3 +195,11 @@ void CSpriteHash::ReleaseSpriteBits(int16_t sprite)
     if (s && !s->IsHeld())
         s->SetPurgeable(1);
 }
+
+void CSpriteHash::OffsetSpriteOrigin(int16_t sprite, int16_t dx, int16_t dy)
+{
+    if (CSprite* s = GetSpriteById(sprite, false)) {
+        const SPoint origin = s->GetSpriteOrigin();
+        s->SetOrigin(origin.x + dx, origin.y + dy);
+    }
+}

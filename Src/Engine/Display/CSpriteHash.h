@@ -12,10 +12,11 @@
 
 #include "Engine/Core/CPtrHash.h"
 #include "Engine/Core/CSpriteTablePort.h"
+#include "Engine/Display/CSpriteOriginPort.h"
 
 class CSprite;
 
-class CSpriteHash : public CPtrHash, public CSpriteTablePort {
+class CSpriteHash : public CPtrHash, public CSpriteTablePort, public CSpriteOriginPort {
 public:
     static constexpr int32_t kBuckets = 100;
     static constexpr int32_t kNoSprite = 2;
@@ -54,6 +55,8 @@ public:
     int32_t GetSpriteRowBytes(int16_t sprite) override;
     uint8_t* GetSpriteBits(int16_t sprite) override;
     void ReleaseSpriteBits(int16_t sprite) override;
+    // ---- what the pixel routines ask beyond that ----
+    void OffsetSpriteOrigin(int16_t sprite, int16_t dx, int16_t dy) override;
 
 private:
     bool mClearing = false;

@@ -166,6 +166,16 @@ constexpr int32_t kGrowth = 2;
 // pixel, or a small page would never open or close.
 int32_t IrisStep(int32_t size) { return std::max(size / 24, 1); }
 
+// One ring of the iris, its top, left, right and bottom sides, shown.
+void ShowRing(const Run& run, const SRect& t, const SRect& l, const SRect& r, const SRect& b)
+{
+    run.Blit(t);
+    run.Blit(l);
+    run.Blit(r);
+    run.Blit(b);
+    run.Present();
+}
+
 void IrisOpen(Run& run)
 {
     const int32_t W = run.W, H = run.H;
@@ -180,11 +190,7 @@ void IrisOpen(Run& run)
     SRect r{c.right, c.top, c.right + sx, c.bottom};
     Pacer pacer(run, kIrisInterval);
     while (t.top > 0 && pacer.WaitForStep()) {
-        run.Blit(t);
-        run.Blit(l);
-        run.Blit(r);
-        run.Blit(b);
-        run.Present();
+        ShowRing(run, t, l, r, b);
         t.left -= sx;
         t.right += sx;
         t.bottom = t.top;
@@ -219,11 +225,7 @@ void IrisClose(Run& run)
     SRect r{W - sx, sy, W, H - sy};
     Pacer pacer(run, kIrisInterval);
     while (t.bottom < b.top && pacer.WaitForStep()) {
-        run.Blit(t);
-        run.Blit(l);
-        run.Blit(r);
-        run.Blit(b);
-        run.Present();
+        ShowRing(run, t, l, r, b);
         t.left = l.right;
         t.right = r.left;
         t.top = t.bottom;
@@ -248,16 +250,16 @@ void IrisClose(Run& run)
     run.Finish();
 }
 
-// Columns revealed from the left edge (rightward) or from the right edge.
-void Wipe(Run& run, bool rightward)
+// The pace of the column effects: a step of `kColumnStep` columns every
+// `kColumnInterval`, wider after a late one, for as long as the next step
+// stays short of the far edge. `draw(s)` draws a step of s columns.
+template <class Draw>
+void PacedColumns(Run& run, Draw draw)
 {
-    const int32_t W = run.W, H = run.H;
     int32_t s = kColumnStep, p = 0;
-    SRect column = rightward ? SRect{-kColumnStep, 0, 0, H} : SRect{W, 0, W + kColumnStep, H};
     Pacer pacer(run, kColumnInterval);
-    while (p + s < W && pacer.WaitForStep()) {
-        column = rightward ? SRect{column.right, 0, column.right + s, H} : SRect{column.left - s, 0, column.left, H};
-        run.Blit(column);
+    while (p + s < run.W && pacer.WaitForStep()) {
+        draw(s);
         run.Present();
         p += s;
         if (pacer.StepDrawn())
@@ -266,30 +268,42 @@ void Wipe(Run& run, bool rightward)
     run.Finish();
 }
 
+// Columns revealed from the left edge (rightward) or from the right edge.
+void Wipe(Run& run, bool rightward)
+{
+    const int32_t W = run.W, H = run.H;
+    SRect column = rightward ? SRect{-kColumnStep, 0, 0, H} : SRect{W, 0, W + kColumnStep, H};
+    PacedColumns(run, [&](int32_t s) {
+        column = rightward ? SRect{column.right, 0, column.right + s, H} : SRect{column.left - s, 0, column.left, H};
+        run.Blit(column);
+    });
+}
+
+// One step of a picture entering at an edge: the `moving` columns of the
+// screen nearest that edge move `step` columns on, and the next `step`
+// columns of the page, after `source`, fill the gap they leave. `source`
+// becomes the strip just shown.
+void EnterStep(Run& run, bool rightward, SRect& source, int32_t moving, int32_t step)
+{
+    const int32_t W = run.W, H = run.H;
+    if (rightward) {
+        source = {source.left - step, 0, source.left, H};
+        run.Shift({0, 0, moving, H}, step, 0);
+        run.BlitTo({0, 0, step, H}, source);
+    } else {
+        source = {source.right, 0, source.right + step, H};
+        run.Shift({W - moving, 0, W, H}, -step, 0);
+        run.BlitTo({W - step, 0, W, H}, source);
+    }
+}
+
 // The old picture moves out as a whole while the new one's columns enter
 // at the other edge, the end nearest that edge first.
 void Push(Run& run, bool rightward)
 {
     const int32_t W = run.W, H = run.H;
-    int32_t s = kColumnStep, p = 0;
     SRect source = rightward ? SRect{W, 0, W + kColumnStep, H} : SRect{-kColumnStep, 0, 0, H};
-    Pacer pacer(run, kColumnInterval);
-    while (p + s < W && pacer.WaitForStep()) {
-        if (rightward) {
-            source = {source.left - s, 0, source.left, H};
-            run.Shift({0, 0, W - s, H}, s, 0);
-            run.BlitTo({0, 0, s, H}, source);
-        } else {
-            source = {source.right, 0, source.right + s, H};
-            run.Shift({s, 0, W, H}, -s, 0);
-            run.BlitTo({W - s, 0, W, H}, source);
-        }
-        run.Present();
-        p += s;
-        if (pacer.StepDrawn())
-            s += kGrowth;
-    }
-    run.Finish();
+    PacedColumns(run, [&](int32_t s) { EnterStep(run, rightward, source, W - s, s); });
 }
 
 // The new picture slides in over the old one, as fast as frames can be
@@ -300,37 +314,38 @@ void Slide(Run& run, bool rightward)
     int32_t p = 0;
     SRect source = rightward ? SRect{W, 0, W + kSlideStep, H} : SRect{-kSlideStep, 0, 0, H};
     while (p < W && !run.MustEnd()) {
-        if (rightward) {
-            source = {source.left - kSlideStep, 0, source.left, H};
-            run.Shift({0, 0, p, H}, kSlideStep, 0);
-            run.BlitTo({0, 0, kSlideStep, H}, source);
-        } else {
-            source = {source.right, 0, source.right + kSlideStep, H};
-            run.Shift({W - p, 0, W, H}, -kSlideStep, 0);
-            run.BlitTo({W - kSlideStep, 0, W, H}, source);
-        }
+        EnterStep(run, rightward, source, p, kSlideStep);
         run.Present();
         p += kSlideStep;
     }
     run.Finish();
 }
 
-// 0, 6 and every code not listed have no effect: the caller copies.
-bool HasEffect(int16_t effect)
+// The effect a code names; none for 0, 6 and every code not listed, which
+// the caller copies.
+using Effect = void (*)(Run&);
+Effect EffectOf(int16_t effect)
 {
     switch (effect) {
     case kScreenIrisOpen:
     case 7:
+        return IrisOpen;
     case kScreenWipeRight:
+        return [](Run& run) { Wipe(run, true); };
     case kScreenWipeLeft:
+        return [](Run& run) { Wipe(run, false); };
     case kScreenIrisClose:
+        return IrisClose;
     case kScreenPushRight:
+        return [](Run& run) { Push(run, true); };
     case kScreenPushLeft:
+        return [](Run& run) { Push(run, false); };
     case kScreenSlideRight:
+        return [](Run& run) { Slide(run, true); };
     case kScreenSlideLeft:
-        return true;
+        return [](Run& run) { Slide(run, false); };
     default:
-        return false;
+        return nullptr;
     }
 }
 
@@ -358,41 +373,15 @@ bool CTransitions::DoTransition(const SScreen& screen, COffScreen& work, CDirtyR
         return true;
     if (effect == kScreenFade)
         return Dissolve(screen, work, dirty, fade);
-    if (!HasEffect(effect))
+    const Effect draw = EffectOf(effect);
+    if (!draw)
         return false;
     // With nothing to draw on there is nothing to pace either.
     if (!screen.dc.IsValid())
         return true;
     Run run(screen, work, pageSize);
-    switch (effect) {
-    case kScreenIrisOpen:
-    case 7:
-        IrisOpen(run);
-        return true;
-    case kScreenWipeRight:
-        Wipe(run, true);
-        return true;
-    case kScreenWipeLeft:
-        Wipe(run, false);
-        return true;
-    case kScreenIrisClose:
-        IrisClose(run);
-        return true;
-    case kScreenPushRight:
-        Push(run, true);
-        return true;
-    case kScreenPushLeft:
-        Push(run, false);
-        return true;
-    case kScreenSlideRight:
-        Slide(run, true);
-        return true;
-    case kScreenSlideLeft:
-        Slide(run, false);
-        return true;
-    default:
-        return false;
-    }
+    draw(run);
+    return true;
 }
 
 bool CTransitions::Dissolve(const SScreen& screen, COffScreen& work, CDirtyRectList* dirty, SFade fade)
@@ -455,28 +444,18 @@ bool CTransitions::Dissolve(const SScreen& screen, COffScreen& work, CDirtyRectL
     Run run(screen, work, {work.GetWidth(), work.GetHeight()});
     if (fade.steps > 0 && screen.dc.IsValid()) {
         const size_t k = n / static_cast<size_t>(fade.steps);
-        uint32_t due = run.Now();
-        const uint32_t interval = static_cast<uint32_t>(std::max(fade.stepTime, 0));
+        Pacer pacer(run, static_cast<uint32_t>(std::max(fade.stepTime, 0)));
         const uint32_t* next = points.data();
-        bool ended = false;
-        for (int32_t pass = 0; pass < fade.steps && !ended; ++pass) {
+        for (int32_t pass = 0; pass < fade.steps; ++pass) {
             for (size_t j = 0; j < k; ++j, ++next)
                 workBits[*next] = savedBits[*next];
-            for (;;) {
-                if (run.MustEnd()) {
-                    ended = true;
-                    break;
-                }
-                const int32_t left = static_cast<int32_t>(due - run.Now());
-                if (left <= 0)
-                    break;
-                platform::WaitForEvents(std::min(static_cast<uint32_t>(left), kPollMs));
-            }
-            if (ended)
+            if (!pacer.WaitForStep())
                 break;
             run.Blit(area);
             run.Present();
-            due += interval;
+            // The passes keep their size when late: the permutation is cut
+            // into equal parts beforehand.
+            (void)pacer.StepDrawn();
             if (screen.serviceSound)
                 screen.serviceSound();
         }

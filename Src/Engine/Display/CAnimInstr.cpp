@@ -1,0 +1,73 @@
+#include "Engine/Display/CAnimInstr.h"
+
+#include "Engine/Core/CCoreApp.h"
+#include "Engine/Core/ResourceCalls.h"
+#include "Engine/Display/SpriteCalls.h"
+#include "Engine/Media/SoundInterface.h"
+
+namespace {
+
+int16_t OriginX() { return GetCoreApp() ? GetCoreApp()->GetModuleOriginX() : int16_t{0}; }
+int16_t OriginY() { return GetCoreApp() ? GetCoreApp()->GetModuleOriginY() : int16_t{0}; }
+
+int32_t ResolveSigned(int32_t id, ResTag tag)
+{
+    const int32_t magnitude = id < 0 ? -id : id;
+    const int32_t resolved = ResolveResourceId(static_cast<int16_t>(magnitude), tag);
+    return id < 0 ? -resolved : resolved;
+}
+
+int32_t LocalSigned(int32_t id)
+{
+    const int32_t magnitude = id < 0 ? -id : id;
+    return id < 0 ? -(magnitude % 1000) : magnitude % 1000;
+}
+
+} // namespace
+
+void CAnimInstr::Resolve()
+{
+    switch (mOpcode) {
+    case kSetSprite:
+        PreLoadSprite(static_cast<int16_t>(mArgument));
+        mArgument = ResolveResourceId(static_cast<int16_t>(mArgument), restag::kSPR);
+        break;
+    case kSetSpriteDelete:
+        mArgument = ResolveResourceId(static_cast<int16_t>(mArgument), restag::kSPR);
+        break;
+    case kPlaySound:
+    case kQueueSound:
+        PreLoadSound(static_cast<int16_t>(mArgument));
+        mArgument = ResolveSigned(static_cast<int16_t>(mArgument), restag::kSND);
+        break;
+    case kWaitForSound:
+        // 0 (the animation's channel) and -1 (any) stay what they are.
+        mArgument = ResolveSigned(static_cast<int16_t>(mArgument), restag::kSND);
+        break;
+    case kMoveTo:
+        SetXY(static_cast<int16_t>(GetX() + OriginX()), static_cast<int16_t>(GetY() + OriginY()));
+        break;
+    default:
+        break;
+    }
+}
+
+void CAnimInstr::Unresolve()
+{
+    switch (mOpcode) {
+    case kSetSprite:
+    case kSetSpriteDelete:
+        mArgument %= 1000;
+        break;
+    case kPlaySound:
+    case kQueueSound:
+    case kWaitForSound:
+        mArgument = LocalSigned(mArgument);
+        break;
+    case kMoveTo:
+        SetXY(static_cast<int16_t>(GetX() - OriginX()), static_cast<int16_t>(GetY() - OriginY()));
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The whole program on the dummy drivers, started as the shell starts it
+// ("/LM"): fresh user folders, a stepped clock, a window, the content of
+// the build's data folder, no sound, and message boxes answered Cancel
+// (their texts kept). Events, keys, the command line and the screen
+// palette start fresh and are put back afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Core/HomeModule.h"
+#include "Platform/Clock.h"
+#include "Platform/CommandLine.h"
+#include "Platform/EventLoop.h"
+#include "Platform/Input.h"
+#include "Platform/MessageBox.h"
+#include "Platform/PaletteDevice.h"
+#include "Platform/Window.h"
+#include "Support/TempFolder.h"
+#include "WIN/COrvanApp.h"
+
+namespace wintest {
+
+class WholeProgram : public ::testing::Test {
+protected:
+    WholeProgram()
+    {
+        platform::ClearEvents();
+        platform::ReleaseAllKeys();
+        platform::SetCommandLine("/LM");
+        ResetHomeModule();
+        platform::DisplayPalette() = platform::PaletteDevice();
+        mOldBoxes = platform::SetMessageBoxHandler([this](const platform::MessageRequest& r) {
+            shown.push_back(r.text);
+            return platform::MessageAnswer::Cancel;
+        });
+        engine.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        engine.SetSoundPort(nullptr);
+        window.Create("Zaravi");
+    }
+    // The program ends here rather than in the destructor, so that what a
+    // test fixture installs on top (a trace sink) still sees it end.
+    void TearDown() override
+    {
+        engine.Exit();
+        window.Destroy();
+    }
+    ~WholeProgram() override
+    {
+        platform::SetMessageBoxHandler(mOldBoxes);
+        platform::SetCommandLine("");
+        platform::ClearEvents();
+        platform::DisplayPalette() = platform::PaletteDevice();
+    }
+
+    testsupport::ScopedUserFolders folders;
+    platform::SteppedClock clock{5000};
+    platform::ScopedClock scopedClock{clock};
+    std::vector<std::string> shown;
+    platform::Window window;
+    COrvanApp engine;
+
+private:
+    platform::MessageBoxHandler mOldBoxes;
+};
+
+} // namespace wintest
