@@ -4,6 +4,7 @@
 // latched button, and the press tracking loop with scripted events.
 #include <gtest/gtest.h>
 
+#include "Engine/Display/CCorAnim.h"
 #include "Engine/Display/CCursors.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/SpotFormat.h"
@@ -197,6 +198,24 @@ TEST_F(Cursors, TrackingAPressEndsOnTheReleaseInsideOutsideOrOnAClose)
         platform::SetMousePosition(20, 20);
         EXPECT_EQ(TrackButtonPress(&button), 1);
     }
+}
+
+TEST_F(Cursors, TrackingAnAnimationShowsItsPressedAndReleasedPictures)
+{
+    EXPECT_EQ(TrackAnimButton(nullptr, 10, 11), 0);
+    CCorAnim anim;
+    anim.SetSprite(1011); // 40 x 36 at (0, 0): under the last press
+    platform::InjectLeftButton(0, 0, true);
+    platform::ClearEvents();
+    Move(100, 100);
+    platform::InjectLeftButton(100, 100, false);
+    EXPECT_EQ(TrackAnimButton(&anim, 10, 11), 0);
+    EXPECT_EQ(anim.GetSpriteId(), 1011); // released outside: the released picture
+    platform::InjectLeftButton(0, 0, true);
+    platform::ClearEvents();
+    platform::InjectLeftButton(5, 5, false);
+    EXPECT_EQ(TrackAnimButton(&anim, 10, 11), 1);
+    EXPECT_EQ(anim.GetSpriteId(), 1010); // released on it: the pressed picture
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "Engine/Display/MouseCalls.h"
 
 #include "Engine/Core/CCoreApp.h"
+#include "Engine/Core/ResourceCalls.h"
+#include "Engine/Display/CCorAnim.h"
 #include "Engine/Display/CCursors.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Platform/Clock.h"
@@ -46,6 +48,26 @@ void RunEngine()
     else
         app->GetDisplay().AnimateAndUpdate();
 }
+
+// An animation as the tracked button: it lies under a point on its
+// picture's rectangle; a change of picture invalidates the old area and
+// the new one.
+class CAnimButton : public CTrackedButton {
+public:
+    CAnimButton(CCorAnim& anim, int32_t pressed, int32_t released) : mAnim(anim), mPressed(pressed), mReleased(released) {}
+    bool Contains(SPoint p) override { return mAnim.HitTest(p.x, p.y, false); }
+    void ShowPressed(bool pressed) override
+    {
+        mAnim.Invalidate();
+        mAnim.SetSprite(pressed ? mPressed : mReleased);
+        mAnim.Invalidate();
+    }
+
+private:
+    CCorAnim& mAnim;
+    int32_t mPressed;
+    int32_t mReleased;
+};
 
 bool CloseWaiting()
 {
@@ -242,4 +264,13 @@ int16_t TrackButtonPress(CTrackedButton* button)
     }
     platform::CaptureMouse(false);
     return result;
+}
+
+int16_t TrackAnimButton(CCorAnim* animation, int16_t pressedSpriteId, int16_t releasedSpriteId)
+{
+    if (!animation)
+        return 0;
+    CAnimButton button(*animation, static_cast<uint16_t>(ResolveResourceId(pressedSpriteId, restag::kSPR)),
+                       static_cast<uint16_t>(ResolveResourceId(releasedSpriteId, restag::kSPR)));
+    return TrackButtonPress(&button);
 }

@@ -44,6 +44,11 @@ public:
 // left to the top-level loop). While scanning, the button is shown
 // pressed and 1 comes back at once.
 int16_t TrackButtonPress(CTrackedButton* button);
+class CCorAnim;
+// The loop on an animation: its pressed picture while the pointer is on it,
+// its released picture while it is off (sprite ids resolved with 'SPR').
+int16_t TrackAnimButton(CCorAnim* animation, int16_t pressedSpriteId, int16_t releasedSpriteId);
+
 // How long a press may be held before the loop gives up as if released
 // where the pointer is, in milliseconds.
 inline constexpr uint32_t kTrackPressLimitMs = 10u * 60u * 1000u;
