@@ -7,6 +7,7 @@
 #include "Tools/AnimKind.h"
 #include "Tools/PictureKind.h"
 #include "Tools/PaletteKind.h"
+#include "Tools/SpotKind.h"
 
 #include <algorithm>
 #include <charconv>
@@ -196,6 +197,9 @@ std::map<std::string, KindBuilder>& Kinds()
         {"prefixes", BuildPrefixes},
         {"picture", BuildPicture},
         {"palette", BuildPalette},
+        {"spot", BuildSpot},
+        {"spots", BuildSpotGroup},
+        {"cursor", BuildCursor},
         {"font-sheet", BuildFontSheetResource},
         {"font-chars", BuildFontCharsResource},
         {"movie", BuildMovieName},

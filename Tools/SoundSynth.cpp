@@ -1,5 +1,6 @@
 // Synthesises the program's own module sounds: the chimes played on entering
-// a module and the soft sweeps played on the way between modules. Fully
+// a module, the soft sweeps played on the way between modules, and the short
+// beep of a refused press. Fully
 // deterministic (no clock, no random seed from outside), so running it again
 // writes the same bytes.
 //
@@ -133,10 +134,15 @@ int main(int argc, char** argv)
     const auto toHome = ToPcm16(Sweep(0.35, 300.0, 1800.0, 0x1234567u));
     const auto toLab = ToPcm16(Sweep(0.4, 500.0, 2600.0, 0x2468aceu));
     const auto toBook = ToPcm16(Sweep(0.35, 250.0, 1400.0, 0x0badcafu));
+    // The refusal: one short, soft, low tick of a bell, at a third of the
+    // others' loudness.
+    auto beep = ToPcm16(Chime({{0.0, a4, 0.14, 1.0}}, 0.16));
+    for (int16_t& s : beep)
+        s = int16_t(s / 3);
 
     bool ok = Write(folder / "home-enter.wav", Wave8(home)) && Write(folder / "home-transition.wav", Wave16(toHome)) &&
               Write(folder / "lab-enter.wav", Wave16(lab)) && Write(folder / "lab-transition.wav", Wave8(toLab)) &&
-              Write(folder / "book-enter.wav", Wave8(book)) &&
+              Write(folder / "book-enter.wav", Wave8(book)) && Write(folder / "beep.wav", Wave8(beep)) &&
               // Headerless samples in the engine's own format.
               Write(folder / "book-transition.raw", Unsigned8(toBook));
     if (!ok) {

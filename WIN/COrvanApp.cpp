@@ -28,6 +28,7 @@
 // makes the sound manager loop the sound for ever.
 class CProgramSoundPort final : public CCoreSoundPort {
 public:
+    static constexpr int16_t kBeepSound = 989;
     explicit CProgramSoundPort(CEngineSound& sound) : mSound(sound) {}
     int Init(const SCoreWaveFormat& format) override { return mSound.Init(format); }
     bool VolumeSupported() override { return mSound.VolumeSupported(); }
@@ -45,6 +46,8 @@ public:
             ::PlayConsecutiveSound(id, channel, 0);
     }
     void DeleteBackupFiles() override { ::DeleteAllBackups(); }
+    // Each module's file carries the beep among its own sounds.
+    void Beep() override { ::PlaySound(kBeepSound, 0, 0); }
 
 private:
     CEngineSound& mSound;

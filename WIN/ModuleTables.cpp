@@ -1,10 +1,17 @@
 #include "WIN/ModuleTables.h"
 
+#include "Engine/Display/MouseCalls.h"
+
 namespace {
 
-// The module objects themselves come with the visual layer and the lab.
-void CreateLab() {}
-void CreateFactBook() {}
+// The program's own pointers, 'CUR' resources of every module's file.
+constexpr int16_t kArrowCursor = 200;
+constexpr int16_t kWatchCursor = 201;
+
+// The module objects themselves come with the visual layer and the lab;
+// until their cursor manager picks the pointers, each module shows ours.
+void CreateLab() { SetMouseCursorSprite(kArrowCursor, kWatchCursor); }
+void CreateFactBook() { SetMouseCursorSprite(kArrowCursor, kWatchCursor); }
 
 // Every static and text click counts as handled.
 int16_t StaticClickHandled(CCorStatic*, int16_t) { return 1; }

@@ -13,6 +13,14 @@ std::array<bool, 256>& KeyTable()
     return keys;
 }
 
+// Keys pressed since their state was last asked for (AsyncKeyState's low
+// bit): a press and release between two questions is not lost.
+std::array<bool, 256>& PressedTable()
+{
+    static std::array<bool, 256> pressed{};
+    return pressed;
+}
+
 int gMouseX = 0;
 int gMouseY = 0;
 
@@ -90,6 +98,15 @@ bool IsKeyDown(int vk)
 
 int16_t AsyncKeyState(int vk) { return IsKeyDown(vk) ? static_cast<int16_t>(0x8000) : 0; }
 
+bool TakeKeyPressedSinceQuery(int vk)
+{
+    if (vk <= 0 || vk >= 256)
+        return false;
+    const bool pressed = PressedTable()[static_cast<size_t>(vk)];
+    PressedTable()[static_cast<size_t>(vk)] = false;
+    return pressed;
+}
+
 bool IsAltDown() { return IsKeyDown(kVkMenu); }
 bool IsControlDown() { return IsKeyDown(kVkControl); }
 bool IsShiftDown() { return IsKeyDown(kVkShift); }
@@ -105,8 +122,11 @@ KeyModifiers HeldModifiers()
 
 void SetKeyDown(int vk, bool down)
 {
-    if (vk > 0 && vk < 256)
+    if (vk > 0 && vk < 256) {
         KeyTable()[static_cast<size_t>(vk)] = down;
+        if (down)
+            PressedTable()[static_cast<size_t>(vk)] = true;
+    }
 }
 
 void GetMousePosition(int& x, int& y)
@@ -121,6 +141,10 @@ void SetMousePosition(int x, int y)
     gMouseY = y;
 }
 
-void ReleaseAllKeys() { KeyTable().fill(false); }
+void ReleaseAllKeys()
+{
+    KeyTable().fill(false);
+    PressedTable().fill(false);
+}
 
 } // namespace platform

@@ -68,6 +68,9 @@ int VirtualKeyFromScancode(int sdlScancode);
 bool IsKeyDown(int virtualKey);
 // 0x8000 when down, as the asynchronous key-state query answers.
 int16_t AsyncKeyState(int virtualKey);
+// Whether the key went down since this was last asked for it (a press and
+// release between two questions is not lost); asking clears it.
+bool TakeKeyPressedSinceQuery(int virtualKey);
 bool IsAltDown();
 bool IsControlDown();
 bool IsShiftDown();

@@ -1,5 +1,7 @@
 #include "Platform/Window.h"
 
+#include "Platform/Cursor.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -36,6 +38,7 @@ bool InitVideo()
 
 void ShutdownWindowSystem()
 {
+    ResetCursors();
     if (SDL_WasInit(0) != 0)
         SDL_Quit();
 }

@@ -12,6 +12,7 @@
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/HomeModule.h"
 #include "Engine/Display/CDisplayEngine.h"
+#include "Engine/Display/SpotCalls.h"
 #include "Engine/Display/PaletteFormat.h"
 #include "Platform/Clock.h"
 #include "Platform/CommandLine.h"
@@ -103,7 +104,9 @@ TEST_F(DisplayProgramTest, BackgroundPatternsReachTheWindowInTheModulePalettesCo
     EXPECT_EQ(lab[black], 0u);
 
     // Index patterns in the background page, marked dirty, composed into
-    // the work page and drawn by the tick.
+    // the work page and drawn by the tick; the control-bar icons, drawn over
+    // the background, are put away first.
+    SetExitIconVisible(0);
     COffScreen& work = display->GetBackgroundPage();
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)

@@ -17,6 +17,7 @@
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/HomeModule.h"
 #include "Engine/Core/SResDirEntry.h"
+#include "Engine/Display/CControlBar.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Platform/Clock.h"
@@ -85,10 +86,21 @@ TEST_F(ProgramScreen, EachModulesBackdropIsTheCompiledPictureInItsColours)
         ASSERT_TRUE(window.ReadPresentedFrame(frame));
         const auto& colours = platform::DisplayPalette().Entries();
         int wrong = 0, wrongColours = 0;
+        // The control-bar icons that show are drawn over the backdrop.
+        auto underIcon = [&](int x, int y) {
+            for (int i = 0; i < CControlBar::kCount; ++i) {
+                const CCorIcon& icon = display->GetControlBar().Get(i);
+                const CSprite* s = icon.GetNormalSprite();
+                if (icon.IsVisible() && s && x >= icon.GetPosition().x && y >= icon.GetPosition().y &&
+                    x < icon.GetPosition().x + s->GetSpriteWidth() && y < icon.GetPosition().y + s->GetSpriteHeight())
+                    return true;
+            }
+            return false;
+        };
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) {
                 const uint8_t index = work.GetPixelXY(x, y);
-                if (index != picture.pixels[static_cast<size_t>(y) * rowBytes + x])
+                if (!underIcon(x, y) && index != picture.pixels[static_cast<size_t>(y) * rowBytes + x])
                     ++wrong;
                 const platform::PaletteEntry& e = colours[index];
                 if (frame[static_cast<size_t>(y) * 640 + x] !=

@@ -97,7 +97,11 @@ public:
             platform::InjectClose(); // the test failed: end it anyway
         if (auto it = at.find(ticks); it != at.end())
             it->second();
-        if (ticks == quitAfter) {
+        // Once the engine is no longer busy entering a module: keys pressed
+        // while it is are not for the module. (Sprite loads serve the sound
+        // too, so the count runs ahead of the engine's ticks.)
+        if (quitAfter >= 0 && ticks >= quitAfter && !pressed && !GetCoreApp()->IsBusy()) {
+            pressed = true;
             moduleAtQuit = GetCoreApp()->GetCurrentModule();
             platform::InjectVirtualKey(platform::kVkControl, true);
             platform::InjectVirtualKey('X', true);
@@ -112,6 +116,7 @@ public:
     // What happens at a tick (by its number).
     std::map<int, std::function<void()>> at;
     int quitAfter = -1;
+    bool pressed = false;
     int32_t moduleAtQuit = -1;
     int ticks = 0;
     int purges = 0;

@@ -16,6 +16,7 @@
 #include "Engine/Core/SSavedContext.h"
 #include "Engine/Core/ResFileIo.h"
 #include "Platform/Clock.h"
+#include "Platform/Cursor.h"
 #include "Platform/CommandLine.h"
 #include "Platform/Fonts.h"
 #include "Platform/MessageBox.h"
@@ -70,12 +71,15 @@ CCoreApp::CCoreApp()
     // The screen stays still while the prompt is up, and is drawn again
     // whole once the user has put the disc back.
     resio::PromptHooks hooks;
+    // The pointer shows over the prompt and is hidden again after it.
     hooks.suspendScreen = [this] {
         bool was = AreUpdatesSuspended();
         SuspendScreenUpdate();
+        platform::ShowCursor();
         return was;
     };
     hooks.restoreScreen = [this](bool was) {
+        platform::HideCursor();
         mUpdatesSuspended = was ? 1 : 0;
         GetDisplay().InvalRect(kScreenRect);
     };
@@ -158,7 +162,8 @@ std::string CCoreApp::EngineRegistryKey()
 
 void CCoreApp::Init()
 {
-    // 1. The wait cursor comes with the cursor code.
+    // 1.
+    platform::SetSystemCursor(platform::SystemCursor::Wait);
     // 2. A failed allocation throws the out-of-memory exception that the
     // entry points report.
     if (!mNewHandlerInstalled) {
@@ -247,6 +252,7 @@ void CCoreApp::Init()
         if (!DownloadResourceFile(0, false)) {
             NoteFailure("the network copy of module 0's file failed");
             Quit();
+            platform::SetSystemCursor(platform::SystemCursor::Arrow);
             return;
         }
     }
@@ -259,6 +265,7 @@ void CCoreApp::Init()
         NoteFailure("module file " + std::filesystem::path(GetModuleResFileName(0)).filename().string() +
                     " was not found");
         Quit();
+        platform::SetSystemCursor(platform::SystemCursor::Arrow);
         return;
     }
 
@@ -294,6 +301,7 @@ void CCoreApp::Init()
     mLastClickX = mLastClickY = 0;
     // 22.
     mUpdatesSuspended = 0;
+    platform::SetSystemCursor(platform::SystemCursor::Arrow);
     mInitComplete = true;
 }
 
@@ -664,7 +672,8 @@ int16_t CCoreApp::MouseDown(const CPoint16& point)
         return 1;
     // 2. Right and bottom edges lie outside.
     if (!mClickLimit.IsEmpty() && !mClickLimit.Contains(point)) {
-        platform::Trace("click outside the click limit\n");
+        if (mSoundPort)
+            mSoundPort->Beep();
         return 0;
     }
     DispatchGuard guard(*this);
@@ -799,6 +808,29 @@ void CCoreApp::UpdateScreen()
         if (platform::Window* w = platform::Window::Main())
             w->Present();
 }
+
+void CCoreApp::BeginWatchCursor()
+{
+    ++mBusyCount;
+    if (mBusyCount != 0)
+        mDisplay->SetWatchCursor();
+}
+
+void CCoreApp::EndWatchCursor(bool dropInput)
+{
+    // Paired with BeginWatchCursor; an unpaired end cannot make the count
+    // negative, which would keep the engine from ever being idle again.
+    if (mBusyCount > 0)
+        --mBusyCount;
+    // What was pressed while the watch showed is not carried out later.
+    if (dropInput)
+        FlushEvents(0xFFFF);
+    if (mBusyCount == 0)
+        mDisplay->SetArrowCursor();
+}
+
+void CCoreDisplayPort::SetArrowCursor() { platform::SetSystemCursor(platform::SystemCursor::Arrow); }
+void CCoreDisplayPort::SetWatchCursor() { platform::SetSystemCursor(platform::SystemCursor::Wait); }
 
 // ---------------------------------------------------------------- module files
 

@@ -63,6 +63,8 @@ public:
     // Queues `id` on `channel` after what plays there, `times` times.
     virtual void QueueSound(int16_t id, int16_t channel, int16_t times) { (void)id; (void)channel; (void)times; }
     virtual void DeleteBackupFiles() {}
+    // The short soft sound of a refused press (a click outside the limit).
+    virtual void Beep() {}
 };
 
 // What the engine's tick and input handling ask of the display engine:
@@ -97,11 +99,36 @@ public:
     // The highlighted item's point; false when none is highlighted.
     virtual bool GetScanPoint(CPoint16* point) { (void)point; return false; }
 
-    // ---- the control-bar icons that take presses ----
-    enum Icon { kExitIcon = 0, kPrintIcon = 2 };
+    // ---- the control-bar icons ----
+    enum Icon { kExitIcon = 0, kMiddleIcon = 1, kPrintIcon = 2 };
+    // Module entry and context restore: the icons the settings allow, set
+    // up with the module's pictures and taken into the screen palette.
+    struct SIconSettings {
+        bool homeExit = false; // the exit icon in the home module
+        bool middle = false;
+        bool print = false;
+    };
+    virtual void SetUpIcons(int32_t module, bool homeModule, const SIconSettings& settings)
+    {
+        (void)module; (void)homeModule; (void)settings;
+    }
+    // Module exit and context save: back into the base palette, hidden.
+    virtual void TakeDownIcons() {}
     virtual bool IconHit(int icon, const CPoint16& point) { (void)icon; (void)point; return false; }
     // The icon's alternate (pressed) picture, or its normal one again.
     virtual void ShowIconPressed(int icon, bool pressed) { (void)icon; (void)pressed; }
+
+    // ---- spots ----
+    // Module entry: the module's spot group; module exit: every spot goes.
+    virtual void LoadSpotGroup(int32_t id) { (void)id; }
+    virtual void DeleteAllSpots() {}
+
+    // ---- cursors ----
+    // The colour arrow or watch when one is set, else the system's.
+    virtual void SetArrowCursor();
+    virtual void SetWatchCursor();
+    // Module exit and context save: the colour cursors go.
+    virtual void DestroyColourCursors() {}
 
     // ---- what lies on the screen ----
     enum Target { kSpot = 1, kStatic = 2, kAnimation = 4, kText = 8 };
@@ -373,6 +400,12 @@ public:
     int32_t GetScreenWidth() const { return mScreenWidth; }
     int32_t GetScreenHeight() const { return mScreenHeight; }
     bool IsBusy() const { return mBusyCount != 0; }
+    int32_t GetBusyCount() const { return mBusyCount; }
+    // Busy count + 1 and the watch; - 1, pending input dropped, and the
+    // arrow once no longer busy. The end of a module entry keeps the input:
+    // a press or key that cut the entry sounds short is left for the module.
+    void BeginWatchCursor();
+    void EndWatchCursor(bool dropInput = true);
     void SetBusy(bool busy) { mBusyCount += busy ? 1 : -1; }
     void SuspendScreenUpdate() { mUpdatesSuspended = 1; }
     // Puts the suspension back to what it was (printing's message boxes).
@@ -387,6 +420,7 @@ public:
     bool IsExitingModule() const { return mExitingModule != 0; }
     bool IsOutsideSection() const { return mOutsideSection != 0; }
     bool IsSpotHighlighting() const { return mSpotHighlighting != 0; }
+    void SetSpotHighlighting(bool on) { mSpotHighlighting = on ? 1 : 0; }
     void SetFadeSteps(int32_t steps) { mFadeSteps = steps; }
     void SetFadeStepTime(int32_t ms) { mFadeStepTime = ms; }
     int32_t GetFadeSteps() const { return mFadeSteps; }
@@ -461,6 +495,8 @@ private:
     // Module palette module x 1000 as the screen palette (palette 0 when it
     // is missing); the requested palette becomes the loaded one.
     void LoadScreenPalette(int32_t module);
+    // The control-bar icons of the module as the user's settings allow.
+    void SetUpIcons(int32_t module);
 
     std::string mAppFolder;
     std::string mShortName;

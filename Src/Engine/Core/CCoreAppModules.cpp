@@ -12,6 +12,7 @@
 #include "Engine/Core/SSavedContext.h"
 #include "Platform/Clock.h"
 #include "Platform/CommandLine.h"
+#include "Platform/Cursor.h"
 #include "Platform/EventLoop.h"
 #include "Platform/Trace.h"
 
@@ -105,8 +106,9 @@ void CCoreApp::GoToModule(int32_t module, bool notify)
     mDisplay->ResetAnimStepDelay();
     mSpotHighlighting = 0;
     mDisplay->SetTextDefaults(0, 14, 4);
-    // 4. The busy cursor comes with the cursor code.
+    // 4.
     FlushEvents(0xFFFF);
+    BeginWatchCursor();
     // 5.
     if (module == GetHomeModule())
         ReadUserAppBlock();
@@ -115,6 +117,7 @@ void CCoreApp::GoToModule(int32_t module, bool notify)
     if (mNetworkInstall && !DownloadResourceFile(module, false)) {
         NoteFailure("the network copy of module " + std::to_string(module) + "'s file failed");
         Quit();
+        platform::SetSystemCursor(platform::SystemCursor::Arrow);
         return;
     }
     // 8.
@@ -130,8 +133,10 @@ void CCoreApp::GoToModule(int32_t module, bool notify)
     // 13.
     mBackdropId = module * 1000;
     mDisplay->SetBackground(mBackdropId);
-    // 14. Icons come with the display engine's icon layer.
-    // 15. Spots come with hot spots; the sprite origins are here.
+    // 14.
+    SetUpIcons(module);
+    // 15. The exit icon's normal picture is part of the icons' set-up.
+    mDisplay->LoadSpotGroup(module * 1000);
     mDisplay->LoadSpriteHotSpots(module * 1000);
     // 16.
     mModuleDescriptor = ApplicationJumpTable(static_cast<unsigned>(module));
@@ -168,7 +173,18 @@ void CCoreApp::GoToModule(int32_t module, bool notify)
     // 21.
     if (notify && mModuleDescriptor && mModuleDescriptor->started)
         mModuleDescriptor->started();
-    // 22. The busy cursor comes with the cursor code.
+    // 22. What step 20 left waiting stays for the module (input that came
+    // before the entry was flushed at its start).
+    EndWatchCursor(false);
+}
+
+void CCoreApp::SetUpIcons(int32_t module)
+{
+    CCoreDisplayPort::SIconSettings settings;
+    settings.homeExit = mUserPrefs.HomeExitButton() != 0;
+    settings.middle = mUserPrefs.MiddleButton() != 0;
+    settings.print = mUserPrefs.AllowPrinting() != 0;
+    mDisplay->SetUpIcons(module, module == GetHomeModule(), settings);
 }
 
 void CCoreApp::ExitModule(bool ask)
@@ -197,7 +213,9 @@ void CCoreApp::ExitModule(bool ask)
     // 5.
     if (mSoundPort)
         mSoundPort->StopAllSounds();
-    // 6, 7. Icons come with their layer.
+    // 6.
+    mDisplay->TakeDownIcons();
+    // 7.
     mDisplay->DeleteAllStatics();
     mDisplay->DeleteAllAnimations();
     mDisplay->DeleteAllTexts();
@@ -206,6 +224,7 @@ void CCoreApp::ExitModule(bool ask)
     // 8.
     mDisplay->DeleteSprites(GetCurrentModule() * 1000, GetCurrentModule() * 1000 + 999);
     // 9.
+    mDisplay->DeleteAllSpots();
     if (mSoundPort)
         mSoundPort->PurgeAllSounds();
     // 10. Module 0's file too, when it is the current one: the engine's exit
@@ -217,7 +236,8 @@ void CCoreApp::ExitModule(bool ask)
     if (mSoundPort)
         mSoundPort->DeleteBackupFiles();
     ReleaseSavedPage();
-    // 12. The colour cursors come with the cursor code.
+    // 12.
+    mDisplay->DestroyColourCursors();
     // 13.
     mExitingModule = 0;
 }
@@ -245,7 +265,8 @@ void CCoreApp::SaveContext()
     // 3.
     if (mSoundPort)
         mSoundPort->StopAllSounds();
-    // 4. Icons come with the icon layer.
+    // 4.
+    mDisplay->TakeDownIcons();
     // 5.
     mDisplay->PurgeAllMemory();
     // 6.
@@ -274,6 +295,7 @@ void CCoreApp::SaveContext()
     if (mSoundPort)
         mSoundPort->DeleteBackupFiles();
     ReleaseSavedPage();
+    mDisplay->DestroyColourCursors();
     // 10.
     mClickLimit.SetEmpty();
     mModuleDescriptor = nullptr;
@@ -309,6 +331,7 @@ void CCoreApp::RestoreContext()
     // 4.
     mBusyCount = 0;
     FlushEvents(0xFFFF);
+    BeginWatchCursor();
     // 5.
     if (GetCurrentModule() == GetHomeModule())
         ReadUserAppBlock();
@@ -317,6 +340,7 @@ void CCoreApp::RestoreContext()
         NoteFailure("the network copy of module " + std::to_string(GetCurrentModule()) + "'s file failed");
         mRestoringContext = 0;
         Quit();
+        platform::SetSystemCursor(platform::SystemCursor::Arrow);
         return;
     }
     OpenModuleResFile(GetCurrentModule(), true);
@@ -325,7 +349,8 @@ void CCoreApp::RestoreContext()
     LoadModuleOrigin(GetCurrentModule());
     mDisplay->SetBackground(mBackdropId);
     mDisplay->RedrawStatics();
-    // 8. Icons come with the display engine.
+    // 8.
+    SetUpIcons(GetCurrentModule());
     // 9.
     mDisplay->FadeToBlack(kModuleFadeTicks);
     mUpdatesSuspended = 0;
@@ -336,6 +361,7 @@ void CCoreApp::RestoreContext()
     // 11. Animations come with the display engine.
     mDisplay->AnimateAndUpdate();
     mDisplay->FadeFromBlack(kModuleFadeTicks);
+    EndWatchCursor(false);
 }
 
 void CCoreApp::LoadScreenPalette(int32_t module)

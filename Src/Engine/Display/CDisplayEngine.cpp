@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "Engine/Core/CMemChunkList.h"
+#include "Engine/Display/CControlBar.h"
+#include "Engine/Display/CCursors.h"
+#include "Engine/Display/CSpotList.h"
 #include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/CAnimList.h"
 #include "Engine/Display/CDibG.h"
@@ -21,20 +24,42 @@ CDisplayEngine* gCurrent = nullptr;
 
 // What a suspended module's display keeps.
 struct SDisplayContext : CDisplayContextState {
-    // The statics, animations and texts go before the table whose sprites
-    // they hold.
+    // The spots, statics, animations and texts go before the table whose
+    // sprites they hold.
     std::unique_ptr<CSpriteHash> sprites;
     std::unique_ptr<CCorStaticAry> statics;
     std::unique_ptr<CAnimList> anims;
     std::unique_ptr<CTextList> texts;
+    std::unique_ptr<CSpotList> spots;
     ~SDisplayContext() override
     {
+        spots.reset();
         anims.reset();
         texts.reset();
         statics.reset();
         sprites.reset();
     }
 };
+
+// The spot highlight frames as a layer of the composition.
+class CSpotHighlightLayer : public CDisplayLayer {
+public:
+    explicit CSpotHighlightLayer(CDisplayEngine& engine) : mEngine(engine) {}
+    void Draw(COffScreen& work, const CDirtyRectList& dirty) override
+    {
+        if (CSpotList* spots = mEngine.GetSpotList())
+            spots->DrawHighlights(work, dirty);
+    }
+
+private:
+    CDisplayEngine& mEngine;
+};
+
+void InvalidateOnCurrent(const SRect& r)
+{
+    if (CDisplayEngine* display = CDisplayEngine::Current())
+        display->InvalRect(&r);
+}
 
 // What is left of r with the holes cut out of it (the difference of
 // regions), as up to four rectangles per hole.
@@ -69,11 +94,16 @@ std::vector<SRect> CutOut(const SRect& r, const std::vector<SRect>& holes)
 CDisplayEngine* CDisplayEngine::Current() { return gCurrent; }
 
 CDisplayEngine::CDisplayEngine()
-    : mTexts(std::make_unique<CTextList>()), mAnims(std::make_unique<CAnimList>())
+    : mTexts(std::make_unique<CTextList>()), mSpots(std::make_unique<CSpotList>()),
+      mControlBar(std::make_unique<CControlBar>()), mCursors(std::make_unique<CCursors>()),
+      mSpotLayer(std::make_unique<CSpotHighlightLayer>(*this)), mAnims(std::make_unique<CAnimList>())
 {
     gCurrent = this;
+    CCorIcon::SetInvalidator(&InvalidateOnCurrent);
+    SetLayer(ELayer::kSpotHighlights, mSpotLayer.get());
     SetLayer(ELayer::kAnimations, &mAnimLayer);
     SetLayer(ELayer::kTextObjects, mTexts.get());
+    SetLayer(ELayer::kIcons, mControlBar.get());
 }
 
 void CDisplayEngine::AnimLayer::Draw(COffScreen& work, const CDirtyRectList& dirty)
@@ -87,6 +117,7 @@ CDisplayEngine::~CDisplayEngine()
     SetLayer(ELayer::kTextObjects, nullptr);
     mTexts.reset();
     DestroyScreen();
+    mCursors->DestroyAll();
     FreeStaticsAndSprites();
     mAnims.reset();
     if (gCurrent == this)
@@ -114,6 +145,10 @@ void CDisplayEngine::MakeSpritesAndStatics()
 
 void CDisplayEngine::FreeStaticsAndSprites()
 {
+    if (mSpots)
+        mSpots->DeleteAll();
+    for (int i = 0; i < CControlBar::kCount; ++i)
+        mControlBar->Get(i).Forget();
     if (mAnims)
         mAnims->DestroyAll();
     mBackdrop.Reset();
@@ -445,6 +480,8 @@ std::unique_ptr<CDisplayContextState> CDisplayEngine::SaveDisplayContext()
     saved->texts = std::move(mTexts);
     mTexts = std::make_unique<CTextList>();
     SetLayer(ELayer::kTextObjects, mTexts.get());
+    saved->spots = std::move(mSpots);
+    mSpots = std::make_unique<CSpotList>();
     MakeSpritesAndStatics();
     return saved;
 }
@@ -454,7 +491,9 @@ void CDisplayEngine::RestoreDisplayContext(std::unique_ptr<CDisplayContextState>
     auto* saved = dynamic_cast<SDisplayContext*>(state.get());
     if (!saved || !saved->sprites || !saved->statics)
         return;
-    // The sub-module's animations, texts, statics, backdrop and sprites go.
+    // The sub-module's spots, animations, texts, statics, backdrop and
+    // sprites go.
+    mSpots.reset();
     mAnims.reset();
     if (saved->texts) {
         SetLayer(ELayer::kTextObjects, nullptr);
@@ -468,6 +507,7 @@ void CDisplayEngine::RestoreDisplayContext(std::unique_ptr<CDisplayContextState>
     if (GetSpriteTablePort() == mSprites.get())
         InstallSpriteTable(nullptr);
     mSprites.reset();
+    mSpots = saved->spots ? std::move(saved->spots) : std::make_unique<CSpotList>();
     mSprites = std::move(saved->sprites);
     mStatics = std::move(saved->statics);
     mAnims = saved->anims ? std::move(saved->anims) : std::make_unique<CAnimList>();
@@ -482,6 +522,12 @@ void CDisplayEngine::RedrawStatics()
 
 bool CDisplayEngine::Click(int target, const CPoint16& point, bool tolerant, int16_t* result)
 {
+    if (target == kSpot) {
+        const bool taken = !tolerant && mSpots && mSpots->ClickAt({point.x, point.y});
+        if (taken && result)
+            *result = 1;
+        return taken;
+    }
     if (target == kAnimation) {
         const bool taken = mAnims && mAnims->IsHit({point.x, point.y}, tolerant);
         if (taken && result)
@@ -523,6 +569,14 @@ void CDisplayEngine::DeleteAllTexts()
 
 bool CDisplayEngine::FindAt(int target, const CPoint16& point, intptr_t* value)
 {
+    if (target == kSpot) {
+        const int32_t id = mSpots ? mSpots->FindAt({point.x, point.y}) : 0;
+        if (id == 0)
+            return false;
+        if (value)
+            *value = id;
+        return true;
+    }
     if (target == kAnimation) {
         CCorAnim* anim = mAnims ? mAnims->FindAt({point.x, point.y}) : nullptr;
         if (anim && value)
@@ -544,6 +598,52 @@ bool CDisplayEngine::FindAt(int target, const CPoint16& point, intptr_t* value)
         *value = index;
     return true;
 }
+
+bool CDisplayEngine::IconHit(int icon, const CPoint16& point)
+{
+    if (icon < 0 || icon >= CControlBar::kCount)
+        return false;
+    return mControlBar->Get(icon).HitTest({point.x, point.y});
+}
+
+void CDisplayEngine::ShowIconPressed(int icon, bool pressed)
+{
+    if (icon < 0 || icon >= CControlBar::kCount)
+        return;
+    CCorIcon& i = mControlBar->Get(icon);
+    if ((i.GetState() != 0) != pressed)
+        i.Toggle();
+}
+
+void CDisplayEngine::SetUpIcons(int32_t module, bool homeModule, const SIconSettings& settings)
+{
+    if (!mSprites)
+        return;
+    CControlBar::SAllowed allowed;
+    allowed.exit = settings.homeExit;
+    allowed.middle = settings.middle;
+    allowed.print = settings.print;
+    mControlBar->SetUp(*mSprites, module, homeModule, allowed, mWidth, mHeight, mBasePalette.get(),
+                       mScreenPalette.get());
+}
+
+void CDisplayEngine::TakeDownIcons() { mControlBar->TakeDown(mBasePalette.get(), mScreenPalette.get()); }
+
+void CDisplayEngine::LoadSpotGroup(int32_t id)
+{
+    if (mSpots)
+        mSpots->LoadGroup(id);
+}
+
+void CDisplayEngine::DeleteAllSpots()
+{
+    if (mSpots)
+        mSpots->DeleteAll();
+}
+
+void CDisplayEngine::SetArrowCursor() { mCursors->ShowArrow(); }
+void CDisplayEngine::SetWatchCursor() { mCursors->ShowWatch(); }
+void CDisplayEngine::DestroyColourCursors() { mCursors->DestroyAll(); }
 
 uint32_t CDisplayEngine::ColorOfKind(int16_t code)
 {

@@ -45,6 +45,10 @@ enum class ELayer {
     kCount
 };
 
+class CControlBar;
+class CCursors;
+class CSpotList;
+
 class CDisplayEngine : public CCoreDisplayPort {
 public:
     CDisplayEngine();
@@ -80,6 +84,20 @@ public:
     void RedrawStatics() override;
     bool Click(int target, const CPoint16& point, bool tolerant, int16_t* result) override;
     bool FindAt(int target, const CPoint16& point, intptr_t* value) override;
+    bool IconHit(int icon, const CPoint16& point) override;
+    void ShowIconPressed(int icon, bool pressed) override;
+    void SetUpIcons(int32_t module, bool homeModule, const SIconSettings& settings) override;
+    void TakeDownIcons() override;
+    void LoadSpotGroup(int32_t id) override;
+    void DeleteAllSpots() override;
+    void SetArrowCursor() override;
+    void SetWatchCursor() override;
+    void DestroyColourCursors() override;
+
+    // ---- spots, icons and cursors ----
+    CSpotList* GetSpotList() { return mSpots.get(); }
+    CControlBar& GetControlBar() { return *mControlBar; }
+    CCursors& GetCursors() { return *mCursors; }
     CText* TextHit(const CPoint16& point, int16_t* word) override;
     void SetTextDefaults(int16_t foregroundCode, int16_t backgroundCode, int16_t mode) override;
     void DeleteAllTexts() override;
@@ -156,6 +174,10 @@ private:
     CCorStatic mBackdrop;
     std::unique_ptr<CTextList> mTexts;
     std::array<CDisplayLayer*, static_cast<size_t>(ELayer::kCount)> mLayers{};
+    std::unique_ptr<CSpotList> mSpots;
+    std::unique_ptr<CControlBar> mControlBar;
+    std::unique_ptr<CCursors> mCursors;
+    std::unique_ptr<CDisplayLayer> mSpotLayer;
     // The animations hold sprites of the table: they go first.
     std::unique_ptr<CAnimList> mAnims;
     int16_t mAnimStepDelay = 2;
