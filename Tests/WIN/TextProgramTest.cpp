@@ -12,6 +12,7 @@
 #include "Engine/Display/CText.h"
 #include "Engine/Display/CTextList.h"
 #include "Engine/Display/Printing.h"
+#include "Engine/Display/SpotCalls.h"
 #include "Engine/Display/TextCalls.h"
 #include "Platform/Window.h"
 #include "Support/RecordingPrinter.h"
@@ -86,6 +87,21 @@ TEST_F(TextProgramTest, TextsAndFontsLiveFromStartUpToExitAndPrintsAreNamedAfter
     EXPECT_TRUE(shown.empty());
     EXPECT_FALSE(engine.IsComposeOnly());
     EXPECT_FALSE(engine.IsBusy());
+
+    // Without a hook a print takes the spot list's own spot, on the screen.
+    SetPrintSpotRectHook(nullptr);
+    const CRect16 area(static_cast<int16_t>(40 - ox), static_cast<int16_t>(30 - oy), static_cast<int16_t>(340 - ox),
+                       static_cast<int16_t>(230 - oy));
+    NewSpot(77, &area);
+    SRect onScreen;
+    ASSERT_TRUE(GetSpotScreenRect(77, &onScreen));
+    EXPECT_EQ(onScreen.left, 40);
+    EXPECT_EQ(onScreen.bottom, 230);
+    ASSERT_TRUE(PrintSpot(77));
+    EXPECT_EQ(printer.pages.size(), 2u);
+    EXPECT_FALSE(engine.IsBusy()) << "the watch cursor ends with the print";
+    EXPECT_FALSE(PrintSpot(78)) << "no such spot";
+    EXPECT_EQ(printer.pages.size(), 2u);
 
     engine.SafeExit();
     EXPECT_EQ(display->GetTextList()->GetCount(), 0u) << "module exit deletes the texts";

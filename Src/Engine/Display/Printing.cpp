@@ -17,6 +17,8 @@
 #include "Engine/Display/CPalId.h"
 #include "Engine/Display/CText.h"
 #include "Platform/MessageBox.h"
+#include "Engine/Display/SpotCalls.h"
+#include "Engine/Display/MouseCalls.h"
 #include "Platform/Paths.h"
 #include "Platform/Trace.h"
 #include "Platform/Window.h"
@@ -24,9 +26,11 @@
 namespace {
 
 int32_t gPrintMode = kPrintAuto;
-SpotRectHook gSpotRect = nullptr;
-WatchCursorHook gWatchBegin = nullptr;
-WatchCursorHook gWatchEnd = nullptr;
+// By default the spots of the spot list and the engine's watch cursor;
+// tests put their own in.
+SpotRectHook gSpotRect = &GetSpotScreenRect;
+WatchCursorHook gWatchBegin = &BeginWatchCursor;
+WatchCursorHook gWatchEnd = &EndWatchCursor;
 CPrintStatusDlg* gStatus = nullptr;
 // The status notice of the job under way.
 std::unique_ptr<CPrintStatusDlg> gStatusOwned;
@@ -192,11 +196,11 @@ void PrintWithMethod(const CDibG& page, platform::PrinterDC& dc, const SRect& de
 
 void SetPrintMode(int32_t mode) { gPrintMode = (mode >= 0 && mode <= 2) ? mode : kPrintAuto; }
 int32_t GetPrintMode() { return gPrintMode; }
-void SetPrintSpotRectHook(SpotRectHook hook) { gSpotRect = hook; }
+void SetPrintSpotRectHook(SpotRectHook hook) { gSpotRect = hook ? hook : &GetSpotScreenRect; }
 void SetPrintWatchCursorHooks(WatchCursorHook begin, WatchCursorHook end)
 {
-    gWatchBegin = begin;
-    gWatchEnd = end;
+    gWatchBegin = begin ? begin : &BeginWatchCursor;
+    gWatchEnd = end ? end : &EndWatchCursor;
 }
 
 std::string PrintErrorText(int16_t code)

@@ -93,11 +93,12 @@ SRect PrintSourceRect(const SRect& spot, int32_t pageWidth, int32_t pageHeight);
 SPoint CompositeCellOrigin(int16_t slot, bool layoutFlag, SSize cell, SSize margin, SSize page);
 
 // ---- what printing needs from other parts of the engine ----
-// The screen rectangle of a spot; false for an unknown spot.
+// The screen rectangle of a spot; false for an unknown spot. By default the
+// spot list's; null puts the default back.
 using SpotRectHook = bool (*)(int32_t spotId, SRect* rect);
 void SetPrintSpotRectHook(SpotRectHook hook);
-// The watch cursor for the length of a print; by default the engine's busy
-// count.
+// The watch cursor for the length of a print; by default the engine's
+// `BeginWatchCursor` and `EndWatchCursor`; null puts them back.
 using WatchCursorHook = void (*)();
 void SetPrintWatchCursorHooks(WatchCursorHook begin, WatchCursorHook end);
 

@@ -195,6 +195,15 @@ void GetSpotRect(int16_t spotId, CRect16* rect)
                     static_cast<int16_t>(r.right - OriginX()), static_cast<int16_t>(r.bottom - OriginY()));
 }
 
+bool GetSpotScreenRect(int32_t spotId, SRect* rect)
+{
+    CSpot* spot = spotId >= INT16_MIN && spotId <= INT16_MAX ? SpotOf(static_cast<int16_t>(spotId)) : nullptr;
+    if (!spot || !rect)
+        return false;
+    *rect = spot->GetRect();
+    return true;
+}
+
 int16_t GetSpotLeft(int16_t spotId)
 {
     CSpot* spot = SpotOf(spotId);

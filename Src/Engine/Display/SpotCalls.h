@@ -30,6 +30,8 @@ void HighlightSpot(int16_t spotId);
 void UnhighlightSpot(int16_t spotId);
 int16_t IsSpotHighlighted(int16_t spotId);
 void GetSpotRect(int16_t spotId, CRect16* rect);
+// The spot's rectangle on the screen; false when no spot has the id.
+bool GetSpotScreenRect(int32_t spotId, SRect* rect);
 int16_t GetSpotLeft(int16_t spotId);
 int16_t GetSpotTop(int16_t spotId);
 void GetSpotOrigin(int16_t spotId, int16_t* x, int16_t* y);
