@@ -14,6 +14,7 @@
 #include "Engine/Display/DialogFrame.h"
 #include "Engine/Display/ToolboxDrawing.h"
 #include "FakeSpriteTable.h"
+#include "Support/PlainApp.h"
 #include "Platform/Clock.h"
 #include "Platform/EventLoop.h"
 
@@ -87,23 +88,10 @@ private:
     CToolboxAnimPort* mPrevious;
 };
 
-class FrameApp : public CCoreApp {
+// Counts the quits the frame's keys ask for.
+class FrameApp : public coretest::PlainApp {
 public:
-    ~FrameApp() override { Exit(); }
-    const char* GetShortName() override { return "Zaravi"; }
-    const char* GetTitle() override { return "Test Lab"; }
-    const char* GetVersion() override { return "1.01"; }
-    void AfterInit() override {}
-    void BeforeExit() override {}
-    ModuleJumpTable* ApplicationJumpTable(unsigned) override { return nullptr; }
     void Quit() override { ++quits; }
-    int16_t RunAdultSection() override { return 1; }
-    bool GetUserNameAndPath(char*, int, char*, int) override { return false; }
-    void GetScreenSize(int32_t* w, int32_t* h) override
-    {
-        *w = 640;
-        *h = 480;
-    }
     int quits = 0;
 };
 

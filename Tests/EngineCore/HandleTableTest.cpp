@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Engine/Core/CCoreApp.h"
-#include "PlainApp.h"
+#include "Support/PlainApp.h"
 #include "Platform/Clock.h"
 #include "Platform/EventLoop.h"
 

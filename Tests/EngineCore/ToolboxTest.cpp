@@ -16,7 +16,7 @@
 #include "Platform/KeyboardState.h"
 #include "Platform/MessageBox.h"
 #include "Platform/VirtualKeys.h"
-#include "PlainApp.h"
+#include "Support/PlainApp.h"
 #include "RscTestSprites.h"
 #include "Support/TempFolder.h"
 

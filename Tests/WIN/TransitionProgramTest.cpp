@@ -21,39 +21,17 @@
 #include "Platform/Window.h"
 #include "Support/TempFolder.h"
 #include "WIN/COrvanApp.h"
+#include "WholeProgram.h"
 
 namespace {
 
-class TransitionProgramTest : public ::testing::Test {
+class TransitionProgramTest : public wintest::WholeProgram {
 protected:
     TransitionProgramTest()
     {
-        platform::ClearEvents();
-        platform::ReleaseAllKeys();
-        platform::SetQuitPending(false);
-        platform::SetCommandLine("/LM");
-        ResetHomeModule();
-        platform::DisplayPalette() = platform::PaletteDevice();
-        mOldBoxes = platform::SetMessageBoxHandler([this](const platform::MessageRequest& r) {
-            shown.push_back(r.text);
-            return platform::MessageAnswer::Cancel;
-        });
-        engine.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
-        engine.SetSoundPort(nullptr);
-        window.Create("Zaravi");
         engine.SafeInit();
         engine.SafePaint();
         display = dynamic_cast<CDisplayEngine*>(&engine.GetDisplay());
-    }
-    ~TransitionProgramTest() override
-    {
-        engine.Exit();
-        window.Destroy();
-        platform::SetMessageBoxHandler(mOldBoxes);
-        platform::SetCommandLine("");
-        platform::SetQuitPending(false);
-        platform::ClearEvents();
-        platform::DisplayPalette() = platform::PaletteDevice();
     }
 
     // A new picture in both pages (whatever the update composes from the
@@ -78,16 +56,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    testsupport::ScopedUserFolders folders;
-    platform::SteppedClock clock{5000};
-    platform::ScopedClock scopedClock{clock};
-    std::vector<std::string> shown;
-    platform::Window window;
-    COrvanApp engine;
     CDisplayEngine* display = nullptr;
-
-private:
-    platform::MessageBoxHandler mOldBoxes;
 };
 
 TEST_F(TransitionProgramTest, EveryEffectOfShowWorkPageEndsWithTheWorkPageOnTheWindow)

@@ -28,6 +28,7 @@ protected:
     {
         platform::ClearEvents();
         platform::ReleaseAllKeys();
+        platform::SetQuitPending(false);
         platform::SetCommandLine("/LM");
         ResetHomeModule();
         platform::DisplayPalette() = platform::PaletteDevice();
@@ -50,6 +51,7 @@ protected:
     {
         platform::SetMessageBoxHandler(mOldBoxes);
         platform::SetCommandLine("");
+        platform::SetQuitPending(false);
         platform::ClearEvents();
         platform::DisplayPalette() = platform::PaletteDevice();
     }
