@@ -18,8 +18,11 @@ void CMemAllocator::Free(void* block)
 
 CMemChunkList& TheMemChunkList()
 {
-    static CMemChunkList list;
-    return list;
+    // Never destroyed: sprites and other items leave the list from the
+    // destructors of static objects (the application objects, a display
+    // engine), which may run after function statics made later are gone.
+    static CMemChunkList* list = new CMemChunkList;
+    return *list;
 }
 
 CMemAllocator& CMemChunkList::Allocator()
