@@ -2,7 +2,12 @@
 
 #include "Engine/Core/CCoreException.h"
 #include "Engine/Core/CoreCalls.h"
+#include "Engine/Display/AnimCalls.h"
+#include "Engine/Display/CDisplayEngine.h"
+#include "Engine/Display/DialogFrame.h"
 #include "Engine/Display/MouseCalls.h"
+#include "Engine/Display/SpriteCalls.h"
+#include "Engine/Display/TextCalls.h"
 #include "Engine/Media/CSoundMgr.h"
 #include "Platform/Clock.h"
 #include "Platform/EventLoop.h"
@@ -378,10 +383,130 @@ bool CRecordDlg::OnOK()
     return true;
 }
 
+namespace {
+
+// The screen's pictures (module-local sprite ids of every module's file).
+constexpr int16_t kPanelSprite = 120;
+constexpr int16_t kFirstButtonSprite = 121;   // three each: up, down, disabled
+constexpr int16_t kCancelSprite = 133;        // up, down
+constexpr uint8_t kLevelTrough = 21;          // light grey
+constexpr uint8_t kLevelFill = 17;            // blue
+constexpr uint8_t kDimColour = 10;
+
+// Draws the screen with the engine's animations over a dimmed lab, and
+// follows the dialog's state pass by pass. Nothing without a display.
+class CRecordScreen {
+public:
+    CRecordScreen(const CRecordDlg& dialog) : mDialog(dialog)
+    {
+        if (!CDisplayEngine::Current())
+            return;
+        mShown = true;
+        const bool titled = !dialog.Title().empty();
+        DimScreenOn(kDimColour);
+        const CRect16 frame = CRecordDlg::FrameRect();
+        mPanel = NewAnim(frame.left, frame.top, kPanelSprite);
+        for (int b = 0; b < CRecordDlg::kButtonCount; ++b) {
+            const CRect16 r = CRecordDlg::ButtonRect(CRecordDlg::Button(b), titled);
+            mButtons[b] = NewAnim(r.left, r.top, SpriteOf(b));
+            mButtonSprite[b] = SpriteOf(b);
+        }
+        const CRect16 level = CRecordDlg::LevelRect();
+        mLevelWidth = int16_t(level.right - level.left - 4);
+        mLevelHeight = int16_t(level.bottom - level.top - 4);
+        mLevelSprite = CreateSprite(mLevelWidth, mLevelHeight, false);
+        mLevel = NewAnim(int16_t(level.left + 2), int16_t(level.top + 2), mLevelSprite);
+        if (titled)
+            mTitle = NewText(dialog.Title().c_str(), CRect16(frame.left + 56, frame.top + 14, frame.right - 16,
+                                                             frame.top + 48), 0);
+        SetModalClipFromSprite(mPanel);
+        Update();
+    }
+    ~CRecordScreen()
+    {
+        if (!mShown)
+            return;
+        SetModalClipFromSprite(nullptr);
+        if (mTitle)
+            DeleteText(mTitle);
+        DeleteAnim(mLevel);
+        if (mLevelSprite > 0)
+            DeleteSprite(mLevelSprite);
+        for (CCorAnim* anim : mButtons)
+            DeleteAnim(anim);
+        DeleteAnim(mPanel);
+        DimScreenOff();
+    }
+    CRecordScreen(const CRecordScreen&) = delete;
+    CRecordScreen& operator=(const CRecordScreen&) = delete;
+
+    // Pressed look of a button while the user holds it.
+    void Press(int button)
+    {
+        if (mShown && button >= 0 && button < CRecordDlg::kButtonCount) {
+            const int16_t base = button == CRecordDlg::kCancel ? kCancelSprite
+                                                               : int16_t(kFirstButtonSprite + 3 * button);
+            AnimChangeSprite(mButtons[button], int16_t(base + 1));
+            mButtonSprite[button] = int16_t(base + 1);
+            // Long enough for the press to be seen.
+            Wait(6);
+        }
+    }
+
+    void Update()
+    {
+        if (!mShown)
+            return;
+        for (int b = 0; b < CRecordDlg::kButtonCount; ++b) {
+            const int16_t sprite = SpriteOf(b);
+            if (sprite != mButtonSprite[b]) {
+                AnimChangeSprite(mButtons[b], sprite);
+                mButtonSprite[b] = sprite;
+            }
+        }
+        const uint32_t shown = mDialog.ShownMs();
+        if (shown != mLevelMs && mLevelSprite > 0) {
+            mLevelMs = shown;
+            const int64_t filled = CRecordDlg::LevelWidth(shown, mDialog.LongestMs(), mLevelWidth);
+            if (uint8_t* bits = GetSpriteBits(mLevelSprite)) {
+                const int32_t row = GetSpriteRowBytes(mLevelSprite);
+                for (int16_t y = 0; y < mLevelHeight; ++y)
+                    for (int16_t x = 0; x < mLevelWidth; ++x)
+                        bits[int64_t(y) * row + x] = x < filled ? kLevelFill : kLevelTrough;
+                ReleaseSpriteBits(mLevelSprite);
+            }
+            InvalidateAnim(mLevel);
+        }
+    }
+
+private:
+    int16_t SpriteOf(int b) const
+    {
+        if (b == CRecordDlg::kCancel)
+            return kCancelSprite;
+        return int16_t(kFirstButtonSprite + 3 * b + (mDialog.Enabled(CRecordDlg::Button(b)) ? 0 : 2));
+    }
+
+    const CRecordDlg& mDialog;
+    bool mShown = false;
+    CCorAnim* mPanel = nullptr;
+    CCorAnim* mButtons[CRecordDlg::kButtonCount] = {};
+    int16_t mButtonSprite[CRecordDlg::kButtonCount] = {};
+    CCorAnim* mLevel = nullptr;
+    int16_t mLevelSprite = -1;
+    int16_t mLevelWidth = 0;
+    int16_t mLevelHeight = 0;
+    uint32_t mLevelMs = UINT32_MAX;
+    CText* mTitle = nullptr;
+};
+
+} // namespace
+
 int CRecordDlg::DoModal(const PressSource& press, uint64_t maxPasses)
 {
     if (!Init())
         return 0;
+    CRecordScreen screen(*this);
     for (uint64_t pass = 0; pass < maxPasses && !mEnded; ++pass) {
         if (platform::IsQuitPending()) {
             OnCancel();
@@ -390,6 +515,7 @@ int CRecordDlg::DoModal(const PressSource& press, uint64_t maxPasses)
         Service();
         const int button = press ? press() : -1;
         if (button >= 0 && button < kButtonCount && mEnabled[button]) {
+            screen.Press(button);
             switch (button) {
             case kRecord: OnRecord(); break;
             case kStop: OnStop(); break;
@@ -398,6 +524,7 @@ int CRecordDlg::DoModal(const PressSource& press, uint64_t maxPasses)
             default: OnCancel(); break;
             }
         }
+        screen.Update();
         // The engine tick (and its sleep) keeps the program alive.
         Wait(1);
     }

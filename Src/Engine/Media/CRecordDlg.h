@@ -59,6 +59,7 @@ public:
     const std::string& TempPath() const { return mTempPath; }
     const std::string& Title() const { return mTitle; }
     const std::string& Caption() const { return mCaption; }
+    uint32_t LongestMs() const { return mLongestMs; }
 
     // Width of the level bar's filled part: ms × width / longest, in 64
     // bits; 0 when there is no longest time.
