@@ -11,8 +11,10 @@
 
 #include "SoundFixture.h"
 
+#include <algorithm>
 #include <csignal>
 #include <map>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -402,4 +404,70 @@ TEST_F(RecordTest, RecordSoundOpensTheScreenOnTheReferencesFile)
     platform::SetQuitPending(false);
     EXPECT_EQ(script.opens, 1) << "the input device was tried";
     EXPECT_FALSE(std::filesystem::exists(destination));
+}
+
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : mName(name)
+    {
+        if (const char* old = std::getenv(name))
+            mOld = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (mOld)
+            setenv(mName, mOld->c_str(), 1);
+        else
+            unsetenv(mName);
+    }
+
+private:
+    const char* mName;
+    std::optional<std::string> mOld;
+};
+
+} // namespace
+
+TEST(RecordCapture, SdlCaptureReadsWhatItsInputGives)
+{
+    // SDL's disk driver takes its "microphone" from a file.
+    ScratchFolder folder;
+    const auto input = folder / "mic.raw";
+    std::vector<uint8_t> heard(22050);
+    for (size_t i = 0; i < heard.size(); ++i)
+        heard[i] = Sample(i);
+    WriteBytes(input, heard);
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv in("SDL_DISKAUDIOFILEIN", input.string());
+    ScopedEnv delay("SDL_DISKAUDIODELAY", "1");
+    platform::CaptureError error;
+    auto capture = platform::OpenAudioCapture(platform::AudioFormat{22050, 1, 8}, error);
+    ASSERT_NE(capture, nullptr) << int(error);
+    EXPECT_EQ(error, platform::CaptureError::None);
+    capture->Start();
+    std::vector<uint8_t> got;
+    for (int i = 0; i < 400 && got.size() < 4096; ++i) {
+        uint8_t block[1024];
+        const size_t n = capture->Read(block, sizeof block);
+        got.insert(got.end(), block, block + n);
+        platform::SleepMilliseconds(5);
+    }
+    capture->Stop();
+    capture.reset();
+    ASSERT_GE(got.size(), 4096u);
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 4096, heard.begin()));
+}
+
+TEST(RecordCapture, TheDummyDriverHasNoInputDevice)
+{
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    platform::CaptureError error;
+    EXPECT_EQ(platform::OpenAudioCapture(platform::AudioFormat{22050, 1, 8}, error), nullptr);
+    EXPECT_EQ(error, platform::CaptureError::BadDevice);
+    EXPECT_EQ(platform::OpenAudioCapture(platform::AudioFormat{22050, 2, 16}, error), nullptr);
+    EXPECT_EQ(error, platform::CaptureError::BadFormat);
 }
