@@ -471,3 +471,27 @@ TEST(RecordCapture, TheDummyDriverHasNoInputDevice)
     EXPECT_EQ(platform::OpenAudioCapture(platform::AudioFormat{22050, 2, 16}, error), nullptr);
     EXPECT_EQ(error, platform::CaptureError::BadFormat);
 }
+
+TEST(RecordLayout, WithoutATitleTheThreeButtonsMoveUpKeepingSizeAndOrder)
+{
+    const CRecordDlg::Button buttons[] = {CRecordDlg::kRecord, CRecordDlg::kStop, CRecordDlg::kPlay};
+    int lift = -1;
+    int lastRight = 0;
+    for (CRecordDlg::Button b : buttons) {
+        const CRect16 titled = CRecordDlg::ButtonRect(b, true);
+        const CRect16 plain = CRecordDlg::ButtonRect(b, false);
+        EXPECT_EQ(plain.left, titled.left);
+        EXPECT_EQ(plain.right - plain.left, titled.right - titled.left);
+        EXPECT_EQ(plain.bottom - plain.top, titled.bottom - titled.top);
+        EXPECT_LT(plain.top, titled.top);
+        if (lift < 0)
+            lift = titled.top - plain.top;
+        EXPECT_EQ(titled.top - plain.top, lift) << "all by the same line";
+        EXPECT_GE(titled.left, lastRight) << "left to right, apart";
+        lastRight = titled.right;
+        // Inside the card, clear of the level bar.
+        EXPECT_GE(plain.top, CRecordDlg::FrameRect().top);
+        EXPECT_LE(titled.bottom, CRecordDlg::LevelRect().top);
+    }
+    EXPECT_EQ(CRecordDlg::ButtonRect(CRecordDlg::kSave, true), CRecordDlg::ButtonRect(CRecordDlg::kSave, false));
+}
