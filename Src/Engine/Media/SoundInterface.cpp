@@ -1,6 +1,7 @@
 #include "Engine/Media/SoundInterface.h"
 
 #include "Engine/Core/CResMgr.h"
+#include "Engine/Media/CRecordDlg.h"
 #include "Engine/Media/CSoundMgr.h"
 #include "Engine/Media/SoundPayload.h"
 #include "Platform/Trace.h"
@@ -243,6 +244,17 @@ bool RecordedSoundPath(int16_t id, std::string& path)
     if (openedHere && !ok)
         host.CloseModuleResFile(resolved / 1000);
     return ok;
+}
+
+int RecordSound(int16_t id, uint32_t longestMs, const char* title)
+{
+    std::string path;
+    if (!RecordedSoundPath(id, path))
+        return 0;
+    if (CSoundMgr* manager = Manager())
+        manager->EmptyQueue(0);
+    CRecordDlg dialog(title ? title : "", path, longestMs, 50, 0x0000FFu);
+    return dialog.DoModal(RecordScreenInput(title && *title));
 }
 
 int RecordedSoundExists(int16_t id)

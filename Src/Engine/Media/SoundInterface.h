@@ -37,6 +37,11 @@ void SetSoundVolume(int16_t id, int16_t volume);
 int VolumeSupported();
 int CanRecordSound();
 int32_t GetUserPrefsRecord();
+// Opens the recording screen for a recorded-sound reference: 1 when the
+// user saved a take, 0 otherwise (no valid reference, no input device,
+// Cancel). The sound queue is emptied first; the output device stays with
+// the sound manager, which plays the take back.
+int RecordSound(int16_t id, uint32_t longestMs, const char* title);
 int RecordedSoundExists(int16_t id);
 int BackupRecordedSound(int16_t id);
 int RestoreRecordedSound(int16_t id);
