@@ -1,4 +1,5 @@
 #include "Engine/Display/CDisplayEngine.h"
+#include "Engine/Display/CDrag.h"
 #include <algorithm>
 #include <vector>
 
@@ -104,6 +105,8 @@ CDisplayEngine::CDisplayEngine()
     SetLayer(ELayer::kAnimations, &mAnimLayer);
     SetLayer(ELayer::kTextObjects, mTexts.get());
     SetLayer(ELayer::kIcons, mControlBar.get());
+    mDrag = std::make_unique<CDrag>(*this);
+    SetLayer(ELayer::kDragImage, mDrag.get());
 }
 
 void CDisplayEngine::AnimLayer::Draw(COffScreen& work, const CDirtyRectList& dirty)
@@ -115,6 +118,8 @@ void CDisplayEngine::AnimLayer::Draw(COffScreen& work, const CDirtyRectList& dir
 CDisplayEngine::~CDisplayEngine()
 {
     SetLayer(ELayer::kTextObjects, nullptr);
+    SetLayer(ELayer::kDragImage, nullptr);
+    mDrag.reset();
     mTexts.reset();
     DestroyScreen();
     mCursors->DestroyAll();
@@ -299,9 +304,8 @@ void CDisplayEngine::ResetAnimStepDelay() { mAnimStepDelay = kDefaultAnimStepDel
 
 void CDisplayEngine::ShowWork(int16_t effect, bool runAnimations)
 {
-    // The drag's own drawing steps nothing while its callback runs (the
-    // drag comes with dragging).
-    if (runAnimations && mAnims)
+    // The drag's own drawing steps nothing while its callback runs.
+    if (runAnimations && mAnims && !(mDrag && mDrag->IsCallbackRunning()))
         mAnims->RunUntilDone();
     if (!mDirtyList || mDirtyList->IsEmpty())
         return;

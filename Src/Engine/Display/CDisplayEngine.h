@@ -47,6 +47,7 @@ enum class ELayer {
 
 class CControlBar;
 class CCursors;
+class CDrag;
 class CSpotList;
 
 class CDisplayEngine : public CCoreDisplayPort {
@@ -116,6 +117,8 @@ public:
 
     // ---- animations ----
     CAnimList* GetAnimList() { return mAnims.get(); }
+    // The drag service, the drag-image layer of the composition.
+    CDrag& GetDrag() { return *mDrag; }
     // The ticks the convenience calls wait after each change they add.
     int16_t GetAnimStepDelay() const { return mAnimStepDelay; }
     void SetAnimStepDelay(int16_t ticks) { mAnimStepDelay = ticks; }
@@ -190,6 +193,8 @@ private:
         CDisplayEngine& mEngine;
     };
     AnimLayer mAnimLayer{*this};
+    // It holds its sprite and animation: after the table and the list.
+    std::unique_ptr<CDrag> mDrag;
 
     void MakeSpritesAndStatics();
     void Compose();
