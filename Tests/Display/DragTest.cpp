@@ -212,6 +212,26 @@ TEST_F(Drags, APictureHiddenByStrayingAndReleasedOutsideIsKeptWithoutAPicture)
     EXPECT_EQ(WorkAt(25, 195), kGround);
 }
 
+TEST_F(Drags, AStaticIsCarriedAsACopyAndPlacedOrLostOutsideTheBounds)
+{
+    const int16_t first = AddStatic(10, 0, 0, 1);
+    ASSERT_GT(first, 0);
+    Script({{120, 90}});
+    const int16_t placed = DragStatic(display.GetStaticArray()->GetItem(first - 1), 7, 0, CDrag::kNeverHide, nullptr);
+    ASSERT_GT(placed, 0);
+    EXPECT_EQ(CountStatics(), 1); // moved, not copied
+    EXPECT_EQ(GetStaticX(placed), 120);
+    EXPECT_EQ(GetStaticY(placed), 90);
+    // Out of B towards the second spot: the static is gone, nothing added.
+    const int16_t second = AddStatic(10, 0, 0, 1);
+    Script({{100, 30}, {250, 30}});
+    EXPECT_EQ(DragStatic(display.GetStaticArray()->GetItem(second - 1), 7, 8, CDrag::kNeverHide, nullptr), 0);
+    EXPECT_EQ(DragOutcome(), EDragOutcome::kRefusedDeleted);
+    EXPECT_EQ(CountStatics(), 1);
+    EXPECT_EQ(GetStaticX(placed), 120);
+    EXPECT_EQ(DragWasAccepted(), 0);
+}
+
 int gMoves = 0;
 bool gDrawnUnder = false;
 int16_t DrawDuringDrag(int16_t x, int16_t y)
