@@ -375,6 +375,29 @@ void CDisplayEngine::UpdateScreen(const CDirtyRectList* rects, int16_t effect)
     mDirtyList->Clear();
 }
 
+void CDisplayEngine::ShowWorkRect(const SRect& rect)
+{
+    CCoreApp* app = GetCoreApp();
+    platform::Window* window = platform::Window::Main();
+    const SRect on = IntersectRects(rect, {0, 0, mWidth, mHeight});
+    if (!window || on.IsEmpty())
+        return;
+    if (mScreenPalette)
+        mScreenPalette->GetPalette().Realize();
+    std::vector<SRect> movies;
+    if (app && app->AreMoviesPresent() && app->GetMovieList())
+        for (size_t i = 0; i < app->GetMovieList()->GetCount(); ++i) {
+            CCoreMovie* movie = app->GetMovieList()->GetAt(i);
+            CRect16 r;
+            if (movie->IsShown() && movie->GetDestRect(&r))
+                movies.push_back(ToRect(r));
+        }
+    const CDeviceContext dc = CDeviceContext::OfWindow(window);
+    for (const SRect& piece : CutOut(on, movies))
+        mWorkPage.BltRect(dc, piece, piece);
+    window->Present();
+}
+
 void CDisplayEngine::Compose()
 {
     // 9. The background under every dirty rectangle.

@@ -143,6 +143,9 @@ public:
     // Draws `rects` (null: the whole screen; the dirty list itself: as it
     // stands) with a transition effect; effect 5 composes without showing.
     void UpdateScreen(const CDirtyRectList* rects, int16_t effect);
+    // Copies one rectangle of the work page to the window through the
+    // screen palette, around every shown movie (the drag's own drawing).
+    void ShowWorkRect(const SRect& rect);
     // A screen-palette index in first..last nearest to a 0x00BBGGRR
     // colour (the lowest of equals); always an index in the range, first
     // itself when there is no palette.

@@ -6,7 +6,6 @@
 #include "Engine/Core/ResourceCalls.h"
 #include "Engine/Display/CAnimList.h"
 #include "Engine/Display/CCorAnim.h"
-#include "Engine/Display/CDeviceContext.h"
 #include "Engine/Display/CSpot.h"
 #include "Engine/Display/CSpotList.h"
 #include "Engine/Display/SpriteCalls.h"
@@ -15,7 +14,6 @@
 #include "Platform/EventLoop.h"
 #include "Platform/Input.h"
 #include "Platform/VirtualKeys.h"
-#include "Platform/Window.h"
 
 namespace {
 
@@ -254,18 +252,7 @@ void CDrag::DrawPicture(COffScreen& work, const SRect* clip)
         work.BltSpriteClipped(*sprite, {mRect.left, mRect.top}, c, false);
 }
 
-void CDrag::ToScreen(const SRect& r)
-{
-    platform::Window* window = platform::Window::Main();
-    COffScreen& work = mEngine.GetWorkPage();
-    const SRect on = IntersectRects(r, {0, 0, work.GetWidth(), work.GetHeight()});
-    if (!window || on.IsEmpty())
-        return;
-    if (mEngine.GetScreenPalette())
-        mEngine.GetScreenPalette()->GetPalette().Realize();
-    work.BltRect(CDeviceContext::OfWindow(window), on, on);
-    window->Present();
-}
+void CDrag::ToScreen(const SRect& r) { mEngine.ShowWorkRect(r); }
 
 int16_t CDrag::Track(const SRect& b, const SRect& t, int16_t distance, MoveCallback cb)
 {
