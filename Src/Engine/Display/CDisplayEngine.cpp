@@ -1,4 +1,5 @@
 #include "Engine/Display/CDisplayEngine.h"
+#include "Engine/Display/CDrag.h"
 #include <algorithm>
 #include <vector>
 
@@ -104,6 +105,8 @@ CDisplayEngine::CDisplayEngine()
     SetLayer(ELayer::kAnimations, &mAnimLayer);
     SetLayer(ELayer::kTextObjects, mTexts.get());
     SetLayer(ELayer::kIcons, mControlBar.get());
+    mDrag = std::make_unique<CDrag>(*this);
+    SetLayer(ELayer::kDragImage, mDrag.get());
 }
 
 void CDisplayEngine::AnimLayer::Draw(COffScreen& work, const CDirtyRectList& dirty)
@@ -115,6 +118,8 @@ void CDisplayEngine::AnimLayer::Draw(COffScreen& work, const CDirtyRectList& dir
 CDisplayEngine::~CDisplayEngine()
 {
     SetLayer(ELayer::kTextObjects, nullptr);
+    SetLayer(ELayer::kDragImage, nullptr);
+    mDrag.reset();
     mTexts.reset();
     DestroyScreen();
     mCursors->DestroyAll();
@@ -299,9 +304,8 @@ void CDisplayEngine::ResetAnimStepDelay() { mAnimStepDelay = kDefaultAnimStepDel
 
 void CDisplayEngine::ShowWork(int16_t effect, bool runAnimations)
 {
-    // The drag's own drawing steps nothing while its callback runs (the
-    // drag comes with dragging).
-    if (runAnimations && mAnims)
+    // The drag's own drawing steps nothing while its callback runs.
+    if (runAnimations && mAnims && !(mDrag && mDrag->IsCallbackRunning()))
         mAnims->RunUntilDone();
     if (!mDirtyList || mDirtyList->IsEmpty())
         return;
@@ -369,6 +373,29 @@ void CDisplayEngine::UpdateScreen(const CDirtyRectList* rects, int16_t effect)
     }
     // 19.
     mDirtyList->Clear();
+}
+
+void CDisplayEngine::ShowWorkRect(const SRect& rect)
+{
+    CCoreApp* app = GetCoreApp();
+    platform::Window* window = platform::Window::Main();
+    const SRect on = IntersectRects(rect, {0, 0, mWidth, mHeight});
+    if (!window || on.IsEmpty())
+        return;
+    if (mScreenPalette)
+        mScreenPalette->GetPalette().Realize();
+    std::vector<SRect> movies;
+    if (app && app->AreMoviesPresent() && app->GetMovieList())
+        for (size_t i = 0; i < app->GetMovieList()->GetCount(); ++i) {
+            CCoreMovie* movie = app->GetMovieList()->GetAt(i);
+            CRect16 r;
+            if (movie->IsShown() && movie->GetDestRect(&r))
+                movies.push_back(ToRect(r));
+        }
+    const CDeviceContext dc = CDeviceContext::OfWindow(window);
+    for (const SRect& piece : CutOut(on, movies))
+        mWorkPage.BltRect(dc, piece, piece);
+    window->Present();
 }
 
 void CDisplayEngine::Compose()

@@ -47,6 +47,7 @@ enum class ELayer {
 
 class CControlBar;
 class CCursors;
+class CDrag;
 class CSpotList;
 
 class CDisplayEngine : public CCoreDisplayPort {
@@ -116,6 +117,8 @@ public:
 
     // ---- animations ----
     CAnimList* GetAnimList() { return mAnims.get(); }
+    // The drag service, the drag-image layer of the composition.
+    CDrag& GetDrag() { return *mDrag; }
     // The ticks the convenience calls wait after each change they add.
     int16_t GetAnimStepDelay() const { return mAnimStepDelay; }
     void SetAnimStepDelay(int16_t ticks) { mAnimStepDelay = ticks; }
@@ -140,6 +143,9 @@ public:
     // Draws `rects` (null: the whole screen; the dirty list itself: as it
     // stands) with a transition effect; effect 5 composes without showing.
     void UpdateScreen(const CDirtyRectList* rects, int16_t effect);
+    // Copies one rectangle of the work page to the window through the
+    // screen palette, around every shown movie (the drag's own drawing).
+    void ShowWorkRect(const SRect& rect);
     // A screen-palette index in first..last nearest to a 0x00BBGGRR
     // colour (the lowest of equals); always an index in the range, first
     // itself when there is no palette.
@@ -190,6 +196,8 @@ private:
         CDisplayEngine& mEngine;
     };
     AnimLayer mAnimLayer{*this};
+    // It holds its sprite and animation: after the table and the list.
+    std::unique_ptr<CDrag> mDrag;
 
     void MakeSpritesAndStatics();
     void Compose();
