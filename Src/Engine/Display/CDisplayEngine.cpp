@@ -287,7 +287,8 @@ void CDisplayEngine::AnimateAndUpdate()
     CCoreApp* app = GetCoreApp();
     if (app && app->IsRestoringContext())
         return;
-    if (mAnims)
+    // While a picture is dragged the animations hold still under it.
+    if (mAnims && !(mDrag && mDrag->GetKind() != CDrag::kKindNone))
         mAnims->StepAll();
     UpdateDirty();
 }
