@@ -544,8 +544,9 @@ void CCoreApp::Tick()
                 mModuleDescriptor->tick();
         }
         // 3.
+        // The dwell is in milliseconds, not ticks.
         if (mDisplay->IsScanning())
-            mDisplay->ScanTick(now);
+            mDisplay->ScanTick(platform::TimeGetTime());
         // 4.
         if (mIdleList) {
             DispatchGuard guard(*this);

@@ -91,7 +91,7 @@ public:
     virtual bool IsScanReady() { return false; }
     // Activates the highlighted item as a press on it would.
     virtual void SelectScanItem() {}
-    // The scanning step, with the tick count.
+    // The scanning step, with the millisecond clock.
     virtual void ScanTick(uint32_t now) { (void)now; }
     // Milliseconds each item stays highlighted.
     virtual uint32_t GetScanDwell() { return 0; }
