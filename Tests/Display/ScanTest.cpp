@@ -16,6 +16,7 @@
 #include "Engine/Display/CScanList.h"
 #include "Engine/Display/CText.h"
 #include "Engine/Display/ScanCalls.h"
+#include "Engine/Display/SpotCalls.h"
 #include "Engine/Display/SpriteFormat.h"
 #include "Engine/Display/TextCalls.h"
 #include "Platform/Clock.h"
@@ -42,6 +43,7 @@ int16_t OnAnimClick(CCorAnim*, int16_t local)
 }
 void OnState(int32_t code) { gLog.push_back("state " + std::to_string(code)); }
 void OnEnd() { gLog.push_back("end"); }
+void OnSpot(int16_t local) { gLog.push_back("spot " + std::to_string(local)); }
 
 ModuleJumpTable MakeTable()
 {
@@ -49,6 +51,7 @@ ModuleJumpTable MakeTable()
     t.scanPoint = OnScanPoint;
     t.animClick = OnAnimClick;
     t.state = OnState;
+    t.print = [] { gLog.push_back("print"); };
     return t;
 }
 ModuleJumpTable gTable = MakeTable();
@@ -94,6 +97,7 @@ protected:
         resfile::CResFileWriter w;
         w.Add(restag::kSPR, 1000 + kA, spriteres::EncodeSprite(20, 20, Pixels(20, 20, [](int, int) { return 100; }), true));
         Write(local, 1, w);
+        Write(local, 2, resfile::CResFileWriter{});
         app.SetLocalResourceFolder(local.string() + "/");
         app.SetDisplayPort(&display);
         app.Init();
@@ -363,6 +367,56 @@ TEST_F(Scanning, AFullListRefusesAndAReplacedItemTakesThePlace)
     EXPECT_FALSE(List().GetCurrentPoint(&p));
     EXPECT_EQ(List().First(), -1);
     List().SetActive(false);
+}
+
+TEST_F(Scanning, ASpotItemRunsTheSpotsActionAndIsSkippedOnceTheSpotIsGone)
+{
+    Prefs(1, 1);
+    const CRect16 rect(20, 20, 60, 40);
+    NewSpot(7, &rect);
+    SetClickAction(7, &OnSpot);
+    const int16_t spotItem = AddScanSpotItem(-1, 7, 0, 0, 0, 1);
+    const int16_t point = Point(5, 5);
+    List().Configure(app.GetUserPrefs());
+    ASSERT_EQ(GetCurrentScanItem(), spotItem);
+    CPoint16 at(0, 0);
+    ASSERT_TRUE(display.GetScanPoint(&at));
+    EXPECT_EQ(at.x, 40 + app.GetModuleOriginX());
+    EXPECT_EQ(at.y, 30 + app.GetModuleOriginY());
+    app.SafeKeyDown(platform::kVkSpace, {});
+    EXPECT_EQ(gLog, std::vector<std::string>{"spot 7"});
+    DeleteSpot(7);
+    List().Restart();
+    EXPECT_EQ(GetCurrentScanItem(), point);
+}
+
+TEST_F(Scanning, AModuleSwitchOfASelectedSpotRunsAfterTheSelection)
+{
+    Prefs(1, 1);
+    const CRect16 rect(20, 20, 60, 40);
+    NewSpot(7, &rect);
+    SetSpotJump(7, 2);
+    AddScanSpotItem(-1, 7, 0, 0, 0, 1);
+    Point(5, 5);
+    List().Configure(app.GetUserPrefs());
+    app.SafeKeyDown(platform::kVkSpace, {});
+    EXPECT_EQ(app.GetCurrentModule(), 2);
+    // Leaving module 1 took its items; module 2 scans on from the top.
+    EXPECT_EQ(List().First(), -1);
+    EXPECT_TRUE(IsScanning());
+}
+
+TEST_F(Scanning, SelectingThePrintIconItemPrintsAsAPressOnTheIconWould)
+{
+    Prefs(1, 1);
+    SetPrintIconVisible(1);
+    const int16_t print = AddScanIconItems();
+    List().Configure(app.GetUserPrefs());
+    while (GetCurrentScanItem() != print && GetCurrentScanItem() >= 0)
+        List().Advance();
+    ASSERT_EQ(GetCurrentScanItem(), print);
+    app.SafeKeyDown(platform::kVkSpace, {});
+    EXPECT_EQ(gLog, std::vector<std::string>{"print"});
 }
 
 } // namespace

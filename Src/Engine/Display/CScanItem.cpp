@@ -4,6 +4,7 @@
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ModuleJumpTable.h"
 #include "Engine/Display/CCorAnim.h"
+#include "Engine/Display/CControlBar.h"
 #include "Engine/Display/CCorIcon.h"
 #include "Engine/Display/CCorStatic.h"
 #include "Engine/Display/CCorStaticAry.h"
@@ -67,6 +68,28 @@ SPoint CScanIconItem::GetPoint() const
     if (!sprite)
         return p;
     return {p.x + sprite->GetSpriteWidth() / 2 + mOffset.x, p.y + sprite->GetSpriteHeight() / 2 + mOffset.y};
+}
+
+void CScanIconItem::Activate()
+{
+    CDisplayEngine* display = CDisplayEngine::Current();
+    CCoreApp* app = GetCoreApp();
+    if (!display || !app || !mIcon)
+        return;
+    if (mIcon == &display->GetControlBar().Get(CCoreDisplayPort::kExitIcon)) {
+        display->ShowIconPressed(CCoreDisplayPort::kExitIcon, true);
+        display->DrawDirty();
+        app->RunOrDefer([](int32_t) {
+            if (CCoreApp* a = GetCoreApp())
+                a->GoBack();
+        }, 0);
+    } else if (mIcon == &display->GetControlBar().Get(CCoreDisplayPort::kPrintIcon)) {
+        display->ShowIconPressed(CCoreDisplayPort::kPrintIcon, true);
+        display->DrawDirty();
+        if (ModuleJumpTable* d = Descriptor(); d && d->print)
+            d->print();
+        display->ShowIconPressed(CCoreDisplayPort::kPrintIcon, false);
+    }
 }
 
 void CScanPointItem::Activate()

@@ -60,8 +60,10 @@ public:
         : CScanItem(hide, enabled), mIcon(icon), mOffset(offset) {}
     bool IsAvailable() const override;
     SPoint GetPoint() const override;
-    // The engine's press handling acts on the icon at the point.
-    void Activate() override {}
+    // What a press on the icon does: a press while scanning is the switch
+    // and never reaches the icons, so without this a scanning user could
+    // neither leave nor print.
+    void Activate() override;
     Kind GetKind() const override { return kIcon; }
     const void* GetTarget() const override { return mIcon; }
 
