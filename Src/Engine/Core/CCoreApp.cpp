@@ -285,8 +285,7 @@ void CCoreApp::Init()
     // 15.
     GetScreenSize(&mScreenWidth, &mScreenHeight);
     // 16, 17. The screen and base palettes, the two pages and the dirty
-    // list, 18 the sprite table and the static array. 21 (the scanning
-    // highlight) comes with scanning.
+    // list, 18 the sprite table and the static array.
     mDisplay->CreateScreen(mScreenWidth, mScreenHeight);
     // 19.
     mFontFile = GetResourcePath() + kEngineFontFile;
@@ -299,6 +298,8 @@ void CCoreApp::Init()
     // 20.
     mDisplay->ValidRect(nullptr);
     mLastClickX = mLastClickY = 0;
+    // 21.
+    mDisplay->ResetScanHighlight();
     // 22.
     mUpdatesSuspended = 0;
     platform::SetSystemCursor(platform::SystemCursor::Arrow);
@@ -543,8 +544,9 @@ void CCoreApp::Tick()
                 mModuleDescriptor->tick();
         }
         // 3.
+        // The dwell is in milliseconds, not ticks.
         if (mDisplay->IsScanning())
-            mDisplay->ScanTick(now);
+            mDisplay->ScanTick(platform::TimeGetTime());
         // 4.
         if (mIdleList) {
             DispatchGuard guard(*this);

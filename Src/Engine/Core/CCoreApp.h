@@ -91,13 +91,20 @@ public:
     virtual bool IsScanReady() { return false; }
     // Activates the highlighted item as a press on it would.
     virtual void SelectScanItem() {}
-    // The scanning step, with the tick count.
+    // The scanning step, with the millisecond clock.
     virtual void ScanTick(uint32_t now) { (void)now; }
     // Milliseconds each item stays highlighted.
     virtual uint32_t GetScanDwell() { return 0; }
     virtual void SetScanDwell(uint32_t ms) { (void)ms; }
     // The highlighted item's point; false when none is highlighted.
     virtual bool GetScanPoint(CPoint16* point) { (void)point; return false; }
+    // The highlight back to the shared sprite 1 at no offset.
+    virtual void ResetScanHighlight() {}
+    // Module entry: scanning as the user's preferences have it, and the
+    // icons' scan items forgotten.
+    virtual void ConfigureScanning(const CUserPrefs& prefs) { (void)prefs; }
+    // Module exit: no highlight sprite and no scan items.
+    virtual void ClearScanning() {}
 
     // ---- the control-bar icons ----
     enum Icon { kExitIcon = 0, kMiddleIcon = 1, kPrintIcon = 2 };
@@ -337,6 +344,12 @@ public:
     // the pointer (1 spot, 2 static, 4 animation, 8 text object).
     bool GetMouseHit(int16_t flags, int32_t* kind, intptr_t* value);
     void GetLastClick(int16_t* x, int16_t* y) const;
+    // A scan selection stands in for a press at the item's point.
+    void SetLastClick(int32_t x, int32_t y)
+    {
+        mLastClickX = x;
+        mLastClickY = y;
+    }
     void SetClickLimit(const CRect16* limit);
     // The whole screen drawn again; the first one starts the engine.
     void UpdateScreen();
@@ -440,6 +453,14 @@ public:
     CCoreDisplayPort& GetDisplay() { return *mDisplay; }
     bool IsScanningSuspended() const { return mScanningSuspended != 0; }
     void SetScanningSuspended(bool suspended) { mScanningSuspended = suspended ? 1 : 0; }
+    // Scanning blocked by the module, and whether it ran when blocked.
+    bool IsScanningBlocked() const { return mScanningBlocked != 0; }
+    bool ScanningWasActive() const { return mScanningWasActive != 0; }
+    void SetScanningBlocked(bool blocked, bool wasActive)
+    {
+        mScanningBlocked = blocked ? 1 : 0;
+        mScanningWasActive = wasActive ? 1 : 0;
+    }
     bool IsRestoringContext() const { return mRestoringContext != 0; }
     int32_t GetRequestedPaletteId() const { return mRequestedPaletteId; }
     void SetRequestedPaletteId(int32_t id) { mRequestedPaletteId = id; }
@@ -538,6 +559,7 @@ private:
     int32_t mComposeOnly = 0;
     int32_t mScanningSuspended = 0;
     int32_t mScanningWasActive = 0;
+    int32_t mScanningBlocked = 0;
     CRect16 mClickLimit{0, 0, 0, 0};
     int32_t mMoviesPresent = 0;
     int32_t mAdultKeyAllowed = 1;

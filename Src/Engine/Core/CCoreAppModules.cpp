@@ -112,7 +112,9 @@ void CCoreApp::GoToModule(int32_t module, bool notify)
     // 5.
     if (module == GetHomeModule())
         ReadUserAppBlock();
-    // 6. Scanning comes with scanning.
+    // 6.
+    mDisplay->ResetScanHighlight();
+    mDisplay->ConfigureScanning(mUserPrefs);
     // 7.
     if (mNetworkInstall && !DownloadResourceFile(module, false)) {
         NoteFailure("the network copy of module " + std::to_string(module) + "'s file failed");
@@ -205,7 +207,8 @@ void CCoreApp::ExitModule(bool ask)
             platform::WaitForEvents(platform::MillisecondsToNextTick());
         }
     }
-    // 3. Scanning comes with scanning.
+    // 3.
+    mDisplay->ClearScanning();
     // 4.
     if (mModuleDescriptor && mModuleDescriptor->exit)
         mModuleDescriptor->exit();

@@ -9,6 +9,7 @@
 #include "Engine/Display/AnimFormat.h"
 #include "Engine/Display/CAnimList.h"
 #include "Engine/Display/CDisplayEngine.h"
+#include "Engine/Display/CScanList.h"
 #include "Engine/Display/CSpriteHash.h"
 #include "Engine/Media/CSoundMgr.h"
 #include "Engine/Media/SoundInterface.h"
@@ -481,6 +482,10 @@ bool CCorAnim::OnClick(int32_t x, int32_t y, bool tolerant)
 
 void CCorAnim::PrepareDelete()
 {
+    // No scan item is left pointing at an animation that goes.
+    if (CDisplayEngine* display = CDisplayEngine::Current())
+        if (CScanList* scan = display->GetScanList())
+            scan->RemoveAnimItems(this);
     if (mColorMap)
         SetColorMap(nullptr);
     Invalidate();

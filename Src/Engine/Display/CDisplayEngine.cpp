@@ -10,6 +10,7 @@
 #include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/CAnimList.h"
 #include "Engine/Display/CDibG.h"
+#include "Engine/Display/CScanList.h"
 #include "Engine/Display/CTextList.h"
 #include "Engine/Display/TextCalls.h"
 #include "Platform/Trace.h"
@@ -32,8 +33,10 @@ struct SDisplayContext : CDisplayContextState {
     std::unique_ptr<CAnimList> anims;
     std::unique_ptr<CTextList> texts;
     std::unique_ptr<CSpotList> spots;
+    std::unique_ptr<CScanList> scan;
     ~SDisplayContext() override
     {
+        scan.reset();
         spots.reset();
         anims.reset();
         texts.reset();
@@ -55,6 +58,14 @@ public:
 private:
     CDisplayEngine& mEngine;
 };
+
+// A text object that goes takes its scan items with it.
+void ForgetTextScanItems(CText* text)
+{
+    if (CDisplayEngine* display = CDisplayEngine::Current())
+        if (CScanList* scan = display->GetScanList())
+            scan->RemoveTextItems(text);
+}
 
 void InvalidateOnCurrent(const SRect& r)
 {
@@ -97,10 +108,13 @@ CDisplayEngine* CDisplayEngine::Current() { return gCurrent; }
 CDisplayEngine::CDisplayEngine()
     : mTexts(std::make_unique<CTextList>()), mSpots(std::make_unique<CSpotList>()),
       mControlBar(std::make_unique<CControlBar>()), mCursors(std::make_unique<CCursors>()),
-      mSpotLayer(std::make_unique<CSpotHighlightLayer>(*this)), mAnims(std::make_unique<CAnimList>())
+      mSpotLayer(std::make_unique<CSpotHighlightLayer>(*this)), mAnims(std::make_unique<CAnimList>()),
+      mScanList(std::make_unique<CScanList>())
 {
     gCurrent = this;
     CCorIcon::SetInvalidator(&InvalidateOnCurrent);
+    CText::SetDeleteHook(&ForgetTextScanItems);
+    SetLayer(ELayer::kScanHighlight, mScanList.get());
     SetLayer(ELayer::kSpotHighlights, mSpotLayer.get());
     SetLayer(ELayer::kAnimations, &mAnimLayer);
     SetLayer(ELayer::kTextObjects, mTexts.get());
@@ -117,6 +131,9 @@ void CDisplayEngine::AnimLayer::Draw(COffScreen& work, const CDirtyRectList& dir
 
 CDisplayEngine::~CDisplayEngine()
 {
+    // It holds a sprite of the table and gives back the pointer it hid.
+    SetLayer(ELayer::kScanHighlight, nullptr);
+    mScanList.reset();
     SetLayer(ELayer::kTextObjects, nullptr);
     SetLayer(ELayer::kDragImage, nullptr);
     mDrag.reset();
@@ -150,6 +167,8 @@ void CDisplayEngine::MakeSpritesAndStatics()
 
 void CDisplayEngine::FreeStaticsAndSprites()
 {
+    if (mScanList)
+        mScanList->SetHighlightSprite(nullptr, 0, 0);
     if (mSpots)
         mSpots->DeleteAll();
     for (int i = 0; i < CControlBar::kCount; ++i)
@@ -510,6 +529,10 @@ std::unique_ptr<CDisplayContextState> CDisplayEngine::SaveDisplayContext()
     SetLayer(ELayer::kTextObjects, mTexts.get());
     saved->spots = std::move(mSpots);
     mSpots = std::make_unique<CSpotList>();
+    // The sub-module scans on a list of its own.
+    saved->scan = std::move(mScanList);
+    mScanList = std::make_unique<CScanList>();
+    SetLayer(ELayer::kScanHighlight, mScanList.get());
     MakeSpritesAndStatics();
     return saved;
 }
@@ -529,6 +552,13 @@ void CDisplayEngine::RestoreDisplayContext(std::unique_ptr<CDisplayContextState>
         SetLayer(ELayer::kTextObjects, mTexts.get());
     } else if (mTexts) {
         mTexts->DeleteAll();
+    }
+    // The sub-module's scan list goes after what its items point at and
+    // before the sprites its highlight holds.
+    if (saved->scan) {
+        SetLayer(ELayer::kScanHighlight, nullptr);
+        mScanList = std::move(saved->scan);
+        SetLayer(ELayer::kScanHighlight, mScanList.get());
     }
     mBackdrop.Reset();
     mStatics.reset();
@@ -742,4 +772,67 @@ bool CDisplayEngine::PaintScreen()
 {
     UpdateScreen(nullptr, 0);
     return true;
+}
+
+// ---- scanning ----
+
+bool CDisplayEngine::IsScanning() { return mScanList && mScanList->IsActive(); }
+
+void CDisplayEngine::SetScanning(bool on)
+{
+    if (mScanList)
+        mScanList->SetActive(on);
+}
+
+bool CDisplayEngine::IsScanReady() { return mScanList && mScanList->IsReady(); }
+
+void CDisplayEngine::SelectScanItem()
+{
+    if (mScanList)
+        mScanList->Select();
+}
+
+void CDisplayEngine::ScanTick(uint32_t now)
+{
+    if (mScanList)
+        mScanList->Tick(now);
+}
+
+uint32_t CDisplayEngine::GetScanDwell() { return mScanList ? mScanList->GetDwell() : 0; }
+
+void CDisplayEngine::SetScanDwell(uint32_t ms)
+{
+    if (mScanList)
+        mScanList->SetDwell(ms);
+}
+
+bool CDisplayEngine::GetScanPoint(CPoint16* point)
+{
+    SPoint p{};
+    if (!mScanList || !mScanList->GetCurrentPoint(&p))
+        return false;
+    if (point)
+        *point = CPoint16(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+    return true;
+}
+
+void CDisplayEngine::ResetScanHighlight()
+{
+    if (mScanList)
+        mScanList->SetHighlightSprite(mSprites ? mSprites->GetSprite(1, true) : nullptr, 0, 0);
+}
+
+void CDisplayEngine::ConfigureScanning(const CUserPrefs& prefs)
+{
+    if (mScanList)
+        mScanList->Configure(prefs);
+    mIconScanItems.fill(-1);
+}
+
+void CDisplayEngine::ClearScanning()
+{
+    if (!mScanList)
+        return;
+    mScanList->SetHighlightSprite(nullptr, 0, 0);
+    mScanList->ClearAll();
 }

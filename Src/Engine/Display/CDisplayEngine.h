@@ -23,6 +23,7 @@
 #include "Engine/Display/CTransitions.h"
 
 class CAnimList;
+class CScanList;
 class CTextList;
 
 // One moving layer of the composition: it draws those of its objects that
@@ -56,6 +57,17 @@ public:
     ~CDisplayEngine() override;
 
     // ---- the port ----
+    bool IsScanning() override;
+    void SetScanning(bool on) override;
+    bool IsScanReady() override;
+    void SelectScanItem() override;
+    void ScanTick(uint32_t now) override;
+    uint32_t GetScanDwell() override;
+    void SetScanDwell(uint32_t ms) override;
+    bool GetScanPoint(CPoint16* point) override;
+    void ResetScanHighlight() override;
+    void ConfigureScanning(const CUserPrefs& prefs) override;
+    void ClearScanning() override;
     void CreateScreen(int32_t width, int32_t height) override;
     void DestroyScreen() override;
     bool LoadModulePalette(int32_t id, bool rebuildPages) override;
@@ -102,6 +114,13 @@ public:
     CText* TextHit(const CPoint16& point, int16_t* word) override;
     void SetTextDefaults(int16_t foregroundCode, int16_t backgroundCode, int16_t mode) override;
     void DeleteAllTexts() override;
+
+    // ---- scanning ----
+    // The current module context's scan list.
+    CScanList* GetScanList() { return mScanList.get(); }
+    // The scan items of the three control-bar icons (-1: not added).
+    int32_t GetIconScanItem(int which) const { return mIconScanItems[static_cast<size_t>(which)]; }
+    void SetIconScanItem(int which, int32_t index) { mIconScanItems[static_cast<size_t>(which)] = index; }
 
     // ---- layers ----
     // Puts a layer at its place (null: none there); not owned.
@@ -187,6 +206,10 @@ private:
     // The animations hold sprites of the table: they go first.
     std::unique_ptr<CAnimList> mAnims;
     int16_t mAnimStepDelay = 2;
+    // Its items point at the animations, texts and sprites above: it goes
+    // before them.
+    std::unique_ptr<CScanList> mScanList;
+    std::array<int32_t, 3> mIconScanItems{-1, -1, -1};
     class AnimLayer : public CDisplayLayer {
     public:
         explicit AnimLayer(CDisplayEngine& engine) : mEngine(engine) {}

@@ -42,6 +42,29 @@ int32_t CIndexList::AddHead(void* item)
     return index;
 }
 
+int32_t CIndexList::InsertAfter(void* item, int32_t after)
+{
+    if (after < 0)
+        after = mLast;
+    if (after < 0)
+        return AddHead(item);
+    if (mFree < 0 || !item || !IsUsed(after))
+        return -1;
+    const int32_t index = mFree;
+    SNode& node = mNodes[static_cast<size_t>(index)];
+    mFree = node.next;
+    SNode& before = mNodes[static_cast<size_t>(after)];
+    node.item = item;
+    node.prev = after;
+    node.next = before.next;
+    if (before.next >= 0)
+        mNodes[static_cast<size_t>(before.next)].prev = index;
+    else
+        mLast = index;
+    before.next = index;
+    return index;
+}
+
 void CIndexList::Free(int32_t index)
 {
     if (!IsUsed(index))

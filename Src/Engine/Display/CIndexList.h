@@ -17,6 +17,9 @@ public:
     void FreeAll();
     // The index of the node now holding item, at the head; -1 when full.
     int32_t AddHead(void* item);
+    // The index of the node now holding item, right after the used node
+    // `after` (-1: at the tail); -1 when full.
+    int32_t InsertAfter(void* item, int32_t after);
     void Free(int32_t index);
     int32_t First() const { return mFirst; }
     int32_t Last() const { return mLast; }
@@ -27,6 +30,12 @@ public:
 
 protected:
     void* ItemAt(int32_t index) const { return Valid(index) ? mNodes[static_cast<size_t>(index)].item : nullptr; }
+    // Puts another item in a used node, keeping its place in the chain.
+    void ReplaceItem(int32_t index, void* item)
+    {
+        if (IsUsed(index) && item)
+            mNodes[static_cast<size_t>(index)].item = item;
+    }
 
 private:
     struct SNode {
