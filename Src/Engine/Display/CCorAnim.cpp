@@ -1,4 +1,5 @@
 #include "Engine/Display/CCorAnim.h"
+#include "Engine/Display/ColorMap.h"
 
 #include <algorithm>
 #include <mutex>
@@ -385,17 +386,7 @@ void CCorAnim::SetColorMap(const uint8_t* pairs)
     } else {
         if (!mColorMap)
             mColorMap = std::make_unique<uint8_t[]>(256);
-        for (int i = 0; i < 256; ++i)
-            mColorMap[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-        const int16_t count = static_cast<int16_t>(pairs[0] | (pairs[1] << 8));
-        for (int16_t i = 0; i < count; ++i) {
-            const int32_t from = pairs[2 + 2 * i] + kColorMapBase;
-            const int32_t to = pairs[3 + 2 * i] + kColorMapBase;
-            // A pair past the palette's end would write outside the map.
-            if (from > 255 || to > 255)
-                continue;
-            mColorMap[static_cast<size_t>(from)] = static_cast<uint8_t>(to);
-        }
+        FillColorMap(mColorMap.get(), pairs, kColorMapBase);
     }
     Invalidate();
 }

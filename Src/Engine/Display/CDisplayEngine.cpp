@@ -101,6 +101,20 @@ std::vector<SRect> CutOut(const SRect& r, const std::vector<SRect>& holes)
     return pieces;
 }
 
+// Where shown movies draw their own pictures on the window.
+std::vector<SRect> ShownMovieRects(CCoreApp* app)
+{
+    std::vector<SRect> movies;
+    if (app && app->AreMoviesPresent() && app->GetMovieList())
+        for (size_t i = 0; i < app->GetMovieList()->GetCount(); ++i) {
+            CCoreMovie* movie = app->GetMovieList()->GetAt(i);
+            CRect16 r;
+            if (movie->IsShown() && movie->GetDestRect(&r))
+                movies.push_back(ToRect(r));
+        }
+    return movies;
+}
+
 } // namespace
 
 CDisplayEngine* CDisplayEngine::Current() { return gCurrent; }
@@ -370,14 +384,7 @@ void CDisplayEngine::UpdateScreen(const CDirtyRectList* rects, int16_t effect)
     if (mScreenPalette)
         mScreenPalette->GetPalette().Realize();
     // 17. Shown movies draw their own pictures there: no blit covers them.
-    std::vector<SRect> movies;
-    if (app && app->AreMoviesPresent() && app->GetMovieList())
-        for (size_t i = 0; i < app->GetMovieList()->GetCount(); ++i) {
-            CCoreMovie* movie = app->GetMovieList()->GetAt(i);
-            CRect16 r;
-            if (movie->IsShown() && movie->GetDestRect(&r))
-                movies.push_back(ToRect(r));
-        }
+    const std::vector<SRect> movies = ShownMovieRects(app);
     // 18. A transition effect first; then each dirty rectangle of the work
     // page to the window, except for effect 5, which composes only.
     platform::Window* window = platform::Window::Main();
@@ -404,14 +411,7 @@ void CDisplayEngine::ShowWorkRect(const SRect& rect)
         return;
     if (mScreenPalette)
         mScreenPalette->GetPalette().Realize();
-    std::vector<SRect> movies;
-    if (app && app->AreMoviesPresent() && app->GetMovieList())
-        for (size_t i = 0; i < app->GetMovieList()->GetCount(); ++i) {
-            CCoreMovie* movie = app->GetMovieList()->GetAt(i);
-            CRect16 r;
-            if (movie->IsShown() && movie->GetDestRect(&r))
-                movies.push_back(ToRect(r));
-        }
+    const std::vector<SRect> movies = ShownMovieRects(app);
     const CDeviceContext dc = CDeviceContext::OfWindow(window);
     for (const SRect& piece : CutOut(on, movies))
         mWorkPage.BltRect(dc, piece, piece);

@@ -1,4 +1,5 @@
 #include "Engine/Display/CScanList.h"
+#include "Engine/Display/ColorMap.h"
 
 #include <cstring>
 
@@ -162,19 +163,7 @@ void CScanList::SetHighlightColors(const uint8_t* table, int32_t base)
         mColorMap.clear();
     } else {
         mColorMap.resize(256);
-        for (int i = 0; i < 256; ++i)
-            mColorMap[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-        int16_t count = 0;
-        std::memcpy(&count, table, sizeof count);
-        const uint8_t* pair = table + sizeof count;
-        for (int16_t k = 0; k < count; ++k, pair += 2) {
-            const int32_t from = base + pair[0];
-            const int32_t to = base + pair[1];
-            // A pair that names a colour past the palette changes nothing.
-            if (from < 0 || from > 255 || to < 0 || to > 255)
-                continue;
-            mColorMap[static_cast<size_t>(from)] = static_cast<uint8_t>(to);
-        }
+        FillColorMap(mColorMap.data(), table, base);
     }
     InvalidateHighlight();
 }
