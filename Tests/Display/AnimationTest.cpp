@@ -27,6 +27,7 @@
 #include "Platform/EventLoop.h"
 #include "Platform/KeyboardState.h"
 #include "SpriteFixture.h"
+#include "Support/PlainApp.h"
 #include "Support/TempFolder.h"
 
 namespace {
@@ -60,24 +61,11 @@ ModuleJumpTable MakeTable()
 }
 ModuleJumpTable gTable = MakeTable();
 
-class AnimApp : public CCoreApp {
+// The plain test engine on this file's module table.
+class AnimApp : public coretest::PlainApp {
 public:
-    ~AnimApp() override { Exit(); }
-    const char* GetShortName() override { return "Zaravi"; }
-    const char* GetTitle() override { return "Test Lab"; }
-    const char* GetVersion() override { return "1.01"; }
-    void AfterInit() override {}
-    void BeforeExit() override {}
     ModuleJumpTable* ApplicationJumpTable(unsigned module) override { return module == 1 ? &gTable : nullptr; }
-    void Quit() override {}
-    int16_t RunAdultSection() override { return 1; }
     int16_t GetSampleRate() override { return 22050; }
-    bool GetUserNameAndPath(char*, int, char*, int) override { return false; }
-    void GetScreenSize(int32_t* w, int32_t* h) override
-    {
-        *w = 640;
-        *h = 480;
-    }
 };
 
 void Put16(std::vector<uint8_t>& v, int32_t x)

@@ -26,6 +26,7 @@
 #include "Platform/KeyboardState.h"
 #include "Platform/VirtualKeys.h"
 #include "SpriteFixture.h"
+#include "Support/PlainApp.h"
 #include "Support/TempFolder.h"
 
 namespace {
@@ -56,23 +57,10 @@ ModuleJumpTable MakeTable()
 }
 ModuleJumpTable gTable = MakeTable();
 
-class ScanApp : public CCoreApp {
+// The plain test engine on this file's module table.
+class ScanApp : public coretest::PlainApp {
 public:
-    ~ScanApp() override { Exit(); }
-    const char* GetShortName() override { return "Zaravi"; }
-    const char* GetTitle() override { return "Test Lab"; }
-    const char* GetVersion() override { return "1.01"; }
-    void AfterInit() override {}
-    void BeforeExit() override {}
     ModuleJumpTable* ApplicationJumpTable(unsigned module) override { return module == 1 ? &gTable : nullptr; }
-    void Quit() override {}
-    int16_t RunAdultSection() override { return 1; }
-    bool GetUserNameAndPath(char*, int, char*, int) override { return false; }
-    void GetScreenSize(int32_t* w, int32_t* h) override
-    {
-        *w = 640;
-        *h = 480;
-    }
 };
 
 constexpr int16_t kA = 10;
