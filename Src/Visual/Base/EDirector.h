@@ -3,17 +3,21 @@
 // director does not handle goes to its owner, up to a director without one.
 // Screens, panels, the lab board and the modules are directors.
 //
-// The slots that carry visual items and points (hover, clicks, item
-// notifications, refresh) belong with the visual items and join this class
-// together with them.
+// The source of a forwarded event is the immediate child that passed it
+// up: the item for the director that owns the item, the child director
+// further up.
 #include <cstdint>
 
-class EIdler;
+#include "Engine/Core/CPoint16.h"
+#include "Visual/Base/EEventSource.h"
 
-class EDirector {
+class EIdler;
+class EVisualItem;
+
+class EDirector : public EEventSource {
 public:
     explicit EDirector(EDirector* owner);
-    virtual ~EDirector();
+    ~EDirector() override;
     EDirector(const EDirector&) = delete;
     EDirector& operator=(const EDirector&) = delete;
 
@@ -21,6 +25,8 @@ public:
     virtual void Activate();
     // Called on the top director once the module has started.
     virtual void ModuleStarted();
+    // Redraws the whole screen without a transition, then Changed.
+    virtual void Refresh();
     // Once per engine tick: hover tracking (unless locked), then the idle list.
     virtual void Pump();
     // Just before the director leaves the stack; closing is 1 when the
@@ -30,8 +36,24 @@ public:
     virtual void Changed();
     // The answer for an owned idler that has no tick of its own: finished.
     virtual int16_t OnIdlerTick(EIdler* idler);
+    // Hover events of owned items and child directors, passed to the owner
+    // with this director as the source.
+    virtual void ItemMouseEnter(EEventSource* source, CPoint16 point);
+    virtual void ItemMouseWithin(EEventSource* source, CPoint16 point);
+    virtual void ItemMouseLeave(EEventSource* source);
     // Passes the key to the owner; a handled key makes this director Changed.
     virtual int16_t Key(int16_t keyCode, int16_t modifiers);
+    // A click at a screen point: the item under it (see the module's layer
+    // walk) gets it through DeliverClick; 0 when no item is there.
+    virtual int16_t MouseClick(CPoint16 point);
+    // The item's Click when it is enabled (0 for a disabled one); a nonzero
+    // result makes this director Changed.
+    virtual int16_t DeliverClick(CPoint16 point, EVisualItem* item, int16_t modifiers);
+    // An owned item's unhandled click, passed to the owner with this
+    // director as the source; 0 without an owner.
+    virtual int16_t ItemClicked(CPoint16 point, EEventSource* source, int16_t modifiers);
+    // An owned item's notification, passed to the owner the same way.
+    virtual void ItemNotify(EEventSource* source, int16_t code);
     // Passes the command up the chain. The parameter is wide enough for a
     // pointer: the solution-ready command carries the circuit record.
     virtual void Command(int16_t code, intptr_t parameter);
