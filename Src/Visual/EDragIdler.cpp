@@ -5,12 +5,9 @@
 #include "Platform/EventLoop.h"
 #include "Visual/Base/EDirector.h"
 #include "Visual/EAnimation.h"
-// The cursor manager and the module's director stack come with their own
-// classes; until they are there the engine's pointer is read directly.
-#if __has_include("Visual/ECursorManager.h")
 #include "Visual/ECursorManager.h"
-#define ZARAVI_DRAG_CURSOR_MANAGER 1
-#endif
+// The module's director stack comes with the module object; until it is
+// there the loops have no director to pump.
 #if __has_include("Visual/EObjectCORE.h")
 #include "Visual/EObjectCORE.h"
 #define ZARAVI_DRAG_DIRECTOR_STACK 1
@@ -22,36 +19,9 @@ EDragIdler* gCurrentDrag = nullptr;
 
 namespace modalloop {
 
-CPoint16 Position()
-{
-#ifdef ZARAVI_DRAG_CURSOR_MANAGER
-    if (ECursorManager* cursors = ECursorManager::Instance())
-        return cursors->GetMousePosition();
-#endif
-    CPoint16 p;
-    GetMouseState(&p.x, &p.y);
-    return p;
-}
-
-CPoint16 ClickPoint()
-{
-#ifdef ZARAVI_DRAG_CURSOR_MANAGER
-    if (ECursorManager* cursors = ECursorManager::Instance())
-        return cursors->GetClickPoint();
-#endif
-    CPoint16 p;
-    GetMouse(&p.x, &p.y);
-    return p;
-}
-
-bool ButtonDown()
-{
-#ifdef ZARAVI_DRAG_CURSOR_MANAGER
-    if (ECursorManager* cursors = ECursorManager::Instance())
-        return cursors->IsButtonDown() != 0;
-#endif
-    return IsButtonDown() != 0;
-}
+CPoint16 Position() { return ECursorManager::CurrentMousePosition(); }
+CPoint16 ClickPoint() { return ECursorManager::CurrentClickPoint(); }
+bool ButtonDown() { return ECursorManager::CurrentButtonDown(); }
 
 void Pump()
 {
@@ -59,9 +29,9 @@ void Pump()
     if (EDirector* director = GetCurrentDirector())
         director->PumpIfUnlocked();
 #endif
-    // Sleep until the next event or tick rather than spin: the loop polls
-    // the pointer, which changes only with events.
-    platform::WaitForEvents(platform::MillisecondsToNextTick());
+    // Then the engine runs until the next tick: the rest of the screen
+    // lives on while the mouse is held, and the loop does not spin.
+    Wait(1);
 }
 
 bool Closing() { return platform::IsQuitPending(); }

@@ -66,7 +66,8 @@ namespace modalloop {
 CPoint16 Position();
 CPoint16 ClickPoint();
 bool ButtonDown();
-// One pass of a modal loop's housekeeping: the current director's pump.
+// The end of one pass of a modal loop: the current director's pump, then
+// the engine runs until the next tick.
 void Pump();
 // A close is waiting for the top-level loop: modal loops end.
 bool Closing();
