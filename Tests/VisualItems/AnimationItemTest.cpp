@@ -234,6 +234,22 @@ TEST_F(AnimItems, IrisOpensStepByStepAndClosesInFiftyFiveTicks)
     EXPECT_EQ(GetAnimSprite(a.GetAnim()), 2);
 }
 
+TEST_F(AnimItems, AnIrisClosedHalfOpenEndsWithoutTheHalfOpenClip)
+{
+    const CRect16 frame(200, 100, 220, 120);
+    EAnimation a(nullptr, CPoint16(200, 100), 5, Bitmap(20, 20, 90), 0, 0);
+    a.Show(kShowIris);
+    Tick(16);
+    EXPECT_EQ(Shown(frame), 36);
+    a.Hide(kShowIris);
+    Tick(55);
+    EXPECT_FALSE(a.IsVisible());
+    EXPECT_FALSE(a.HasClipRect());
+    a.Show(kShowPlain);
+    Tick();
+    EXPECT_EQ(Shown(frame), 400);
+}
+
 TEST_F(AnimItems, BlinkHidesAtOnceThenAlternates)
 {
     const CRect16 frame(300, 100, 310, 110);
