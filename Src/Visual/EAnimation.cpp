@@ -1,6 +1,6 @@
 #include "Visual/EAnimation.h"
 
-#include <cstdlib>
+#include <vector>
 
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/ResourceCalls.h"
@@ -111,8 +111,6 @@ int16_t LastPictureCue(const uint8_t* data, size_t size, int16_t none)
             picture = c.sprite;
     return picture;
 }
-
-EVisualItem* GetAnimItem(CCorAnim* anim) { return static_cast<EVisualItem*>(GetAnimUserData(anim)); }
 
 int16_t AcquireAnimationResource(int16_t id, int16_t share)
 {
