@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Display/CScanList.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "StripFixture.h"
 #include "Visual/Base/EDirector.h"
@@ -301,6 +302,20 @@ TEST_F(Buttons, ARepeatButtonOffThePointerShowsUpWithoutRepeating)
     EXPECT_EQ(gLog[3].substr(0, 8), "released");
     EXPECT_EQ(ShownRow(inside), CellIndex(2, 0));
     mScript.clear();
+    platform::InjectLeftButton(inside.x, inside.y, false);
+}
+
+TEST_F(Buttons, WhileScanningARepeatButtonActsOnceAndComesUp)
+{
+    Repeater button(&owner, at, Strip(3), 5, 20, 5);
+    display.GetScanList()->SetActive(true);
+    PressAt(inside.x, inside.y);
+    EXPECT_EQ(button.Click(inside, 0), 1);
+    display.GetScanList()->SetActive(false);
+    ASSERT_EQ(gLog.size(), 2u);
+    EXPECT_EQ(gLog[0].substr(0, 7), "execute");
+    EXPECT_EQ(gLog[1].substr(0, 8), "released");
+    EXPECT_FALSE(button.IsDown());
     platform::InjectLeftButton(inside.x, inside.y, false);
 }
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Display/CScanList.h"
 #include "Engine/Display/DisplayFaults.h"
+#include "Engine/Display/ScanCalls.h"
 #include "StripFixture.h"
 #include "Visual/EFilmStrip.h"
 
@@ -298,6 +300,19 @@ TEST_F(StripPress, ReleasedOffTheStripItAnswers0AndShowsTheNormalCell)
     At(8, ScriptStep::Up, 130, 55);
     EXPECT_EQ(strip->TrackPressInRect(CRect16(100, 50, 140, 60), 1, 0, 0, 0), 1);
     EXPECT_EQ(strip->GetRow(), 1);
+}
+
+TEST_F(StripPress, WhileScanningThePressCountsAtOnce)
+{
+    display.GetScanList()->SetActive(true);
+    ASSERT_TRUE(IsScanning());
+    // No button is held at all: the scanning switch made the press.
+    const uint32_t start = TickCount();
+    EXPECT_EQ(strip->TrackPress(1, 0, 0, 0), 1);
+    EXPECT_LE(TickCount() - start, 3u);
+    Ticks(2);
+    EXPECT_EQ(Shown(*strip, at), CellIndex(1, 0));
+    display.GetScanList()->SetActive(false);
 }
 
 TEST_F(StripPress, ACloseEndsTheTrackingAndIsLeftForTheTopLevelLoop)
