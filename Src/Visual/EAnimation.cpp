@@ -1,6 +1,6 @@
 #include "Visual/EAnimation.h"
 
-#include <cstdlib>
+#include <vector>
 
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/ResourceCalls.h"
@@ -102,7 +102,15 @@ int16_t PlaySoundAndWait(int16_t soundId, bool clicksAbort)
 
 } // namespace
 
-EVisualItem* GetAnimItem(CCorAnim* anim) { return static_cast<EVisualItem*>(GetAnimUserData(anim)); }
+int16_t LastPictureCue(const uint8_t* data, size_t size, int16_t none)
+{
+    // As many records as the count names and the bytes hold.
+    int16_t picture = none;
+    for (const animres::SCue& c : animres::ParseCues(data, size))
+        if (c.kind == animres::kCueKindPicture)
+            picture = c.sprite;
+    return picture;
+}
 
 int16_t AcquireAnimationResource(int16_t id, int16_t share)
 {
@@ -516,11 +524,15 @@ int16_t EAnimation::PlaySound(int16_t soundId, int16_t clicksAbort)
     const int16_t cueId = static_cast<int16_t>(soundId < 0 ? -soundId : soundId);
     const uint32_t size = GetResourceSize(restag::kCUE, cueId);
     if (void* copy = size ? LoadResourceCopy(restag::kCUE, cueId) : nullptr) {
-        // As many records as the count names and the resource holds.
-        for (const animres::SCue& c : animres::ParseCues(static_cast<const uint8_t*>(copy), size))
-            if (c.kind == animres::kCueKindPicture)
-                mResourceId = c.sprite;
+        const int16_t picture = LastPictureCue(static_cast<const uint8_t*>(copy), size, mResourceId);
         FreeResourceCopy(copy);
+        // A held picture given up for the cue's is released like any other
+        // (the animation keeps what it shows until the sound changes it).
+        if (picture != mResourceId) {
+            if (IsSpriteHeld(mResourceId) && ReleaseResource(mResourceId))
+                DeleteSprite(mResourceId);
+            mResourceId = picture;
+        }
     }
     if (IsVisible()) {
         const int16_t sounds[2] = {soundId, 0};
