@@ -257,14 +257,41 @@ TEST_F(Screens, OnlyTheTabsToggleStaysOtherCommandsGoUp)
     EXPECT_EQ(lab.commands.size(), 2u);
 }
 
-TEST(StaticImage, ACutOutOfWhatIsVisibleOrNothingOffScreen)
+TEST_F(Screens, ASnapshotOfAPartlyVisiblePictureIsACutOutOfWhatShows)
 {
-    // Without an engine nothing can be placed; the snapshot stays empty
-    // and releasing it is harmless.
-    EStaticImage image;
-    EXPECT_FALSE(image.IsPlaced());
-    image.Release();
-    EXPECT_EQ(image.GetStaticNumber(), -1);
+    EAnimation picture(nullptr, CPoint16(-100, 100), kDrawerLayer, kDrawer, 0, 1);
+    picture.SetBounds(CRect16(0, 100, 150, 200)); // the left third off the screen, the right one outside
+    {
+        EStaticImage image;
+        image.Capture(picture, 1);
+        ASSERT_TRUE(image.IsPlaced());
+        EXPECT_NE(image.GetBitmap(), kDrawer);
+        int16_t w = 0, h = 0;
+        GetSpriteSize(image.GetBitmap(), &w, &h);
+        EXPECT_EQ(CPoint16(w, h), CPoint16(150, 100));
+        picture.Hide(kShowPlain);
+        Ticks(1);
+        EXPECT_EQ(WorkAt(0, 150), kDrawerInk);
+        EXPECT_EQ(WorkAt(149, 150), kDrawerInk);
+        EXPECT_EQ(WorkAt(150, 150), 0);
+        const int16_t cut = image.GetBitmap();
+        image.Release();
+        EXPECT_FALSE(image.IsPlaced());
+        EXPECT_EQ(CountStatics(), 0);
+        GetSpriteSize(cut, &w, &h);
+        EXPECT_EQ(w, 0); // the cut-out went with the static
+        // Hidden, with only-when-visible: no static.
+        image.Capture(picture, 1);
+        EXPECT_FALSE(image.IsPlaced());
+    }
+    // Wholly off the screen: none either.
+    picture.Show(kShowPlain);
+    picture.SetBounds(kScreenRect);
+    picture.SetPosition(CPoint16(-400, 100));
+    EStaticImage off;
+    off.Capture(picture, 0);
+    EXPECT_FALSE(off.IsPlaced());
+    EXPECT_EQ(CountStatics(), 0);
 }
 
 } // namespace
