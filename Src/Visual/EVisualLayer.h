@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/Core/CPoint16.h"
+#include "Visual/EAnimationResourceCache.h"
 
 class EVisualItem;
 
@@ -69,9 +70,10 @@ private:
 
 class EMouseOverHandler;
 
-// What the visual layer keeps per module besides the directors: its layers
-// and its hover state. The module object owns one and makes it current
-// while it is the current module; items reach their layers through it.
+// What the visual layer keeps per module besides the directors: its layers,
+// its hover state and its animation-resource cache. The module object owns
+// one and makes it current while it is the current module; items reach
+// their layers through it.
 class EModuleVisuals {
 public:
     EModuleVisuals() = default;
@@ -83,6 +85,8 @@ public:
     int32_t mNextHoverCheck = 1;
     int16_t mHoverInterval = 1;
     EMouseOverHandler* mMouseOverHandler = nullptr;
+    // Held images shared between the module's animations.
+    EAnimationResourceCache mAnimationCache;
 
     // The current module's (null while no module object exists).
     static EModuleVisuals* Current();
