@@ -375,9 +375,10 @@ void EAnimation::SetResource(int16_t id, int16_t share)
         if (cache)
             id = cache->Acquire(id, share);
     }
-    // The same sprite again is never freed under itself (the count it just
-    // gained covers the release).
-    const bool freeOld = id != mResourceId && IsSpriteHeld(mResourceId) && ReleaseResource(mResourceId);
+    // The old picture gives up its reference; the same sprite set again is
+    // never freed under itself.
+    const bool lastOfOld = IsSpriteHeld(mResourceId) && ReleaseResource(mResourceId);
+    const bool freeOld = lastOfOld && id != mResourceId;
     if (IsVisible())
         AddInstruction(freeOld ? kOpSetSpriteDelete : kOpSetSprite, id);
     else if (freeOld)
