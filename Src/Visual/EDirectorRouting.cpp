@@ -1,5 +1,7 @@
 #include "Visual/EDirectorRouting.h"
 
+#include "Visual/ECursorManager.h"
+
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/BitmapRoutines.h"
@@ -107,18 +109,8 @@ void InstallDirectorRouting()
 // GetMousePosition, GetClickPoint and IsButtonDown, falling back to the
 // engine's calls below while no manager exists (between a suspend and a
 // resume).
-CPoint16 PointerPosition()
-{
-    int16_t x = 0, y = 0;
-    GetMouseState(&x, &y);
-    return CPoint16(x, y);
-}
-
-CPoint16 PointerClickPoint()
-{
-    int16_t x = 0, y = 0;
-    GetMouse(&x, &y);
-    return CPoint16(x, y);
-}
-
-bool PointerButtonDown() { return IsButtonDown() != 0; }
+// The cursor manager's answers (the sprite pointer's in sprite mode), or
+// the engine's without a manager.
+CPoint16 PointerPosition() { return ECursorManager::CurrentMousePosition(); }
+CPoint16 PointerClickPoint() { return ECursorManager::CurrentClickPoint(); }
+bool PointerButtonDown() { return ECursorManager::CurrentButtonDown(); }

@@ -6,12 +6,7 @@
 #include "Visual/Base/EDirector.h"
 #include "Visual/EAnimation.h"
 #include "Visual/ECursorManager.h"
-// The module's director stack comes with the module object; until it is
-// there the loops have no director to pump.
-#if __has_include("Visual/EObjectCORE.h")
-#include "Visual/EObjectCORE.h"
-#define ZARAVI_DRAG_DIRECTOR_STACK 1
-#endif
+#include "Visual/EDirectorRouting.h"
 
 namespace {
 EDragIdler* gCurrentDrag = nullptr;
@@ -25,10 +20,8 @@ bool ButtonDown() { return ECursorManager::CurrentButtonDown(); }
 
 void Pump()
 {
-#ifdef ZARAVI_DRAG_DIRECTOR_STACK
     if (EDirector* director = GetCurrentDirector())
         director->PumpIfUnlocked();
-#endif
     // Then the engine runs until the next tick: the rest of the screen
     // lives on while the mouse is held, and the loop does not spin.
     Wait(1);

@@ -26,8 +26,6 @@ void PressLoop::Pass()
     Wait(1);
 }
 
-CPoint16 PointerPosition() { return ECursorManager::CurrentMousePosition(); }
-
 int16_t CurrentModifiers()
 {
     return static_cast<int16_t>((IsControlKeyDown() ? 1 : 0) | (IsAltKeyDown() ? 2 : 0));

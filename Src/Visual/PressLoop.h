@@ -27,7 +27,8 @@ private:
     bool mClosed = false;
 };
 
-// Where the pointer is, as the cursor manager sees it.
+// Where the pointer is, as the cursor manager sees it (the director
+// routing's, which asks the cursor manager).
 CPoint16 PointerPosition();
 // Control (bit 0) and Alt (bit 1), as the keys are now.
 int16_t CurrentModifiers();

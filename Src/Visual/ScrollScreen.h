@@ -9,12 +9,7 @@
 #include "Engine/Core/CRect16.h"
 #include "Visual/Base/EDirector.h"
 #include "Visual/EAnimation.h"
-// The looping slide sound goes through a sound player once the module's
-// players are there; until then straight to the engine's channels.
-#if __has_include("Visual/ESoundPlayer.h")
 #include "Visual/ESoundPlayer.h"
-#define ZARAVI_SCREEN_SOUND_PLAYER 1
-#endif
 
 class EFilmStripToggleUpDownButton;
 class EStaticImage;
@@ -111,15 +106,9 @@ protected:
     CPoint16 mTabOffset = kNullPoint;
     ScreenBackground* mBackground = nullptr;
     int16_t mSlideSound;
-#ifdef ZARAVI_SCREEN_SOUND_PLAYER
     ESoundPlayer mSoundPlayer;
-#else
-    int16_t mSoundChannel = 0;
-#endif
     EFilmStripToggleUpDownButton* mTab = nullptr;
 
 private:
     CPoint16 BackgroundSize() const;
-    void StartSlideSound();
-    void StopSlideSound();
 };
