@@ -76,6 +76,8 @@ public:
     bool IsEnabled() const { return mEnabled != 0; }
     int16_t GetLayer() const { return mLayer; }
     EDirector* GetOwner() const { return mOwner; }
+    // A director that takes the item over (the help message display).
+    void SetOwner(EDirector* owner) { mOwner = owner; }
     const CRect16& GetBounds() const { return mBounds; }
 
     // When hovered and the handler gives help, the help is re-evaluated.
