@@ -148,6 +148,14 @@ void ScrollScreen::UpdateBackground(int16_t allowSnapshot)
     }
     mSnapshot = new EStaticImage;
     mSnapshot->Capture(*mBackground, 0);
+    if (!mSnapshot->IsPlaced()) {
+        // Nothing of it on the screen, or no static to be had: the sprite
+        // stays, so the screen neither vanishes nor answers clicks unseen.
+        delete mSnapshot;
+        mSnapshot = nullptr;
+        mBackground->Show(kShowPlain);
+        return;
+    }
     mBackground->Hide(kShowPlain);
 }
 

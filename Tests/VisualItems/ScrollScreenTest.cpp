@@ -241,6 +241,13 @@ TEST_F(Screens, AnOpenStillScreenStandsAsASnapshot)
     EXPECT_TRUE(drawer.GetBackground()->IsVisible());
     Ticks(1);
     EXPECT_EQ(WorkAt(100, 150), 0);
+
+    // Open but wholly off the screen: no snapshot to stand for it, the
+    // sprite stays.
+    ScrollScreen away(nullptr, ScrollScreen::kAnchorLeft, 1, CPoint16(-400, 100), kDrawerLayer, kDrawer, 40, 2, -1, 1);
+    EXPECT_FALSE(away.HasSnapshot());
+    EXPECT_TRUE(away.GetBackground()->IsVisible());
+    EXPECT_EQ(CountStatics(), 0);
 }
 
 TEST_F(Screens, OnlyTheTabsToggleStaysOtherCommandsGoUp)
