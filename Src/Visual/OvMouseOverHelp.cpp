@@ -100,23 +100,27 @@ void OvMouseOverHelp::ShowHelp(CPoint16 point)
     CString2 text;
     GetHelpText(text);
 
-    const bool small = Measure(text, kSmallBubbleTextArea.Width(), kSmallBubbleTextArea.Height(), mFontId, mLayer)
-                           .lines < kSmallBubbleLineLimit;
+    const SMeasure inSmall =
+        Measure(text, kSmallBubbleTextArea.Width(), kSmallBubbleTextArea.Height(), mFontId, mLayer);
+    const bool small = inSmall.lines < kSmallBubbleLineLimit;
     CRect16 area = small ? kSmallBubbleTextArea : kLargeBubbleTextArea;
     const CPoint16 largeSize = PictureSize(mImageId);
     CPoint16 bubbleSize = small ? PictureSize(static_cast<int16_t>(mImageId + 1)) : largeSize;
 
-    // A text longer than the large area holds would be cut off: the area
-    // and the bubble grow by the rows it lacks, up to the screen's height.
+    // A text taller than its area would be cut off (more lines than the
+    // large area holds, or a font whose lines need more than the area's
+    // height): the area and the bubble grow by the rows it lacks, up to the
+    // screen's height.
     int16_t extra = 0;
-    if (!small) {
-        const int32_t needed = Measure(text, area.Width(), area.Height(), mFontId, mLayer).height;
+    {
+        const int32_t needed =
+            small ? inSmall.height : Measure(text, area.Width(), area.Height(), mFontId, mLayer).height;
         const int32_t room = std::max<int32_t>(0, 480 - bubbleSize.y);
         extra = static_cast<int16_t>(std::clamp<int32_t>(needed - area.Height(), 0, room));
         area.bottom = static_cast<int16_t>(area.bottom + extra);
         bubbleSize.y = static_cast<int16_t>(bubbleSize.y + extra);
     }
-    // The edge tests measure the large bubble as it will be shown.
+    // The edge tests measure the large bubble, grown as this one is.
     const CPoint16 testSize(largeSize.x, static_cast<int16_t>(largeSize.y + extra));
     mPlacement = PlaceBubble(point, testSize, bubbleSize);
 
