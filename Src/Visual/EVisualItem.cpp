@@ -1,10 +1,11 @@
 #include "Visual/EVisualItem.h"
 
+#include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/DisplayFaults.h"
 #include "Engine/Display/Printing.h"
 #include "Engine/Display/SpotCalls.h"
 #include "Visual/Base/EDirector.h"
-#include "Visual/EDirectorRouting.h"
+#include "Visual/ECursorManager.h"
 #include "Visual/EVisualLayer.h"
 
 namespace {
@@ -155,8 +156,10 @@ bool EVisualItem::IsHovered() const
 
 bool EVisualItem::IsMouseOver()
 {
-    return HitTest(PointerPosition(), 0) != 0;
+    return HitTest(ECursorManager::CurrentMousePosition(), 0) != 0;
 }
+
+EVisualItem* GetAnimItem(CCorAnim* anim) { return static_cast<EVisualItem*>(GetAnimUserData(anim)); }
 
 int16_t SignedDistance(int16_t a, int16_t b, int16_t& sign)
 {

@@ -7,6 +7,7 @@
 
 #include "Engine/Display/AnimCalls.h"
 #include "Visual/Base/EIdleList.h"
+#include "Visual/ECursorManager.h"
 #include "Visual/Base/EIdler.h"
 
 namespace {
@@ -356,10 +357,13 @@ TEST_F(ModuleObject, QueryExitAlwaysAnswersZeroAndStateCodesReachTheModule)
     gTable1.state(kModuleEntered); // ignored
     EXPECT_EQ(gLog, (Strings{"lab.root changed"}));
     gLog.clear();
+    EXPECT_NE(ECursorManager::Instance(), nullptr);
     gTable1.state(kModuleSuspended);
     EXPECT_FALSE(HasModuleCursorManager());
+    EXPECT_EQ(ECursorManager::Instance(), nullptr);
     gTable1.state(kModuleResumed);
     EXPECT_TRUE(HasModuleCursorManager());
+    EXPECT_NE(ECursorManager::Instance(), nullptr);
     EXPECT_EQ(gLog, (Strings{"lab suspend", "lab resume"}));
 }
 
