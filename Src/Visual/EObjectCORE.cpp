@@ -20,7 +20,6 @@ namespace {
 std::vector<EObjectCORE*>* gModuleStack = nullptr;
 // Whether the cursor manager exists on behalf of the module objects.
 bool gCursorManagerExists = false;
-EObjectCORE::FontRelease gFontRelease = nullptr;
 
 void CreateCursorManager() { ECursorManager::Create(); }
 void DestroyCursorManager() { ECursorManager::Destroy(); }
@@ -74,6 +73,7 @@ EObjectCORE::~EObjectCORE()
     // their own module current, whichever one is current now.
     EModuleVisuals::SetCurrent(&mVisuals);
     EIdleList::SetCurrent(&mIdleList);
+    EModuleFonts::SetCurrent(&mFonts);
     SetModuleResourceList(&mResources);
     // 1.
     PopAllDirectors(1);
@@ -81,8 +81,7 @@ EObjectCORE::~EObjectCORE()
     // 2.
     mIdleList.DeleteAll();
     // 3.
-    if (gFontRelease)
-        gFontRelease();
+    FreeFontList(&mFonts);
     // 4.
     DestroyCursorManager();
     // 5. The module below (if any) is current again.
@@ -100,6 +99,7 @@ EObjectCORE::~EObjectCORE()
     } else {
         EModuleVisuals::SetCurrent(nullptr);
         EIdleList::SetCurrent(nullptr);
+        EModuleFonts::SetCurrent(nullptr);
         SetModuleResourceList(nullptr);
     }
     gCursorManagerExists = false;
@@ -118,6 +118,7 @@ void EObjectCORE::MakeCurrent()
 {
     EModuleVisuals::SetCurrent(&mVisuals);
     EIdleList::SetCurrent(&mIdleList);
+    EModuleFonts::SetCurrent(&mFonts);
     SetModuleResourceList(&mResources);
 }
 
@@ -381,13 +382,6 @@ void EObjectCORE::CloseModule()
     }
     // 3.
     RequestModuleExit();
-}
-
-EObjectCORE::FontRelease EObjectCORE::SetFontRelease(FontRelease release)
-{
-    FontRelease previous = gFontRelease;
-    gFontRelease = release;
-    return previous;
 }
 
 // ---------------------------------------------------------------- the current module
