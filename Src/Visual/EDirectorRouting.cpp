@@ -1,14 +1,11 @@
 #include "Visual/EDirectorRouting.h"
 
-#include "Visual/ECursorManager.h"
-
 #include "Engine/Core/CoreCalls.h"
-#include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/DisplayFaults.h"
-#include "Engine/Display/MouseCalls.h"
 #include "Visual/Base/EDirector.h"
 #include "Visual/Base/EIdleList.h"
+#include "Visual/ECursorManager.h"
 #include "Visual/EVisualItem.h"
 #include "Visual/EVisualLayer.h"
 
@@ -59,14 +56,14 @@ void TrackModuleMouseOver()
     if (!visuals)
         return;
     // 1.
-    if (PointerButtonDown())
+    if (ECursorManager::CurrentButtonDown())
         return;
     // 2. On the wrapping tick count: not yet when the check lies ahead.
     const uint32_t now = TickCount();
     if (static_cast<int32_t>(now - static_cast<uint32_t>(visuals->mNextHoverCheck)) < 0)
         return;
     // 3.
-    const CPoint16 position = PointerPosition();
+    const CPoint16 position = ECursorManager::CurrentMousePosition();
     CRect16 screen;
     GetScreenRect(&screen);
     EVisualItem* candidate = screen.Contains(position) ? FindItemAt(position) : nullptr;
@@ -92,11 +89,6 @@ void TrackModuleMouseOver()
     visuals->mNextHoverCheck = static_cast<int32_t>(now + static_cast<uint32_t>(visuals->mHoverInterval));
 }
 
-EVisualItem* ItemOfAnimation(CCorAnim* animation)
-{
-    return animation ? static_cast<EVisualItem*>(GetAnimUserData(animation)) : nullptr;
-}
-
 void InstallDirectorRouting()
 {
     EDirector::SetItemRouting(&kItemRouting);
@@ -104,13 +96,3 @@ void InstallDirectorRouting()
     EDirector::SetFaultReport(&display::ReportCallerFault);
     SetEngineUpdate(&RunEngineUpdate);
 }
-
-// The pointer. TODO(cursors): these three become the cursor manager's
-// GetMousePosition, GetClickPoint and IsButtonDown, falling back to the
-// engine's calls below while no manager exists (between a suspend and a
-// resume).
-// The cursor manager's answers (the sprite pointer's in sprite mode), or
-// the engine's without a manager.
-CPoint16 PointerPosition() { return ECursorManager::CurrentMousePosition(); }
-CPoint16 PointerClickPoint() { return ECursorManager::CurrentClickPoint(); }
-bool PointerButtonDown() { return ECursorManager::CurrentButtonDown(); }

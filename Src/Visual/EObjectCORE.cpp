@@ -9,6 +9,7 @@
 #include "Engine/Display/SpotCalls.h"
 #include "Platform/Trace.h"
 #include "Visual/Base/EDirector.h"
+#include "Visual/ECursorManager.h"
 #include "Visual/EDirectorRouting.h"
 #include "Visual/EVisualItem.h"
 
@@ -19,12 +20,9 @@ namespace {
 std::vector<EObjectCORE*>* gModuleStack = nullptr;
 // Whether the cursor manager exists on behalf of the module objects.
 bool gCursorManagerExists = false;
-EObjectCORE::FontRelease gFontRelease = nullptr;
 
-// The cursor manager is created and destroyed here only.
-// TODO(cursors): ECursorManager::Create() and ECursorManager::Destroy().
-void CreateCursorManager() {}
-void DestroyCursorManager() {}
+void CreateCursorManager() { ECursorManager::Create(); }
+void DestroyCursorManager() { ECursorManager::Destroy(); }
 
 const std::vector<EObjectCORE*>& EmptyStack()
 {
@@ -75,6 +73,7 @@ EObjectCORE::~EObjectCORE()
     // their own module current, whichever one is current now.
     EModuleVisuals::SetCurrent(&mVisuals);
     EIdleList::SetCurrent(&mIdleList);
+    EModuleFonts::SetCurrent(&mFonts);
     SetModuleResourceList(&mResources);
     // 1.
     PopAllDirectors(1);
@@ -82,8 +81,7 @@ EObjectCORE::~EObjectCORE()
     // 2.
     mIdleList.DeleteAll();
     // 3.
-    if (gFontRelease)
-        gFontRelease();
+    FreeFontList(&mFonts);
     // 4.
     DestroyCursorManager();
     // 5. The module below (if any) is current again.
@@ -101,6 +99,7 @@ EObjectCORE::~EObjectCORE()
     } else {
         EModuleVisuals::SetCurrent(nullptr);
         EIdleList::SetCurrent(nullptr);
+        EModuleFonts::SetCurrent(nullptr);
         SetModuleResourceList(nullptr);
     }
     gCursorManagerExists = false;
@@ -119,6 +118,7 @@ void EObjectCORE::MakeCurrent()
 {
     EModuleVisuals::SetCurrent(&mVisuals);
     EIdleList::SetCurrent(&mIdleList);
+    EModuleFonts::SetCurrent(&mFonts);
     SetModuleResourceList(&mResources);
 }
 
@@ -152,15 +152,15 @@ int16_t EObjectCORE::MouseClick(CPoint16 point)
 int16_t EObjectCORE::SpriteClick(CCorAnim* animation, int16_t)
 {
     EDirector* top = GetTopDirector();
-    EVisualItem* item = ItemOfAnimation(animation);
+    EVisualItem* item = GetAnimItem(animation);
     if (top && item)
-        top->DeliverClick(PointerClickPoint(), item, GetModifierState());
+        top->DeliverClick(ECursorManager::CurrentClickPoint(), item, GetModifierState());
     return 1;
 }
 
 void EObjectCORE::SpriteNotify(CCorAnim* animation, int32_t code)
 {
-    if (EVisualItem* item = ItemOfAnimation(animation))
+    if (EVisualItem* item = GetAnimItem(animation))
         item->Notify(static_cast<int16_t>(code));
 }
 
@@ -382,13 +382,6 @@ void EObjectCORE::CloseModule()
     }
     // 3.
     RequestModuleExit();
-}
-
-EObjectCORE::FontRelease EObjectCORE::SetFontRelease(FontRelease release)
-{
-    FontRelease previous = gFontRelease;
-    gFontRelease = release;
-    return previous;
 }
 
 // ---------------------------------------------------------------- the current module
