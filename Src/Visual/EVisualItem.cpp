@@ -5,6 +5,7 @@
 #include "Engine/Display/SpotCalls.h"
 #include "Visual/Base/EDirector.h"
 #include "Visual/ECursorManager.h"
+#include "Visual/EDirectorRouting.h"
 #include "Visual/EVisualLayer.h"
 
 namespace {
