@@ -1,15 +1,13 @@
 #include "Visual/EFilmStripButton.h"
 
-#include <utility>
-
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/ScanCalls.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Visual/Base/EDirector.h"
+#include "Visual/ECursorManager.h"
 #include "Visual/ESoundPlayer.h"
 #include "Visual/EVisualLayer.h"
-#include "Visual/ECursorManager.h"
 #include "Visual/PressLoop.h"
 
 namespace {
