@@ -1,12 +1,11 @@
 #include "Visual/EDirectorRouting.h"
 
 #include "Engine/Core/CoreCalls.h"
-#include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/DisplayFaults.h"
-#include "Engine/Display/MouseCalls.h"
 #include "Visual/Base/EDirector.h"
 #include "Visual/Base/EIdleList.h"
+#include "Visual/ECursorManager.h"
 #include "Visual/EVisualItem.h"
 #include "Visual/EVisualLayer.h"
 
@@ -57,14 +56,14 @@ void TrackModuleMouseOver()
     if (!visuals)
         return;
     // 1.
-    if (PointerButtonDown())
+    if (ECursorManager::CurrentButtonDown())
         return;
     // 2. On the wrapping tick count: not yet when the check lies ahead.
     const uint32_t now = TickCount();
     if (static_cast<int32_t>(now - static_cast<uint32_t>(visuals->mNextHoverCheck)) < 0)
         return;
     // 3.
-    const CPoint16 position = PointerPosition();
+    const CPoint16 position = ECursorManager::CurrentMousePosition();
     CRect16 screen;
     GetScreenRect(&screen);
     EVisualItem* candidate = screen.Contains(position) ? FindItemAt(position) : nullptr;
@@ -90,11 +89,6 @@ void TrackModuleMouseOver()
     visuals->mNextHoverCheck = static_cast<int32_t>(now + static_cast<uint32_t>(visuals->mHoverInterval));
 }
 
-EVisualItem* ItemOfAnimation(CCorAnim* animation)
-{
-    return animation ? static_cast<EVisualItem*>(GetAnimUserData(animation)) : nullptr;
-}
-
 void InstallDirectorRouting()
 {
     EDirector::SetItemRouting(&kItemRouting);
@@ -102,23 +96,3 @@ void InstallDirectorRouting()
     EDirector::SetFaultReport(&display::ReportCallerFault);
     SetEngineUpdate(&RunEngineUpdate);
 }
-
-// The pointer. TODO(cursors): these three become the cursor manager's
-// GetMousePosition, GetClickPoint and IsButtonDown, falling back to the
-// engine's calls below while no manager exists (between a suspend and a
-// resume).
-CPoint16 PointerPosition()
-{
-    int16_t x = 0, y = 0;
-    GetMouseState(&x, &y);
-    return CPoint16(x, y);
-}
-
-CPoint16 PointerClickPoint()
-{
-    int16_t x = 0, y = 0;
-    GetMouse(&x, &y);
-    return CPoint16(x, y);
-}
-
-bool PointerButtonDown() { return IsButtonDown() != 0; }

@@ -1,7 +1,7 @@
 #pragma once
-// How events reach the items: the current module's director stack, the
+// How events reach the items: the current module's director stack, and the
 // hover tracking that sends enter, within and leave events to the item
-// under the pointer, and the pointer itself.
+// under the pointer (as the cursor manager reports it).
 #include <cstdint>
 
 #include "Engine/Core/CPoint16.h"
@@ -26,19 +26,7 @@ void EndHover();
 // runs): at most once per hover interval, and not while the button is down.
 void TrackModuleMouseOver();
 
-// The item the engine animation stands for (every animation item stores
-// itself, as an EVisualItem pointer, in the animation's user data).
-class CCorAnim;
-EVisualItem* ItemOfAnimation(CCorAnim* animation);
-
 // Connects the director base to the items, the idle list to the engine's
 // update and the base's fault reports to the display engine's. Idempotent;
 // every module object calls it.
 void InstallDirectorRouting();
-
-// The pointer as the visual layer reads it: position and last click point
-// in module coordinates, and the primary button. Everything in the layer
-// asks these, so that the cursor manager can take them over in one place.
-CPoint16 PointerPosition();
-CPoint16 PointerClickPoint();
-bool PointerButtonDown();

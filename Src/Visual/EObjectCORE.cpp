@@ -9,6 +9,7 @@
 #include "Engine/Display/SpotCalls.h"
 #include "Platform/Trace.h"
 #include "Visual/Base/EDirector.h"
+#include "Visual/ECursorManager.h"
 #include "Visual/EDirectorRouting.h"
 #include "Visual/EVisualItem.h"
 
@@ -21,10 +22,8 @@ std::vector<EObjectCORE*>* gModuleStack = nullptr;
 bool gCursorManagerExists = false;
 EObjectCORE::FontRelease gFontRelease = nullptr;
 
-// The cursor manager is created and destroyed here only.
-// TODO(cursors): ECursorManager::Create() and ECursorManager::Destroy().
-void CreateCursorManager() {}
-void DestroyCursorManager() {}
+void CreateCursorManager() { ECursorManager::Create(); }
+void DestroyCursorManager() { ECursorManager::Destroy(); }
 
 const std::vector<EObjectCORE*>& EmptyStack()
 {
@@ -152,15 +151,15 @@ int16_t EObjectCORE::MouseClick(CPoint16 point)
 int16_t EObjectCORE::SpriteClick(CCorAnim* animation, int16_t)
 {
     EDirector* top = GetTopDirector();
-    EVisualItem* item = ItemOfAnimation(animation);
+    EVisualItem* item = GetAnimItem(animation);
     if (top && item)
-        top->DeliverClick(PointerClickPoint(), item, GetModifierState());
+        top->DeliverClick(ECursorManager::CurrentClickPoint(), item, GetModifierState());
     return 1;
 }
 
 void EObjectCORE::SpriteNotify(CCorAnim* animation, int32_t code)
 {
-    if (EVisualItem* item = ItemOfAnimation(animation))
+    if (EVisualItem* item = GetAnimItem(animation))
         item->Notify(static_cast<int16_t>(code));
 }
 

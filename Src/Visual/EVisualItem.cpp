@@ -6,7 +6,6 @@
 #include "Engine/Display/SpotCalls.h"
 #include "Visual/Base/EDirector.h"
 #include "Visual/ECursorManager.h"
-#include "Visual/EDirectorRouting.h"
 #include "Visual/EVisualLayer.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Display/CDisplayEngine.h"
+#include "Engine/Display/DisplayFaults.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Engine/Media/CEngineSound.h"
 #include "Platform/AudioStepped.h"
@@ -33,6 +34,9 @@
 namespace moduletest {
 
 inline std::vector<std::string> gLog;
+// Caller faults reported (debug builds): items touched while another module
+// is current, unmatched unlocks. No test here makes one.
+inline std::vector<std::string> gFaults;
 inline void Log(const std::string& s) { gLog.push_back(s); }
 
 // An item that covers a rect (two pixels more when loose).
@@ -209,6 +213,8 @@ protected:
     void SetUp() override
     {
         gLog.clear();
+        gFaults.clear();
+        mOldFaultHook = display::SetCallerFaultHook([](const char* what) { gFaults.push_back(what); });
         gTable1 = MakeTable(&CreateModule1);
         gTable2 = MakeTable(&CreateModule2);
         platform::ClearEvents();
@@ -253,6 +259,8 @@ protected:
         // The module objects are gone and the descriptor is as it was.
         EXPECT_EQ(GetCurrentModule(), nullptr);
         EXPECT_TRUE(SameTable(gTable1, MakeTable(&CreateModule1)));
+        EXPECT_EQ(gFaults, std::vector<std::string>{});
+        display::SetCallerFaultHook(mOldFaultHook);
         app.SetSoundPort(nullptr);
         platform::SetAudioDriverFactory(std::move(mOldFactory));
         platform::SetQuitPending(false);
@@ -284,6 +292,7 @@ protected:
     platform::SteppedClock clock{100000};
     platform::ScopedClock scoped{clock};
     platform::AudioDriverFactory mOldFactory;
+    display::CallerFaultHook mOldFaultHook = nullptr;
     platform::SteppedAudioDriver* audio = nullptr;
     CDisplayEngine display;
     ModuleApp app;

@@ -7,6 +7,7 @@
 
 #include "Engine/Display/AnimCalls.h"
 #include "Visual/Base/EIdleList.h"
+#include "Visual/ECursorManager.h"
 #include "Visual/Base/EIdler.h"
 
 namespace {
@@ -337,6 +338,36 @@ TEST_F(ModuleObject, NestedModuleTakesOverEveryEventAndGivesTheDescriptorBackExa
     EXPECT_EQ(gLog, (Strings{"lab.root clicked by lab item 0"}));
 }
 
+void ReturnedQuietly() { Log("returned"); }
+
+TEST_F(ModuleObject, AModuleEndedByItsOwnDeferredActionIsNotTouchedAfterwards)
+{
+    // Closed by the activation of its first director, inside its start
+    // entry: the entry goes on without the module (the sanitizer build
+    // catches any touch of it).
+    auto* nested = new TestModule("quick", GetModuleDescriptor(), &ReturnedQuietly, 0);
+    nested->root->onActivate = [](LogDirector*) { RequestCloseModule(); };
+    gLog.clear();
+    gTable1.started();
+    EndWatchCursor();
+    EXPECT_EQ(gLog, (Strings{"quick.root activate", "quick gone", "quick.root deactivate 1", "quick.root deleted",
+                             "returned"}));
+    EXPECT_EQ(GetCurrentModule(), gModule1);
+
+    // Deleted by its stored function after a click.
+    auto* other = new TestModule("other", GetModuleDescriptor(), nullptr, 0);
+    gTable1.started();
+    EndWatchCursor();
+    other->root->AddBox("button", 1, CRect16(0, 0, 50, 50));
+    other->root->onEvent = [] { RequestCallback([](EObjectCORE* module) { delete module; }); };
+    gLog.clear();
+    EXPECT_EQ(Click(10, 10), 1);
+    EXPECT_EQ(gLog, (Strings{"other.root clicked by button 0", "other gone", "other.root deactivate 1",
+                             "other.root deleted"}));
+    EXPECT_EQ(GetCurrentModule(), gModule1);
+    EXPECT_EQ(EModuleVisuals::Current(), &gModule1->GetVisuals());
+}
+
 TEST_F(ModuleObject, LeavingTheModuleEndsNestedModuleObjectsWithIt)
 {
     new TestModule("quick", GetModuleDescriptor(), &NestedReturned, 0);
@@ -356,10 +387,13 @@ TEST_F(ModuleObject, QueryExitAlwaysAnswersZeroAndStateCodesReachTheModule)
     gTable1.state(kModuleEntered); // ignored
     EXPECT_EQ(gLog, (Strings{"lab.root changed"}));
     gLog.clear();
+    EXPECT_NE(ECursorManager::Instance(), nullptr);
     gTable1.state(kModuleSuspended);
     EXPECT_FALSE(HasModuleCursorManager());
+    EXPECT_EQ(ECursorManager::Instance(), nullptr);
     gTable1.state(kModuleResumed);
     EXPECT_TRUE(HasModuleCursorManager());
+    EXPECT_NE(ECursorManager::Instance(), nullptr);
     EXPECT_EQ(gLog, (Strings{"lab suspend", "lab resume"}));
 }
 
