@@ -3,6 +3,7 @@
 #include "Engine/Display/DisplayFaults.h"
 #include "Engine/Display/ScanCalls.h"
 #include "Visual/Base/VisualClock.h"
+#include "Visual/ECursorManager.h"
 #include "Visual/PressLoop.h"
 
 namespace {
@@ -272,7 +273,7 @@ int16_t EFilmStrip::TrackPressWith(const CRect16* rect, int16_t pressedRow, int1
     WaitUntilDone();
     if (IsScanning())
         return 1;
-    auto over = [&] { return rect ? rect->Contains(PointerPosition()) : IsMouseOver(); };
+    auto over = [&] { return rect ? rect->Contains(ECursorManager::CurrentMousePosition()) : IsMouseOver(); };
     bool shownPressed = true;
     auto show = [&](bool pressed) {
         if (pressed == shownPressed)

@@ -1,11 +1,12 @@
 #include "Visual/PressLoop.h"
 
 #include "Engine/Core/CoreCalls.h"
+#include "Engine/Display/MouseCalls.h"
 #include "Platform/Clock.h"
 #include "Platform/EventLoop.h"
-#include "Engine/Display/MouseCalls.h"
 #include "Visual/Base/EDirector.h"
 #include "Visual/ECursorManager.h"
+#include "Visual/EDirectorRouting.h"
 
 PressLoop::PressLoop() : mGiveUp(platform::NowMilliseconds() + kTrackPressLimitMs) {}
 
@@ -22,11 +23,7 @@ bool PressLoop::Held()
 
 void PressLoop::Pass()
 {
-    // TODO(merge): PumpIfUnlocked on the current director.
+    if (EDirector* director = GetCurrentDirector())
+        director->PumpIfUnlocked();
     Wait(1);
-}
-
-int16_t CurrentModifiers()
-{
-    return static_cast<int16_t>((IsControlKeyDown() ? 1 : 0) | (IsAltKeyDown() ? 2 : 0));
 }

@@ -1,7 +1,8 @@
 // Film-strip buttons with scripted presses on a running engine: toggles,
 // up-down buttons and their double click, repeat buttons, disabled and
-// hidden buttons, the commands they send their owner and the click sounds
-// they start, and press tracking on the hit rect of differing looks.
+// hidden buttons, the commands they send their owner, and press tracking
+// on the hit rect of differing looks. (Click sounds need a module object:
+// ButtonModuleTest.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,7 +66,6 @@ protected:
     {
         Engine::SetUp();
         gLog.clear();
-        SoundsStarted();
     }
     // Rows of 20 x 10 cells in one column.
     SFilmStripDescriptor Strip(int rows)
@@ -135,21 +135,6 @@ TEST_F(Buttons, TheCommandGoesBeforeOrAfterTheActionOrNotAtAll)
         ClickAt(button, inside, 3, outside);
         EXPECT_EQ(gLog, c.log);
     }
-}
-
-TEST_F(Buttons, DISABLED_AClickSoundStartsWithThePressWhereverItEnds)
-{
-    Toggle quiet(&owner, at, Strip(3), 5, 1, 0, -1);
-    ClickAt(quiet, inside);
-    EXPECT_TRUE(SoundsStarted().empty());
-    Toggle loud(&owner, CPoint16(200, 100), Strip(3), 5, 1, 0, kClickSound);
-    ClickAt(loud, CPoint16(205, 104), 3, outside);
-    ClickAt(loud, CPoint16(205, 104));
-    EXPECT_EQ(SoundsStarted(), (std::vector<int16_t>{SampleOf(kClickSound), SampleOf(kClickSound)}));
-    // A disabled button makes no sound.
-    loud.DisableButton();
-    EXPECT_EQ(ClickAt(loud, CPoint16(205, 104)), 0);
-    EXPECT_TRUE(SoundsStarted().empty());
 }
 
 TEST_F(Buttons, ADisabledButtonShowsItsDisabledRowAndKeepsItsState)
@@ -272,7 +257,6 @@ TEST_F(Buttons, ARepeatButtonRepeatsWhileHeldOverIt)
     EXPECT_EQ(relative, (std::vector<std::string>{"execute 0", "repeat 20", "repeat 25", "repeat 30", "repeat 35",
                                                   "repeat 40", "released "}));
     EXPECT_FALSE(button.IsDown());
-    EXPECT_TRUE(SoundsStarted().empty());
 }
 
 TEST_F(Buttons, ARepeatButtonOffThePointerShowsUpWithoutRepeating)

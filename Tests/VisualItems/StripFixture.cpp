@@ -6,26 +6,11 @@
 
 namespace striptest {
 
-namespace {
-
-constexpr uint8_t kClickSample = 0x90;
-constexpr uint8_t kOtherSample = 0xA0;
-
-} // namespace
-
-void Engine::AddResources(resfile::CResFileWriter& w)
-{
-    // A quarter of a second each.
-    w.Add(restag::kSND, 1000 + kClickSound, std::vector<uint8_t>(5512, kClickSample));
-    w.Add(restag::kSND, 1000 + kOtherSound, std::vector<uint8_t>(5512, kOtherSample));
-}
-
 void Engine::SetUp()
 {
     mPreviousList = EIdleList::SetCurrent(&idleList);
     visualtest::Engine::SetUp();
     visualtest::gTick = [this] { RunScript(); };
-    SoundsStarted();
 }
 
 void Engine::TearDown()
@@ -77,26 +62,6 @@ void Engine::RunScript()
         else if (step.kind == ScriptStep::Up)
             platform::InjectLeftButton(step.x, step.y, false);
     }
-}
-
-std::vector<int16_t> Engine::SoundsStarted()
-{
-    std::vector<int16_t> started;
-    if (!audio)
-        return started;
-    const auto& log = audio->Log();
-    for (size_t i = mSoundsSeen; i < log.size(); ++i)
-        if (log[i].started)
-            started.push_back(log[i].firstSample);
-    mSoundsSeen = log.size();
-    return started;
-}
-
-int16_t Engine::SampleOf(int16_t localSound) const
-{
-    // 8-bit unsigned samples as the driver reports them: centred, 16-bit.
-    const uint8_t raw = localSound == kClickSound ? kClickSample : kOtherSample;
-    return static_cast<int16_t>((raw - 128) * 256);
 }
 
 } // namespace striptest

@@ -1,7 +1,7 @@
 #pragma once
-// Film strips and buttons on the running test engine: the module carries
-// two sounds, the visual layer's idle list is the test's own, and the
-// module tick plays a script of pointer events by tick. Grid pictures are
+// Film strips and buttons on the running test engine: the visual layer's
+// idle list is the test's own, and the module tick plays a script of
+// pointer events by tick. Grid pictures are
 // made in memory with each cell of its own palette index, so what the
 // screen shows names the cell.
 #include <gtest/gtest.h>
@@ -16,10 +16,6 @@
 
 namespace striptest {
 
-// Sounds of the test module (local ids), told apart by their samples.
-inline constexpr int16_t kClickSound = 5;
-inline constexpr int16_t kOtherSound = 6;
-
 // The index of cell (r, c): 40 + 10 r + c.
 constexpr uint8_t CellIndex(int row, int column) { return static_cast<uint8_t>(40 + 10 * row + column); }
 
@@ -33,7 +29,6 @@ struct ScriptStep {
 
 class Engine : public visualtest::Engine {
 protected:
-    void AddResources(resfile::CResFileWriter& w) override;
     void SetUp() override;
     void TearDown() override;
 
@@ -65,17 +60,12 @@ protected:
     // The button goes down at the point now.
     void PressAt(int x, int y);
 
-    // The first samples of the sounds started since the last call.
-    std::vector<int16_t> SoundsStarted();
-    int16_t SampleOf(int16_t localSound) const;
-
     void RunScript();
 
     std::vector<ScriptStep> mScript;
     std::vector<uint8_t> mProbes;
     EIdleList idleList;
     EIdleList* mPreviousList = nullptr;
-    size_t mSoundsSeen = 0;
 };
 
 } // namespace striptest
