@@ -281,20 +281,12 @@ protected:
         }
         AddPicture(kTarget, 40, 40, screentest::Filled(40, 40, 120));
         Start();
-        mPreviousFonts = EModuleFonts::SetCurrent(&fonts);
-        RegisterFont(texttest::kFontId, 12, 1);
-    }
-    void TearDown() override
-    {
-        fonts.FreeAll();
-        EModuleFonts::SetCurrent(mPreviousFonts);
-        ScreenFixture::TearDown();
+        RegisterFont(texttest::kFontId, 12, 1); // into the module's registry
+        ASSERT_NE(FindFont(texttest::kFontId), nullptr);
     }
     // The pointer rests at the point from now on.
     void PointAt(int16_t x, int16_t y) { platform::SetMousePosition(x, y); }
 
-    EModuleFonts fonts;
-    EModuleFonts* mPreviousFonts = nullptr;
 };
 
 // A picture that has help.
