@@ -54,8 +54,8 @@ ScrollScreen::~ScrollScreen()
 void ScrollScreen::BeforeSlide() {}
 void ScrollScreen::AfterSlide() {}
 void ScrollScreen::OnSlideStep(CPoint16) {}
-void ScrollScreen::Refresh() {}
-void ScrollScreen::CallRefresh() { Refresh(); }
+void ScrollScreen::RefreshScreen() {}
+void ScrollScreen::CallRefresh() { RefreshScreen(); }
 
 CPoint16 ScrollScreen::BackgroundSize() const { return SizeOf(mBackground->GetResourceId()); }
 

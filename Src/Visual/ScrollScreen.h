@@ -48,7 +48,10 @@ public:
     virtual void BeforeSlide();
     virtual void AfterSlide();
     virtual void OnSlideStep(CPoint16 delta);
-    virtual void Refresh() override;
+    // The screen's own refresh, which CallRefresh runs (the board clears
+    // itself there). Not the director's Refresh, which redraws the whole
+    // screen when the director comes back on top.
+    virtual void RefreshScreen();
 
     CPoint16 GetBackgroundPosition(int16_t resource) const;
     CPoint16 GetTabPosition(int16_t tabWidth, int16_t tabHeight) const;

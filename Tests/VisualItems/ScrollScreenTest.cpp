@@ -49,6 +49,8 @@ public:
     void BeforeSlide() override { log.push_back("before"); }
     void AfterSlide() override { log.push_back("after"); }
     void OnSlideStep(CPoint16 d) override { steps.push_back(d.x != 0 ? d.x : d.y); }
+    void RefreshScreen() override { log.push_back("refresh screen"); }
+    void Refresh() override { log.push_back("refresh director"); }
     std::vector<std::string> log;
     std::vector<int16_t> steps;
 };
@@ -248,6 +250,13 @@ TEST_F(Screens, AnOpenStillScreenStandsAsASnapshot)
     EXPECT_FALSE(away.HasSnapshot());
     EXPECT_TRUE(away.GetBackground()->IsVisible());
     EXPECT_EQ(CountStatics(), 0);
+}
+
+TEST_F(Screens, CallRefreshRunsTheScreensOwnRefreshNotTheDirectors)
+{
+    Drawer drawer(nullptr, 0, 60);
+    drawer.CallRefresh();
+    EXPECT_EQ(drawer.log, (std::vector<std::string>{"refresh screen"}));
 }
 
 TEST_F(Screens, OnlyTheTabsToggleStaysOtherCommandsGoUp)
