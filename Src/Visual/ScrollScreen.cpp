@@ -161,6 +161,12 @@ void ScrollScreen::UpdateBackground(int16_t allowSnapshot)
 
 void ScrollScreen::SetBackground(int16_t resource)
 {
+    // The snapshot may show the old picture, which the change can free.
+    if (mSnapshot) {
+        mSnapshot->Release();
+        delete mSnapshot;
+        mSnapshot = nullptr;
+    }
     mBackground->SetResource(resource, 0);
     mBackground->SetPosition(GetBackgroundPosition(resource));
     PlaceTab();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Engine/Media/SoundInterface.h"
@@ -243,6 +244,21 @@ TEST_F(Screens, AnOpenStillScreenStandsAsASnapshot)
     EXPECT_TRUE(drawer.GetBackground()->IsVisible());
     Ticks(1);
     EXPECT_EQ(WorkAt(100, 150), 0);
+
+    // A new picture while the snapshot shows the old one: the snapshot is
+    // made anew from it.
+    drawer.Open(ScrollScreen::kWholeDistance, 0);
+    ASSERT_TRUE(drawer.HasSnapshot());
+    const int16_t rendered = NewBitmap(300, 100, 1);
+    FillBitmap(rendered, kTabUp, 0);
+    drawer.SetBackground(rendered);
+    EXPECT_EQ(drawer.GetBackgroundResource(), rendered);
+    ASSERT_TRUE(drawer.HasSnapshot());
+    EXPECT_EQ(CountStatics(), 1);
+    Ticks(1);
+    EXPECT_EQ(WorkAt(100, 150), kTabUp);
+    drawer.Close(ScrollScreen::kWholeDistance, 0);
+    EXPECT_EQ(CountStatics(), 0);
 
     // Open but wholly off the screen: no snapshot to stand for it, the
     // sprite stays.
