@@ -76,7 +76,8 @@ public:
     bool IsEnabled() const { return mEnabled != 0; }
     int16_t GetLayer() const { return mLayer; }
     EDirector* GetOwner() const { return mOwner; }
-    // A director that takes the item over (the help message display).
+    // A group of radio buttons or an inventory item takes over the items it
+    // holds; null leaves the item without an owner.
     void SetOwner(EDirector* owner) { mOwner = owner; }
     const CRect16& GetBounds() const { return mBounds; }
 
