@@ -59,6 +59,9 @@ public:
     virtual void Command(int16_t code, intptr_t parameter);
 
     EDirector* GetOwner() const { return mOwner; }
+    // Directors that hand children between them (an inventory pile and the
+    // items taken from it) re-link the chain.
+    void SetOwner(EDirector* owner) { mOwner = owner; }
 
     void LockPump() { ++mPumpLock; }
     void UnlockPump() { --mPumpLock; }
