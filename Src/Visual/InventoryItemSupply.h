@@ -18,19 +18,15 @@
 class EGraphicText;
 class InventoryItem;
 
-enum : int16_t {
-    kCmdSupplyEmptied = 103,
-    kCmdSupplyRefilled = 104,
-};
+inline constexpr int16_t kCmdSupplyEmptied = 103;
+inline constexpr int16_t kCmdSupplyRefilled = 104;
 
 // Quantity of a supply that never runs out.
 inline constexpr int16_t kUnlimitedQuantity = -1;
 
 // Which items ForEachItem visits.
-enum : int16_t {
-    kVisitTopItem = 1,
-    kVisitTakenItems = 2,
-};
+inline constexpr int16_t kVisitTopItem = 1;
+inline constexpr int16_t kVisitTakenItems = 2;
 
 class InventoryItemSupply : public EDirector {
 public:
