@@ -30,6 +30,12 @@ protected:
         Fixture::SetUp();
         CountedItem::sAlive = 0;
     }
+    // The piles' pictures go before the engine does.
+    void TearDown() override
+    {
+        inventory.reset();
+        Fixture::TearDown();
+    }
     // Group 1: five piles of two (keys 1 to 5, added out of order);
     // group 2: two piles of one.
     void Build(int16_t step, int16_t delay = 3, int16_t hideEmpty = 1)
