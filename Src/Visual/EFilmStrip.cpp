@@ -44,7 +44,6 @@ void MSlideShow::Start(int16_t interval, int32_t order, int16_t repeats, int16_t
     Stop();
     mInterval = interval;
     mOrder = order;
-    mRepeatsLeft = repeats;
     mShowLastCell = showLastCell;
     mFirstRow = firstRow;
     mLastRow = lastRow;
@@ -65,7 +64,10 @@ void MSlideShow::Start(int16_t interval, int32_t order, int16_t repeats, int16_t
     default: break;
     }
     mStrip->SetCell(row, column);
+    // The idler's start stops it first, which marks the show stopped: the
+    // count is set once it is scheduled.
     EIdler::Start(interval, IdleTickCount());
+    mRepeatsLeft = repeats;
 }
 
 void MSlideShow::Stop()

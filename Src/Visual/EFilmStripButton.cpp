@@ -191,18 +191,15 @@ int16_t EFilmStripUpDownButton::Click(CPoint16 point, int16_t modifiers)
     const uint32_t now = TickCount();
     // Ticks wrap as 32 bits: "not below" and the distance are taken modulo.
     const int32_t since = static_cast<int32_t>(now - mLastClickTick);
-    const bool doubleClick = mHaveLastClick && since >= 0 && since <= kDoubleClickTicks;
+    const bool doubleClick = since >= 0 && since <= kDoubleClickTicks;
     int16_t result = EFilmStripButton::Click(point, modifiers);
     if (!IsDown()) {
-        mHaveLastClick = false;
         mLastClickTick = 0;
     } else if (doubleClick) {
         DoubleClicked();
-        mHaveLastClick = false;
         mLastClickTick = 0;
         result = 1;
     } else {
-        mHaveLastClick = true;
         mLastClickTick = now;
     }
     return result;
