@@ -5,15 +5,10 @@
 
 #include "Engine/Display/BitmapRoutines.h"
 #include "Visual/EAnimation.h"
+#include "Visual/EGraphicText.h"
 #include "Visual/EVisualItem.h"
 #include "Visual/InventoryItem.h"
 
-#if __has_include("Visual/EGraphicText.h")
-#include "Visual/EGraphicText.h"
-#define ZARAVI_HAVE_GRAPHIC_TEXT 1
-#else
-#define ZARAVI_HAVE_GRAPHIC_TEXT 0
-#endif
 
 namespace {
 
@@ -74,8 +69,6 @@ std::string Counter::Label(int16_t quantity, int16_t displayLimit)
     return number;
 }
 
-#if ZARAVI_HAVE_GRAPHIC_TEXT
-
 void Counter::CreateText()
 {
     const CRect16 r = GetRect();
@@ -113,18 +106,6 @@ void Counter::Reposition()
         mText->SetBounds(Supply()->GetClipArea());
     Update();
 }
-
-#else
-
-// Without graphic texts in this build the counter keeps its place and its
-// rules but draws nothing.
-void Counter::CreateText() {}
-void Counter::DeleteText() {}
-void Counter::UpdateText() {}
-void Counter::MoveBy(CPoint16) { Update(); }
-void Counter::Reposition() { Update(); }
-
-#endif
 
 // ---------------------------------------------------------------------------
 // The supply

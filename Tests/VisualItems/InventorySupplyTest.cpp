@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "InventoryFixture.h"
-
-#if __has_include("Visual/EGraphicText.h")
+#include "TextFixture.h"
+#include "Visual/Base/FontSheet.h"
+#include "Visual/EFontRegistry.h"
 #include "Visual/EGraphicText.h"
-#define INVENTORY_TEST_TEXT 1
-#endif
 
 namespace {
 
@@ -299,40 +298,109 @@ TEST_F(Piles, TheCounterSitsWhereItsAlignmentPutsIt)
     EXPECT_EQ(supply->GetCounter()->GetRect(), CRect16(105, 108, 121, 116));
 }
 
-#ifdef INVENTORY_TEST_TEXT
-std::string TextOf(InventoryItemSupply* supply)
-{
-    EGraphicText* text = supply->GetCounter()->GetText();
-    return text ? std::string(text->GetText().GetChars()) : std::string("(none)");
-}
+// Piles whose counters draw in the test font over a 16 x 8 picture of
+// the module.
+class Counters : public Piles {
+protected:
+    static constexpr int16_t kCounterPicture = 60;
+    void AddResources(resfile::CResFileWriter& w) override
+    {
+        fontsheet::SBuiltSheet sheet;
+        std::string error;
+        ASSERT_TRUE(fontsheet::BuildFontSheet({texttest::kInk, texttest::kRaise, texttest::kSeparator, 64},
+                                              texttest::TestGlyphImages(), sheet, error))
+            << error;
+        w.Add(restag::kSPR, 1000 + texttest::kFontId,
+              spriteres::EncodeSprite(sheet.width, sheet.height, sheet.pixels, true));
+        // The character list: a list of one string.
+        std::vector<uint8_t> list(2, 0);
+        list[0] = 1;
+        for (char c : sheet.chars)
+            list.push_back(static_cast<uint8_t>(c));
+        list.push_back(0);
+        w.Add(restag::kIST, 1000 + texttest::kFontId, list);
+        w.Add(restag::kSPR, 1000 + kCounterPicture, visualtest::SolidSprite(16, 8, 33));
+    }
+    void SetUp() override
+    {
+        Piles::SetUp();
+        mPreviousFonts = EModuleFonts::SetCurrent(&fonts);
+        RegisterFont(texttest::kFontId, 12, 1);
+        ASSERT_NE(FindFont(texttest::kFontId), nullptr);
+    }
+    void TearDown() override
+    {
+        fonts.FreeAll();
+        EModuleFonts::SetCurrent(mPreviousFonts);
+        Piles::TearDown();
+    }
+    void Count(TestSupply* supply, uint16_t alignment)
+    {
+        supply->CreateCounter(9, kPileLayer + 1, texttest::kFontId, kCounterPicture, alignment, 4, CPoint16(0, 0),
+                              CPoint16(1, 1));
+    }
+    static std::string TextOf(InventoryItemSupply* supply)
+    {
+        EGraphicText* text = supply->GetCounter()->GetText();
+        return text ? std::string(text->GetText().GetChars()) : std::string("(none)");
+    }
 
-TEST_F(Piles, TheCounterShowsTheQuantityWhileItCanBeSeen)
+    EModuleFonts fonts;
+    EModuleFonts* mPreviousFonts = nullptr;
+};
+
+TEST_F(Counters, ShowTheQuantityWhileTheyCanBeSeen)
 {
     auto* supply = new TestSupply(1, 0, 40, 30, 10);
     auto group = ActiveGroup(supply);
-    const int16_t picture = Bitmap(16, 8, 3);
-    supply->CreateCounter(9, kPileLayer + 1, 950, picture, kItemAlignRight | kItemAlignBottom, 4, CPoint16(0, 0),
-                          CPoint16(0, 0));
-    EXPECT_EQ(TextOf(supply), "\xC9");
+    Count(supply, kItemAlignRight | kItemAlignBottom);
+    ASSERT_NE(supply->GetCounter()->GetText(), nullptr);
+    EXPECT_EQ(TextOf(supply), "\xC9") << "10 is above the display limit of 9";
+    EXPECT_EQ(supply->GetCounter()->GetText()->GetLocation(), CPoint16(124, 122));
     supply->GetTopItem()->TakeFromSupply();
     EXPECT_EQ(TextOf(supply), "9");
-    // The pile is partly outside, the counter still overlaps: it stays.
+    Tick();
+    EXPECT_GT(Shown(CRect16(124, 122, 140, 130)), 0);
+
+    // The pile partly outside, the counter still overlapping: it stays.
     supply->SetClipArea(CRect16(90, 90, 135, 125));
     EXPECT_FALSE(supply->TopShown());
     EXPECT_NE(supply->GetCounter()->GetText(), nullptr);
     // Touching the clip area's edge is not overlapping it.
     supply->SetClipArea(CRect16(90, 90, 124, 122));
     EXPECT_EQ(supply->GetCounter()->GetText(), nullptr);
+    // Back in view: a new text, at the same place and of the picture's size.
     supply->SetClipArea(kScreenRect);
+    ASSERT_NE(supply->GetCounter()->GetText(), nullptr);
+    EXPECT_EQ(supply->GetCounter()->GetRect(), CRect16(124, 122, 140, 130));
+    EXPECT_EQ(TextOf(supply), "9");
+    // Moved with the pile.
+    supply->MoveBy(CPoint16(0, 10));
+    Tick(2);
+    EXPECT_EQ(supply->GetCounter()->GetText()->GetLocation(), CPoint16(124, 132));
     group->Deactivate();
     EXPECT_EQ(supply->GetCounter()->GetText(), nullptr);
 
     auto* unlimited = new TestSupply(2, 0, 40, 30, kUnlimitedQuantity);
     auto other = ActiveGroup(unlimited);
-    unlimited->CreateCounter(9, kPileLayer + 1, 950, Bitmap(16, 8, 3), kItemAlignRight, 4, CPoint16(0, 0), CPoint16(0, 0));
+    Count(unlimited, kItemAlignRight);
+    EXPECT_EQ(TextOf(unlimited), "\xB0");
+    unlimited->GetTopItem()->TakeFromSupply();
     EXPECT_EQ(TextOf(unlimited), "\xB0");
 }
-#endif
+
+TEST_F(Counters, EmptyingAndRefillingRewriteTheCount)
+{
+    auto* supply = new TestSupply(1, 0, 40, 30, 1);
+    auto group = ActiveGroup(supply, 0); // keeps the empty pile in view
+    Count(supply, kItemAlignRight | kItemAlignBottom);
+    EXPECT_EQ(TextOf(supply), "1");
+    InventoryItem* item = supply->GetTopItem();
+    item->TakeFromSupply();
+    EXPECT_EQ(TextOf(supply), "0");
+    item->ReturnToSupply();
+    EXPECT_EQ(TextOf(supply), "1");
+}
 
 TEST_F(Piles, GroupsLayOutTheirPilesInKeyOrderClosingTheGapsOfHiddenOnes)
 {
