@@ -281,25 +281,10 @@ TEST_F(Piles, APileOutsideItsClipAreaKeepsItsItemHidden)
     EXPECT_EQ(supply->GetRect(), CRect16(100, 95, 150, 155));
 }
 
-TEST_F(Piles, TheCounterSitsWhereItsAlignmentPutsIt)
-{
-    auto* supply = new TestSupply(1, 0, 40, 30, 12);
-    auto group = ActiveGroup(supply);
-    const int16_t picture = Bitmap(16, 8, 3);
-    // Right and bottom; the default offset is not used.
-    supply->CreateCounter(9, kPileLayer + 1, 950, picture, kItemAlignRight | kItemAlignBottom, 4, CPoint16(2, 2),
-                          CPoint16(1, 1));
-    ASSERT_NE(supply->GetCounter(), nullptr);
-    EXPECT_EQ(supply->GetCounter()->GetRect(), CRect16(124, 122, 140, 130));
-    // Only the x flag: y comes from the default offset.
-    supply->CreateCounter(9, kPileLayer + 1, 950, picture, kItemAlignLeft, 4, CPoint16(2, 3), CPoint16(1, 1));
-    EXPECT_EQ(supply->GetCounter()->GetRect(), CRect16(100, 103, 116, 111));
-    supply->MoveBy(CPoint16(5, 5));
-    EXPECT_EQ(supply->GetCounter()->GetRect(), CRect16(105, 108, 121, 116));
-}
-
 // Piles whose counters draw in the test font over a 16 x 8 picture of
-// the module.
+// the module's file. (A text deletes its background picture when it goes,
+// and a counter's text comes and goes with the pile's view: a picture of
+// the file is simply read again, one made at run time would be lost.)
 class Counters : public Piles {
 protected:
     static constexpr int16_t kCounterPicture = 60;
@@ -348,6 +333,23 @@ protected:
     EModuleFonts fonts;
     EModuleFonts* mPreviousFonts = nullptr;
 };
+
+TEST_F(Counters, SitWhereTheirAlignmentPutsThem)
+{
+    auto* supply = new TestSupply(1, 0, 40, 30, 12);
+    auto group = ActiveGroup(supply);
+    const int16_t picture = kCounterPicture;
+    // Right and bottom; the default offset is not used.
+    supply->CreateCounter(9, kPileLayer + 1, texttest::kFontId, picture, kItemAlignRight | kItemAlignBottom, 4, CPoint16(2, 2),
+                          CPoint16(1, 1));
+    ASSERT_NE(supply->GetCounter(), nullptr);
+    EXPECT_EQ(supply->GetCounter()->GetRect(), CRect16(124, 122, 140, 130));
+    // Only the x flag: y comes from the default offset.
+    supply->CreateCounter(9, kPileLayer + 1, texttest::kFontId, picture, kItemAlignLeft, 4, CPoint16(2, 3), CPoint16(1, 1));
+    EXPECT_EQ(supply->GetCounter()->GetRect(), CRect16(100, 103, 116, 111));
+    supply->MoveBy(CPoint16(5, 5));
+    EXPECT_EQ(supply->GetCounter()->GetRect(), CRect16(105, 108, 121, 116));
+}
 
 TEST_F(Counters, ShowTheQuantityWhileTheyCanBeSeen)
 {
