@@ -155,10 +155,10 @@ void EGraphicText::StackBefore(EVisualItem* item)
         BringAnimToFront(mAnim);
         return;
     }
-    // Below another graphic text; stacking below an animation item follows
-    // once that item is part of the program.
-    if (auto* text = dynamic_cast<EGraphicText*>(item))
-        PlaceAnimBefore(mAnim, text->GetAnim());
+    // Below another graphic text or an animation item; others have no
+    // animation to stack against.
+    if (CCorAnim* other = item->GetStackingAnim())
+        PlaceAnimBefore(mAnim, other);
 
 }
 

@@ -45,6 +45,7 @@ public:
     int16_t HitTest(CPoint16 point, int16_t loose) override;
     void AddScanTarget(CPoint16 offset, int16_t code) override;
     virtual void AddInstruction(int16_t opcode, int32_t argument);
+    CCorAnim* GetStackingAnim() const override { return mAnim; }
 
     // Lays the current text out and draws it (blanks at line starts skipped
     // unless kept).

@@ -12,6 +12,7 @@
 #include "Engine/Display/DisplayFaults.h"
 #include "TextFixture.h"
 #include "Visual/CTextBox.h"
+#include "Visual/EAnimation.h"
 #include "Visual/CTxtFont.h"
 #include "Visual/EFontRegistry.h"
 #include "Visual/EGraphicText.h"
@@ -216,6 +217,22 @@ TEST_F(GraphicTexts, StackingPlacesTheAnimationBelowTheOtherTextsOrOnTop)
     EXPECT_EQ(list.IndexOf(c->GetAnim()), list.GetCount() - 1);
     // The item is the animation's user data.
     EXPECT_EQ(GetAnimUserData(b->GetAnim()), b.get());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GraphicTexts, StacksBelowAnAnimationItemAndAnAnimationBelowIt)
+{
+    RegisterFont(kFontId, 12, 1);
+    auto text = Make();
+    EAnimation picture(nullptr, CPoint16(0, 0), 0, kPicture, 0, 1);
+    CAnimList& list = *display.GetAnimList();
+    text->StackBefore(&picture);
+    EXPECT_EQ(list.IndexOf(text->GetAnim()) + 1, list.IndexOf(picture.GetAnim()));
+    picture.StackBefore(text.get());
+    EXPECT_EQ(list.IndexOf(picture.GetAnim()) + 1, list.IndexOf(text->GetAnim()));
 }
 
 } // namespace
