@@ -166,6 +166,16 @@ TEST_F(Piles, TheTopItemLeavesAndComesBackWithItsFloater)
     EXPECT_EQ(supply->GetQuantity(), 3);
     EXPECT_EQ(supply->GetTakenCount(), 0);
     EXPECT_EQ(CountedItem::sAlive, 1);
+
+    // The top item giving up its picture: the pile makes a new one.
+    InventoryItem* onTop = supply->GetTopItem();
+    std::unique_ptr<EAnimation> picture(onTop->DetachFloater());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(supply->GetTopItem(), nullptr);
+    EXPECT_NE(supply->TopFloater(), picture.get());
+    EXPECT_TRUE(supply->TopShown());
+    EXPECT_EQ(supply->GetQuantity(), 3);
+    EXPECT_EQ(CountedItem::sAlive, 1);
 }
 
 TEST_F(Piles, ItemsMadeElsewhereCountAgainstThePileAndNeverMakeItUnlimited)
