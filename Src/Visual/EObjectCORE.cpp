@@ -5,6 +5,7 @@
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/Toolbox.h"
 #include "Engine/Display/AnimCalls.h"
+#include "Engine/Display/DisplayFaults.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/SpotCalls.h"
 #include "Platform/Trace.h"
@@ -20,7 +21,6 @@ namespace {
 std::vector<EObjectCORE*>* gModuleStack = nullptr;
 // Whether the cursor manager exists on behalf of the module objects.
 bool gCursorManagerExists = false;
-EObjectCORE::FontRelease gFontRelease = nullptr;
 
 void CreateCursorManager() { ECursorManager::Create(); }
 void DestroyCursorManager() { ECursorManager::Destroy(); }
@@ -74,6 +74,7 @@ EObjectCORE::~EObjectCORE()
     // their own module current, whichever one is current now.
     EModuleVisuals::SetCurrent(&mVisuals);
     EIdleList::SetCurrent(&mIdleList);
+    EModuleFonts::SetCurrent(&mFonts);
     SetModuleResourceList(&mResources);
     // 1.
     PopAllDirectors(1);
@@ -81,10 +82,12 @@ EObjectCORE::~EObjectCORE()
     // 2.
     mIdleList.DeleteAll();
     // 3.
-    if (gFontRelease)
-        gFontRelease();
+    FreeFontList(&mFonts);
     // 4.
     DestroyCursorManager();
+    // Items still in the layers now outlive the lists they point into.
+    if (!mVisuals.mLayers.IsEmpty())
+        display::ReportCallerFault("EObjectCORE destroyed while items are still in its layers");
     // 5. The module below (if any) is current again.
     if (gModuleStack) {
         auto it = std::find(gModuleStack->begin(), gModuleStack->end(), this);
@@ -100,6 +103,7 @@ EObjectCORE::~EObjectCORE()
     } else {
         EModuleVisuals::SetCurrent(nullptr);
         EIdleList::SetCurrent(nullptr);
+        EModuleFonts::SetCurrent(nullptr);
         SetModuleResourceList(nullptr);
     }
     gCursorManagerExists = false;
@@ -118,6 +122,7 @@ void EObjectCORE::MakeCurrent()
 {
     EModuleVisuals::SetCurrent(&mVisuals);
     EIdleList::SetCurrent(&mIdleList);
+    EModuleFonts::SetCurrent(&mFonts);
     SetModuleResourceList(&mResources);
 }
 
@@ -381,13 +386,6 @@ void EObjectCORE::CloseModule()
     }
     // 3.
     RequestModuleExit();
-}
-
-EObjectCORE::FontRelease EObjectCORE::SetFontRelease(FontRelease release)
-{
-    FontRelease previous = gFontRelease;
-    gFontRelease = release;
-    return previous;
 }
 
 // ---------------------------------------------------------------- the current module

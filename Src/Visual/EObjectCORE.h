@@ -5,8 +5,8 @@
 // and notification of the engine reaches the current module object and
 // from there the top director of its stack. It owns what the visual layer
 // keeps per module: the director stack, the pending directors, the one
-// deferred action, the layers and hover state, the idle list and the
-// loaded resource buffers.
+// deferred action, the layers and hover state, the idle list, the fonts and
+// the loaded resource buffers.
 //
 // Module objects nest: the most recently constructed one that still exists
 // is the current module and receives every event. One constructed on the
@@ -18,6 +18,7 @@
 #include "Engine/Core/CPoint16.h"
 #include "Engine/Core/ModuleJumpTable.h"
 #include "Visual/Base/EIdleList.h"
+#include "Visual/EFontRegistry.h"
 #include "Visual/EResources.h"
 #include "Visual/EVisualLayer.h"
 
@@ -111,19 +112,14 @@ public:
     EIdleList& GetIdleList() { return mIdleList; }
     EHelpMessageDisplay* GetHelpMessageDisplay() const { return mHelpMessageDisplay; }
     void SetHelpMessageDisplay(EHelpMessageDisplay* display) { mHelpMessageDisplay = display; }
-    uint8_t GetDefaultTextColour() const { return mDefaultTextColour; }
-    void SetDefaultTextColour(uint8_t colour) { mDefaultTextColour = colour; }
+    // The registered fonts and the default text colour.
+    EModuleFonts& GetFonts() { return mFonts; }
 
     // Rounds of RunDeferredAction in one run, and directors activated in
     // one run: a director whose Activate keeps asking for actions or
     // pushing directors cannot hold the program; what is left then waits
     // for the next event.
     static constexpr int kMaxDeferredRounds = 64;
-
-    // Frees the current module's registered fonts; the fonts' own code
-    // installs it. Called while the ending module still is current.
-    using FontRelease = void (*)();
-    static FontRelease SetFontRelease(FontRelease release);
 
 private:
     friend void OnStartCallback();
@@ -148,7 +144,7 @@ private:
     Callback mStoredFunction = nullptr;
     EResources mResources;
     EHelpMessageDisplay* mHelpMessageDisplay = nullptr;
-    uint8_t mDefaultTextColour = 0;
+    EModuleFonts mFonts;
     EModuleVisuals mVisuals;
     EIdleList mIdleList;
     int16_t mRunningDeferred = 0;

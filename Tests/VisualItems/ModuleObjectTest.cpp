@@ -257,6 +257,7 @@ TEST_F(ModuleObject, ActivationsThatKeepAskingForActionsAreBounded)
     EXPECT_EQ(GetCurrentDirector(), refresher);
 }
 
+
 TEST_F(ModuleObject, GoToModuleEntersASubModuleAfterTheEventAndClosingItResumes)
 {
     LogDirector* root = gModule1->root;
@@ -299,7 +300,9 @@ void NestedReturned()
 {
     Log("returned");
     gNestedGoneBeforeReturn = GetCurrentModule() == gModule1 && EModuleVisuals::Current() == &gModule1->GetVisuals() &&
-                              &EIdleList::Current() == &gModule1->GetIdleList();
+                              &EIdleList::Current() == &gModule1->GetIdleList() &&
+                              EModuleFonts::Current() == &gModule1->GetFonts() &&
+                              GetModuleResourceList() == &gModule1->GetResources();
     // What a module returning to the lab does: refresh its top after this.
     gModule1->ReactivateTop();
     gModule1->RunDeferredAction();
@@ -315,6 +318,9 @@ TEST_F(ModuleObject, NestedModuleTakesOverEveryEventAndGivesTheDescriptorBackExa
     EXPECT_EQ(GetCurrentModule(), nested);
     EXPECT_EQ(app.GetCurrentModule(), 1); // no engine module switch
     EXPECT_EQ(EModuleVisuals::Current(), &nested->GetVisuals());
+    EXPECT_EQ(EModuleFonts::Current(), &nested->GetFonts());
+    EXPECT_EQ(&EIdleList::Current(), &nested->GetIdleList());
+    EXPECT_EQ(GetModuleResources(), &nested->GetResources());
 
     // Items made now belong to the nested module's layers.
     nested->root->AddBox("quick item", 1, CRect16(0, 0, 50, 50));
