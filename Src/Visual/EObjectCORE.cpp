@@ -5,6 +5,7 @@
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/Toolbox.h"
 #include "Engine/Display/AnimCalls.h"
+#include "Engine/Display/DisplayFaults.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/SpotCalls.h"
 #include "Platform/Trace.h"
@@ -84,6 +85,9 @@ EObjectCORE::~EObjectCORE()
     FreeFontList(&mFonts);
     // 4.
     DestroyCursorManager();
+    // Items still in the layers now outlive the lists they point into.
+    if (!mVisuals.mLayers.IsEmpty())
+        display::ReportCallerFault("EObjectCORE destroyed while items are still in its layers");
     // 5. The module below (if any) is current again.
     if (gModuleStack) {
         auto it = std::find(gModuleStack->begin(), gModuleStack->end(), this);

@@ -257,6 +257,7 @@ TEST_F(ModuleObject, ActivationsThatKeepAskingForActionsAreBounded)
     EXPECT_EQ(GetCurrentDirector(), refresher);
 }
 
+
 TEST_F(ModuleObject, GoToModuleEntersASubModuleAfterTheEventAndClosingItResumes)
 {
     LogDirector* root = gModule1->root;

@@ -59,6 +59,9 @@ public:
     virtual void Command(int16_t code, intptr_t parameter);
 
     EDirector* GetOwner() const { return mOwner; }
+    // Directors that hand children between them (an inventory pile and the
+    // items taken from it) re-link the chain.
+    void SetOwner(EDirector* owner) { mOwner = owner; }
 
     // The locks are counters. An unlock without a lock is the caller's
     // mistake: it is reported and the counter stays at 0, so that one stray
