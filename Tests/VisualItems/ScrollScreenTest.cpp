@@ -268,6 +268,48 @@ TEST_F(Screens, AnOpenStillScreenStandsAsASnapshot)
     EXPECT_EQ(CountStatics(), 0);
 }
 
+// A drawer on any edge, with a tab.
+class EdgeScreen : public ScrollScreen {
+public:
+    EdgeScreen(EAnchor anchor, int16_t open, CPoint16 origin)
+        : ScrollScreen(nullptr, anchor, open, origin, kDrawerLayer, kDrawer, 50, 1, -1, 0)
+    {
+        SetTab(new EFilmStripToggleUpDownButton(this, CPoint16(0, 0), kTab, 20, 40, 0, kDrawerLayer, 0, -1, kTab2));
+    }
+};
+
+TEST_F(Screens, EachEdgeHoldsItsDrawerAndTab)
+{
+    // The 300 x 100 drawer on each edge: where it is closed and open, the
+    // area it covers open, and its tab (20 x 40) outside its free edge.
+    const struct {
+        ScrollScreen::EAnchor anchor;
+        CPoint16 origin;
+        CPoint16 closed, open;
+        CRect16 bounds;
+        CPoint16 tabClosed;
+    } cases[] = {
+        {ScrollScreen::kAnchorLeft, {0, 100}, {-300, 100}, {0, 100}, {0, 100, 300, 200}, {0, 130}},
+        {ScrollScreen::kAnchorTop, {100, 0}, {100, -100}, {100, 0}, {100, 0, 400, 100}, {240, 0}},
+        {ScrollScreen::kAnchorRight, {640, 100}, {640, 100}, {340, 100}, {340, 100, 640, 200}, {620, 130}},
+        {ScrollScreen::kAnchorBottom, {100, 480}, {100, 480}, {100, 380}, {100, 380, 400, 480}, {240, 440}},
+    };
+    for (const auto& c : cases) {
+        EdgeScreen screen(c.anchor, 0, c.origin);
+        EXPECT_EQ(screen.GetBackgroundLocation(), c.closed) << c.anchor;
+        EXPECT_EQ(screen.GetBackgroundRect(), c.bounds) << c.anchor;
+        EXPECT_EQ(screen.GetTab()->GetLocation(), c.tabClosed) << c.anchor;
+        screen.Open(ScrollScreen::kDefaultStep, ScrollScreen::kDefaultStep);
+        EXPECT_EQ(screen.GetBackgroundLocation(), c.open) << c.anchor;
+        EXPECT_EQ(screen.GetTab()->GetLocation(), c.tabClosed + (c.open - c.closed)) << c.anchor;
+        screen.Close(ScrollScreen::kDefaultStep, ScrollScreen::kDefaultStep);
+        EXPECT_EQ(screen.GetBackgroundLocation(), c.closed) << c.anchor;
+        // Made open, it starts where it opens to.
+        EdgeScreen open(c.anchor, 1, c.origin);
+        EXPECT_EQ(open.GetBackgroundLocation(), c.open) << c.anchor;
+    }
+}
+
 TEST_F(Screens, CallRefreshRunsTheScreensOwnRefreshNotTheDirectors)
 {
     Drawer drawer(nullptr, 0, 60);
