@@ -1,0 +1,241 @@
+#pragma once
+// A running engine for the screens' tests: a plain application on a
+// stepped clock with module 1's file written for the test and built by a
+// module object, as the lab is, and a scripted mouse. The module's root
+// director takes the next step of the script at its first pump in every
+// engine tick (the engine's tick pumps it, and so does every pass of a
+// modal loop): where the pointer is and whether the button is held; then
+// it pumps as every director does (hover tracking, the idle list).
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/CCoreApp.h"
+#include "Engine/Core/CoreCalls.h"
+#include "Engine/Core/ResFileFormat.h"
+#include "Engine/Display/AnimCalls.h"
+#include "Engine/Display/CDisplayEngine.h"
+#include "Engine/Display/MouseCalls.h"
+#include "Engine/Display/SpriteCalls.h"
+#include "Engine/Display/SpriteFormat.h"
+#include "Engine/Media/CEngineSound.h"
+#include "Platform/AudioStepped.h"
+#include "Platform/Clock.h"
+#include "Platform/CommandLine.h"
+#include "Platform/EventLoop.h"
+#include "Platform/KeyboardState.h"
+#include "Platform/VirtualKeys.h"
+#include "Support/PlainApp.h"
+#include "Support/TempFolder.h"
+#include "Visual/Base/EDirector.h"
+#include "Visual/EDirectorRouting.h"
+#include "Visual/EObjectCORE.h"
+#include "Visual/EVisualItem.h"
+#include "Visual/EVisualLayer.h"
+
+namespace screentest {
+
+// One step of the scripted mouse.
+struct SMouseStep {
+    int16_t x;
+    int16_t y;
+    bool down;
+};
+
+struct SScript {
+    std::deque<SMouseStep> steps;
+    // Called at each module tick after the step is applied.
+    std::function<void()> onTick;
+    int ticks = 0;
+    uint32_t lastTick = 0;
+};
+
+inline SScript& Script()
+{
+    static SScript script;
+    return script;
+}
+
+// At most once per engine tick (a modal loop pumps the director itself and
+// then again through the engine's tick).
+inline void ApplyNextStep()
+{
+    SScript& s = Script();
+    const uint32_t now = TickCount();
+    if (s.ticks > 0 && now == s.lastTick)
+        return;
+    s.lastTick = now;
+    ++s.ticks;
+    if (!s.steps.empty()) {
+        const SMouseStep step = s.steps.front();
+        s.steps.pop_front();
+        platform::SetMousePosition(step.x, step.y);
+        platform::SetKeyDown(platform::kVkLButton, step.down);
+    }
+    if (s.onTick)
+        s.onTick();
+}
+
+// The module's root director: the script's step, then the pump.
+class ScriptDirector : public EDirector {
+public:
+    ScriptDirector() : EDirector(nullptr) {}
+    void Pump() override
+    {
+        ApplyNextStep();
+        EDirector::Pump();
+    }
+    void Command(int16_t code, intptr_t) override { commands.push_back(code); }
+    std::vector<int16_t> commands;
+};
+
+class ScreenModule : public EObjectCORE {
+public:
+    ScreenModule() : EObjectCORE(GetCoreApp()->GetModuleDescriptor(), nullptr, InSubModule()), root(new ScriptDirector)
+    {
+        QueueDirector(root);
+    }
+    ScriptDirector* root;
+};
+
+inline ScreenModule* gModule = nullptr;
+
+inline void CreateModule()
+{
+    gModule = new ScreenModule;
+    EndWatchCursor();
+}
+
+inline ModuleJumpTable& Table()
+{
+    static ModuleJumpTable t;
+    return t;
+}
+
+class ScreenApp : public coretest::PlainApp {
+public:
+    ModuleJumpTable* ApplicationJumpTable(unsigned module) override { return module == 1 ? &Table() : nullptr; }
+    int16_t GetSampleRate() override { return 22050; }
+};
+
+inline std::vector<uint8_t> Filled(int w, int h, uint8_t colour)
+{
+    return std::vector<uint8_t>(static_cast<size_t>(spriteres::RowBytes(w)) * static_cast<size_t>(h), colour);
+}
+
+// Pixels of a w x h picture, rows padded to 4 bytes, each (x, y) given by f.
+template <typename F>
+std::vector<uint8_t> Pixels(int w, int h, F f)
+{
+    const int rowBytes = spriteres::RowBytes(w);
+    std::vector<uint8_t> p(static_cast<size_t>(rowBytes) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p[static_cast<size_t>(y * rowBytes + x)] = f(x, y);
+    return p;
+}
+
+class ScreenFixture : public ::testing::Test {
+protected:
+    // The test adds its resources to `writer` before calling Start.
+    void Start()
+    {
+        Script() = SScript{};
+        Table() = ModuleJumpTable{};
+        Table().create = CreateModule;
+        platform::ClearEvents();
+        platform::ReleaseAllKeys();
+        platform::SetQuitPending(false);
+        platform::SetCommandLine("/LM");
+        mOldFactory = platform::SetAudioDriverFactory([this](const platform::AudioFormat& format) {
+            auto driver = std::make_unique<platform::SteppedAudioDriver>(format);
+            audio = driver.get();
+            return std::unique_ptr<platform::AudioDriver>(std::move(driver));
+        });
+        const std::filesystem::path local = tree / "local";
+        std::filesystem::create_directories(local);
+        Write(local, 0, resfile::CResFileWriter{});
+        // The module's origin at the screen's corner: module points are
+        // screen points.
+        writer.Add(MakeResTag("PNT"), 1000, std::vector<uint8_t>(4, 0));
+        Write(local, 1, writer);
+        app.SetLocalResourceFolder(local.string() + "/");
+        app.SetDisplayPort(&display);
+        app.SetSoundPort(&sound);
+        app.Init();
+        ASSERT_TRUE(app.IsInitComplete());
+        app.SafePaint();
+        ASSERT_TRUE(app.IsRunning());
+        ASSERT_EQ(app.GetCurrentModule(), 1);
+        mStarted = true;
+        ASSERT_NE(gModule, nullptr);
+        ASSERT_EQ(GetCurrentModule(), gModule);
+        ASSERT_EQ(GetCurrentDirector(), gModule->root);
+        ASSERT_TRUE(IsModuleStarted());
+        ASSERT_EQ(app.GetModuleOriginX(), 0);
+    }
+    void TearDown() override
+    {
+        if (mStarted) {
+            app.Exit();
+            EXPECT_EQ(GetCurrentModule(), nullptr);
+            app.SetSoundPort(nullptr);
+            platform::SetAudioDriverFactory(std::move(mOldFactory));
+        }
+        Script() = SScript{};
+        platform::SetQuitPending(false);
+        platform::SetCommandLine("");
+        platform::ClearEvents();
+        platform::ReleaseAllKeys();
+    }
+    static void Write(const std::filesystem::path& folder, int module, const resfile::CResFileWriter& w)
+    {
+        const std::vector<uint8_t> bytes = w.Build();
+        testsupport::WriteText(folder / ("Zaravi" + std::to_string(module) + ".res"),
+                               std::string(bytes.begin(), bytes.end()));
+    }
+    void AddPicture(int16_t local, int w, int h, const std::vector<uint8_t>& pixels)
+    {
+        writer.Add(restag::kSPR, static_cast<uint16_t>(1000 + local), spriteres::EncodeSprite(w, h, pixels, true));
+    }
+    // The button goes down at the point (the click the modal loop starts
+    // from), then the script runs, each step held for `hold` ticks: a pass
+    // of a modal loop may take more than one tick (a move it waits for),
+    // and a pointer that rests a moment is seen wherever the pass falls.
+    void PressAt(int16_t x, int16_t y, std::initializer_list<SMouseStep> then, int hold = 3)
+    {
+        app.SetLastClick(x, y);
+        platform::SetMousePosition(x, y);
+        platform::SetKeyDown(platform::kVkLButton, true);
+        Script().steps.clear(); // what an earlier script left
+        for (const SMouseStep& s : then)
+            for (int i = 0; i < hold; ++i)
+                Script().steps.push_back(s);
+    }
+    // Runs engine ticks (each one takes a script step).
+    void Ticks(int n) { Wait(static_cast<uint32_t>(n)); }
+    // A pixel of the composed work page.
+    uint8_t WorkAt(int x, int y) { return display.GetWorkPage().GetPixelXY(x, y); }
+
+    resfile::CResFileWriter writer;
+    testsupport::ScopedUserFolders folders;
+    testsupport::TempFolder tree;
+    platform::SteppedClock clock{100000};
+    platform::ScopedClock scoped{clock};
+    platform::AudioDriverFactory mOldFactory;
+    platform::SteppedAudioDriver* audio = nullptr;
+    CDisplayEngine display;
+    ScreenApp app;
+    CEngineSound sound{app};
+    // The module's visuals (layers, hover state, the mouse-over handler).
+    EModuleVisuals& Visuals() { return gModule->GetVisuals(); }
+
+private:
+    bool mStarted = false;
+};
+
+} // namespace screentest
