@@ -12,6 +12,8 @@
 
 class CCorAnim;
 
+// The engine animation stores its item (as an EVisualItem*) as user data;
+// the module's notification entry finds the item there.
 class EAnimation : public EVisualItem {
 public:
     EAnimation(EDirector* owner, CPoint16 position, int16_t layer, int16_t resourceId, int16_t share,
@@ -42,6 +44,8 @@ public:
     virtual int16_t DragStepQuick();
     virtual int16_t AcceptDrop();
 
+    CCorAnim* GetStackingAnim() const override { return mAnim; }
+
     CCorAnim* GetAnim() const { return mAnim; }
     int16_t GetResourceId() const { return mResourceId; }
     // Position plus offset.
@@ -52,6 +56,8 @@ public:
     // The own clip rect, or else the image rect of the resource. (Hides the
     // item's clip bounds, which stay reachable as EVisualItem::GetBounds.)
     CRect16 GetBounds() const;
+    // (0, 0, width, height) of the resource.
+    CRect16 GetImageRect() const;
     bool HasClipRect() const { return mClipRect != kScreenRect; }
     const CRect16& GetClipRect() const { return mClipRect; }
     CRect16 GetFrameRect() const;
@@ -71,10 +77,15 @@ public:
     void StopBlinking();
     void AlignInRect(const CRect16& rect, uint16_t flags);
     CPoint16 CenterAt(CPoint16 point);
+    // Runs an 'ANI' script on the item: picture changes and moves through
+    // the item, everything else as it stands (calls refused).
     void PlayScript(int16_t resourceId);
+    // Plays the sound with the picture changes of its 'CUE' track; 1 when a
+    // click ended it.
     int16_t PlaySound(int16_t soundId, int16_t clicksAbort);
     void StampImage(int16_t imageId, CPoint16 point);
     static int16_t OpaqueOverlap(EAnimation& a, EAnimation& b);
+    // 1 at the first point (row by row) where both are clickable.
     static int16_t PixelsTouch(EAnimation& a, EAnimation& b);
     int16_t RotateByDrag(CPoint16 clickPoint, CPoint16 centre);
 
@@ -95,6 +106,10 @@ protected:
     MIrisOpenClose mIris;
 
 private:
+    // Releases the held resource to the cache that counted it; whether the
+    // sprite is to be freed.
+    bool ReleaseResource(int16_t id);
+
     // The module whose animation-resource cache holds the sprite, so the
     // release goes back there whichever module is current at the end.
     EAnimationResourceCache* mCache = nullptr;

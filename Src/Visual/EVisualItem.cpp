@@ -1,10 +1,10 @@
 #include "Visual/EVisualItem.h"
 
 #include "Engine/Display/DisplayFaults.h"
-#include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/Printing.h"
 #include "Engine/Display/SpotCalls.h"
 #include "Visual/Base/EDirector.h"
+#include "Visual/ECursorManager.h"
 #include "Visual/EVisualLayer.h"
 
 namespace {
@@ -155,10 +155,7 @@ bool EVisualItem::IsHovered() const
 
 bool EVisualItem::IsMouseOver()
 {
-    // TODO(cursors): the cursor manager's pointer position.
-    int16_t x = 0, y = 0;
-    GetMouseState(&x, &y);
-    return HitTest(CPoint16(x, y), 0) != 0;
+    return HitTest(ECursorManager::CurrentMousePosition(), 0) != 0;
 }
 
 int16_t SignedDistance(int16_t a, int16_t b, int16_t& sign)

@@ -9,6 +9,7 @@
 #include "Engine/Core/CRect16.h"
 #include "Visual/Base/EEventSource.h"
 
+class CCorAnim;
 class EDirector;
 class EModuleVisuals;
 
@@ -67,6 +68,9 @@ public:
     virtual void Notify(int16_t code);
     // The owner's Command(code, parameter).
     virtual void Command(int16_t code, intptr_t parameter);
+    // The engine animation that shows the item, which other items' pictures
+    // stack against (animations and graphic texts); null for others.
+    virtual CCorAnim* GetStackingAnim() const { return nullptr; }
 
     bool IsVisible() const { return mVisible != 0; }
     bool IsEnabled() const { return mEnabled != 0; }
@@ -106,6 +110,9 @@ private:
     // current one whenever the item is restacked or destroyed).
     EModuleVisuals* mModule = nullptr;
 };
+
+// The item an engine animation shows (its user data), or null.
+EVisualItem* GetAnimItem(CCorAnim* anim);
 
 // Helpers of the whole layer.
 

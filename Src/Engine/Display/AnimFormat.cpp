@@ -92,7 +92,7 @@ std::vector<SCue> ParseCues(const uint8_t* data, size_t size)
     const size_t n = Bounded(Get16(data), (size - kCueHeader) / kCueRecord);
     for (size_t i = 0; i < n; ++i) {
         const uint8_t* r = data + kCueHeader + i * kCueRecord;
-        out.push_back({Get32(r), Get16(r + 8)});
+        out.push_back({Get32(r), Get16(r + 8), Get32(r + 4)});
     }
     return out;
 }
@@ -103,7 +103,7 @@ std::vector<uint8_t> EncodeCues(const std::vector<SCue>& cues)
     Put16(out, static_cast<int32_t>(cues.size()));
     for (const SCue& c : cues) {
         Put32(out, c.milliseconds);
-        Put32(out, kCueKindPicture);
+        Put32(out, c.kind);
         Put16(out, c.sprite);
         Put16(out, 0);
     }

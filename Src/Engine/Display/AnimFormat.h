@@ -47,13 +47,15 @@ std::vector<uint8_t> EncodePreload(const std::vector<SPreload>& records);
 
 // 'CUE': int16 count, then 12-byte records right after it: int32 time in
 // milliseconds at +0, an int32 kind at +4 (ours write 1), int16 sprite id
-// at +8, 2 bytes unread.
+// at +8, 2 bytes unread. The engine's lip sync shows every cue; the visual
+// items take the picture of the last cue of the picture kind.
 inline constexpr size_t kCueHeader = 2;
 inline constexpr size_t kCueRecord = 12;
 inline constexpr int32_t kCueKindPicture = 1;
 struct SCue {
     int32_t milliseconds = 0;
     int16_t sprite = 0;
+    int32_t kind = kCueKindPicture;
     bool operator==(const SCue&) const = default;
 };
 std::vector<SCue> ParseCues(const uint8_t* data, size_t size);
