@@ -240,7 +240,11 @@ void CTextBox::WrapLines(int16_t height, int16_t width, bool skipLeadingBlanks)
         // The end of the text: the line being built is the last one. After
         // a line break, or the blank a line was just broken at, it is empty
         // and stands at the start of the line just ended.
-        if (firstRead >= length && (previousEnd == EEnd::Break || previousEnd == EEnd::Blank) && !mLines.empty()) {
+        if (firstRead >= length && !mLines.empty()) {
+            // A lone character too wide for the box that ended the text
+            // leaves nothing for another line.
+            if (previousEnd != EEnd::Break && previousEnd != EEnd::Blank)
+                break;
             line.start = mLines.back().start;
             line.length = line.consumed = 0;
         } else {
@@ -384,6 +388,10 @@ void CTextBox::DrawBackground()
 {
     if (mBitmap < 0)
         return;
+    // The border is never more than half the box.
+    const int16_t width = static_cast<int16_t>(mBounds.right - mBounds.left);
+    const int16_t height = static_cast<int16_t>(mBounds.bottom - mBounds.top);
+    mBorderWidth = std::min<int16_t>(mBorderWidth, static_cast<int16_t>(std::min(width / 2, height / 2)));
     if (mBackgroundPicture == -1) {
         CRect16 r = mBounds;
         if (mBorderWidth > 0)
@@ -397,9 +405,6 @@ void CTextBox::DrawBackground()
     }
     if (mBorderWidth <= 0)
         return;
-    const int16_t width = static_cast<int16_t>(mBounds.right - mBounds.left);
-    const int16_t height = static_cast<int16_t>(mBounds.bottom - mBounds.top);
-    mBorderWidth = std::min<int16_t>(mBorderWidth, static_cast<int16_t>(std::min(width / 2, height / 2)));
     for (int16_t k = 0; k < mBorderWidth; ++k) {
         CRect16 f = mBounds;
         f.Inset(CPoint16(k, k));
@@ -558,7 +563,8 @@ CPoint16 CTextBox::CharPositionToPoint(int16_t pos, bool endTest) const
     }
     const STextLine& line = mLines[static_cast<size_t>(k)];
     const int32_t y = line.baseline - mLines[static_cast<size_t>(first)].baseline;
-    const int32_t p = mFont->Measure(BytesAt(line.start), INT16_MAX, std::max<int32_t>(0, pos - line.start));
+    // A final line that consumed nothing measures an empty range.
+    const int32_t p = mFont->Measure(BytesAt(line.start), line.consumed, std::max<int32_t>(0, pos - line.start));
     const int32_t l = MeasureLine(line, line.length);
     int32_t x = -1;
     switch (horizontal) {

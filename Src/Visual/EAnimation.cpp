@@ -517,10 +517,18 @@ int16_t EAnimation::PlaySound(int16_t soundId, int16_t clicksAbort)
     const uint32_t size = GetResourceSize(restag::kCUE, cueId);
     if (void* copy = size ? LoadResourceCopy(restag::kCUE, cueId) : nullptr) {
         // As many records as the count names and the resource holds.
+        int16_t picture = mResourceId;
         for (const animres::SCue& c : animres::ParseCues(static_cast<const uint8_t*>(copy), size))
             if (c.kind == animres::kCueKindPicture)
-                mResourceId = c.sprite;
+                picture = c.sprite;
         FreeResourceCopy(copy);
+        // A held picture given up for the cue's is released like any other
+        // (the animation keeps what it shows until the sound changes it).
+        if (picture != mResourceId) {
+            if (IsSpriteHeld(mResourceId) && ReleaseResource(mResourceId))
+                DeleteSprite(mResourceId);
+            mResourceId = picture;
+        }
     }
     if (IsVisible()) {
         const int16_t sounds[2] = {soundId, 0};
