@@ -86,7 +86,7 @@ public:
     int16_t SetFirstVisibleLine(int16_t n);
     int16_t ScrollLines(int16_t delta);
     int16_t GetFirstVisibleLine() const { return mFirstVisible; }
-    int16_t GetLineCount() const { return static_cast<int16_t>(mLines.size()); }
+    int16_t GetLineCount() const { return static_cast<int16_t>(mLines.size() < INT16_MAX ? mLines.size() : INT16_MAX); }
     const std::vector<STextLine>& GetLines() const { return mLines; }
 
     // Screen x before the character at byte position pos of a one-line box.

@@ -1,6 +1,6 @@
 #include "Visual/EAnimation.h"
 
-#include <cstdlib>
+#include <vector>
 
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/ResourceCalls.h"
@@ -102,7 +102,15 @@ int16_t PlaySoundAndWait(int16_t soundId, bool clicksAbort)
 
 } // namespace
 
-EVisualItem* GetAnimItem(CCorAnim* anim) { return static_cast<EVisualItem*>(GetAnimUserData(anim)); }
+int16_t LastPictureCue(const uint8_t* data, size_t size, int16_t none)
+{
+    // As many records as the count names and the bytes hold.
+    int16_t picture = none;
+    for (const animres::SCue& c : animres::ParseCues(data, size))
+        if (c.kind == animres::kCueKindPicture)
+            picture = c.sprite;
+    return picture;
+}
 
 int16_t AcquireAnimationResource(int16_t id, int16_t share)
 {
@@ -367,9 +375,10 @@ void EAnimation::SetResource(int16_t id, int16_t share)
         if (cache)
             id = cache->Acquire(id, share);
     }
-    // The same sprite again is never freed under itself (the count it just
-    // gained covers the release).
-    const bool freeOld = id != mResourceId && IsSpriteHeld(mResourceId) && ReleaseResource(mResourceId);
+    // The old picture gives up its reference; the same sprite set again is
+    // never freed under itself.
+    const bool lastOfOld = IsSpriteHeld(mResourceId) && ReleaseResource(mResourceId);
+    const bool freeOld = lastOfOld && id != mResourceId;
     if (IsVisible())
         AddInstruction(freeOld ? kOpSetSpriteDelete : kOpSetSprite, id);
     else if (freeOld)
@@ -516,11 +525,7 @@ int16_t EAnimation::PlaySound(int16_t soundId, int16_t clicksAbort)
     const int16_t cueId = static_cast<int16_t>(soundId < 0 ? -soundId : soundId);
     const uint32_t size = GetResourceSize(restag::kCUE, cueId);
     if (void* copy = size ? LoadResourceCopy(restag::kCUE, cueId) : nullptr) {
-        // As many records as the count names and the resource holds.
-        int16_t picture = mResourceId;
-        for (const animres::SCue& c : animres::ParseCues(static_cast<const uint8_t*>(copy), size))
-            if (c.kind == animres::kCueKindPicture)
-                picture = c.sprite;
+        const int16_t picture = LastPictureCue(static_cast<const uint8_t*>(copy), size, mResourceId);
         FreeResourceCopy(copy);
         // A held picture given up for the cue's is released like any other
         // (the animation keeps what it shows until the sound changes it).

@@ -2,6 +2,7 @@
 // The visual item that shows a sprite through an engine animation: every
 // picture of the lab and the fact book is one of these or a subclass
 // (film strips, buttons, parts, cursors, help bubbles).
+#include <cstddef>
 #include <cstdint>
 
 #include "Engine/Core/CPoint16.h"
@@ -114,6 +115,10 @@ private:
     // release goes back there whichever module is current at the end.
     EAnimationResourceCache* mCache = nullptr;
 };
+
+// The sprite of the last picture cue of a 'CUE' track's bytes; `none` when
+// it has none.
+int16_t LastPictureCue(const uint8_t* data, size_t size, int16_t none);
 
 // On the current module's animation-resource cache (see EModuleVisuals).
 int16_t AcquireAnimationResource(int16_t id, int16_t share);

@@ -1,5 +1,6 @@
 #include "Visual/EVisualItem.h"
 
+#include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/DisplayFaults.h"
 #include "Engine/Display/Printing.h"
 #include "Engine/Display/SpotCalls.h"
@@ -157,6 +158,8 @@ bool EVisualItem::IsMouseOver()
 {
     return HitTest(ECursorManager::CurrentMousePosition(), 0) != 0;
 }
+
+EVisualItem* GetAnimItem(CCorAnim* anim) { return static_cast<EVisualItem*>(GetAnimUserData(anim)); }
 
 int16_t SignedDistance(int16_t a, int16_t b, int16_t& sign)
 {

@@ -111,7 +111,8 @@ private:
     EModuleVisuals* mModule = nullptr;
 };
 
-// The item an engine animation shows (its user data), or null.
+// The item an engine animation shows, or null. Items that show through an
+// engine animation store themselves as its user data, as an EVisualItem*.
 EVisualItem* GetAnimItem(CCorAnim* anim);
 
 // Helpers of the whole layer.

@@ -66,7 +66,10 @@ void MIrisOpenClose::Close(int16_t steps, int32_t interval)
     const CRect16 bounds = mAnimation->GetBounds();
     if (bounds.IsEmpty())
         return;
-    mSavedClip = bounds;
+    // A close that cuts an opening short keeps the clip the picture had
+    // before the opening, not the half-open one it has now.
+    if (!IsScheduled())
+        mSavedClip = bounds;
     const CPoint16 centre = mAnimation->GetCenterOffset();
     Begin(bounds, CRect16(centre, centre), steps, interval);
 }

@@ -13,7 +13,9 @@
 #include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/CCorAnim.h"
 #include "Engine/Display/DisplayFaults.h"
+#include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/SpriteCalls.h"
+#include "Platform/Input.h"
 #include "Visual/Base/EDirector.h"
 #include "Visual/EAnimation.h"
 #include "VisualEngine.h"
@@ -117,6 +119,17 @@ TEST_F(AnimItems, SharedHeldSpritesAreFreedOnceAndNotShareableOnesStayApart)
     }
     EXPECT_TRUE(IsSpriteHeld(s5));
     DeleteSprite(s5);
+
+    // A hidden item swaps its own picture for another: the old one goes now.
+    const int16_t s6 = Bitmap(4, 4, 43), s7 = Bitmap(4, 4, 44);
+    EAnimation f(nullptr, CPoint16(0, 0), 3, s6, 0, 0);
+    f.SetResource(s7, 0);
+    EXPECT_FALSE(IsSpriteHeld(s6));
+    EXPECT_EQ(f.GetResourceId(), s7);
+    // Set again, the same picture stays.
+    f.SetResource(s7, 0);
+    EXPECT_TRUE(IsSpriteHeld(s7));
+    EXPECT_EQ(visuals.mAnimationCache.Find(s7)->references, 1);
 }
 
 TEST_F(AnimItems, SpritesGoBackToTheCacheOfTheModuleThatTookThem)
@@ -139,6 +152,10 @@ TEST_F(AnimItems, SpritesGoBackToTheCacheOfTheModuleThatTookThem)
     ASSERT_NE(other.mAnimationCache.Find(s2), nullptr);
     EXPECT_EQ(other.mAnimationCache.Find(s2)->references, 1);
     EXPECT_EQ(other.mAnimationCache.Find(s3)->references, 1);
+    // Shown, the old picture is freed when the engine swaps it out.
+    Tick();
+    EXPECT_FALSE(IsSpriteHeld(s2));
+    EXPECT_EQ(GetAnimSprite(b->GetAnim()), s3 % 1000);
     EModuleVisuals::SetCurrent(&visuals);
     b.reset();
     EXPECT_EQ(other.mAnimationCache.Find(s3), nullptr);
@@ -199,6 +216,45 @@ TEST_F(AnimItems, AMoveIsNotifiedWhenTheEngineReachesIt)
     EXPECT_EQ(owner.codes.back(), 77);
 }
 
+TEST_F(AnimItems, AClickStopsTheWaitAndTheMotionWhereItIs)
+{
+    EAnimation a(nullptr, CPoint16(10, 10), 5, Bitmap(4, 4, 61), 0, 1);
+    a.AddInstruction(3, 50);
+    a.MoveBy(CPoint16(20, 0));
+    EXPECT_EQ(a.GetPosition(), CPoint16(30, 10));
+    Tick(5);
+    platform::InjectLeftButton(300, 300, true);
+    platform::InjectLeftButton(300, 300, false);
+    EXPECT_EQ(a.WaitUntilDoneOrAbort(), 1);
+    EXPECT_FALSE(IsClickPending(0));
+    EXPECT_EQ(a.GetPosition(), CPoint16(10, 10));
+    Tick(60);
+    EXPECT_EQ(GetAnimX(a.GetAnim()), 10);
+    // Without a click it waits the motion out.
+    a.MoveBy(CPoint16(3, 0));
+    EXPECT_EQ(a.WaitUntilDoneOrAbort(), 0);
+    EXPECT_EQ(GetAnimX(a.GetAnim()), 13);
+}
+
+TEST_F(AnimItems, LayersDecideWhichPictureIsOnTop)
+{
+    // The higher layer's picture covers the lower one's, whichever came first.
+    EAnimation high(nullptr, CPoint16(100, 300), 5, Bitmap(10, 10, 81), 0, 1);
+    EAnimation low(nullptr, CPoint16(105, 300), 3, Bitmap(10, 10, 82), 0, 1);
+    EAnimation top(nullptr, CPoint16(108, 300), 5, Bitmap(10, 10, 83), 0, 1);
+    Tick();
+    EXPECT_EQ(Work(106, 305), 81);
+    EXPECT_EQ(Work(112, 305), 83);
+    EXPECT_EQ(Work(114, 305), 83);
+    // Brought to the front of its layer, and the layer moved under another.
+    high.BringToFront();
+    Tick();
+    EXPECT_EQ(Work(109, 305), 81);
+    MoveModuleLayer(5, 2);
+    Tick();
+    EXPECT_EQ(Work(106, 305), 82);
+}
+
 TEST_F(AnimItems, IrisOpensStepByStepAndClosesInFiftyFiveTicks)
 {
     const CRect16 frame(200, 100, 220, 120);
@@ -232,6 +288,22 @@ TEST_F(AnimItems, IrisOpensStepByStepAndClosesInFiftyFiveTicks)
     Tick();
     EXPECT_EQ(Shown(frame), 0);
     EXPECT_EQ(GetAnimSprite(a.GetAnim()), 2);
+}
+
+TEST_F(AnimItems, AnIrisClosedHalfOpenEndsWithoutTheHalfOpenClip)
+{
+    const CRect16 frame(200, 100, 220, 120);
+    EAnimation a(nullptr, CPoint16(200, 100), 5, Bitmap(20, 20, 90), 0, 0);
+    a.Show(kShowIris);
+    Tick(16);
+    EXPECT_EQ(Shown(frame), 36);
+    a.Hide(kShowIris);
+    Tick(55);
+    EXPECT_FALSE(a.IsVisible());
+    EXPECT_FALSE(a.HasClipRect());
+    a.Show(kShowPlain);
+    Tick();
+    EXPECT_EQ(Shown(frame), 400);
 }
 
 TEST_F(AnimItems, BlinkHidesAtOnceThenAlternates)

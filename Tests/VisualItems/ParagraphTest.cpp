@@ -1,5 +1,6 @@
-// One paragraph of the fact book's page text, laid out and rendered in the
-// real page-text face (font 70 of module 5, as the build wrote it into the
+// The fonts the build wrote into the data folder, read by the program's
+// font glyph by glyph; and one paragraph of the fact book's page text, laid
+// out and rendered in the real page-text face (font 70 of module 5, as the build wrote it into the
 // data folder), against a golden index array kept small: its size, the
 // line table, a hash of every pixel and three rows in full. When it
 // differs, the rendering is written beside the build as a BMP and the new
@@ -50,6 +51,63 @@ std::string Row(const texttest::SPixels& px, int y)
         row += p == 0 ? '.' : p == 25 ? '#' : '?';
     }
     return row;
+}
+
+TEST(Paragraph, ShippedFontsReadBackGlyphByGlyph)
+{
+    struct Face {
+        int16_t module, id, size;
+    } faces[] = {{2, 950, 12}, {2, 954, 12}, {2, 953, 9}, {2, 951, 12}, {5, 70, 13}, {5, 71, 13}, {5, 72, 12}};
+    for (const Face& f : faces) {
+        SCOPED_TRACE("font " + std::to_string(f.id));
+        CResourceHost host;
+        CDisplayEngine display;
+        host.SetResourcePath(std::string(ZARAVI_TEST_DATA_DIR) + "/");
+        host.SetCurrentModule(f.module);
+        ASSERT_TRUE(host.OpenModuleResFile(f.module, false));
+        display.CreateScreen(640, 480);
+        {
+            CTxtFont font(f.id, f.size, 1);
+            ASSERT_TRUE(font.IsUsable()) << fontsheet::SheetErrorText(font.GetSheetError());
+            EXPECT_TRUE(font.HasGlyph(0xB0));
+            EXPECT_TRUE(font.HasGlyph(0xC9));
+            // The sheet as the reader gives it, from the same picture.
+            const texttest::SPixels picture = texttest::ReadSprite(f.id);
+            fontsheet::SFontSheet sheet;
+            const CString2& chars = font.GetCharacterList();
+            ASSERT_EQ(fontsheet::ReadFontSheet(picture.p.data(), picture.p.size(), picture.width, picture.height,
+                                               picture.width, reinterpret_cast<const uint8_t*>(chars.GetChars()),
+                                               size_t(chars.GetLength()), sheet),
+                      fontsheet::SheetError::None);
+            ASSERT_EQ(sheet.glyphs.size(), size_t(chars.GetLength()));
+            for (const fontsheet::SSheetGlyph& g : sheet.glyphs) {
+                SCOPED_TRACE("glyph " + std::to_string(g.code));
+                const fontsheet::SCodeMetrics& m = font.GetGlyph(g.code);
+                ASSERT_TRUE(m.hasGlyph);
+                EXPECT_EQ(m.advance, g.advance);
+                EXPECT_EQ(m.ascent, g.ascent);
+                EXPECT_EQ(m.descent, g.descent);
+                ASSERT_EQ(m.height, g.height);
+                // Drawn in its own colours, it is the picture's pixels. (The
+                // bytes from 0xFD on introduce codes in a text; their glyphs
+                // are never drawn.)
+                if (CString2::IsCodeValue(g.code))
+                    continue;
+                const int16_t target = CreateSprite(g.advance, int16_t(g.height), true);
+                font.SetTarget(target);
+                font.SetPen(0, g.ascent);
+                font.DrawText(reinterpret_cast<const char*>(&g.code), 1, 1);
+                const texttest::SPixels drawn = texttest::ReadSprite(target);
+                for (int y = 0; y < g.height; ++y)
+                    for (int x = 0; x < g.advance; ++x)
+                        ASSERT_EQ(drawn.At(x, y), picture.At(g.x + x, g.y + y)) << x << "," << y;
+                font.SetTarget(-1);
+                DeleteSprite(target);
+            }
+        }
+        display.DestroyScreen();
+        display.FreeStaticsAndSprites();
+    }
 }
 
 TEST(Paragraph, RealFaceMatchesTheGoldenIndexArray)
