@@ -339,3 +339,67 @@ TEST_F(TextEntry, SetTextKeepsTheMaximumLengthAndPutsTheCaretAtTheEnd)
 }
 
 } // namespace
+
+// ---- the text pointer on a running engine ----
+
+#include "Engine/Display/SpotCalls.h"
+#include "VisualEngine.h"
+
+namespace {
+
+class TextPointer : public visualtest::Engine {
+protected:
+    void AddResources(resfile::CResFileWriter& w) override
+    {
+        fontsheet::SBuiltSheet sheet;
+        std::string error;
+        ASSERT_TRUE(fontsheet::BuildFontSheet({texttest::kInk, texttest::kRaise, texttest::kSeparator, 64},
+                                              texttest::TestGlyphImages(), sheet, error))
+            << error;
+        w.Add(restag::kSPR, 1000 + texttest::kFontId,
+              spriteres::EncodeSprite(sheet.width, sheet.height, sheet.pixels, true));
+        w.Add(restag::kIST, 1000 + texttest::kFontId, texttest::StringList({sheet.chars}));
+        w.Add(restag::kSPR, 1000 + kCaret, visualtest::SolidSprite(1, 8, 5));
+    }
+};
+
+TEST_F(TextPointer, OverAnEnabledFieldsHotSpotThePointerChanges)
+{
+    CTxtFont font(texttest::kFontId, 12, 1);
+    STextEntryFieldSetup s;
+    s.font = &font;
+    s.position = CPoint16(100, 50);
+    s.width = 40;
+    s.height = 12;
+    s.caretSprite = kCaret;
+    s.hotSpot = 12;
+    s.hotSpotRect = CRect16(100, 50, 140, 62);
+    CTextEntryGroup group;
+    auto* field = new CTextEntryField(s);
+    group.AddField(field);
+    group.SetTextPointer(1, 0);
+    struct Step {
+        int x, y;
+        bool enabled;
+        int16_t over;
+    } steps[] = {
+        {10, 10, true, 0}, {110, 55, true, 1}, {139, 61, true, 1}, {141, 55, true, 0},
+        {110, 55, true, 1}, {110, 55, false, 0}, {110, 55, true, 1},
+    };
+    for (const Step& step : steps) {
+        group.EnableFields(field, step.enabled ? 1 : 0);
+        platform::SetMousePosition(step.x + app.GetModuleOriginX(), step.y + app.GetModuleOriginY());
+        group.Idle();
+        EXPECT_EQ(group.IsPointerOverField(), step.over) << step.x << "," << step.y << " " << step.enabled;
+    }
+    // Without the setting the pointer is left alone.
+    group.SetTextPointer(0, 0);
+    platform::SetMousePosition(10, 10);
+    group.Idle();
+    EXPECT_EQ(group.IsPointerOverField(), 1);
+    group.DeleteAll();
+    EXPECT_EQ(group.GetFieldCount(), 0);
+    EXPECT_EQ(group.GetFocus(), nullptr);
+}
+
+} // namespace
