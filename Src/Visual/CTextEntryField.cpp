@@ -221,7 +221,6 @@ void CTextEntryField::ClickToCaret()
 void CTextEntryField::Key(int16_t key)
 {
     // The caret stands still while the key is handled.
-    const bool wasBlinking = mBlinking != 0;
     SetBlinking(0);
     switch (key) {
     case kKeyBackspace: Apply(mEdit.Type(ETextEntryEdit::kBackspace)); break;
@@ -239,7 +238,8 @@ void CTextEntryField::Key(int16_t key)
         break;
     }
     }
-    if (wasBlinking)
+    // Blinking again (not while the whole text is selected).
+    if (mFocused)
         SetBlinking(1);
 }
 

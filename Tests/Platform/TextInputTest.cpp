@@ -101,6 +101,20 @@ TEST_F(TypedText, TextWithoutAKeyOfItsOwnComesAsCharEvents)
     EXPECT_EQ(e.kind, EventKind::Char);
     EXPECT_EQ(e.text, 'x');
 
+    // AltGr (the right Alt) makes the key a system key, which the view never
+    // sees: what it typed comes as a character of its own.
+    InjectKey(230, true); // right Alt
+    InjectVirtualKey('Q', true);
+    InjectText("@");
+    EXPECT_EQ(Next().kind, EventKind::SysKeyDown);
+    EXPECT_EQ(Next().kind, EventKind::SysKeyDown);
+    e = Next();
+    EXPECT_EQ(e.kind, EventKind::Char);
+    EXPECT_EQ(e.text, '@');
+    EXPECT_TRUE(e.alt);
+    InjectKey(230, false);
+    Next();
+
     // Text the font set cannot show makes no event at all.
     InjectText("\xE4\xB8\xAD");
     EXPECT_FALSE(HasPendingEvents());

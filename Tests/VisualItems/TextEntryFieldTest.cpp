@@ -198,6 +198,7 @@ TEST_F(TextEntry, AHighlightFieldSelectsItsWholeTextOnFocusAndTypingReplacesIt)
     EXPECT_EQ(Text(*field), "B");
     EXPECT_FALSE(field->IsAllSelected());
     EXPECT_TRUE(field->IsCaretShown());
+    EXPECT_TRUE(field->IsBlinking()) << "the caret blinks again once the selection is gone";
     // A click on the selected field's text drops the selection.
     group.SetFocus(nullptr);
     group.SetFocus(field);
