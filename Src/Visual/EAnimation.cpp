@@ -18,6 +18,8 @@
 #include "Visual/Base/EDirector.h"
 #include "Visual/Base/EIdler.h"
 #include "Visual/ECursorManager.h"
+#include "Visual/EDirectorRouting.h"
+#include "Visual/ESoundPlayer.h"
 #include "Visual/EVisualLayer.h"
 
 namespace {
@@ -82,22 +84,6 @@ EAnimationResourceCache* CurrentCache()
 {
     EModuleVisuals* visuals = EModuleVisuals::Current();
     return visuals ? &visuals->mAnimationCache : nullptr;
-}
-
-// A sound played once without an animation, as the sound player does it:
-// it follows whatever still plays on the channel it gets.
-int16_t PlaySoundAndWait(int16_t soundId, bool clicksAbort)
-{
-    const int16_t channel = PlayConsecutiveSound(soundId, 0, 0);
-    const WaitBound bound(kCuedSoundLimitMs);
-    while (channel != 0 && IsSoundPlaying(channel) && bound.Lasts("A sound")) {
-        if (clicksAbort && IsClickPending(1)) {
-            StopSound(channel);
-            return 1;
-        }
-        EngineTick();
-    }
-    return 0;
 }
 
 } // namespace
@@ -540,9 +526,11 @@ int16_t EAnimation::PlaySound(int16_t soundId, int16_t clicksAbort)
         int16_t channel = 0;
         return PlayCuedSounds(mAnim, clicksAbort, 1, &channel, sounds);
     }
+    ESoundPlayer player(nullptr);
+    player.Play(soundId, 0);
     if (clicksAbort)
-        return PlaySoundAndWait(soundId, true);
-    PlaySoundAndWait(soundId, false);
+        return player.WaitUntilDoneOrAbort();
+    player.WaitUntilDone();
     FlushEvents(6);
     return 0;
 }
@@ -589,10 +577,8 @@ int16_t EAnimation::RotateByDrag(CPoint16 clickPoint, CPoint16 centre)
 {
     int16_t last = DirectionQuadrant(centre, clickPoint);
     int16_t turned = 0;
-    // The director whose pump runs meanwhile: the item's own.
-    EDirector* director = mOwner;
-    if (director)
-        director->LockMouseOver();
+    EDirector* director = GetCurrentDirector();
+    const EMouseOverLock lock(director);
     const uint64_t until = platform::NowMilliseconds() + kLongestDragMs;
     while (ECursorManager::CurrentButtonDown() && !platform::IsQuitPending() && platform::NowMilliseconds() < until) {
         const int16_t quadrant = DirectionQuadrant(centre, ECursorManager::CurrentMousePosition());
@@ -603,11 +589,7 @@ int16_t EAnimation::RotateByDrag(CPoint16 clickPoint, CPoint16 centre)
         }
         if (director)
             director->PumpIfUnlocked();
-        else
-            RunIdlers();
         EngineTick();
     }
-    if (director)
-        director->UnlockMouseOver();
     return turned;
 }

@@ -1,51 +1,24 @@
 #include "Visual/EDragIdler.h"
 
 #include "Engine/Core/CoreCalls.h"
-#include "Engine/Display/MouseCalls.h"
-#include "Platform/EventLoop.h"
-#include "Visual/Base/EDirector.h"
 #include "Visual/EAnimation.h"
 #include "Visual/ECursorManager.h"
-// The module's director stack comes with the module object; until it is
-// there the loops have no director to pump.
-#if __has_include("Visual/EObjectCORE.h")
-#include "Visual/EObjectCORE.h"
-#define ZARAVI_DRAG_DIRECTOR_STACK 1
-#endif
+#include "Visual/PressLoop.h"
 
 namespace {
 EDragIdler* gCurrentDrag = nullptr;
 } // namespace
 
-namespace modalloop {
-
-CPoint16 Position() { return ECursorManager::CurrentMousePosition(); }
-CPoint16 ClickPoint() { return ECursorManager::CurrentClickPoint(); }
-bool ButtonDown() { return ECursorManager::CurrentButtonDown(); }
-
-void Pump()
-{
-#ifdef ZARAVI_DRAG_DIRECTOR_STACK
-    if (EDirector* director = GetCurrentDirector())
-        director->PumpIfUnlocked();
-#endif
-    // Then the engine runs until the next tick: the rest of the screen
-    // lives on while the mouse is held, and the loop does not spin.
-    Wait(1);
-}
-
-bool Closing() { return platform::IsQuitPending(); }
-
-} // namespace modalloop
 
 int16_t WaitForDragStart(CPoint16 half)
 {
-    const CPoint16 click = modalloop::ClickPoint();
-    while (modalloop::ButtonDown() && !modalloop::Closing()) {
-        const CPoint16 p = modalloop::Position();
+    const CPoint16 click = ECursorManager::CurrentClickPoint();
+    PressLoop loop;
+    while (loop.Held()) {
+        const CPoint16 p = ECursorManager::CurrentMousePosition();
         if (p.x < click.x - half.x || p.x > click.x + half.x || p.y < click.y - half.y || p.y > click.y + half.y)
             return 1;
-        modalloop::Pump();
+        loop.Pass();
     }
     return 0;
 }
@@ -72,10 +45,13 @@ int16_t EDragIdler::Drag(CPoint16 startBox, const CRect16& bounds)
     if (!mItem->CanDrag())
         return 0;
     const CPoint16 home = mItem->GetLocation();
-    mLastPointer = modalloop::ClickPoint();
+    mLastPointer = ECursorManager::CurrentClickPoint();
     const CPoint16 grab = mLastPointer - home;
-    while (modalloop::ButtonDown() && !modalloop::Closing()) {
-        const CPoint16 pos = modalloop::Position();
+    // Until the button comes up (or a close, or a press held past all
+    // reason, which count as letting go where the pointer is).
+    PressLoop loop;
+    while (loop.Held()) {
+        const CPoint16 pos = ECursorManager::CurrentMousePosition();
         if (pos != mLastPointer) {
             const CPoint16 current = mItem->GetLocation();
             const CPoint16 target =
@@ -89,7 +65,7 @@ int16_t EDragIdler::Drag(CPoint16 startBox, const CRect16& bounds)
             }
             mLastPointer = pos;
         }
-        modalloop::Pump();
+        loop.Pass();
     }
     if (mItem->AcceptDrop())
         return 1;

@@ -57,18 +57,6 @@ constexpr CPoint16 EDragIdler::KeepInside(CPoint16 target, CPoint16 current, con
 
 // Waits, pumping, while the button is held: 1 as soon as the pointer leaves
 // the box of the half size around the click point (its edges belong to
-// it), 0 when the button comes up first or the program is being closed.
+// it), 0 when the button comes up first, the program is being closed or
+// the press is held past all reason.
 int16_t WaitForDragStart(CPoint16 halfSize);
-
-// The pointer as the visual layer's modal loops see it: through the cursor
-// manager when there is one, else the engine's.
-namespace modalloop {
-CPoint16 Position();
-CPoint16 ClickPoint();
-bool ButtonDown();
-// The end of one pass of a modal loop: the current director's pump, then
-// the engine runs until the next tick.
-void Pump();
-// A close is waiting for the top-level loop: modal loops end.
-bool Closing();
-} // namespace modalloop

@@ -3,8 +3,10 @@
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/BitmapRoutines.h"
 #include "Visual/Base/VisualClock.h"
+#include "Visual/ECursorManager.h"
 #include "Visual/EDragIdler.h"
 #include "Visual/EVisualItem.h"
+#include "Visual/PressLoop.h"
 
 namespace {
 constexpr int16_t kDashLength = 3;
@@ -106,10 +108,11 @@ int16_t EDragRectangularSelection::TrackRubberBand(CPoint16 startBox, const CRec
     if (startBox != kNullPoint && !WaitForDragStart(startBox))
         return 0;
     Clear();
-    const CPoint16 click = modalloop::ClickPoint();
+    const CPoint16 click = ECursorManager::CurrentClickPoint();
     CPoint16 last = click;
-    while (modalloop::ButtonDown() && !modalloop::Closing()) {
-        const CPoint16 p = modalloop::Position();
+    PressLoop loop;
+    while (loop.Held()) {
+        const CPoint16 p = ECursorManager::CurrentMousePosition();
         if (p != last) {
             Clear();
             if (p != click) {
@@ -121,7 +124,7 @@ int16_t EDragRectangularSelection::TrackRubberBand(CPoint16 startBox, const CRec
             }
             last = p;
         }
-        modalloop::Pump();
+        loop.Pass();
     }
     if (IsEmpty())
         return 0;

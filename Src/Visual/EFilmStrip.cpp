@@ -3,6 +3,7 @@
 #include "Engine/Display/DisplayFaults.h"
 #include "Engine/Display/ScanCalls.h"
 #include "Visual/Base/VisualClock.h"
+#include "Visual/ECursorManager.h"
 #include "Visual/PressLoop.h"
 
 namespace {
@@ -44,7 +45,6 @@ void MSlideShow::Start(int16_t interval, int32_t order, int16_t repeats, int16_t
     Stop();
     mInterval = interval;
     mOrder = order;
-    mRepeatsLeft = repeats;
     mShowLastCell = showLastCell;
     mFirstRow = firstRow;
     mLastRow = lastRow;
@@ -65,7 +65,10 @@ void MSlideShow::Start(int16_t interval, int32_t order, int16_t repeats, int16_t
     default: break;
     }
     mStrip->SetCell(row, column);
+    // The idler's start stops it first, which marks the show stopped: the
+    // count is set once it is scheduled.
     EIdler::Start(interval, IdleTickCount());
+    mRepeatsLeft = repeats;
 }
 
 void MSlideShow::Stop()
@@ -270,7 +273,7 @@ int16_t EFilmStrip::TrackPressWith(const CRect16* rect, int16_t pressedRow, int1
     WaitUntilDone();
     if (IsScanning())
         return 1;
-    auto over = [&] { return rect ? rect->Contains(PointerPosition()) : IsMouseOver(); };
+    auto over = [&] { return rect ? rect->Contains(ECursorManager::CurrentMousePosition()) : IsMouseOver(); };
     bool shownPressed = true;
     auto show = [&](bool pressed) {
         if (pressed == shownPressed)

@@ -1,12 +1,12 @@
 #include "Visual/EFilmStripButton.h"
 
-#include <utility>
-
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/ScanCalls.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Visual/Base/EDirector.h"
+#include "Visual/ECursorManager.h"
+#include "Visual/ESoundPlayer.h"
 #include "Visual/EVisualLayer.h"
 #include "Visual/PressLoop.h"
 
@@ -28,9 +28,6 @@ CRect16 OpaqueBoxInCell(int16_t bitmap, const CRect16& cell)
         return CRect16();
     return box - CPoint16(cell.left, cell.top);
 }
-
-// TODO(merge): PlaySoundOnce(sound, no wait) of the sound player.
-void StartClickSound(int16_t) {}
 
 } // namespace
 
@@ -64,7 +61,7 @@ int16_t EFilmStripButton::Click(CPoint16 point, int16_t modifiers)
     if (!IsEnabled())
         return 0;
     if (mClickSound != -1)
-        StartClickSound(mClickSound);
+        PlaySoundOnce(mClickSound, 1);
     if (!TrackPress(point))
         return 0;
     mStateRow = GetRow();
@@ -127,7 +124,7 @@ void EFilmStripButton::DisableButton()
 bool EFilmStripButton::IsPointerOver()
 {
     if (mHitRectValid)
-        return (mHitRect + GetLocation()).Contains(PointerPosition());
+        return (mHitRect + GetLocation()).Contains(ECursorManager::CurrentMousePosition());
     return IsMouseOver();
 }
 
@@ -191,18 +188,15 @@ int16_t EFilmStripUpDownButton::Click(CPoint16 point, int16_t modifiers)
     const uint32_t now = TickCount();
     // Ticks wrap as 32 bits: "not below" and the distance are taken modulo.
     const int32_t since = static_cast<int32_t>(now - mLastClickTick);
-    const bool doubleClick = mHaveLastClick && since >= 0 && since <= kDoubleClickTicks;
+    const bool doubleClick = since >= 0 && since <= kDoubleClickTicks;
     int16_t result = EFilmStripButton::Click(point, modifiers);
     if (!IsDown()) {
-        mHaveLastClick = false;
         mLastClickTick = 0;
     } else if (doubleClick) {
         DoubleClicked();
-        mHaveLastClick = false;
         mLastClickTick = 0;
         result = 1;
     } else {
-        mHaveLastClick = true;
         mLastClickTick = now;
     }
     return result;
@@ -314,7 +308,7 @@ int16_t ERepeatFilmStripButton::Click(CPoint16, int16_t modifiers)
                 SetDown(1);
                 const uint32_t now = TickCount();
                 if (static_cast<int32_t>(now - next) >= 0) {
-                    Repeat(CurrentModifiers());
+                    Repeat(GetModifierState());
                     if (mDisabled)
                         break;
                     next = now + static_cast<uint32_t>(mRepeatInterval);

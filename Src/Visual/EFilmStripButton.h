@@ -129,9 +129,8 @@ public:
     static constexpr int32_t kDoubleClickTicks = 30;
 
 protected:
+    // The click that put the button down (0: none to pair with).
     uint32_t mLastClickTick = 0;
-    // Whether mLastClickTick holds the click that put the button down.
-    bool mHaveLastClick = false;
 };
 
 // An up-down button that also changes between two pictures.

@@ -76,6 +76,9 @@ public:
     bool IsEnabled() const { return mEnabled != 0; }
     int16_t GetLayer() const { return mLayer; }
     EDirector* GetOwner() const { return mOwner; }
+    // A group of radio buttons or an inventory item takes over the items it
+    // holds; null leaves the item without an owner.
+    void SetOwner(EDirector* owner) { mOwner = owner; }
     const CRect16& GetBounds() const { return mBounds; }
 
     // When hovered and the handler gives help, the help is re-evaluated.

@@ -21,6 +21,9 @@ public:
 
     bool operator<(const EVisualLayer& other) const { return mNumber < other.mNumber; }
     bool operator==(const EVisualLayer& other) const { return mNumber == other.mNumber; }
+    // The order of a sorted pointer list of layers.
+    bool IsLess(const EVisualLayer* other) const { return mNumber < other->mNumber; }
+    bool IsEqual(const EVisualLayer* other) const { return mNumber == other->mNumber; }
 
 private:
     friend class EVisualLayerList;

@@ -5,25 +5,8 @@
 #include "Platform/Clock.h"
 #include "Platform/EventLoop.h"
 #include "Visual/Base/EDirector.h"
-
-// TODO(merge): the cursor manager (anim) and the current director (core).
-#if __has_include("Visual/ECursorManager.h")
 #include "Visual/ECursorManager.h"
-#define ZARAVI_HAVE_CURSOR_MANAGER 1
-#endif
-
-namespace {
-
-bool ButtonDown()
-{
-#ifdef ZARAVI_HAVE_CURSOR_MANAGER
-    if (ECursorManager* manager = ECursorManager::Instance())
-        return manager->IsButtonDown() != 0;
-#endif
-    return IsButtonDown() != 0;
-}
-
-} // namespace
+#include "Visual/EDirectorRouting.h"
 
 PressLoop::PressLoop() : mGiveUp(platform::NowMilliseconds() + kTrackPressLimitMs) {}
 
@@ -35,26 +18,12 @@ bool PressLoop::Held()
     }
     if (platform::NowMilliseconds() >= mGiveUp)
         return false;
-    return ButtonDown();
+    return ECursorManager::CurrentButtonDown();
 }
 
 void PressLoop::Pass()
 {
+    if (EDirector* director = GetCurrentDirector())
+        director->PumpIfUnlocked();
     Wait(1);
-}
-
-CPoint16 PointerPosition()
-{
-#ifdef ZARAVI_HAVE_CURSOR_MANAGER
-    if (ECursorManager* manager = ECursorManager::Instance())
-        return manager->GetMousePosition();
-#endif
-    int16_t x = 0, y = 0;
-    GetMouseState(&x, &y);
-    return CPoint16(x, y);
-}
-
-int16_t CurrentModifiers()
-{
-    return static_cast<int16_t>((IsControlKeyDown() ? 1 : 0) | (IsAltKeyDown() ? 2 : 0));
 }

@@ -7,8 +7,6 @@
 // or after a long bound, as if the button had come up where the pointer is.
 #include <cstdint>
 
-#include "Engine/Core/CPoint16.h"
-
 class PressLoop {
 public:
     PressLoop();
@@ -26,8 +24,3 @@ private:
     uint64_t mGiveUp;
     bool mClosed = false;
 };
-
-// Where the pointer is, as the cursor manager sees it.
-CPoint16 PointerPosition();
-// Control (bit 0) and Alt (bit 1), as the keys are now.
-int16_t CurrentModifiers();

@@ -3,7 +3,6 @@
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/SpriteCalls.h"
-#include "Engine/Media/SoundInterface.h"
 #include "Platform/EventLoop.h"
 #include "Visual/EFilmStripButton.h"
 #include "Visual/EStaticImage.h"
@@ -35,10 +34,7 @@ ScrollScreen::ScrollScreen(EDirector* owner, EAnchor anchor, int16_t open, CPoin
                            int16_t resource, int16_t slideStep, int16_t slideDelay, int16_t slideSound,
                            int16_t snapshotOption)
     : EDirector(owner), mOpen(open ? 1 : 0), mSnapshotOption(snapshotOption), mAnchor(anchor),
-      mSlideStep(slideStep), mSlideDelay(slideDelay), mOrigin(origin), mSlideSound(slideSound)
-#ifdef ZARAVI_SCREEN_SOUND_PLAYER
-      , mSoundPlayer(nullptr)
-#endif
+      mSlideStep(slideStep), mSlideDelay(slideDelay), mOrigin(origin), mSlideSound(slideSound), mSoundPlayer(nullptr)
 {
     mBackground = new ScreenBackground(this, GetBackgroundPosition(resource), layer, resource);
     UpdateBounds();
@@ -58,8 +54,8 @@ ScrollScreen::~ScrollScreen()
 void ScrollScreen::BeforeSlide() {}
 void ScrollScreen::AfterSlide() {}
 void ScrollScreen::OnSlideStep(CPoint16) {}
-void ScrollScreen::Refresh() {}
-void ScrollScreen::CallRefresh() { Refresh(); }
+void ScrollScreen::RefreshScreen() {}
+void ScrollScreen::CallRefresh() { RefreshScreen(); }
 
 CPoint16 ScrollScreen::BackgroundSize() const { return SizeOf(mBackground->GetResourceId()); }
 
@@ -152,11 +148,25 @@ void ScrollScreen::UpdateBackground(int16_t allowSnapshot)
     }
     mSnapshot = new EStaticImage;
     mSnapshot->Capture(*mBackground, 0);
+    if (!mSnapshot->IsPlaced()) {
+        // Nothing of it on the screen, or no static to be had: the sprite
+        // stays, so the screen neither vanishes nor answers clicks unseen.
+        delete mSnapshot;
+        mSnapshot = nullptr;
+        mBackground->Show(kShowPlain);
+        return;
+    }
     mBackground->Hide(kShowPlain);
 }
 
 void ScrollScreen::SetBackground(int16_t resource)
 {
+    // The snapshot may show the old picture, which the change can free.
+    if (mSnapshot) {
+        mSnapshot->Release();
+        delete mSnapshot;
+        mSnapshot = nullptr;
+    }
     mBackground->SetResource(resource, 0);
     mBackground->SetPosition(GetBackgroundPosition(resource));
     PlaceTab();
@@ -237,7 +247,7 @@ void ScrollScreen::Slide(int16_t distance, int16_t horizontal, int16_t positive,
     };
     const bool sound = mShown && plan.step < distance;
     if (sound)
-        StartSlideSound();
+        mSoundPlayer.Play(mSlideSound, 1);
     int16_t moved = 0;
     for (int16_t i = 0; i < plan.count; ++i) {
         move(plan.step);
@@ -254,28 +264,7 @@ void ScrollScreen::Slide(int16_t distance, int16_t horizontal, int16_t positive,
         Wait(0);
     }
     if (sound)
-        StopSlideSound();
-}
-
-void ScrollScreen::StartSlideSound()
-{
-#ifdef ZARAVI_SCREEN_SOUND_PLAYER
-    mSoundPlayer.Play(mSlideSound, 1);
-#else
-    if (mSlideSound != -1)
-        mSoundChannel = PlayConsecutiveSound(mSlideSound, 0, 1);
-#endif
-}
-
-void ScrollScreen::StopSlideSound()
-{
-#ifdef ZARAVI_SCREEN_SOUND_PLAYER
-    mSoundPlayer.Stop();
-#else
-    if (mSoundChannel > 0)
-        StopSound(mSoundChannel);
-    mSoundChannel = 0;
-#endif
+        mSoundPlayer.StopSound();
 }
 
 void ScrollScreen::Open(int16_t step, int16_t delay)

@@ -9,12 +9,7 @@
 #include "Engine/Core/CRect16.h"
 #include "Visual/Base/EDirector.h"
 #include "Visual/EAnimation.h"
-// The looping slide sound goes through a sound player once the module's
-// players are there; until then straight to the engine's channels.
-#if __has_include("Visual/ESoundPlayer.h")
 #include "Visual/ESoundPlayer.h"
-#define ZARAVI_SCREEN_SOUND_PLAYER 1
-#endif
 
 class EFilmStripToggleUpDownButton;
 class EStaticImage;
@@ -53,7 +48,10 @@ public:
     virtual void BeforeSlide();
     virtual void AfterSlide();
     virtual void OnSlideStep(CPoint16 delta);
-    virtual void Refresh() override;
+    // The screen's own refresh, which CallRefresh runs (the board clears
+    // itself there). Not the director's Refresh, which redraws the whole
+    // screen when the director comes back on top.
+    virtual void RefreshScreen();
 
     CPoint16 GetBackgroundPosition(int16_t resource) const;
     CPoint16 GetTabPosition(int16_t tabWidth, int16_t tabHeight) const;
@@ -111,15 +109,9 @@ protected:
     CPoint16 mTabOffset = kNullPoint;
     ScreenBackground* mBackground = nullptr;
     int16_t mSlideSound;
-#ifdef ZARAVI_SCREEN_SOUND_PLAYER
     ESoundPlayer mSoundPlayer;
-#else
-    int16_t mSoundChannel = 0;
-#endif
     EFilmStripToggleUpDownButton* mTab = nullptr;
 
 private:
     CPoint16 BackgroundSize() const;
-    void StartSlideSound();
-    void StopSlideSound();
 };

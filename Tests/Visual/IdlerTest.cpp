@@ -306,8 +306,13 @@ TEST(DirectorTest, CommandsAndKeysTravelUpTheOwnerChain)
     lonely.Command(5, 0); // no owner: nothing happens
 }
 
-TEST(DirectorTest, PumpLockCounts)
+int gLockFaults = 0;
+void CountLockFault(const char*) { ++gLockFaults; }
+
+TEST(DirectorTest, LocksCountAndAStrayUnlockCannotCancelTheNextLock)
 {
+    gLockFaults = 0;
+    EDirector::FaultReport previous = EDirector::SetFaultReport(CountLockFault);
     Recorder director(nullptr);
     director.PumpIfUnlocked();
     director.LockPump();
@@ -317,10 +322,46 @@ TEST(DirectorTest, PumpLockCounts)
     director.PumpIfUnlocked();
     EXPECT_EQ(director.pumps, 1);
     director.UnlockPump();
-    director.UnlockPump(); // unmatched: negative, still pumps
+    EXPECT_EQ(gLockFaults, 0);
+    // Unmatched: reported (in debug builds), and the counter stays at 0, so
+    // the next lock still holds.
+    director.UnlockPump();
     EXPECT_TRUE(director.PumpUnlocked());
     director.PumpIfUnlocked();
     EXPECT_EQ(director.pumps, 2);
+    director.LockPump();
+    director.PumpIfUnlocked();
+    EXPECT_EQ(director.pumps, 2);
+    director.UnlockPump();
+
+    director.UnlockMouseOver();
+    director.LockMouseOver();
+    EXPECT_FALSE(director.MouseOverUnlocked());
+    director.UnlockMouseOver();
+    EXPECT_TRUE(director.MouseOverUnlocked());
+#ifndef NDEBUG
+    EXPECT_EQ(gLockFaults, 2);
+#endif
+
+    // The guards pair them up, nested or not.
+    {
+        EPumpLock outer(&director);
+        {
+            EPumpLock inner(&director);
+            EMouseOverLock hover(&director);
+            EXPECT_FALSE(director.MouseOverUnlocked());
+        }
+        EXPECT_TRUE(director.MouseOverUnlocked());
+        director.PumpIfUnlocked();
+        EXPECT_EQ(director.pumps, 2);
+    }
+    director.PumpIfUnlocked();
+    EXPECT_EQ(director.pumps, 3);
+    EPumpLock none(nullptr); // no director: nothing to lock
+    EDirector::SetFaultReport(previous);
+#ifndef NDEBUG
+    EXPECT_EQ(gLockFaults, 2);
+#endif
 }
 
 int gHovers = 0;

@@ -416,13 +416,15 @@ TEST_F(AnimItems, ScriptsRunThroughTheItemWithinTheirBytes)
 
 TEST_F(AnimItems, SoundCuesNameThePictureWithinWhatTheTrackHolds)
 {
-    // Hidden: the sound plays by itself; the picture is the last one of
-    // the picture kind among the two records the track really holds.
+    // Hidden: the sound goes to a sound player of its own, which plays
+    // nothing here, where no module object has started; the picture is the
+    // last one of the picture kind among the two records the track really
+    // holds.
     EAnimation hidden(nullptr, CPoint16(10, 10), 5, Bitmap(4, 4, 94), 0, 0);
     const int16_t own = hidden.GetResourceId();
     const uint32_t start = Now();
     EXPECT_EQ(hidden.PlaySound(kSound, 0), 0);
-    EXPECT_GE(Now() - start, 5u);
+    EXPECT_EQ(Now() - start, 0u);
     EXPECT_EQ(hidden.GetResourceId(), kCueSprite);
     // The held picture it showed before was let go.
     EXPECT_FALSE(IsSpriteHeld(own));

@@ -154,8 +154,10 @@ TEST_F(DragLoop, ACloseEndsTheDrag)
 {
     Part part(CPoint16(100, 100));
     PressAt(120, 120, {{130, 120, true}, {140, 120, true}});
+    // The window is closed once the pointer has come to rest, the button
+    // still held.
     screentest::Script().onTick = [] {
-        if (screentest::Script().ticks == 3)
+        if (screentest::Script().steps.empty())
             platform::SetQuitPending(true);
     };
     EDragIdler drag(&part, 1);

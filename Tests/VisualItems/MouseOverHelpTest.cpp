@@ -225,3 +225,210 @@ TEST(BubblePlacement, FlipsAwayFromTheBottomAndRightEdges)
 }
 
 } // namespace
+
+// ---- the bubble and the help line on a running engine ----
+
+#include "Engine/Display/SpriteCalls.h"
+#include "ScreenFixture.h"
+#include "TextFixture.h"
+#include "Visual/CTextBox.h"
+#include "Visual/CTxtFont.h"
+#include "Visual/EAnimation.h"
+#include "Visual/EFontRegistry.h"
+#include "Visual/EGraphicText.h"
+#include "Visual/EHelpMessageDisplay.h"
+#include "Visual/OvMouseOverHelp.h"
+
+namespace {
+
+// Module 1's local ids: the help list, the bubbles (901 + 2 x quadrant +
+// small; large 120 x 60, small 90 x 44, each of its own colour 100 + its
+// offset, the bottom row 99), and a hoverable picture.
+constexpr int16_t kHelpList = 925, kBubbles = 901, kTarget = 12;
+constexpr int16_t kBubbleLayer = 32000;
+constexpr uint8_t kBubbleBottom = 99;
+// Help texts in the test font, where a word ABC and the blank after it
+// take 22 pixels: three words to a line of the small area, five to one of
+// the large area. Two lines in the small area; three there but two in the
+// large one; four even there.
+std::string Words(int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += i ? " ABC" : "ABC";
+    return s;
+}
+const std::vector<std::string> kHelpTexts = {Words(5), Words(7), Words(20)};
+
+class HelpBubbles : public screentest::ScreenFixture {
+protected:
+    void SetUp() override
+    {
+        fontsheet::SBuiltSheet sheet;
+        std::string error;
+        ASSERT_TRUE(fontsheet::BuildFontSheet({texttest::kInk, texttest::kRaise, texttest::kSeparator, 64},
+                                              texttest::TestGlyphImages(), sheet, error))
+            << error;
+        writer.Add(restag::kSPR, 1000 + texttest::kFontId,
+                   spriteres::EncodeSprite(sheet.width, sheet.height, sheet.pixels, true));
+        writer.Add(restag::kIST, 1000 + texttest::kFontId, texttest::StringList({sheet.chars}));
+        writer.Add(restag::kIST, 1000 + kHelpList, texttest::StringList(kHelpTexts));
+        for (int i = 0; i < 8; ++i) {
+            const bool small = i % 2 == 1;
+            const int w = small ? 90 : 120, h = small ? 44 : 60;
+            AddPicture(static_cast<int16_t>(kBubbles + i), w, h,
+                       screentest::Pixels(w, h, [i, h](int, int y) { return uint8_t(y == h - 1 ? kBubbleBottom : 100 + i); }));
+        }
+        AddPicture(kTarget, 40, 40, screentest::Filled(40, 40, 120));
+        Start();
+        RegisterFont(texttest::kFontId, 12, 1); // into the module's registry
+        ASSERT_NE(FindFont(texttest::kFontId), nullptr);
+    }
+    // The pointer rests at the point from now on.
+    void PointAt(int16_t x, int16_t y) { platform::SetMousePosition(x, y); }
+
+};
+
+// A picture that has help.
+class Target : public EAnimation {
+public:
+    Target(CPoint16 at, int16_t help) : EAnimation(nullptr, at, 103, kTarget, 0, 1) { SetHelpIndex(help); }
+};
+
+TEST_F(HelpBubbles, ABubbleComesAfterTheDelayBesideThePointerAndGoesWhenItLeaves)
+{
+    Target target(CPoint16(80, 80), 1);
+    OvMouseOverHelp help(kHelpList, texttest::kFontId, kBubbles, kBubbleLayer);
+    PointAt(100, 100);
+    Ticks(2);
+    ASSERT_EQ(Visuals().mHoveredItem, &target);
+    EXPECT_EQ(help.GetState(), EMouseOverHelpHandler::kArmed);
+    const int32_t due = help.GetDueTick();
+    while (static_cast<int32_t>(TickCount()) < due - 1) {
+        EXPECT_EQ(help.GetBubble(), nullptr);
+        Ticks(1);
+    }
+    PointAt(101, 102); // where the pointer is at the check that shows it
+    Ticks(2);
+    ASSERT_NE(help.GetBubble(), nullptr);
+    EXPECT_EQ(help.GetState(), EMouseOverHelpHandler::kShowing);
+    // Two lines: the small bubble (odd offset) below right of the pointer,
+    // the text in the small area.
+    EXPECT_EQ(help.GetPlacement().quadrant, 1);
+    EXPECT_EQ(help.GetBubble()->GetResourceId(), kBubbles + 3);
+    EXPECT_EQ(help.GetBubble()->GetLocation(), CPoint16(101, 102));
+    EXPECT_EQ(help.GetBubbleText()->GetLocation(), CPoint16(127, 110));
+    EXPECT_EQ(help.GetBubbleText()->GetTextBox().GetBounds(), CRect16(0, 0, 71, 26));
+    EXPECT_EQ(help.GetBubbleText()->GetTextBox().GetLineCount(), 2);
+    EXPECT_EQ(help.GetBubble()->GetLayer(), kBubbleLayer);
+    // Bubbles never catch the pointer or clicks: the target stays hovered.
+    EXPECT_EQ(FindItemAt(CPoint16(105, 105)), &target);
+    Ticks(1);
+    EXPECT_EQ(WorkAt(101 + 60, 102 + 40), 100 + 3);
+    // The pointer leaves: the bubble goes.
+    PointAt(300, 300);
+    Ticks(2);
+    EXPECT_EQ(help.GetBubble(), nullptr);
+    EXPECT_EQ(help.GetBubbleText(), nullptr);
+    EXPECT_EQ(help.GetState(), EMouseOverHelpHandler::kIdle);
+    Ticks(1);
+    EXPECT_EQ(WorkAt(161, 142), 0);
+}
+
+TEST_F(HelpBubbles, NearTheCornerALargeBubbleFlipsUpAndLeft)
+{
+    Target target(CPoint16(600, 440), 2);
+    OvMouseOverHelp help(kHelpList, texttest::kFontId, kBubbles, kBubbleLayer);
+    PointAt(630, 470);
+    Ticks(2);
+    ASSERT_EQ(help.GetState(), EMouseOverHelpHandler::kArmed);
+    Ticks(OvMouseOverHelp::kDefaultDelay + 1);
+    ASSERT_NE(help.GetBubble(), nullptr);
+    // Three lines in the small area: the large bubble (120 x 60), upper left.
+    EXPECT_EQ(help.GetPlacement().quadrant, 2);
+    EXPECT_EQ(help.GetBubble()->GetResourceId(), kBubbles + 4);
+    EXPECT_EQ(help.GetBubble()->GetLocation(), CPoint16(510, 410));
+    EXPECT_EQ(help.GetBubbleText()->GetLocation(), CPoint16(520, 418));
+    EXPECT_EQ(help.GetBubbleText()->GetTextBox().GetBounds(), CRect16(0, 0, 109, 26));
+    EXPECT_EQ(help.GetBubbleText()->GetTextBox().GetLineCount(), 2);
+}
+
+TEST_F(HelpBubbles, ATextTooLongForTheLargeBubbleGrowsItInsteadOfBeingCutOff)
+{
+    Target target(CPoint16(80, 80), 3);
+    OvMouseOverHelp help(kHelpList, texttest::kFontId, kBubbles, kBubbleLayer);
+    PointAt(100, 100);
+    Ticks(OvMouseOverHelp::kDefaultDelay + 3);
+    ASSERT_NE(help.GetBubble(), nullptr);
+    BubbleText& text = *help.GetBubbleText();
+    const CTextBox& box = text.GetTextBox();
+    ASSERT_EQ(box.GetLineCount(), 4);
+    EXPECT_EQ(text.GetText().GetLength(), static_cast<int16_t>(kHelpTexts[2].size()));
+    // Every line inside the area: the last one's descent included.
+    const int needed = box.GetLines().back().baseline + text.GetFont()->GetMaxDescent() + 1;
+    EXPECT_EQ(box.GetBounds(), CRect16(0, 0, 109, needed));
+    const int extra = needed - 26;
+    ASSERT_GT(extra, 0);
+    // The bubble grew by as much: its middle row repeated, its bottom row
+    // still the bottom, the grown picture held and owned by the bubble.
+    const int16_t picture = help.GetBubble()->GetResourceId();
+    EXPECT_NE(picture, kBubbles + 2);
+    EXPECT_TRUE(IsSpriteHeld(picture));
+    const texttest::SPixels grown = texttest::ReadSprite(picture);
+    EXPECT_EQ(grown.width, 120);
+    EXPECT_EQ(grown.height, 60 + extra);
+    for (int y = 0; y < grown.height - 1; ++y)
+        EXPECT_EQ(grown.At(5, y), 100 + 2) << y;
+    EXPECT_EQ(grown.At(5, grown.height - 1), kBubbleBottom);
+    // Hidden again, the grown picture is freed.
+    PointAt(400, 400);
+    Ticks(2);
+    EXPECT_EQ(help.GetBubble(), nullptr);
+    int16_t w = 0, h = 0;
+    GetSpriteSize(picture, &w, &h);
+    EXPECT_EQ(w, 0);
+}
+
+TEST_F(HelpBubbles, AClickTakesTheBubbleAwayAndTheHandlersEndToo)
+{
+    Target target(CPoint16(80, 80), 1);
+    auto help = std::make_unique<OvMouseOverHelp>(kHelpList, texttest::kFontId, kBubbles, kBubbleLayer);
+    PointAt(100, 100);
+    Ticks(OvMouseOverHelp::kDefaultDelay + 3);
+    ASSERT_NE(help->GetBubble(), nullptr);
+    app.SetLastClick(100, 100);
+    screentest::gModule->MouseClick(CPoint16(100, 100));
+    EXPECT_EQ(help->GetBubble(), nullptr);
+    EXPECT_EQ(help->GetState(), EMouseOverHelpHandler::kArmed); // the delay starts again
+    Ticks(OvMouseOverHelp::kDefaultDelay + 2);
+    ASSERT_NE(help->GetBubble(), nullptr);
+    help.reset(); // its end hides the bubble and leaves the module without a handler
+    EXPECT_EQ(Visuals().mMouseOverHandler, nullptr);
+    Ticks(1);
+    EXPECT_EQ(WorkAt(160, 140), 0);
+}
+
+TEST_F(HelpBubbles, TheHelpLineTakesTextAndIsClearedAndRedrawn)
+{
+    auto* line = new EGraphicText(nullptr, CPoint16(12, 9), 0, 140, 33, texttest::kFontId, 0x44, 0, CPoint16(0, 0),
+                                  -1, -1);
+    screentest::ScriptDirector owner;
+    {
+        EHelpMessageDisplay display(&owner, line);
+        EXPECT_EQ(line->GetOwner(), &display);
+        EXPECT_EQ(GetHelpMessageItem(), line);
+        SetHelpMessage("ABC");
+        EXPECT_EQ(std::string(line->GetText().GetChars()), "ABC");
+        line->Refresh();
+        EXPECT_EQ(texttest::ReadSprite(line->GetTextBox().GetBitmap()).Rows().first >= 0, true);
+        ClearHelpMessage();
+        EXPECT_TRUE(line->IsEmpty());
+        EXPECT_EQ(texttest::ReadSprite(line->GetTextBox().GetBitmap()).Rows().first, -1); // redrawn empty
+    }
+    // The display deleted its line and left the module.
+    EXPECT_EQ(GetHelpMessageItem(), nullptr);
+    SetHelpMessage("ABC"); // nothing to write to
+    ClearHelpMessage();
+}
+
+} // namespace

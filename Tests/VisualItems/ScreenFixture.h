@@ -1,10 +1,11 @@
 #pragma once
 // A running engine for the screens' tests: a plain application on a
-// stepped clock with module 1's file written for the test, the module's
-// visuals and idle list current, and a scripted mouse. Each module tick
-// (every engine tick, also inside the modal loops' waits) takes the next
-// step of the script (where the pointer is and whether the button is held)
-// and runs the idle list.
+// stepped clock with module 1's file written for the test and built by a
+// module object, as the lab is, and a scripted mouse. The module's root
+// director takes the next step of the script at its first pump in every
+// engine tick (the engine's tick pumps it, and so does every pass of a
+// modal loop): where the pointer is and whether the button is held; then
+// it pumps as every director does (hover tracking, the idle list).
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -18,6 +19,7 @@
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/CDisplayEngine.h"
+#include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Engine/Display/SpriteFormat.h"
 #include "Engine/Media/CEngineSound.h"
@@ -29,9 +31,9 @@
 #include "Platform/VirtualKeys.h"
 #include "Support/PlainApp.h"
 #include "Support/TempFolder.h"
-#include "Visual/Base/EIdleList.h"
-#include "Visual/Base/EIdler.h"
-#include "Visual/ECursorManager.h"
+#include "Visual/Base/EDirector.h"
+#include "Visual/EDirectorRouting.h"
+#include "Visual/EObjectCORE.h"
 #include "Visual/EVisualItem.h"
 #include "Visual/EVisualLayer.h"
 
@@ -46,11 +48,10 @@ struct SMouseStep {
 
 struct SScript {
     std::deque<SMouseStep> steps;
-    // The module's origin on the screen: steps are in module coordinates.
-    CPoint16 origin{0, 0};
     // Called at each module tick after the step is applied.
     std::function<void()> onTick;
     int ticks = 0;
+    uint32_t lastTick = 0;
 };
 
 inline SScript& Script()
@@ -59,43 +60,59 @@ inline SScript& Script()
     return script;
 }
 
+// At most once per engine tick (a modal loop pumps the director itself and
+// then again through the engine's tick).
 inline void ApplyNextStep()
 {
     SScript& s = Script();
+    const uint32_t now = TickCount();
+    if (s.ticks > 0 && now == s.lastTick)
+        return;
+    s.lastTick = now;
     ++s.ticks;
     if (!s.steps.empty()) {
         const SMouseStep step = s.steps.front();
         s.steps.pop_front();
-        platform::SetMousePosition(step.x + s.origin.x, step.y + s.origin.y);
+        platform::SetMousePosition(step.x, step.y);
         platform::SetKeyDown(platform::kVkLButton, step.down);
     }
     if (s.onTick)
         s.onTick();
 }
 
-// The module's tick: the script's step, then the idle list, as a module
-// object's pump runs it.
-inline void OnModuleTick()
-{
-    ApplyNextStep();
-    RunIdlers();
-}
+// The module's root director: the script's step, then the pump.
+class ScriptDirector : public EDirector {
+public:
+    ScriptDirector() : EDirector(nullptr) {}
+    void Pump() override
+    {
+        ApplyNextStep();
+        EDirector::Pump();
+    }
+    void Command(int16_t code, intptr_t) override { commands.push_back(code); }
+    std::vector<int16_t> commands;
+};
 
-// Instruction 16 of an item's animation: the item's notification.
-inline void OnAnimInstruction(CCorAnim* anim, int32_t value)
+class ScreenModule : public EObjectCORE {
+public:
+    ScreenModule() : EObjectCORE(GetCoreApp()->GetModuleDescriptor(), nullptr, InSubModule()), root(new ScriptDirector)
+    {
+        QueueDirector(root);
+    }
+    ScriptDirector* root;
+};
+
+inline ScreenModule* gModule = nullptr;
+
+inline void CreateModule()
 {
-    if (auto* item = static_cast<EVisualItem*>(GetAnimUserData(anim)))
-        item->Notify(static_cast<int16_t>(value));
+    gModule = new ScreenModule;
+    EndWatchCursor();
 }
 
 inline ModuleJumpTable& Table()
 {
-    static ModuleJumpTable t = [] {
-        ModuleJumpTable table;
-        table.tick = OnModuleTick;
-        table.animInstruction = OnAnimInstruction;
-        return table;
-    }();
+    static ModuleJumpTable t;
     return t;
 }
 
@@ -128,6 +145,8 @@ protected:
     void Start()
     {
         Script() = SScript{};
+        Table() = ModuleJumpTable{};
+        Table().create = CreateModule;
         platform::ClearEvents();
         platform::ReleaseAllKeys();
         platform::SetQuitPending(false);
@@ -140,6 +159,9 @@ protected:
         const std::filesystem::path local = tree / "local";
         std::filesystem::create_directories(local);
         Write(local, 0, resfile::CResFileWriter{});
+        // The module's origin at the screen's corner: module points are
+        // screen points.
+        writer.Add(MakeResTag("PNT"), 1000, std::vector<uint8_t>(4, 0));
         Write(local, 1, writer);
         app.SetLocalResourceFolder(local.string() + "/");
         app.SetDisplayPort(&display);
@@ -149,19 +171,18 @@ protected:
         app.SafePaint();
         ASSERT_TRUE(app.IsRunning());
         ASSERT_EQ(app.GetCurrentModule(), 1);
-        mPreviousVisuals = EModuleVisuals::SetCurrent(&visuals);
-        mPreviousIdle = EIdleList::SetCurrent(&idle);
-        cursors = std::make_unique<ECursorManager>(0, 0);
-        Script().origin = CPoint16(static_cast<int16_t>(app.GetModuleOriginX()), static_cast<int16_t>(app.GetModuleOriginY()));
         mStarted = true;
+        ASSERT_NE(gModule, nullptr);
+        ASSERT_EQ(GetCurrentModule(), gModule);
+        ASSERT_EQ(GetCurrentDirector(), gModule->root);
+        ASSERT_TRUE(IsModuleStarted());
+        ASSERT_EQ(app.GetModuleOriginX(), 0);
     }
     void TearDown() override
     {
         if (mStarted) {
-            cursors.reset();
-            EIdleList::SetCurrent(mPreviousIdle);
-            EModuleVisuals::SetCurrent(mPreviousVisuals);
             app.Exit();
+            EXPECT_EQ(GetCurrentModule(), nullptr);
             app.SetSoundPort(nullptr);
             platform::SetAudioDriverFactory(std::move(mOldFactory));
         }
@@ -182,24 +203,23 @@ protected:
         writer.Add(restag::kSPR, static_cast<uint16_t>(1000 + local), spriteres::EncodeSprite(w, h, pixels, true));
     }
     // The button goes down at the point (the click the modal loop starts
-    // from), then the script runs one step per tick. Module coordinates.
-    void PressAt(int16_t x, int16_t y, std::initializer_list<SMouseStep> then)
+    // from), then the script runs, each step held for `hold` ticks: a pass
+    // of a modal loop may take more than one tick (a move it waits for),
+    // and a pointer that rests a moment is seen wherever the pass falls.
+    void PressAt(int16_t x, int16_t y, std::initializer_list<SMouseStep> then, int hold = 3)
     {
-        const CPoint16 o = Script().origin;
-        app.SetLastClick(x + o.x, y + o.y);
-        platform::SetMousePosition(x + o.x, y + o.y);
+        app.SetLastClick(x, y);
+        platform::SetMousePosition(x, y);
         platform::SetKeyDown(platform::kVkLButton, true);
+        Script().steps.clear(); // what an earlier script left
         for (const SMouseStep& s : then)
-            Script().steps.push_back(s);
+            for (int i = 0; i < hold; ++i)
+                Script().steps.push_back(s);
     }
     // Runs engine ticks (each one takes a script step).
     void Ticks(int n) { Wait(static_cast<uint32_t>(n)); }
-    // A pixel of the composed work page, at a module point.
-    uint8_t WorkAt(int x, int y)
-    {
-        const CPoint16 o = Script().origin;
-        return display.GetWorkPage().GetPixelXY(x + o.x, y + o.y);
-    }
+    // A pixel of the composed work page.
+    uint8_t WorkAt(int x, int y) { return display.GetWorkPage().GetPixelXY(x, y); }
 
     resfile::CResFileWriter writer;
     testsupport::ScopedUserFolders folders;
@@ -211,13 +231,10 @@ protected:
     CDisplayEngine display;
     ScreenApp app;
     CEngineSound sound{app};
-    EModuleVisuals visuals;
-    EIdleList idle;
-    std::unique_ptr<ECursorManager> cursors;
+    // The module's visuals (layers, hover state, the mouse-over handler).
+    EModuleVisuals& Visuals() { return gModule->GetVisuals(); }
 
 private:
-    EModuleVisuals* mPreviousVisuals = nullptr;
-    EIdleList* mPreviousIdle = nullptr;
     bool mStarted = false;
 };
 

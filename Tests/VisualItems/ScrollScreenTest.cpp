@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Engine/Media/SoundInterface.h"
@@ -49,6 +50,8 @@ public:
     void BeforeSlide() override { log.push_back("before"); }
     void AfterSlide() override { log.push_back("after"); }
     void OnSlideStep(CPoint16 d) override { steps.push_back(d.x != 0 ? d.x : d.y); }
+    void RefreshScreen() override { log.push_back("refresh screen"); }
+    void Refresh() override { log.push_back("refresh director"); }
     std::vector<std::string> log;
     std::vector<int16_t> steps;
 };
@@ -241,6 +244,35 @@ TEST_F(Screens, AnOpenStillScreenStandsAsASnapshot)
     EXPECT_TRUE(drawer.GetBackground()->IsVisible());
     Ticks(1);
     EXPECT_EQ(WorkAt(100, 150), 0);
+
+    // A new picture while the snapshot shows the old one: the snapshot is
+    // made anew from it.
+    drawer.Open(ScrollScreen::kWholeDistance, 0);
+    ASSERT_TRUE(drawer.HasSnapshot());
+    const int16_t rendered = NewBitmap(300, 100, 1);
+    FillBitmap(rendered, kTabUp, 0);
+    drawer.SetBackground(rendered);
+    EXPECT_EQ(drawer.GetBackgroundResource(), rendered);
+    ASSERT_TRUE(drawer.HasSnapshot());
+    EXPECT_EQ(CountStatics(), 1);
+    Ticks(1);
+    EXPECT_EQ(WorkAt(100, 150), kTabUp);
+    drawer.Close(ScrollScreen::kWholeDistance, 0);
+    EXPECT_EQ(CountStatics(), 0);
+
+    // Open but wholly off the screen: no snapshot to stand for it, the
+    // sprite stays.
+    ScrollScreen away(nullptr, ScrollScreen::kAnchorLeft, 1, CPoint16(-400, 100), kDrawerLayer, kDrawer, 40, 2, -1, 1);
+    EXPECT_FALSE(away.HasSnapshot());
+    EXPECT_TRUE(away.GetBackground()->IsVisible());
+    EXPECT_EQ(CountStatics(), 0);
+}
+
+TEST_F(Screens, CallRefreshRunsTheScreensOwnRefreshNotTheDirectors)
+{
+    Drawer drawer(nullptr, 0, 60);
+    drawer.CallRefresh();
+    EXPECT_EQ(drawer.log, (std::vector<std::string>{"refresh screen"}));
 }
 
 TEST_F(Screens, OnlyTheTabsToggleStaysOtherCommandsGoUp)
@@ -257,14 +289,41 @@ TEST_F(Screens, OnlyTheTabsToggleStaysOtherCommandsGoUp)
     EXPECT_EQ(lab.commands.size(), 2u);
 }
 
-TEST(StaticImage, ACutOutOfWhatIsVisibleOrNothingOffScreen)
+TEST_F(Screens, ASnapshotOfAPartlyVisiblePictureIsACutOutOfWhatShows)
 {
-    // Without an engine nothing can be placed; the snapshot stays empty
-    // and releasing it is harmless.
-    EStaticImage image;
-    EXPECT_FALSE(image.IsPlaced());
-    image.Release();
-    EXPECT_EQ(image.GetStaticNumber(), -1);
+    EAnimation picture(nullptr, CPoint16(-100, 100), kDrawerLayer, kDrawer, 0, 1);
+    picture.SetBounds(CRect16(0, 100, 150, 200)); // the left third off the screen, the right one outside
+    {
+        EStaticImage image;
+        image.Capture(picture, 1);
+        ASSERT_TRUE(image.IsPlaced());
+        EXPECT_NE(image.GetBitmap(), kDrawer);
+        int16_t w = 0, h = 0;
+        GetSpriteSize(image.GetBitmap(), &w, &h);
+        EXPECT_EQ(CPoint16(w, h), CPoint16(150, 100));
+        picture.Hide(kShowPlain);
+        Ticks(1);
+        EXPECT_EQ(WorkAt(0, 150), kDrawerInk);
+        EXPECT_EQ(WorkAt(149, 150), kDrawerInk);
+        EXPECT_EQ(WorkAt(150, 150), 0);
+        const int16_t cut = image.GetBitmap();
+        image.Release();
+        EXPECT_FALSE(image.IsPlaced());
+        EXPECT_EQ(CountStatics(), 0);
+        GetSpriteSize(cut, &w, &h);
+        EXPECT_EQ(w, 0); // the cut-out went with the static
+        // Hidden, with only-when-visible: no static.
+        image.Capture(picture, 1);
+        EXPECT_FALSE(image.IsPlaced());
+    }
+    // Wholly off the screen: none either.
+    picture.Show(kShowPlain);
+    picture.SetBounds(kScreenRect);
+    picture.SetPosition(CPoint16(-400, 100));
+    EStaticImage off;
+    off.Capture(picture, 0);
+    EXPECT_FALSE(off.IsPlaced());
+    EXPECT_EQ(CountStatics(), 0);
 }
 
 } // namespace

@@ -1,26 +1,67 @@
 #include "Visual/Base/EDirector.h"
 
+#include "Engine/Core/CoreCalls.h"
+#include "Platform/Trace.h"
 #include "Visual/Base/EIdler.h"
 
 namespace {
 EDirector::HoverTracker gHoverTracker = nullptr;
+const EDirector::ItemRouting* gItemRouting = nullptr;
+EDirector::DirectorGone gDirectorGone = nullptr;
+EDirector::FaultReport gFaultReport = nullptr;
+
+void ReportFault(const char* what)
+{
+#ifndef NDEBUG
+    if (gFaultReport)
+        gFaultReport(what);
+    else
+        platform::Trace("%s\n", what);
+#else
+    (void)what;
+#endif
 }
+} // namespace
 
 EDirector::EDirector(EDirector* owner) : mOwner(owner) {}
 
-EDirector::~EDirector() = default;
+EDirector::~EDirector()
+{
+    if (gDirectorGone)
+        gDirectorGone(this);
+}
 
 void EDirector::Activate() {}
 
 void EDirector::ModuleStarted() {}
 
-// TODO(visual core): ShowWorkPage(0), then Changed.
-void EDirector::Refresh() { Changed(); }
+void EDirector::Refresh()
+{
+    ShowWorkPage(0);
+    Changed();
+}
 
-// TODO(visual core): the layer walk and the click delivery live with the
-// visual items, above this library; they reach the base through hooks.
-int16_t EDirector::MouseClick(CPoint16) { return 0; }
-int16_t EDirector::DeliverClick(CPoint16, EVisualItem*, int16_t) { return 0; }
+int16_t EDirector::MouseClick(CPoint16 point)
+{
+    if (!gItemRouting || !gItemRouting->findItemAt)
+        return 0;
+    EVisualItem* item = gItemRouting->findItemAt(point);
+    if (!item)
+        return 0;
+    if (gItemRouting->restartMouseOver)
+        gItemRouting->restartMouseOver();
+    return DeliverClick(point, item, GetModifierState());
+}
+
+int16_t EDirector::DeliverClick(CPoint16 point, EVisualItem* item, int16_t modifiers)
+{
+    if (!item || !gItemRouting || !gItemRouting->clickItem)
+        return 0;
+    int16_t result = gItemRouting->clickItem(item, point, modifiers);
+    if (result)
+        Changed();
+    return result;
+}
 
 void EDirector::Pump()
 {
@@ -80,6 +121,26 @@ void EDirector::Command(int16_t code, intptr_t parameter)
         mOwner->Command(code, parameter);
 }
 
+void EDirector::UnlockPump()
+{
+    if (mPumpLock <= 0) {
+        ReportFault("EDirector::UnlockPump without a matching LockPump");
+        mPumpLock = 0;
+        return;
+    }
+    --mPumpLock;
+}
+
+void EDirector::UnlockMouseOver()
+{
+    if (mMouseOverLock <= 0) {
+        ReportFault("EDirector::UnlockMouseOver without a matching LockMouseOver");
+        mMouseOverLock = 0;
+        return;
+    }
+    --mMouseOverLock;
+}
+
 void EDirector::PumpIfUnlocked()
 {
     if (PumpUnlocked())
@@ -97,4 +158,35 @@ EDirector::HoverTracker EDirector::SetHoverTracker(HoverTracker tracker)
     HoverTracker previous = gHoverTracker;
     gHoverTracker = tracker;
     return previous;
+}
+
+const EDirector::ItemRouting* EDirector::SetItemRouting(const ItemRouting* routing)
+{
+    const ItemRouting* previous = gItemRouting;
+    gItemRouting = routing;
+    return previous;
+}
+
+EDirector::DirectorGone EDirector::SetDirectorGone(DirectorGone hook)
+{
+    DirectorGone previous = gDirectorGone;
+    gDirectorGone = hook;
+    return previous;
+}
+
+EDirector::FaultReport EDirector::SetFaultReport(FaultReport report)
+{
+    FaultReport previous = gFaultReport;
+    gFaultReport = report;
+    return previous;
+}
+
+int16_t GetModifierState()
+{
+    int16_t state = 0;
+    if (IsControlKeyDown())
+        state |= kModifierControl;
+    if (IsAltKeyDown())
+        state |= kModifierAlt;
+    return state;
 }

@@ -59,12 +59,19 @@ public:
     virtual void Command(int16_t code, intptr_t parameter);
 
     EDirector* GetOwner() const { return mOwner; }
+    // Directors that hand children between them (an inventory pile and the
+    // items taken from it) re-link the chain.
+    void SetOwner(EDirector* owner) { mOwner = owner; }
 
+    // The locks are counters. An unlock without a lock is the caller's
+    // mistake: it is reported and the counter stays at 0, so that one stray
+    // unlock cannot cancel the next caller's lock. EPumpLock and
+    // EMouseOverLock pair them up.
     void LockPump() { ++mPumpLock; }
-    void UnlockPump() { --mPumpLock; }
+    void UnlockPump();
     bool PumpUnlocked() const { return mPumpLock <= 0; }
     void LockMouseOver() { ++mMouseOverLock; }
-    void UnlockMouseOver() { --mMouseOverLock; }
+    void UnlockMouseOver();
     bool MouseOverUnlocked() const { return mMouseOverLock <= 0; }
 
     // Pump, unless the pump lock is above 0.
@@ -77,8 +84,78 @@ public:
     using HoverTracker = void (*)();
     static HoverTracker SetHoverTracker(HoverTracker tracker);
 
+    // What a click needs of the items, which live above this library: the
+    // current module's layer walk, the restart of the mouse-over help, and
+    // the delivery to an item (its Click when enabled, else 0). Without
+    // them (the simulator alone) clicks find nothing.
+    struct ItemRouting {
+        EVisualItem* (*findItemAt)(CPoint16 point) = nullptr;
+        void (*restartMouseOver)() = nullptr;
+        int16_t (*clickItem)(EVisualItem* item, CPoint16 point, int16_t modifiers) = nullptr;
+    };
+    // The routing stays with the caller; nullptr removes it.
+    static const ItemRouting* SetItemRouting(const ItemRouting* routing);
+
+    // Called by every director's destructor, so that the module forgets a
+    // director deleted while it still is on its stack or pending.
+    using DirectorGone = void (*)(EDirector* director);
+    static DirectorGone SetDirectorGone(DirectorGone hook);
+
+    // How a caller's mistake (an unmatched unlock) is reported in debug
+    // builds; by default a trace. nullptr puts the trace back.
+    using FaultReport = void (*)(const char* what);
+    static FaultReport SetFaultReport(FaultReport report);
+
 private:
     EDirector* mOwner;
     int16_t mPumpLock = 0;
     int16_t mMouseOverLock = 0;
+};
+
+// Bit 0 while a Control key is down, bit 1 while an Alt key is down, read
+// at the moment of the call.
+enum : int16_t {
+    kModifierControl = 1,
+    kModifierAlt = 2,
+};
+int16_t GetModifierState();
+
+// Keeps a director's pump locked for the guard's lifetime.
+class EPumpLock {
+public:
+    explicit EPumpLock(EDirector* director) : mDirector(director)
+    {
+        if (mDirector)
+            mDirector->LockPump();
+    }
+    ~EPumpLock()
+    {
+        if (mDirector)
+            mDirector->UnlockPump();
+    }
+    EPumpLock(const EPumpLock&) = delete;
+    EPumpLock& operator=(const EPumpLock&) = delete;
+
+private:
+    EDirector* mDirector;
+};
+
+// Keeps a director's hover tracking suspended for the guard's lifetime.
+class EMouseOverLock {
+public:
+    explicit EMouseOverLock(EDirector* director) : mDirector(director)
+    {
+        if (mDirector)
+            mDirector->LockMouseOver();
+    }
+    ~EMouseOverLock()
+    {
+        if (mDirector)
+            mDirector->UnlockMouseOver();
+    }
+    EMouseOverLock(const EMouseOverLock&) = delete;
+    EMouseOverLock& operator=(const EMouseOverLock&) = delete;
+
+private:
+    EDirector* mDirector;
 };

@@ -1,0 +1,98 @@
+#include "Visual/EDirectorRouting.h"
+
+#include "Engine/Core/CoreCalls.h"
+#include "Engine/Display/BitmapRoutines.h"
+#include "Engine/Display/DisplayFaults.h"
+#include "Visual/Base/EDirector.h"
+#include "Visual/Base/EIdleList.h"
+#include "Visual/ECursorManager.h"
+#include "Visual/EVisualItem.h"
+#include "Visual/EVisualLayer.h"
+
+namespace {
+
+// The hovered item stops being hovered before it hears of it: whatever its
+// MouseLeave does (hiding or deleting the item) finds no hover to end.
+void LeaveHovered(EModuleVisuals& visuals)
+{
+    EVisualItem* item = visuals.mHoveredItem;
+    if (!item)
+        return;
+    visuals.mHoveredItem = nullptr;
+    item->MouseLeave();
+    if (visuals.mMouseOverHandler)
+        visuals.mMouseOverHandler->Leave(item);
+}
+
+void RestartMouseOver()
+{
+    EModuleVisuals* visuals = EModuleVisuals::Current();
+    if (visuals && visuals->mMouseOverHandler)
+        visuals->mMouseOverHandler->Restart();
+}
+
+int16_t ClickItem(EVisualItem* item, CPoint16 point, int16_t modifiers)
+{
+    return item->IsEnabled() ? item->Click(point, modifiers) : int16_t{0};
+}
+
+EVisualItem* FindModuleItemAt(CPoint16 point) { return FindItemAt(point); }
+
+void RunEngineUpdate() { Wait(0); }
+
+const EDirector::ItemRouting kItemRouting{&FindModuleItemAt, &RestartMouseOver, &ClickItem};
+
+} // namespace
+
+void EndHover()
+{
+    if (EModuleVisuals* visuals = EModuleVisuals::Current())
+        LeaveHovered(*visuals);
+}
+
+void TrackModuleMouseOver()
+{
+    EModuleVisuals* visuals = EModuleVisuals::Current();
+    if (!visuals)
+        return;
+    // 1.
+    if (ECursorManager::CurrentButtonDown())
+        return;
+    // 2. On the wrapping tick count: not yet when the check lies ahead.
+    const uint32_t now = TickCount();
+    if (static_cast<int32_t>(now - static_cast<uint32_t>(visuals->mNextHoverCheck)) < 0)
+        return;
+    // 3.
+    const CPoint16 position = ECursorManager::CurrentMousePosition();
+    CRect16 screen;
+    GetScreenRect(&screen);
+    EVisualItem* candidate = screen.Contains(position) ? FindItemAt(position) : nullptr;
+    EVisualItem* hovered = visuals->mHoveredItem;
+    if (candidate && candidate == hovered) {
+        // 4.
+        hovered->MouseWithin(position);
+        if (visuals->mMouseOverHandler && visuals->mHoveredItem == hovered)
+            visuals->mMouseOverHandler->Within(hovered, position);
+    } else if (candidate) {
+        // 5. The candidate is hovered from its MouseEnter on, so that an
+        // item hidden or deleted by its own enter event ends its hover.
+        LeaveHovered(*visuals);
+        visuals->mHoveredItem = candidate;
+        candidate->MouseEnter(position);
+        if (visuals->mMouseOverHandler && visuals->mHoveredItem == candidate)
+            visuals->mMouseOverHandler->Enter(candidate, position);
+    } else {
+        // 6.
+        LeaveHovered(*visuals);
+    }
+    // 7.
+    visuals->mNextHoverCheck = static_cast<int32_t>(now + static_cast<uint32_t>(visuals->mHoverInterval));
+}
+
+void InstallDirectorRouting()
+{
+    EDirector::SetItemRouting(&kItemRouting);
+    EDirector::SetHoverTracker(&TrackModuleMouseOver);
+    EDirector::SetFaultReport(&display::ReportCallerFault);
+    SetEngineUpdate(&RunEngineUpdate);
+}

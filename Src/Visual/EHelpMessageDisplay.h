@@ -1,0 +1,36 @@
+#pragma once
+// The module's help message line: a text item in which a screen shows a
+// description of what lies under the pointer (the lab: the part's name and
+// value). The display owns the text item and registers itself with the
+// current module.
+#include <cstdint>
+
+#include "Visual/Base/EDirector.h"
+
+class EGraphicText;
+class EObjectCORE;
+
+class EHelpMessageDisplay : public EDirector {
+public:
+    // Becomes the text item's owner and the current module's display.
+    EHelpMessageDisplay(EDirector* owner, EGraphicText* text);
+    // Deletes the text item; the module's registration goes.
+    ~EHelpMessageDisplay() override;
+
+    EGraphicText* GetTextItem() const { return mText; }
+
+    // The current module's display, or null.
+    static EHelpMessageDisplay* Current();
+
+private:
+    EGraphicText* mText;
+    // The module the display registered with.
+    EObjectCORE* mModule;
+};
+
+// All on the current module's display; nothing without one.
+EGraphicText* GetHelpMessageItem();
+// Replaces the text; redrawing is the caller's.
+void SetHelpMessage(const char* text);
+// Empties the line and redraws it.
+void ClearHelpMessage();
