@@ -4,7 +4,9 @@
 
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/BitmapRoutines.h"
+#include "Visual/ECursorManager.h"
 #include "Visual/EDragIdler.h"
+#include "Visual/PressLoop.h"
 
 namespace {
 
@@ -108,8 +110,9 @@ int16_t EScrollbarAnim::Click(CPoint16 point, int16_t)
     int32_t next = static_cast<int32_t>(TickCount()) + bar.GetRepeatDelay();
     // 4. Paging goes on while the button is held and the pointer stays on
     // the side of the thumb it started on.
-    while (modalloop::ButtonDown() && !modalloop::Closing()) {
-        const CPoint16 p = modalloop::Position();
+    PressLoop loop;
+    while (loop.Held()) {
+        const CPoint16 p = ECursorManager::CurrentMousePosition();
         const int32_t now = static_cast<int32_t>(TickCount());
         const int16_t at = bar.AlongAxis(p);
         const bool sameSide =
@@ -120,7 +123,7 @@ int16_t EScrollbarAnim::Click(CPoint16 point, int16_t)
                 break;
             next = now + bar.GetRepeatInterval();
         }
-        modalloop::Pump();
+        loop.Pass();
     }
     // 5.
     return 1;

@@ -83,6 +83,17 @@ std::vector<SMouseStep> Hold(int16_t x, int16_t y, int n)
     return steps;
 }
 
+// The pointer moves through a point to another, stays there a while and
+// lets go.
+std::vector<SMouseStep> Move(int16_t x, int16_t via, int16_t to)
+{
+    std::vector<SMouseStep> steps{{x, via, true}};
+    for (int i = 0; i < 5; ++i)
+        steps.push_back({x, to, true});
+    steps.push_back({x, to, false});
+    return steps;
+}
+
 TEST_F(Scrollbars, ArrowsTrackAndThumb)
 {
     // 40 lines in 10 rows: a scale of 4, a thumb of 50 pixels, 5 pixels a line.
@@ -104,11 +115,9 @@ TEST_F(Scrollbars, ArrowsTrackAndThumb)
         // Held at 150: pages to 9, 18, 27, where the thumb (135 to 185)
         // covers the pointer and paging pauses.
         {"track held until the thumb reaches the pointer", 0, {308, 266}, Hold(308, 266, 40), 27, 135, true, true},
-        {"thumb dragged 100 down", 0, {308, 116 + 25}, {{308, 191, true}, {308, 241, true}, {308, 241, false}}, 20,
-         100, true, true},
-        {"thumb dropped beyond the end", 0, {308, 141}, {{308, 441, true}, {308, 441, false}}, 30, 150, true, false},
-        {"thumb dragged back to the start", 30, {308, 116 + 160}, {{308, 100, true}, {308, 100, false}}, 0, 0,
-         false, true},
+        {"thumb dragged 100 down", 0, {308, 116 + 25}, Move(308, 191, 241), 20, 100, true, true},
+        {"thumb dropped beyond the end", 0, {308, 141}, Move(308, 300, 441), 30, 150, true, false},
+        {"thumb dragged back to the start", 30, {308, 116 + 160}, Move(308, 200, 100), 0, 0, false, true},
     };
     for (const Case& c : cases) {
         LineBar bar(40, 10, c.first, arrow);
