@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ScreenFixture.h"
+#include "Visual/EDirectorRouting.h"
 #include "Visual/EScrollbar.h"
 
 namespace {
@@ -48,12 +49,13 @@ public:
     int first;
 };
 
-// The click as the top director routes it: to the enabled item the layers
+// A click as the top director routes it: to the enabled item the layers
 // find under the point.
 int16_t Deliver(CPoint16 point)
 {
-    EVisualItem* item = FindItemAt(point);
-    return item && item->IsEnabled() ? item->Click(point, 0) : 0;
+    InstallDirectorRouting();
+    EDirector top(nullptr);
+    return top.MouseClick(point);
 }
 
 class Scrollbars : public screentest::ScreenFixture {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ScreenFixture.h"
+#include "Visual/EDirectorRouting.h"
 #include "TextFixture.h"
 #include "Visual/EFontRegistry.h"
 #include "Visual/EScrollableTextList.h"
@@ -34,11 +35,12 @@ std::vector<std::string> Lines(int n)
     return lines;
 }
 
-// What the top director does with a click: the enabled item under it.
+// A click as the top director routes it: to the enabled item under it.
 int16_t Deliver(CPoint16 point)
 {
-    EVisualItem* item = FindItemAt(point);
-    return item && item->IsEnabled() ? item->Click(point, 0) : 0;
+    InstallDirectorRouting();
+    EDirector top(nullptr);
+    return top.MouseClick(point);
 }
 
 class CountingList : public EScrollableTextList {
