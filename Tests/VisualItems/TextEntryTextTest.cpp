@@ -22,14 +22,14 @@ struct EditCase {
 };
 
 // Decodes "ab|c" and "*abc|" into a text entry.
-void Load(CTextEntryText& t, const std::string& spec)
+void Load(CTextEntryText& t, const std::string& state)
 {
-    std::string s = spec;
+    std::string s = state;
     const bool all = !s.empty() && s[0] == '*';
     if (all)
         s.erase(0, 1);
     const size_t bar = s.find('|');
-    ASSERT_NE(bar, std::string::npos) << spec;
+    ASSERT_NE(bar, std::string::npos) << state;
     s.erase(bar, 1);
     t.SetText(s.c_str(), static_cast<int16_t>(s.size()));
     t.SetCaret(static_cast<int16_t>(bar));
