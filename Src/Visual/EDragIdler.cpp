@@ -9,7 +9,6 @@ namespace {
 EDragIdler* gCurrentDrag = nullptr;
 } // namespace
 
-
 int16_t WaitForDragStart(CPoint16 half)
 {
     const CPoint16 click = ECursorManager::CurrentClickPoint();
