@@ -8,6 +8,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Input.h"
+#include "Platform/TextInput.h"
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
 
@@ -29,6 +30,28 @@ LoopState& State()
 {
     static LoopState state;
     return state;
+}
+
+// The window system sends a key press and then the text it typed. The
+// text goes with its key when that key's event is the last one queued and
+// carries no text yet; anything else (an input method's composition, a
+// second character) comes as Char events of its own.
+void QueueTypedText(const char* utf8)
+{
+    auto& q = State().queue;
+    for (const char c : Windows1252FromUtf8(utf8)) {
+        if (!q.empty() && q.back().kind == EventKind::KeyDown && q.back().text == 0) {
+            q.back().text = static_cast<unsigned char>(c);
+            continue;
+        }
+        Event out;
+        out.kind = EventKind::Char;
+        out.text = static_cast<unsigned char>(c);
+        out.control = IsControlDown();
+        out.alt = IsAltDown();
+        out.shift = IsShiftDown();
+        q.push_back(out);
+    }
 }
 
 void Translate(const SDL_Event& e)
@@ -106,6 +129,11 @@ void Translate(const SDL_Event& e)
         SetMousePosition(out.x, out.y);
         break;
     }
+    case SDL_TEXTINPUT:
+        if (windowId && e.text.windowID != windowId)
+            return;
+        QueueTypedText(e.text.text);
+        return;
     case SDL_MOUSEMOTION:
         out.kind = EventKind::MouseMove;
         out.x = e.motion.x;
@@ -150,6 +178,21 @@ void InjectKey(int sdlScancode, bool down)
 }
 
 void InjectVirtualKey(int virtualKey, bool down) { InjectKey(ScancodeOfVirtualKey(virtualKey), down); }
+
+void InjectText(const char* utf8)
+{
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = Window::Main() ? Window::Main()->SdlWindowId() : 0;
+    if (utf8) {
+        size_t n = 0;
+        while (utf8[n] && n + 1 < sizeof e.text.text)
+            ++n;
+        for (size_t i = 0; i < n; ++i)
+            e.text.text[i] = utf8[i];
+    }
+    Translate(e);
+}
 
 void InjectLeftButton(int x, int y, bool down, int clicks)
 {

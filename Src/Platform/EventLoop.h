@@ -29,6 +29,8 @@ enum class EventKind {
     Paint,            // the window needs drawing again
     Timer,            // timerId
     Quit,             // ends the message loop with exitCode
+    Char,             // text typed without a key of its own (an input
+                      // method's composition): key 0, text the character
 };
 
 struct Event {
@@ -39,6 +41,9 @@ struct Event {
     int timerId = 0;
     int exitCode = 0;
     bool outsideView = false; // a press on the frame around the screen
+    // The Windows-1252 character a KeyDown typed in the keyboard's layout,
+    // 0 when it typed none (see TextInput.h).
+    unsigned char text = 0;
     // Modifier keys as they were when the event happened (the synchronous
     // key state; IsKeyDown answers for now).
     bool control = false;

@@ -8,6 +8,8 @@ namespace platform {
 void InjectKey(int sdlScancode, bool down);
 // A key by its virtual-key code, for the keys the layer translates.
 void InjectVirtualKey(int virtualKey, bool down);
+// Text the window system typed (UTF-8), as it follows the key that typed it.
+void InjectText(const char* utf8);
 // A left-button press (clicks = 2 for the second press of a double click)
 // and its release, at a position of the screen.
 void InjectLeftButton(int x, int y, bool down, int clicks = 1);

@@ -90,6 +90,9 @@ bool Window::Create(const std::string& title, int width, int height)
     }
     mWindow = w;
     mWindowId = SDL_GetWindowID(w);
+    // Typed characters arrive as text events in the keyboard's own layout
+    // (text entry fields type them).
+    SDL_StartTextInput();
     SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!r)
         r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);

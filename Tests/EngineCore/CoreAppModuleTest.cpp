@@ -10,6 +10,7 @@
 #include "Engine/Core/CIdleList.h"
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/ResFileFormat.h"
+#include "Engine/Core/Toolbox.h"
 #include "Platform/Clock.h"
 #include "Platform/CommandLine.h"
 #include "Platform/EventLoop.h"
@@ -955,4 +956,33 @@ TEST_F(ModuleTest, ASecondSubModuleIsRefusedAndTheFirstSuspendedModuleComesBack)
     EXPECT_EQ(app.GetCurrentModule(), 1);
     EXPECT_EQ(InSubModule(), 0);
     EXPECT_EQ(app.GetIdleList()->Find(idler->Callback()), idler);
+}
+
+TEST_F(ModuleTest, AKeyEventCarriesTheCharacterItTypedToTheModulesKeyHandling)
+{
+    gTable3 = MakeTable3();
+    SwitchToModule(3);
+    static int32_t typedInside;
+    static int32_t keyInside;
+    gTable3.key = [](int16_t key) -> int32_t {
+        keyInside = key;
+        typedInside = TypedCharOfKey(key);
+        return 1;
+    };
+    // The window system typed an e acute for this key (a layout the key map
+    // does not know): the module reads that, not the key map's 'e'.
+    platform::Event e;
+    e.kind = platform::EventKind::KeyDown;
+    e.key = 'E';
+    e.text = 0xE9;
+    typedInside = keyInside = -1;
+    EXPECT_EQ(app.SafeKeyDown(e), 1);
+    EXPECT_EQ(keyInside, 'E');
+    EXPECT_EQ(typedInside, 0xE9);
+    // Outside the key's handling the message is gone: the key map answers.
+    EXPECT_EQ(TypedCharOfKey('E'), 'e');
+    // A key that typed nothing falls back on the key map, as injected keys do.
+    e.text = 0;
+    app.SafeKeyDown(e);
+    EXPECT_EQ(typedInside, 'e');
 }

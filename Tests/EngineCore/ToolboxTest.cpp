@@ -192,6 +192,53 @@ TEST_F(ToolboxKeys, VirtualKeyToChar)
                                        << c.num;
 }
 
+TEST_F(ToolboxKeys, TypedCharOfKeyPrefersWhatTheWindowSystemTyped)
+{
+    using namespace platform;
+    struct Case {
+        int messageKey;   // the key message being handled (-1: none)
+        int typed;        // what the window system typed with it
+        int key;          // the key asked about
+        bool control, alt, shift;
+        int32_t expected;
+    } cases[] = {
+        {-1,    0,    kVkA,      false, false, false, 'a'},  // no message: the key map
+        {-1,    0,    kVkA,      false, false, true,  'A'},
+        {kVkA,  0xE4, kVkA,      false, false, false, 0xE4}, // the layout's character
+        {kVkA,  0xE4, kVkA + 1,  false, false, false, 'b'},  // another key: the key map
+        {kVkA,  0,    kVkA,      false, false, false, 'a'},  // typed nothing: the key map
+        {kVkA,  0,    kVkA,      true,  false, false, 0},    // Ctrl+A types nothing
+        {kVkA,  0,    kVkA,      false, true,  false, 0},
+        {kVkA,  '@',  kVkA,      true,  true,  false, '@'},  // AltGr typed it
+        {0,     0xFC, 0,         false, false, false, 0xFC}, // text without a key
+        {0,     0,    0,         false, false, false, 0},
+        {kVkDelete, 0, kVkDelete, false, false, false, 127},
+    };
+    for (const Case& c : cases) {
+        ReleaseAllKeys();
+        SetKeyDown(kVkLControl, c.control);
+        SetKeyDown(kVkLMenu, c.alt);
+        SetKeyDown(kVkLShift, c.shift);
+        if (c.messageKey >= 0) {
+            const KeyMessageScope message(c.messageKey, c.typed);
+            EXPECT_EQ(TypedCharOfKey(c.key), c.expected) << "message " << c.messageKey << " key " << c.key;
+        } else {
+            EXPECT_EQ(TypedCharOfKey(c.key), c.expected) << "key " << c.key;
+        }
+    }
+    // Scopes nest: the inner key's message ends with it.
+    ReleaseAllKeys();
+    {
+        const KeyMessageScope outer(kVkA, 0xE0);
+        {
+            const KeyMessageScope inner(kVkA, 0xE1);
+            EXPECT_EQ(TypedCharOfKey(kVkA), 0xE1);
+        }
+        EXPECT_EQ(TypedCharOfKey(kVkA), 0xE0);
+    }
+    EXPECT_EQ(TypedCharOfKey(kVkA), 'a');
+}
+
 // ---- the error alert ----
 
 std::vector<uint8_t> Ist(const std::vector<std::string>& strings) { return resfile::EncodeStringList(strings); }

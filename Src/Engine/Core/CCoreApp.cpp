@@ -15,9 +15,11 @@
 #include "Engine/Core/PrefsHost.h"
 #include "Engine/Core/SSavedContext.h"
 #include "Engine/Core/ResFileIo.h"
+#include "Engine/Core/Toolbox.h"
 #include "Platform/Clock.h"
 #include "Platform/Cursor.h"
 #include "Platform/CommandLine.h"
+#include "Platform/EventLoop.h"
 #include "Platform/Fonts.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Paths.h"
@@ -450,6 +452,14 @@ int32_t CCoreApp::SafeKeyDown(int32_t key, platform::KeyModifiers modifiers)
 
 int32_t CCoreApp::SafeKeyDown(int32_t key) { return SafeKeyDown(key, platform::HeldModifiers()); }
 
+int32_t CCoreApp::SafeKeyDown(const platform::Event& event)
+{
+    const int32_t key = event.key;
+    const platform::KeyModifiers modifiers = event.Modifiers();
+    const int32_t typed = event.text;
+    return Guarded([this, key, modifiers, typed] { return KeyDown(key, modifiers, typed); });
+}
+
 int16_t CCoreApp::SafeMouseDownAt(const CPoint16& point)
 {
     return Guarded([this, &point] { return MouseDown(point); });
@@ -609,6 +619,12 @@ void CCoreApp::RunAdultSectionKey()
         mOutsideSection = 1;
         Quit();
     }
+}
+
+int32_t CCoreApp::KeyDown(int32_t key, platform::KeyModifiers modifiers, int32_t typed)
+{
+    const KeyMessageScope message(key, typed);
+    return KeyDown(key, modifiers);
 }
 
 int32_t CCoreApp::KeyDown(int32_t key, platform::KeyModifiers modifiers)

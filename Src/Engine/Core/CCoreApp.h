@@ -22,6 +22,10 @@
 #include "Engine/Core/ModuleJumpTable.h"
 #include "Platform/VirtualKeys.h"
 
+namespace platform {
+struct Event;
+}
+
 class AppPrefsBlock;
 class CIdleList;
 struct SSavedContext;
@@ -311,6 +315,9 @@ public:
     // modifiers held now.
     int32_t SafeKeyDown(int32_t key, platform::KeyModifiers modifiers);
     int32_t SafeKeyDown(int32_t key);
+    // A key event with the character it typed (text entries read it with
+    // TypedCharOfKey while the module handles the key).
+    int32_t SafeKeyDown(const platform::Event& event);
     int16_t SafeMouseDownAt(const CPoint16& point);
     int32_t SafeMouseDown(const CPoint16& point);
     void SafePaint();
@@ -331,6 +338,7 @@ public:
     void Tick();
     int32_t KeyDown(int32_t key, platform::KeyModifiers modifiers);
     int32_t KeyDown(int32_t key);
+    int32_t KeyDown(int32_t key, platform::KeyModifiers modifiers, int32_t typed);
     int16_t MouseDown(const CPoint16& point);
     // The adult-section key: this letter with Ctrl and with Alt or Shift.
     static constexpr int32_t kAdultSectionKey = 'A';

@@ -152,6 +152,44 @@ int32_t VirtualKeyToChar(int32_t virtualKey, int16_t keypad, int16_t deleteKey)
     return c;
 }
 
+namespace {
+
+struct KeyMessage {
+    int32_t key = -1;
+    int32_t typed = 0;
+};
+
+KeyMessage& CurrentKeyMessage()
+{
+    static KeyMessage message;
+    return message;
+}
+
+} // namespace
+
+KeyMessageScope::KeyMessageScope(int32_t virtualKey, int32_t typed)
+    : mSavedKey(CurrentKeyMessage().key), mSavedTyped(CurrentKeyMessage().typed)
+{
+    CurrentKeyMessage().key = virtualKey;
+    CurrentKeyMessage().typed = typed & 0xFF;
+}
+
+KeyMessageScope::~KeyMessageScope()
+{
+    CurrentKeyMessage().key = mSavedKey;
+    CurrentKeyMessage().typed = mSavedTyped;
+}
+
+int32_t TypedCharOfKey(int32_t virtualKey)
+{
+    const KeyMessage& message = CurrentKeyMessage();
+    if (message.key == virtualKey && message.typed != 0)
+        return message.typed;
+    if (platform::IsControlDown() || platform::IsAltDown())
+        return 0;
+    return virtualKey > 0 ? VirtualKeyToChar(virtualKey, 1, 1) : 0;
+}
+
 int GetUserPrefsPath(char* out, int32_t size)
 {
     if (!out || size <= 0)

@@ -32,6 +32,28 @@ void IntToDecimalString(int32_t value, char* out);
 // text entries take as the decimal point.
 int32_t VirtualKeyToChar(int32_t virtualKey, int16_t keypad, int16_t deleteKey);
 
+// The key message the engine is handling: its key and the Windows-1252
+// character the window system typed with it (0 when it typed none). The
+// engine's key dispatch holds one while the module handles the key.
+class KeyMessageScope {
+public:
+    KeyMessageScope(int32_t virtualKey, int32_t typed);
+    ~KeyMessageScope();
+    KeyMessageScope(const KeyMessageScope&) = delete;
+    KeyMessageScope& operator=(const KeyMessageScope&) = delete;
+
+private:
+    int32_t mSavedKey;
+    int32_t mSavedTyped;
+};
+
+// The character a text entry types for the key being handled: the one the
+// window system typed with it, in the keyboard's own layout; when it typed
+// none (keys injected without text, window systems without text input),
+// the key map above (VirtualKeyToChar(key, 1, 1)), except with Control or
+// Alt held, which type nothing.
+int32_t TypedCharOfKey(int32_t virtualKey);
+
 // The current user's preference folder, with a trailing '/'; 0 and an
 // empty text when there is none or it does not fit the buffer.
 int GetUserPrefsPath(char* out, int32_t size);
