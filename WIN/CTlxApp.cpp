@@ -211,7 +211,12 @@ void CTlxApp::OnEvent(const platform::Event& e)
             break;
         }
         if (view)
-            view->OnKeyDown(e.key, e.Modifiers());
+            view->OnKeyDown(e);
+        break;
+    case EventKind::Char:
+        // Text typed without a key of its own (an input method, AltGr).
+        if (view)
+            view->OnKeyDown(e);
         break;
     case EventKind::SysKeyDown:
         if (e.key == platform::kVkF1 + 3 && e.alt)

@@ -43,10 +43,10 @@ SWindowSize CTrellisView::GetDesiredWindowSize()
     return size;
 }
 
-void CTrellisView::OnKeyDown(int key, platform::KeyModifiers modifiers)
+void CTrellisView::OnKeyDown(const platform::Event& event)
 {
     if (CCoreApp* app = GetCoreApp())
-        app->SafeKeyDown(key, modifiers);
+        app->SafeKeyDown(event);
 }
 
 void CTrellisView::OnLButtonDown(CPoint16 point)

@@ -6,6 +6,7 @@
 #include "WIN/CTlxView.h"
 
 #include "Engine/Core/CPoint16.h"
+#include "Platform/EventLoop.h"
 #include "Platform/VirtualKeys.h"
 
 class CTrellisView : public CTlxView {
@@ -23,7 +24,8 @@ public:
     // Message handlers.
     int OnCreate();
     // The key with the modifiers its event was made with.
-    void OnKeyDown(int key, platform::KeyModifiers modifiers);
+    // A key with its modifiers and the character it typed.
+    void OnKeyDown(const platform::Event& event);
     void OnLButtonDown(CPoint16 point);
     void OnLButtonDblClk(CPoint16 point);
     void OnTimer(int id);

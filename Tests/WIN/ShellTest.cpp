@@ -11,6 +11,7 @@
 #include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/HomeModule.h"
+#include "Engine/Core/Toolbox.h"
 #include "Platform/Clock.h"
 #include "Platform/CommandLine.h"
 #include "Platform/EventLoop.h"
@@ -22,6 +23,7 @@
 #include "Support/TempFolder.h"
 #include "WIN/CMainFrame.h"
 #include "WIN/COrvanApp.h"
+#include "WIN/ModuleTables.h"
 #include "WIN/CTlxApp.h"
 #include "WIN/StringTable.h"
 
@@ -71,6 +73,14 @@ public:
         loopSawQuit = platform::IsQuitPending();
     }
 
+    ModuleJumpTable* ApplicationJumpTable(unsigned module) override
+    {
+        if (module == 2 && labTable)
+            return labTable;
+        return COrvanApp::ApplicationJumpTable(module);
+    }
+
+    ModuleJumpTable* labTable = nullptr;
     bool failInit = false;
     bool failExit = false;
     bool timerSetAtExit = false;
@@ -380,6 +390,40 @@ TEST_F(ShellTest, EngineKeysTappedInOneBatchKeepTheirModifiers)
     EXPECT_TRUE(display.switchedOn);
     EXPECT_LT(sound.ticks, 100) << "Ctrl+Q did not quit";
     engine.SetDisplayPort(nullptr);
+}
+
+// What the lab's key entry saw: the key and the character it typed.
+std::vector<std::pair<int32_t, int32_t>> gTypedKeys;
+
+TEST_F(ShellTest, TypedCharactersReachTheModuleWithTheirKey)
+{
+    ModuleJumpTable lab = *GetLabModuleTable();
+    lab.key = [](int16_t key) -> int32_t {
+        gTypedKeys.emplace_back(key, TypedCharOfKey(key));
+        return 1;
+    };
+    engine.labTable = &lab;
+    gTypedKeys.clear();
+    // An accented letter from the keyboard's text, and one that comes
+    // without a key of its own (an input method's), once the lab takes keys.
+    static bool typed;
+    typed = false;
+    for (int tick = 20; tick < 200; ++tick)
+        sound.at[tick] = [] {
+            if (typed || GetCoreApp()->IsBusy())
+                return;
+            typed = true;
+            platform::InjectVirtualKey('E', true);
+            platform::InjectText("\xC3\xA9");
+            platform::InjectVirtualKey('E', false);
+            platform::InjectText("\xC3\xBC");
+        };
+    sound.at[250] = [] { Tap({platform::kVkControl}, 'Q'); };
+    ASSERT_TRUE(framework.InitInstance());
+    EXPECT_EQ(framework.Run(), 0);
+    ASSERT_GE(gTypedKeys.size(), 2u);
+    EXPECT_EQ(gTypedKeys[0], std::make_pair(int32_t{'E'}, int32_t{0xE9}));
+    EXPECT_EQ(gTypedKeys[1].second, 0xFC);
 }
 
 TEST_F(ShellTest, TimerOneStopsEvenWhenTheEnginesExitFails)
