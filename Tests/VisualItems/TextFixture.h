@@ -16,6 +16,7 @@
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Engine/Display/SpriteFormat.h"
+#include "Support/ModuleFiles.h"
 #include "Support/TempFolder.h"
 #include "Visual/Base/FontSheet.h"
 
@@ -88,10 +89,7 @@ inline std::vector<uint8_t> StringList(const std::vector<std::string>& entries)
     return list;
 }
 
-inline std::vector<uint8_t> Filled(int w, int h, uint8_t colour)
-{
-    return std::vector<uint8_t>(static_cast<size_t>(spriteres::RowBytes(w)) * static_cast<size_t>(h), colour);
-}
+using testsupport::Filled;
 
 class TextFixture : public ::testing::Test {
 protected:
@@ -110,8 +108,7 @@ protected:
         std::vector<uint8_t> background = Filled(8, 5, 77);
         background[static_cast<size_t>(spriteres::RowBytes(8) + 1)] = 0;
         writer.Add(restag::kSPR, 1000 + kBackground, spriteres::EncodeSprite(8, 5, background, true));
-        const std::vector<uint8_t> bytes = writer.Build();
-        testsupport::WriteText(folder / "Zaravi1.res", std::string(bytes.begin(), bytes.end()));
+        testsupport::WriteModuleFile(folder.Path(), 1, writer);
         host.SetResourcePath(folder.Path().string() + "/");
         host.SetCurrentModule(1);
         ASSERT_TRUE(host.OpenModuleResFile(1, false));
