@@ -26,6 +26,7 @@
 #include "Visual/EDirectorRouting.h"
 #include "Visual/EObjectCORE.h"
 #include "Visual/EVisualItem.h"
+#include "BoxItem.h"
 
 namespace moduletest {
 
@@ -35,33 +36,15 @@ inline std::vector<std::string> gLog;
 inline std::vector<std::string> gFaults;
 inline void Log(const std::string& s) { gLog.push_back(s); }
 
-// An item that covers a rect (two pixels more when loose).
-class BoxItem : public EVisualItem {
+// A box item (two pixels more when loose) that logs its notifications.
+class BoxItem : public visualtest::BoxItem {
 public:
     BoxItem(std::string name, EDirector* owner, int16_t layer, CRect16 box)
-        : EVisualItem(owner, 1), mName(std::move(name)), mBox(box)
+        : visualtest::BoxItem(std::move(name), owner, box)
     {
         SetLayer(layer);
     }
-    void UpdateClipping() override {}
-    void StackBefore(EVisualItem*) override {}
-    CPoint16 GetLocation() override { return CPoint16(mBox.left, mBox.top); }
-    void Invalidate() override {}
-    void WaitUntilDone() override {}
-    int16_t HitTest(CPoint16 p, int16_t loose) override
-    {
-        if (!IsVisible())
-            return 0;
-        CRect16 r = mBox;
-        if (loose)
-            r.Inset(CPoint16(-2, -2));
-        return r.Contains(p) ? 1 : 0;
-    }
-    void AddScanTarget(CPoint16, int16_t) override {}
     void Notify(int16_t code) override { Log(mName + " notify " + std::to_string(code)); }
-
-    std::string mName;
-    CRect16 mBox;
 };
 
 // A director that logs every slot that reaches it; hooks let a test act
