@@ -264,14 +264,7 @@ class HelpBubbles : public screentest::ScreenFixture {
 protected:
     void SetUp() override
     {
-        fontsheet::SBuiltSheet sheet;
-        std::string error;
-        ASSERT_TRUE(fontsheet::BuildFontSheet({texttest::kInk, texttest::kRaise, texttest::kSeparator, 64},
-                                              texttest::TestGlyphImages(), sheet, error))
-            << error;
-        writer.Add(restag::kSPR, 1000 + texttest::kFontId,
-                   spriteres::EncodeSprite(sheet.width, sheet.height, sheet.pixels, true));
-        writer.Add(restag::kIST, 1000 + texttest::kFontId, texttest::StringList({sheet.chars}));
+        ASSERT_NO_FATAL_FAILURE(texttest::AddTestFont(writer));
         writer.Add(restag::kIST, 1000 + kHelpList, texttest::StringList(kHelpTexts));
         for (int i = 0; i < 8; ++i) {
             const bool small = i % 2 == 1;
