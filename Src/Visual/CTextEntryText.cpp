@@ -114,6 +114,26 @@ uint16_t CTextEntryText::EmptySelected()
 
 bool CTextEntryText::InsertAtCaret(char ch) { return mText.Insert(&ch, 1, mCaret); }
 
+uint16_t CTextEntryText::InsertTyped(char ch, bool numeric)
+{
+    uint16_t changes = kEntryUnchanged;
+    if (mAllSelected)
+        changes = EmptySelected();
+    if (!InsertAtCaret(ch))
+        return changes;
+    if (numeric && StripLeadingZeros() > 0) {
+        // The zeros went: the caret stays where it is, now after the digit.
+        mCaret = std::min(mCaret, mText.GetLength());
+        return changes | kEntryTextChanged;
+    }
+    if (!Fits()) {
+        mText.Delete(mCaret, 1);
+        return changes;
+    }
+    ++mCaret;
+    return changes | kEntryTextChanged | kEntryCaretMoved;
+}
+
 uint16_t CTextEntryText::TypeChar(ETextEntryEdit edit, int32_t ch)
 {
     switch (edit) {
@@ -144,17 +164,7 @@ uint16_t CTextEntryText::TypeChar(ETextEntryEdit edit, int32_t ch)
     // A text never starts with a blank.
     if (ch == ' ' && (mAllSelected || mCaret == 0))
         return kEntryUnchanged;
-    uint16_t changes = kEntryUnchanged;
-    if (mAllSelected)
-        changes = EmptySelected();
-    if (!InsertAtCaret(static_cast<char>(ch)))
-        return changes;
-    if (!Fits()) {
-        mText.Delete(mCaret, 1);
-        return changes;
-    }
-    ++mCaret;
-    return changes | kEntryTextChanged | kEntryCaretMoved;
+    return InsertTyped(static_cast<char>(ch), false);
 }
 
 uint16_t CTextEntryText::TypeNumericChar(ETextEntryEdit edit, int32_t ch)
@@ -215,20 +225,5 @@ uint16_t CTextEntryText::TypeNumericChar(ETextEntryEdit edit, int32_t ch)
     }
     if (!accepted)
         return kEntryUnchanged;
-    uint16_t changes = kEntryUnchanged;
-    if (mAllSelected)
-        changes = EmptySelected();
-    if (!InsertAtCaret(static_cast<char>(ch)))
-        return changes;
-    if (StripLeadingZeros() > 0) {
-        // The zeros went: the caret stays where it is, now after the digit.
-        mCaret = std::min(mCaret, mText.GetLength());
-        return changes | kEntryTextChanged;
-    }
-    if (!Fits()) {
-        mText.Delete(mCaret, 1);
-        return changes;
-    }
-    ++mCaret;
-    return changes | kEntryTextChanged | kEntryCaretMoved;
+    return InsertTyped(static_cast<char>(ch), true);
 }

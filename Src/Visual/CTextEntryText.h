@@ -91,6 +91,10 @@ private:
     int16_t StripLeadingZeros();
     uint16_t EmptySelected();
     bool InsertAtCaret(char ch);
+    // An accepted character typed at the caret (over the whole text when it
+    // is selected); a numeric field then drops leading zeros. A character
+    // that does not fit is taken out again. Returns the changes.
+    uint16_t InsertTyped(char ch, bool numeric);
 
     CString2 mText;
     int16_t mCaret = 0;

@@ -274,16 +274,19 @@ void CTxtFont::DrawCode(const char* code, int32_t span)
 
 void CTxtFont::DrawText(const char* bytes, int32_t count, int32_t available)
 {
-    WalkPositions(bytes, count, available, [this](const char* p, int32_t span) {
-        if (IsCode(p)) {
-            DrawCode(p, span);
-        } else {
-            const uint8_t c = static_cast<uint8_t>(*p);
-            DrawGlyph(c);
-            mPenX = static_cast<int16_t>(mPenX + mCodes[c].advance);
-        }
-        mPenX = static_cast<int16_t>(mPenX + mLetterSpacing);
-    });
+    WalkPositions(bytes, count, available, [this](const char* p, int32_t span) { DrawPosition(p, span); });
+}
+
+void CTxtFont::DrawPosition(const char* p, int32_t span)
+{
+    if (IsCode(p)) {
+        DrawCode(p, span);
+    } else {
+        const uint8_t c = static_cast<uint8_t>(*p);
+        DrawGlyph(c);
+        mPenX = static_cast<int16_t>(mPenX + mCodes[c].advance);
+    }
+    mPenX = static_cast<int16_t>(mPenX + mLetterSpacing);
 }
 
 void CTxtFont::DrawJustified(const char* bytes, int32_t count, int32_t available, int16_t width)
@@ -302,18 +305,13 @@ void CTxtFont::DrawJustified(const char* bytes, int32_t count, int32_t available
     const int32_t last = total - (blanks - 1) * each;
     int32_t seen = 0;
     WalkPositions(bytes, count, available, [&](const char* p, int32_t span) {
-        if (*p == ' ') {
-            DrawGlyph(' ');
-            ++seen;
-            mPenX = static_cast<int16_t>(mPenX + (seen == blanks ? last : each));
-        } else if (IsCode(p)) {
-            DrawCode(p, span);
-        } else {
-            const uint8_t c = static_cast<uint8_t>(*p);
-            DrawGlyph(c);
-            mPenX = static_cast<int16_t>(mPenX + mCodes[c].advance);
+        if (*p != ' ') {
+            DrawPosition(p, span);
+            return;
         }
-        mPenX = static_cast<int16_t>(mPenX + mLetterSpacing);
+        DrawGlyph(' ');
+        ++seen;
+        mPenX = static_cast<int16_t>(mPenX + (seen == blanks ? last : each) + mLetterSpacing);
     });
 }
 

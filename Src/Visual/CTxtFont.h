@@ -91,6 +91,9 @@ protected:
 private:
     void DrawGlyph(uint8_t c);
     void DrawCode(const char* code, int32_t span);
+    // One position as the plain layout draws it (a code, or a glyph at its
+    // own advance), then the letter spacing.
+    void DrawPosition(const char* p, int32_t span);
 
     int16_t mFontId;
     int16_t mLetterSpacing;

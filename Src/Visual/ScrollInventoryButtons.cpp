@@ -2,60 +2,41 @@
 
 #include "Visual/Inventory.h"
 
-ScrollInventoryUpButton::ScrollInventoryUpButton(VerticalInventory* owner, CPoint16 position, int16_t resourceId,
-                                                 int16_t cellWidth, int16_t cellHeight, int16_t hideWhenDisabled,
-                                                 int16_t layer, int32_t firstRepeatDelay, int32_t repeatInterval)
+ScrollInventoryButton::ScrollInventoryButton(EDirection direction, VerticalInventory* owner, CPoint16 position,
+                                             int16_t resourceId, int16_t cellWidth, int16_t cellHeight,
+                                             int16_t hideWhenDisabled, int16_t layer, int32_t firstRepeatDelay,
+                                             int32_t repeatInterval)
     : ERepeatFilmStripButton(owner, position, resourceId, cellWidth, cellHeight, hideWhenDisabled, layer,
-                             firstRepeatDelay, repeatInterval)
+                             firstRepeatDelay, repeatInterval),
+      mDirection(direction)
 {
 }
 
 // Only a vertical inventory is ever the owner (the constructor takes one).
-VerticalInventory* ScrollInventoryUpButton::Owner() const { return static_cast<VerticalInventory*>(GetOwner()); }
+VerticalInventory* ScrollInventoryButton::Owner() const { return static_cast<VerticalInventory*>(GetOwner()); }
 
-void ScrollInventoryUpButton::Execute(int16_t)
+void ScrollInventoryButton::Scroll()
 {
-    if (VerticalInventory* inventory = Owner())
+    VerticalInventory* inventory = Owner();
+    if (!inventory)
+        return;
+    if (mDirection == EDirection::kUp)
         inventory->ScrollUp();
+    else
+        inventory->ScrollDown();
 }
 
-void ScrollInventoryUpButton::Repeat(int16_t)
-{
-    if (VerticalInventory* inventory = Owner())
-        inventory->ScrollUp();
-}
+void ScrollInventoryButton::Execute(int16_t) { Scroll(); }
 
-void ScrollInventoryUpButton::Released()
+void ScrollInventoryButton::Repeat(int16_t) { Scroll(); }
+
+void ScrollInventoryButton::Released()
 {
-    if (VerticalInventory* inventory = Owner())
+    VerticalInventory* inventory = Owner();
+    if (!inventory)
+        return;
+    if (mDirection == EDirection::kUp)
         inventory->UpScrollReleased();
-}
-
-ScrollInventoryDownButton::ScrollInventoryDownButton(VerticalInventory* owner, CPoint16 position,
-                                                     int16_t resourceId, int16_t cellWidth, int16_t cellHeight,
-                                                     int16_t hideWhenDisabled, int16_t layer,
-                                                     int32_t firstRepeatDelay, int32_t repeatInterval)
-    : ERepeatFilmStripButton(owner, position, resourceId, cellWidth, cellHeight, hideWhenDisabled, layer,
-                             firstRepeatDelay, repeatInterval)
-{
-}
-
-VerticalInventory* ScrollInventoryDownButton::Owner() const { return static_cast<VerticalInventory*>(GetOwner()); }
-
-void ScrollInventoryDownButton::Execute(int16_t)
-{
-    if (VerticalInventory* inventory = Owner())
-        inventory->ScrollDown();
-}
-
-void ScrollInventoryDownButton::Repeat(int16_t)
-{
-    if (VerticalInventory* inventory = Owner())
-        inventory->ScrollDown();
-}
-
-void ScrollInventoryDownButton::Released()
-{
-    if (VerticalInventory* inventory = Owner())
+    else
         inventory->DownScrollReleased();
 }

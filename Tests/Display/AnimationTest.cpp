@@ -21,14 +21,10 @@
 #include "Engine/Display/SpriteFormat.h"
 #include "Engine/Media/CEngineSound.h"
 #include "Engine/Media/SoundInterface.h"
-#include "Platform/AudioStepped.h"
-#include "Platform/Clock.h"
-#include "Platform/CommandLine.h"
-#include "Platform/EventLoop.h"
-#include "Platform/KeyboardState.h"
 #include "SpriteFixture.h"
+#include "Support/EngineFixture.h"
+#include "Support/ModuleFiles.h"
 #include "Support/PlainApp.h"
-#include "Support/TempFolder.h"
 
 namespace {
 
@@ -68,35 +64,20 @@ public:
     int16_t GetSampleRate() override { return 22050; }
 };
 
-void Put16(std::vector<uint8_t>& v, int32_t x)
-{
-    v.push_back(static_cast<uint8_t>(x));
-    v.push_back(static_cast<uint8_t>(x >> 8));
-}
+using testsupport::Put16;
 
 // Local ids of module 1.
 constexpr int16_t kA = 10, kB = 11, kDot = 12, kMouth0 = 20, kMouth1 = 21, kMouth2 = 22;
 constexpr int16_t kSoundShort = 5, kSoundLong = 6, kSoundTalk = 7;
 
-class Anims : public ::testing::Test {
+class Anims : public testsupport::EngineFixture<AnimApp> {
 protected:
     void SetUp() override
     {
         gLog.clear();
         gClickAnswer = 1;
         gDeleteOnCallback = nullptr;
-        platform::ClearEvents();
-        platform::ReleaseAllKeys();
-        platform::SetQuitPending(false);
-        platform::SetCommandLine("/LM");
-        mOldFactory = platform::SetAudioDriverFactory([this](const platform::AudioFormat& format) {
-            auto driver = std::make_unique<platform::SteppedAudioDriver>(format);
-            audio = driver.get();
-            return std::unique_ptr<platform::AudioDriver>(std::move(driver));
-        });
-        const fs::path local = tree / "local";
-        fs::create_directories(local);
-        Write(local, 0, resfile::CResFileWriter{});
+        const fs::path local = PrepareEngine();
         resfile::CResFileWriter w;
         // A and B: 20 x 20, opaque, of one index each; the dot: 20 x 20,
         // only its centre pixel opaque; the mouths: 8 x 4 each.
@@ -128,57 +109,23 @@ protected:
         std::vector<uint8_t> preload = animres::EncodePreload({{kDot, kSoundShort}, {kB, 0}});
         preload[0] = preload[1] = 0;
         w.Add(restag::kAN_, 1040, preload);
-        Write(local, 1, w);
-        app.SetLocalResourceFolder(local.string() + "/");
-        app.SetDisplayPort(&display);
-        app.SetSoundPort(&sound);
-        app.Init();
-        ASSERT_TRUE(app.IsInitComplete());
-        app.SafePaint();
-        ASSERT_TRUE(app.IsRunning());
-        ASSERT_EQ(app.GetCurrentModule(), 1);
+        testsupport::WriteModuleFile(local, 1, w);
+        ASSERT_NO_FATAL_FAILURE(StartEngine(local));
         ASSERT_EQ(app.GetModuleOriginX(), 64);
         gLog.clear();
     }
-    void TearDown() override
-    {
-        app.Exit();
-        app.SetSoundPort(nullptr);
-        platform::SetAudioDriverFactory(std::move(mOldFactory));
-        platform::SetQuitPending(false);
-        platform::SetCommandLine("");
-        platform::ClearEvents();
-    }
-    static void Write(const fs::path& folder, int module, const resfile::CResFileWriter& writer)
-    {
-        const std::vector<uint8_t> bytes = writer.Build();
-        testsupport::WriteText(folder / ("Zaravi" + std::to_string(module) + ".res"),
-                               std::string(bytes.begin(), bytes.end()));
-    }
+    void TearDown() override { StopEngine(); }
     // Moves the clock to the next tick and steps every animation there.
     void Tick(int n = 1)
     {
         for (int i = 0; i < n; ++i) {
-            const uint32_t start = TimeInTicks();
-            while (TimeInTicks() == start)
-                clock.Advance(1);
+            AdvanceToNextTick();
             List().StepAll();
         }
     }
     CAnimList& List() { return *display.GetAnimList(); }
     // An animation at a screen point (module point minus the origin).
     CCorAnim* At(int x, int y, int16_t sprite) { return NewAnim(static_cast<int16_t>(x - 64), static_cast<int16_t>(y - 69), sprite); }
-    uint8_t Work(int x, int y) { return display.GetWorkPage().GetPixelXY(x, y); }
-
-    testsupport::ScopedUserFolders folders;
-    testsupport::TempFolder tree;
-    platform::SteppedClock clock{100000};
-    platform::ScopedClock scoped{clock};
-    platform::AudioDriverFactory mOldFactory;
-    platform::SteppedAudioDriver* audio = nullptr;
-    CDisplayEngine display;
-    AnimApp app;
-    CEngineSound sound{app};
 };
 
 TEST_F(Anims, StatusFollowsTheProgramOnTheTickClock)

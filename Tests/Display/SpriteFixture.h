@@ -15,32 +15,21 @@
 #include "Engine/Display/CDibG.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/SpriteFormat.h"
+#include "Support/ModuleFiles.h"
 #include "Support/TempFolder.h"
 
 namespace displaytest {
 
 inline constexpr ResTag kHotSpots = MakeResTag("HT#");
 
-// Pixels of a w x h picture, rows padded to 4 bytes, each (x, y) given by f.
-template <typename F>
-std::vector<uint8_t> Pixels(int w, int h, F f)
-{
-    const int rowBytes = spriteres::RowBytes(w);
-    std::vector<uint8_t> p(static_cast<size_t>(rowBytes) * h, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            p[static_cast<size_t>(y * rowBytes + x)] = f(x, y);
-    return p;
-}
+using testsupport::Pixels;
 
 class SpriteFixture : public ::testing::Test {
 protected:
     // Writes module `module`'s file from the writer and opens it.
     void Open(resfile::CResFileWriter& writer, int module = 1)
     {
-        const std::vector<uint8_t> bytes = writer.Build();
-        testsupport::WriteText(folder / ("Zaravi" + std::to_string(module) + ".res"),
-                               std::string(bytes.begin(), bytes.end()));
+        testsupport::WriteModuleFile(folder.Path(), module, writer);
         host.SetResourcePath(folder.Path().string() + "/");
         host.SetCurrentModule(module);
         ASSERT_TRUE(host.OpenModuleResFile(module, false));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EventQueueFixture.h"
 #include "Platform/EventLoop.h"
 #include "Platform/Input.h"
 #include "Platform/VirtualKeys.h"
@@ -8,25 +9,7 @@ namespace {
 
 using namespace platform;
 
-class InputTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ClearEvents();
-        ReleaseAllKeys();
-    }
-    void TearDown() override
-    {
-        ClearEvents();
-        ReleaseAllKeys();
-    }
-    Event Next()
-    {
-        Event e;
-        EXPECT_TRUE(TakeEvent(e));
-        return e;
-    }
-};
+class InputTest : public platformtest::EventQueueFixture {};
 
 TEST_F(InputTest, ScancodesBecomeTheVirtualKeysTheEngineComparesWith)
 {

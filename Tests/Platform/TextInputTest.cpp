@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "EventQueueFixture.h"
 #include "Platform/EventLoop.h"
 #include "Platform/Input.h"
 #include "Platform/TextInput.h"
@@ -39,25 +40,7 @@ TEST(TextInput, Windows1252FromUtf8)
     EXPECT_EQ(Windows1252FromUtf8(nullptr), "");
 }
 
-class TypedText : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ClearEvents();
-        ReleaseAllKeys();
-    }
-    void TearDown() override
-    {
-        ClearEvents();
-        ReleaseAllKeys();
-    }
-    Event Next()
-    {
-        Event e;
-        EXPECT_TRUE(TakeEvent(e));
-        return e;
-    }
-};
+class TypedText : public platformtest::EventQueueFixture {};
 
 TEST_F(TypedText, TheTextGoesWithTheKeyThatTypedIt)
 {

@@ -96,8 +96,8 @@ TEST_F(DragLoop, ThePictureFollowsThePointerAndStopsAtTheBounds)
     EXPECT_EQ(part.GetLocation(), CPoint16(40, 110));
     EXPECT_EQ(part.GetOpaqueRect().left, kBounds.left);
     EXPECT_EQ(CPoint16(GetAnimX(part.GetAnim()), GetAnimY(part.GetAnim())), CPoint16(40, 110));
-    EXPECT_EQ(WorkAt(50, 120), 100);
-    EXPECT_NE(WorkAt(49, 120), 100);
+    EXPECT_EQ(Work(50, 120), 100);
+    EXPECT_NE(Work(49, 120), 100);
 }
 
 TEST_F(DragLoop, ADragStartsOnlyOnceThePointerLeavesTheStartBox)
@@ -202,10 +202,10 @@ TEST_F(DragLoop, ARubberBandSelectsTheItemsItSpans)
     // The dashed frame is on the screen, above the parts; inside it the
     // parts show through.
     Ticks(1);
-    const uint8_t corner = WorkAt(90, 90);
+    const uint8_t corner = Work(90, 90);
     EXPECT_TRUE(corner == kDash1 || corner == kDash2) << int(corner);
-    EXPECT_TRUE(WorkAt(249, 159) == kDash1 || WorkAt(249, 159) == kDash2);
-    EXPECT_EQ(WorkAt(120, 120), 100);
+    EXPECT_TRUE(Work(249, 159) == kDash1 || Work(249, 159) == kDash2);
+    EXPECT_EQ(Work(120, 120), 100);
 
     // The selection's frame can be dragged; it jumps back when refused.
     PressAt(100, 90, {{120, 100, true}, {120, 100, false}});

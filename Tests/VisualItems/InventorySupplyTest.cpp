@@ -300,20 +300,7 @@ protected:
     static constexpr int16_t kCounterPicture = 60;
     void AddResources(resfile::CResFileWriter& w) override
     {
-        fontsheet::SBuiltSheet sheet;
-        std::string error;
-        ASSERT_TRUE(fontsheet::BuildFontSheet({texttest::kInk, texttest::kRaise, texttest::kSeparator, 64},
-                                              texttest::TestGlyphImages(), sheet, error))
-            << error;
-        w.Add(restag::kSPR, 1000 + texttest::kFontId,
-              spriteres::EncodeSprite(sheet.width, sheet.height, sheet.pixels, true));
-        // The character list: a list of one string.
-        std::vector<uint8_t> list(2, 0);
-        list[0] = 1;
-        for (char c : sheet.chars)
-            list.push_back(static_cast<uint8_t>(c));
-        list.push_back(0);
-        w.Add(restag::kIST, 1000 + texttest::kFontId, list);
+        ASSERT_NO_FATAL_FAILURE(texttest::AddTestFont(w));
         w.Add(restag::kSPR, 1000 + kCounterPicture, visualtest::SolidSprite(16, 8, 33));
     }
     void SetUp() override

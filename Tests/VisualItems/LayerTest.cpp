@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BoxItem.h"
 #include "Engine/Display/DisplayFaults.h"
 #include "Visual/Base/EDirector.h"
 #include "Visual/EVisualItem.h"
@@ -14,35 +15,19 @@ namespace {
 
 std::vector<std::string> gLog;
 
-// An item that covers a rect; the loose test accepts two pixels around it.
-class BoxItem : public EVisualItem {
+// A box item (the loose test accepts two pixels around it) that logs what
+// the layer list stacks it before.
+class BoxItem : public visualtest::BoxItem {
 public:
     BoxItem(const char* name, int16_t layer, CRect16 box, EDirector* owner = nullptr)
-        : EVisualItem(owner, 1), mName(name), mBox(box)
+        : visualtest::BoxItem(name, owner, box)
     {
         SetLayer(layer);
     }
-    void UpdateClipping() override {}
     void StackBefore(EVisualItem* item) override
     {
         gLog.push_back(mName + "<" + (item ? static_cast<BoxItem*>(item)->mName : std::string("top")));
     }
-    CPoint16 GetLocation() override { return CPoint16(mBox.left, mBox.top); }
-    void Invalidate() override {}
-    void WaitUntilDone() override {}
-    int16_t HitTest(CPoint16 p, int16_t loose) override
-    {
-        if (!IsVisible())
-            return 0;
-        CRect16 r = mBox;
-        if (loose)
-            r.Inset(CPoint16(-2, -2));
-        return r.Contains(p) ? 1 : 0;
-    }
-    void AddScanTarget(CPoint16, int16_t) override {}
-
-    std::string mName;
-    CRect16 mBox;
 };
 
 class Layers : public ::testing::Test {

@@ -15,21 +15,18 @@
 #include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/ResFileFormat.h"
-#include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/DisplayFaults.h"
 #include "Engine/Display/MouseCalls.h"
-#include "Engine/Media/CEngineSound.h"
-#include "Platform/AudioStepped.h"
-#include "Platform/Clock.h"
-#include "Platform/CommandLine.h"
-#include "Platform/EventLoop.h"
+#include "Platform/KeyboardState.h"
 #include "Platform/VirtualKeys.h"
+#include "Support/EngineFixture.h"
+#include "Support/ModuleFiles.h"
 #include "Support/PlainApp.h"
-#include "Support/TempFolder.h"
 #include "Visual/Base/EDirector.h"
 #include "Visual/EDirectorRouting.h"
 #include "Visual/EObjectCORE.h"
 #include "Visual/EVisualItem.h"
+#include "BoxItem.h"
 
 namespace moduletest {
 
@@ -39,33 +36,15 @@ inline std::vector<std::string> gLog;
 inline std::vector<std::string> gFaults;
 inline void Log(const std::string& s) { gLog.push_back(s); }
 
-// An item that covers a rect (two pixels more when loose).
-class BoxItem : public EVisualItem {
+// A box item (two pixels more when loose) that logs its notifications.
+class BoxItem : public visualtest::BoxItem {
 public:
     BoxItem(std::string name, EDirector* owner, int16_t layer, CRect16 box)
-        : EVisualItem(owner, 1), mName(std::move(name)), mBox(box)
+        : visualtest::BoxItem(std::move(name), owner, box)
     {
         SetLayer(layer);
     }
-    void UpdateClipping() override {}
-    void StackBefore(EVisualItem*) override {}
-    CPoint16 GetLocation() override { return CPoint16(mBox.left, mBox.top); }
-    void Invalidate() override {}
-    void WaitUntilDone() override {}
-    int16_t HitTest(CPoint16 p, int16_t loose) override
-    {
-        if (!IsVisible())
-            return 0;
-        CRect16 r = mBox;
-        if (loose)
-            r.Inset(CPoint16(-2, -2));
-        return r.Contains(p) ? 1 : 0;
-    }
-    void AddScanTarget(CPoint16, int16_t) override {}
     void Notify(int16_t code) override { Log(mName + " notify " + std::to_string(code)); }
-
-    std::string mName;
-    CRect16 mBox;
 };
 
 // A director that logs every slot that reaches it; hooks let a test act
@@ -208,7 +187,7 @@ public:
 inline constexpr int16_t kSecondSound = 5;
 inline constexpr int16_t kHalfSecondSound = 6;
 
-class ModuleFixture : public ::testing::Test {
+class ModuleFixture : public testsupport::EngineFixture<ModuleApp> {
 protected:
     void SetUp() override
     {
@@ -217,20 +196,8 @@ protected:
         mOldFaultHook = display::SetCallerFaultHook([](const char* what) { gFaults.push_back(what); });
         gTable1 = MakeTable(&CreateModule1);
         gTable2 = MakeTable(&CreateModule2);
-        platform::ClearEvents();
-        platform::ReleaseAllKeys();
-        platform::SetQuitPending(false);
-        platform::SetCommandLine("/LM");
+        const std::filesystem::path local = PrepareEngine();
         platform::SetMousePosition(-100, -100);
-        mOldFactory = platform::SetAudioDriverFactory([this](const platform::AudioFormat& format) {
-            auto driver = std::make_unique<platform::SteppedAudioDriver>(format);
-            audio = driver.get();
-            return std::unique_ptr<platform::AudioDriver>(std::move(driver));
-        });
-        namespace fs = std::filesystem;
-        const fs::path local = tree / "local";
-        fs::create_directories(local);
-        Write(local, 0, resfile::CResFileWriter{});
         for (int module : {1, 2}) {
             resfile::CResFileWriter w;
             // The module's origin at the screen's corner: module points are
@@ -238,16 +205,9 @@ protected:
             w.Add(MakeResTag("PNT"), static_cast<uint16_t>(module * 1000), std::vector<uint8_t>(4, 0));
             w.Add(restag::kSND, static_cast<uint16_t>(module * 1000 + kSecondSound), std::vector<uint8_t>(22050, 0xA0));
             w.Add(restag::kSND, static_cast<uint16_t>(module * 1000 + kHalfSecondSound), std::vector<uint8_t>(11025, 0xB0));
-            Write(local, module, w);
+            testsupport::WriteModuleFile(local, module, w);
         }
-        app.SetLocalResourceFolder(local.string() + "/");
-        app.SetDisplayPort(&display);
-        app.SetSoundPort(&sound);
-        app.Init();
-        ASSERT_TRUE(app.IsInitComplete());
-        app.SafePaint();
-        ASSERT_TRUE(app.IsRunning());
-        ASSERT_EQ(app.GetCurrentModule(), 1);
+        ASSERT_NO_FATAL_FAILURE(StartEngine(local));
         ASSERT_NE(gModule1, nullptr);
         ASSERT_EQ(GetCurrentModule(), gModule1);
         ASSERT_FALSE(app.IsBusy());
@@ -261,42 +221,20 @@ protected:
         EXPECT_TRUE(SameTable(gTable1, MakeTable(&CreateModule1)));
         EXPECT_EQ(gFaults, std::vector<std::string>{});
         display::SetCallerFaultHook(mOldFaultHook);
-        app.SetSoundPort(nullptr);
-        platform::SetAudioDriverFactory(std::move(mOldFactory));
-        platform::SetQuitPending(false);
-        platform::SetCommandLine("");
-        platform::ReleaseAllKeys();
-        platform::ClearEvents();
-    }
-    static void Write(const std::filesystem::path& folder, int module, const resfile::CResFileWriter& writer)
-    {
-        const std::vector<uint8_t> bytes = writer.Build();
-        testsupport::WriteText(folder / ("Zaravi" + std::to_string(module) + ".res"),
-                               std::string(bytes.begin(), bytes.end()));
+        RestoreSurroundings();
     }
     // Moves the clock to the next tick and runs the engine's tick there.
     void Step(int n = 1)
     {
         for (int i = 0; i < n; ++i) {
-            const uint32_t start = TimeInTicks();
-            while (TimeInTicks() == start)
-                clock.Advance(1);
+            AdvanceToNextTick();
             app.Tick();
         }
     }
     int16_t Click(int x, int y) { return app.MouseDown(CPoint16(static_cast<int16_t>(x), static_cast<int16_t>(y))); }
     int32_t Key(int key) { return app.KeyDown(key, platform::HeldModifiers()); }
 
-    testsupport::ScopedUserFolders folders;
-    testsupport::TempFolder tree;
-    platform::SteppedClock clock{100000};
-    platform::ScopedClock scoped{clock};
-    platform::AudioDriverFactory mOldFactory;
     display::CallerFaultHook mOldFaultHook = nullptr;
-    platform::SteppedAudioDriver* audio = nullptr;
-    CDisplayEngine display;
-    ModuleApp app;
-    CEngineSound sound{app};
 };
 
 } // namespace moduletest

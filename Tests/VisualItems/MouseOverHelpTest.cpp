@@ -264,14 +264,7 @@ class HelpBubbles : public screentest::ScreenFixture {
 protected:
     void SetUp() override
     {
-        fontsheet::SBuiltSheet sheet;
-        std::string error;
-        ASSERT_TRUE(fontsheet::BuildFontSheet({texttest::kInk, texttest::kRaise, texttest::kSeparator, 64},
-                                              texttest::TestGlyphImages(), sheet, error))
-            << error;
-        writer.Add(restag::kSPR, 1000 + texttest::kFontId,
-                   spriteres::EncodeSprite(sheet.width, sheet.height, sheet.pixels, true));
-        writer.Add(restag::kIST, 1000 + texttest::kFontId, texttest::StringList({sheet.chars}));
+        ASSERT_NO_FATAL_FAILURE(texttest::AddTestFont(writer));
         writer.Add(restag::kIST, 1000 + kHelpList, texttest::StringList(kHelpTexts));
         for (int i = 0; i < 8; ++i) {
             const bool small = i % 2 == 1;
@@ -324,7 +317,7 @@ TEST_F(HelpBubbles, ABubbleComesAfterTheDelayBesideThePointerAndGoesWhenItLeaves
     // Bubbles never catch the pointer or clicks: the target stays hovered.
     EXPECT_EQ(FindItemAt(CPoint16(105, 105)), &target);
     Ticks(1);
-    EXPECT_EQ(WorkAt(101 + 60, 102 + 40), 100 + 3);
+    EXPECT_EQ(Work(101 + 60, 102 + 40), 100 + 3);
     // The pointer leaves: the bubble goes.
     PointAt(300, 300);
     Ticks(2);
@@ -332,7 +325,7 @@ TEST_F(HelpBubbles, ABubbleComesAfterTheDelayBesideThePointerAndGoesWhenItLeaves
     EXPECT_EQ(help.GetBubbleText(), nullptr);
     EXPECT_EQ(help.GetState(), EMouseOverHelpHandler::kIdle);
     Ticks(1);
-    EXPECT_EQ(WorkAt(161, 142), 0);
+    EXPECT_EQ(Work(161, 142), 0);
 }
 
 TEST_F(HelpBubbles, NearTheCornerALargeBubbleFlipsUpAndLeft)
@@ -405,7 +398,7 @@ TEST_F(HelpBubbles, AClickTakesTheBubbleAwayAndTheHandlersEndToo)
     help.reset(); // its end hides the bubble and leaves the module without a handler
     EXPECT_EQ(Visuals().mMouseOverHandler, nullptr);
     Ticks(1);
-    EXPECT_EQ(WorkAt(160, 140), 0);
+    EXPECT_EQ(Work(160, 140), 0);
 }
 
 TEST_F(HelpBubbles, TheHelpLineTakesTextAndIsClearedAndRedrawn)

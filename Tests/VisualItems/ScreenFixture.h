@@ -11,26 +11,20 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Display/AnimCalls.h"
-#include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Engine/Display/SpriteFormat.h"
-#include "Engine/Media/CEngineSound.h"
-#include "Platform/AudioStepped.h"
-#include "Platform/Clock.h"
-#include "Platform/CommandLine.h"
-#include "Platform/EventLoop.h"
 #include "Platform/KeyboardState.h"
 #include "Platform/VirtualKeys.h"
+#include "Support/EngineFixture.h"
+#include "Support/ModuleFiles.h"
 #include "Support/PlainApp.h"
-#include "Support/TempFolder.h"
 #include "Visual/Base/EDirector.h"
 #include "Visual/EDirectorRouting.h"
 #include "Visual/EObjectCORE.h"
@@ -122,24 +116,10 @@ public:
     int16_t GetSampleRate() override { return 22050; }
 };
 
-inline std::vector<uint8_t> Filled(int w, int h, uint8_t colour)
-{
-    return std::vector<uint8_t>(static_cast<size_t>(spriteres::RowBytes(w)) * static_cast<size_t>(h), colour);
-}
+using testsupport::Filled;
+using testsupport::Pixels;
 
-// Pixels of a w x h picture, rows padded to 4 bytes, each (x, y) given by f.
-template <typename F>
-std::vector<uint8_t> Pixels(int w, int h, F f)
-{
-    const int rowBytes = spriteres::RowBytes(w);
-    std::vector<uint8_t> p(static_cast<size_t>(rowBytes) * h, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            p[static_cast<size_t>(y * rowBytes + x)] = f(x, y);
-    return p;
-}
-
-class ScreenFixture : public ::testing::Test {
+class ScreenFixture : public testsupport::EngineFixture<ScreenApp> {
 protected:
     // The test adds its resources to `writer` before calling Start.
     void Start()
@@ -147,30 +127,12 @@ protected:
         Script() = SScript{};
         Table() = ModuleJumpTable{};
         Table().create = CreateModule;
-        platform::ClearEvents();
-        platform::ReleaseAllKeys();
-        platform::SetQuitPending(false);
-        platform::SetCommandLine("/LM");
-        mOldFactory = platform::SetAudioDriverFactory([this](const platform::AudioFormat& format) {
-            auto driver = std::make_unique<platform::SteppedAudioDriver>(format);
-            audio = driver.get();
-            return std::unique_ptr<platform::AudioDriver>(std::move(driver));
-        });
-        const std::filesystem::path local = tree / "local";
-        std::filesystem::create_directories(local);
-        Write(local, 0, resfile::CResFileWriter{});
+        const std::filesystem::path local = PrepareEngine();
         // The module's origin at the screen's corner: module points are
         // screen points.
         writer.Add(MakeResTag("PNT"), 1000, std::vector<uint8_t>(4, 0));
-        Write(local, 1, writer);
-        app.SetLocalResourceFolder(local.string() + "/");
-        app.SetDisplayPort(&display);
-        app.SetSoundPort(&sound);
-        app.Init();
-        ASSERT_TRUE(app.IsInitComplete());
-        app.SafePaint();
-        ASSERT_TRUE(app.IsRunning());
-        ASSERT_EQ(app.GetCurrentModule(), 1);
+        testsupport::WriteModuleFile(local, 1, writer);
+        ASSERT_NO_FATAL_FAILURE(StartEngine(local));
         mStarted = true;
         ASSERT_NE(gModule, nullptr);
         ASSERT_EQ(GetCurrentModule(), gModule);
@@ -183,20 +145,9 @@ protected:
         if (mStarted) {
             app.Exit();
             EXPECT_EQ(GetCurrentModule(), nullptr);
-            app.SetSoundPort(nullptr);
-            platform::SetAudioDriverFactory(std::move(mOldFactory));
         }
         Script() = SScript{};
-        platform::SetQuitPending(false);
-        platform::SetCommandLine("");
-        platform::ClearEvents();
-        platform::ReleaseAllKeys();
-    }
-    static void Write(const std::filesystem::path& folder, int module, const resfile::CResFileWriter& w)
-    {
-        const std::vector<uint8_t> bytes = w.Build();
-        testsupport::WriteText(folder / ("Zaravi" + std::to_string(module) + ".res"),
-                               std::string(bytes.begin(), bytes.end()));
+        RestoreSurroundings();
     }
     void AddPicture(int16_t local, int w, int h, const std::vector<uint8_t>& pixels)
     {
@@ -218,19 +169,8 @@ protected:
     }
     // Runs engine ticks (each one takes a script step).
     void Ticks(int n) { Wait(static_cast<uint32_t>(n)); }
-    // A pixel of the composed work page.
-    uint8_t WorkAt(int x, int y) { return display.GetWorkPage().GetPixelXY(x, y); }
 
     resfile::CResFileWriter writer;
-    testsupport::ScopedUserFolders folders;
-    testsupport::TempFolder tree;
-    platform::SteppedClock clock{100000};
-    platform::ScopedClock scoped{clock};
-    platform::AudioDriverFactory mOldFactory;
-    platform::SteppedAudioDriver* audio = nullptr;
-    CDisplayEngine display;
-    ScreenApp app;
-    CEngineSound sound{app};
     // The module's visuals (layers, hover state, the mouse-over handler).
     EModuleVisuals& Visuals() { return gModule->GetVisuals(); }
 

@@ -74,10 +74,10 @@ protected:
     {
         Script().onTick = [this] {
             int reach = 0;
-            while (reach < 640 && (WorkAt(reach, 150) == kDrawerInk || WorkAt(reach, 150) == kDrawerEdge))
+            while (reach < 640 && (Work(reach, 150) == kDrawerInk || Work(reach, 150) == kDrawerEdge))
                 ++reach;
             frames.push_back(reach);
-            beside.push_back(WorkAt(reach, 150));
+            beside.push_back(Work(reach, 150));
             sounding.push_back(IsSoundPlaying(0) != 0);
         };
     }
@@ -105,8 +105,8 @@ TEST_F(Screens, ADrawerSlidesInAndOutWithItsTabFrameByFrame)
     EXPECT_EQ(drawer.GetTab()->GetLocation(), CPoint16(0, 130));
     EXPECT_EQ(drawer.GetBackgroundRect(), CRect16(0, 100, 300, 200));
     Ticks(1);
-    EXPECT_EQ(WorkAt(0, 150), kTabUp);
-    EXPECT_EQ(WorkAt(0, 110), 0); // nothing of the drawer shows
+    EXPECT_EQ(Work(0, 150), kTabUp);
+    EXPECT_EQ(Work(0, 110), 0); // nothing of the drawer shows
 
     // The tab is clicked: the drawer comes in 60 pixels a step, the tab
     // riding on its edge, with the slide sound.
@@ -130,8 +130,8 @@ TEST_F(Screens, ADrawerSlidesInAndOutWithItsTabFrameByFrame)
     EXPECT_EQ(drawer.GetBackgroundLocation(), CPoint16(0, 100));
     EXPECT_EQ(tab->GetLocation(), CPoint16(300, 130));
     Ticks(1);
-    EXPECT_EQ(WorkAt(299, 150), kDrawerEdge);
-    EXPECT_EQ(WorkAt(300, 150), kTab2Up);
+    EXPECT_EQ(Work(299, 150), kDrawerEdge);
+    EXPECT_EQ(Work(300, 150), kTab2Up);
     EXPECT_TRUE(lab.commands.empty()); // the tab's command stayed with the drawer
 
     // And out again.
@@ -213,12 +213,12 @@ TEST_F(Screens, AHiddenScreenStaysHiddenWhenOpenedUntilItIsShownAgain)
     EXPECT_FALSE(drawer.GetBackground()->IsVisible());
     EXPECT_EQ(std::find(sounding.begin(), sounding.end(), true), sounding.end()); // hidden: no sound
     Ticks(1);
-    EXPECT_EQ(WorkAt(100, 150), 0);
+    EXPECT_EQ(Work(100, 150), 0);
     drawer.BeginLiveBackground();
     EXPECT_TRUE(drawer.GetBackground()->IsVisible());
     EXPECT_TRUE(drawer.GetTab()->IsVisible());
     Ticks(1);
-    EXPECT_EQ(WorkAt(100, 150), kDrawerInk);
+    EXPECT_EQ(Work(100, 150), kDrawerInk);
 }
 
 TEST_F(Screens, AnOpenStillScreenStandsAsASnapshot)
@@ -232,7 +232,7 @@ TEST_F(Screens, AnOpenStillScreenStandsAsASnapshot)
     EXPECT_EQ(CountStatics(), 1);
     EXPECT_FALSE(drawer.GetBackground()->IsVisible());
     Ticks(1);
-    EXPECT_EQ(WorkAt(100, 150), kDrawerInk); // drawn by the static
+    EXPECT_EQ(Work(100, 150), kDrawerInk); // drawn by the static
     // Anywhere inside hits, even the transparent pixel, though the sprite
     // shows nothing.
     EXPECT_EQ(drawer.GetBackground()->IsClickableAt(CPoint16(5, 105), 0), 1);
@@ -243,7 +243,7 @@ TEST_F(Screens, AnOpenStillScreenStandsAsASnapshot)
     EXPECT_EQ(CountStatics(), 0);
     EXPECT_TRUE(drawer.GetBackground()->IsVisible());
     Ticks(1);
-    EXPECT_EQ(WorkAt(100, 150), 0);
+    EXPECT_EQ(Work(100, 150), 0);
 
     // A new picture while the snapshot shows the old one: the snapshot is
     // made anew from it.
@@ -256,7 +256,7 @@ TEST_F(Screens, AnOpenStillScreenStandsAsASnapshot)
     ASSERT_TRUE(drawer.HasSnapshot());
     EXPECT_EQ(CountStatics(), 1);
     Ticks(1);
-    EXPECT_EQ(WorkAt(100, 150), kTabUp);
+    EXPECT_EQ(Work(100, 150), kTabUp);
     drawer.Close(ScrollScreen::kWholeDistance, 0);
     EXPECT_EQ(CountStatics(), 0);
 
@@ -345,9 +345,9 @@ TEST_F(Screens, ASnapshotOfAPartlyVisiblePictureIsACutOutOfWhatShows)
         EXPECT_EQ(CPoint16(w, h), CPoint16(150, 100));
         picture.Hide(kShowPlain);
         Ticks(1);
-        EXPECT_EQ(WorkAt(0, 150), kDrawerInk);
-        EXPECT_EQ(WorkAt(149, 150), kDrawerInk);
-        EXPECT_EQ(WorkAt(150, 150), 0);
+        EXPECT_EQ(Work(0, 150), kDrawerInk);
+        EXPECT_EQ(Work(149, 150), kDrawerInk);
+        EXPECT_EQ(Work(150, 150), 0);
         const int16_t cut = image.GetBitmap();
         image.Release();
         EXPECT_FALSE(image.IsPlaced());

@@ -226,15 +226,15 @@ TEST_F(Scrollbars, TheThumbIsBevelledAndTheBarScrollsToItsEnds)
     bar.Rebuild();
     Ticks(5);
     // 2-pixel highlight top and left, shadow right and bottom, face inside.
-    EXPECT_EQ(WorkAt(300, 116), kHighlight);
-    EXPECT_EQ(WorkAt(301, 130), kHighlight);
-    EXPECT_EQ(WorkAt(315, 130), kShadow);
-    EXPECT_EQ(WorkAt(308, 165), kShadow);
-    EXPECT_EQ(WorkAt(308, 130), kFace);
-    EXPECT_EQ(WorkAt(308, 200), kTrackColour);
+    EXPECT_EQ(Work(300, 116), kHighlight);
+    EXPECT_EQ(Work(301, 130), kHighlight);
+    EXPECT_EQ(Work(315, 130), kShadow);
+    EXPECT_EQ(Work(308, 165), kShadow);
+    EXPECT_EQ(Work(308, 130), kFace);
+    EXPECT_EQ(Work(308, 200), kTrackColour);
     // The arrows: the back one disabled (row 2) at the start.
-    EXPECT_EQ(WorkAt(308, 108), 62);
-    EXPECT_EQ(WorkAt(308, 324), 60);
+    EXPECT_EQ(Work(308, 108), 62);
+    EXPECT_EQ(Work(308, 324), 60);
     bar.ScrollToEnd();
     EXPECT_EQ(bar.GetThumbOffset(), 150);
     EXPECT_EQ(bar.first, 30);

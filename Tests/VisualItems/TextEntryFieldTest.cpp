@@ -352,14 +352,7 @@ class TextPointer : public visualtest::Engine {
 protected:
     void AddResources(resfile::CResFileWriter& w) override
     {
-        fontsheet::SBuiltSheet sheet;
-        std::string error;
-        ASSERT_TRUE(fontsheet::BuildFontSheet({texttest::kInk, texttest::kRaise, texttest::kSeparator, 64},
-                                              texttest::TestGlyphImages(), sheet, error))
-            << error;
-        w.Add(restag::kSPR, 1000 + texttest::kFontId,
-              spriteres::EncodeSprite(sheet.width, sheet.height, sheet.pixels, true));
-        w.Add(restag::kIST, 1000 + texttest::kFontId, texttest::StringList({sheet.chars}));
+        ASSERT_NO_FATAL_FAILURE(texttest::AddTestFont(w));
         w.Add(restag::kSPR, 1000 + kCaret, visualtest::SolidSprite(1, 8, 5));
     }
 };

@@ -16,6 +16,7 @@
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Engine/Display/SpriteFormat.h"
+#include "Support/ModuleFiles.h"
 #include "Support/TempFolder.h"
 #include "Visual/Base/FontSheet.h"
 
@@ -80,17 +81,41 @@ inline std::vector<fontsheet::SGlyphImage> TestGlyphImages()
 
 inline std::vector<uint8_t> StringList(const std::vector<std::string>& entries)
 {
+    // Byte by byte: an insert of each string into the two-byte start
+    // trips a false array-bounds warning of the optimiser.
     std::vector<uint8_t> list{static_cast<uint8_t>(entries.size()), static_cast<uint8_t>(entries.size() >> 8)};
     for (const std::string& e : entries) {
-        list.insert(list.end(), e.begin(), e.end());
+        for (char c : e)
+            list.push_back(static_cast<uint8_t>(c));
         list.push_back(0);
     }
     return list;
 }
 
-inline std::vector<uint8_t> Filled(int w, int h, uint8_t colour)
+using testsupport::Filled;
+
+// The test font's sheet (separator, raise marks) from the test glyphs.
+inline void BuildTestSheet(fontsheet::SBuiltSheet& sheet)
 {
-    return std::vector<uint8_t>(static_cast<size_t>(spriteres::RowBytes(w)) * static_cast<size_t>(h), colour);
+    std::string error;
+    ASSERT_TRUE(fontsheet::BuildFontSheet({kInk, kRaise, kSeparator, 64}, TestGlyphImages(), sheet, error)) << error;
+}
+
+// A font of module 1: its picture and its character list (a list of one
+// string) under one local id.
+inline void AddFont(resfile::CResFileWriter& writer, int16_t id, int width, int height,
+                    const std::vector<uint8_t>& pixels, const std::string& chars)
+{
+    writer.Add(restag::kSPR, static_cast<uint16_t>(1000 + id), spriteres::EncodeSprite(width, height, pixels, true));
+    writer.Add(restag::kIST, static_cast<uint16_t>(1000 + id), StringList({chars}));
+}
+
+// The test font under kFontId. Call it under ASSERT_NO_FATAL_FAILURE.
+inline void AddTestFont(resfile::CResFileWriter& writer)
+{
+    fontsheet::SBuiltSheet sheet;
+    ASSERT_NO_FATAL_FAILURE(BuildTestSheet(sheet));
+    AddFont(writer, kFontId, sheet.width, sheet.height, sheet.pixels, sheet.chars);
 }
 
 class TextFixture : public ::testing::Test {
@@ -99,29 +124,18 @@ protected:
     // and opens it.
     void Open(resfile::CResFileWriter& writer)
     {
-        fontsheet::SBuiltSheet sheet;
-        std::string error;
-        ASSERT_TRUE(fontsheet::BuildFontSheet({kInk, kRaise, kSeparator, 64}, TestGlyphImages(), sheet, error))
-            << error;
-        AddFont(writer, kFontId, sheet.width, sheet.height, sheet.pixels, sheet.chars);
+        ASSERT_NO_FATAL_FAILURE(AddTestFont(writer));
         writer.Add(restag::kSPR, 1000 + kPicture, spriteres::EncodeSprite(4, 6, Filled(4, 6, kPictureInk), true));
         writer.Add(restag::kSPR, 1000 + kTallPicture,
                    spriteres::EncodeSprite(3, 30, Filled(3, 30, kPictureInk), true));
         std::vector<uint8_t> background = Filled(8, 5, 77);
         background[static_cast<size_t>(spriteres::RowBytes(8) + 1)] = 0;
         writer.Add(restag::kSPR, 1000 + kBackground, spriteres::EncodeSprite(8, 5, background, true));
-        const std::vector<uint8_t> bytes = writer.Build();
-        testsupport::WriteText(folder / "Zaravi1.res", std::string(bytes.begin(), bytes.end()));
+        testsupport::WriteModuleFile(folder.Path(), 1, writer);
         host.SetResourcePath(folder.Path().string() + "/");
         host.SetCurrentModule(1);
         ASSERT_TRUE(host.OpenModuleResFile(1, false));
         display.CreateScreen(640, 480);
-    }
-    static void AddFont(resfile::CResFileWriter& writer, int16_t id, int width, int height,
-                        const std::vector<uint8_t>& pixels, const std::string& chars)
-    {
-        writer.Add(restag::kSPR, static_cast<uint16_t>(1000 + id), spriteres::EncodeSprite(width, height, pixels, true));
-        writer.Add(restag::kIST, static_cast<uint16_t>(1000 + id), StringList({chars}));
     }
     void SetUp() override
     {

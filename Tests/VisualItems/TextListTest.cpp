@@ -54,14 +54,7 @@ class TextLists : public screentest::ScreenFixture {
 protected:
     void SetUp() override
     {
-        fontsheet::SBuiltSheet sheet;
-        std::string error;
-        ASSERT_TRUE(fontsheet::BuildFontSheet({texttest::kInk, texttest::kRaise, texttest::kSeparator, 64},
-                                              texttest::TestGlyphImages(), sheet, error))
-            << error;
-        writer.Add(restag::kSPR, 1000 + texttest::kFontId,
-                   spriteres::EncodeSprite(sheet.width, sheet.height, sheet.pixels, true));
-        writer.Add(restag::kIST, 1000 + texttest::kFontId, texttest::StringList({sheet.chars}));
+        ASSERT_NO_FATAL_FAILURE(texttest::AddTestFont(writer));
         AddPicture(kArrowPicture, 12, 30, screentest::Pixels(12, 30, [](int, int y) { return 60 + y / 10; }));
         writer.Add(restag::kIST, 1000 + kList, texttest::StringList(Lines(10)));
         writer.Add(restag::kIST, 1000 + kLongList, texttest::StringList(Lines(30)));

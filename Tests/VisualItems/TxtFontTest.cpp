@@ -35,8 +35,7 @@ protected:
     {
         resfile::CResFileWriter writer;
         fontsheet::SBuiltSheet sheet;
-        std::string error;
-        ASSERT_TRUE(fontsheet::BuildFontSheet({kInk, kRaise, kSeparator, 64}, TestGlyphImages(), sheet, error));
+        ASSERT_NO_FATAL_FAILURE(BuildTestSheet(sheet));
         AddFont(writer, kFewerCharacters, sheet.width, sheet.height, sheet.pixels,
                 sheet.chars.substr(0, sheet.chars.size() - 1));
         writer.Add(restag::kIST, 1000 + kNoPicture, StringList({sheet.chars}));
