@@ -22,7 +22,8 @@ std::unique_ptr<platform::MovieFile> Intro(benchmark::State& state)
     return movie;
 }
 
-void BM_NextPicture(benchmark::State& state)
+// Decodes pictures `step` frames apart: 1 plays on, a larger step seeks.
+void DecodeEvery(benchmark::State& state, int64_t step)
 {
     auto movie = Intro(state);
     if (!movie)
@@ -31,25 +32,15 @@ void BM_NextPicture(benchmark::State& state)
     int64_t frame = 0;
     for (auto _ : state) {
         movie->DecodeFrame(frame, bgr);
-        frame = (frame + 1) % movie->FrameCount();
+        frame = (frame + step) % movie->FrameCount();
         benchmark::DoNotOptimize(bgr.data());
     }
 }
+
+void BM_NextPicture(benchmark::State& state) { DecodeEvery(state, 1); }
 BENCHMARK(BM_NextPicture)->Unit(benchmark::kMillisecond);
 
-void BM_SeekedPicture(benchmark::State& state)
-{
-    auto movie = Intro(state);
-    if (!movie)
-        return;
-    std::vector<uint8_t> bgr;
-    int64_t frame = 0;
-    for (auto _ : state) {
-        movie->DecodeFrame(frame, bgr);
-        frame = (frame + 37) % movie->FrameCount();
-        benchmark::DoNotOptimize(bgr.data());
-    }
-}
+void BM_SeekedPicture(benchmark::State& state) { DecodeEvery(state, 37); }
 BENCHMARK(BM_SeekedPicture)->Unit(benchmark::kMillisecond);
 
 void BM_MapPicture(benchmark::State& state)

@@ -6,47 +6,19 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Core/CoreCalls.h"
-#include "Engine/Core/HomeModule.h"
 #include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/CAnimList.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/CSpriteHash.h"
 #include "Platform/Clock.h"
-#include "Platform/CommandLine.h"
 #include "Platform/EventLoop.h"
 #include "Platform/KeyboardState.h"
-#include "Platform/MessageBox.h"
-#include "Platform/PaletteDevice.h"
-#include "Platform/Window.h"
-#include "Support/TempFolder.h"
-#include "WIN/COrvanApp.h"
+#include "WholeProgram.h"
 
 namespace {
 
-class ProgramAnimation : public ::testing::Test {
+class ProgramAnimation : public wintest::WholeProgram {
 protected:
-    ProgramAnimation()
-    {
-        platform::ClearEvents();
-        platform::ReleaseAllKeys();
-        platform::SetCommandLine("/LM");
-        ResetHomeModule();
-        platform::DisplayPalette() = platform::PaletteDevice();
-        mOldBoxes = platform::SetMessageBoxHandler(
-            [](const platform::MessageRequest&) { return platform::MessageAnswer::Cancel; });
-        engine.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
-        engine.SetSoundPort(nullptr);
-        window.Create("Zaravi");
-    }
-    ~ProgramAnimation() override
-    {
-        engine.Exit();
-        window.Destroy();
-        platform::SetMessageBoxHandler(mOldBoxes);
-        platform::SetCommandLine("");
-        platform::ClearEvents();
-        platform::DisplayPalette() = platform::PaletteDevice();
-    }
     // The next engine tick, with its animation step and screen update.
     void Tick(int n = 1)
     {
@@ -57,15 +29,6 @@ protected:
             engine.Tick();
         }
     }
-
-    testsupport::ScopedUserFolders folders;
-    platform::SteppedClock clock{5000};
-    platform::ScopedClock scopedClock{clock};
-    platform::Window window;
-    COrvanApp engine;
-
-private:
-    platform::MessageBoxHandler mOldBoxes;
 };
 
 TEST_F(ProgramAnimation, TheLabsLampBlinksAndItsSpinnerTurnsToRest)

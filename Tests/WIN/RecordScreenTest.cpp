@@ -5,19 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Core/CoreCalls.h"
-#include "Engine/Core/HomeModule.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Media/CRecordDlg.h"
 #include "Platform/AudioCapture.h"
 #include "Platform/Clock.h"
-#include "Platform/CommandLine.h"
 #include "Platform/EventLoop.h"
 #include "Platform/KeyboardState.h"
-#include "Platform/MessageBox.h"
-#include "Platform/PaletteDevice.h"
-#include "Platform/Window.h"
 #include "Support/TempFolder.h"
-#include "WIN/COrvanApp.h"
+#include "WholeProgram.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,46 +61,24 @@ void WriteShot(const CDisplayEngine& display, const char* path)
     std::fclose(f);
 }
 
-class RecordScreen : public ::testing::Test {
+// The program with a scripted microphone; its prompts are answered OK.
+class RecordScreen : public wintest::WholeProgram {
 protected:
     RecordScreen()
     {
-        platform::ClearEvents();
-        platform::ReleaseAllKeys();
-        platform::SetCommandLine("/LM");
-        ResetHomeModule();
-        platform::DisplayPalette() = platform::PaletteDevice();
-        mOldBoxes = platform::SetMessageBoxHandler(
-            [](const platform::MessageRequest&) { return platform::MessageAnswer::Ok; });
+        answer = platform::MessageAnswer::Ok;
         mOldCapture = platform::SetAudioCaptureFactory(
             [](const platform::AudioFormat& format, platform::CaptureError& error) {
                 error = platform::CaptureError::None;
                 return std::unique_ptr<platform::AudioCapture>(std::make_unique<HumCapture>(format.rate));
             });
-        engine.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
-        engine.SetSoundPort(nullptr);
-        window.Create("Zaravi");
     }
-    ~RecordScreen() override
-    {
-        engine.Exit();
-        window.Destroy();
-        platform::SetAudioCaptureFactory(std::move(mOldCapture));
-        platform::SetMessageBoxHandler(mOldBoxes);
-        platform::SetCommandLine("");
-        platform::ClearEvents();
-        platform::DisplayPalette() = platform::PaletteDevice();
-    }
+    // After the program has ended (the base's TearDown).
+    ~RecordScreen() override { platform::SetAudioCaptureFactory(std::move(mOldCapture)); }
 
-    testsupport::ScopedUserFolders folders;
     testsupport::TempFolder scratch;
-    platform::SteppedClock clock{5000};
-    platform::ScopedClock scopedClock{clock};
-    platform::Window window;
-    COrvanApp engine;
 
 private:
-    platform::MessageBoxHandler mOldBoxes;
     platform::AudioCaptureFactory mOldCapture;
 };
 

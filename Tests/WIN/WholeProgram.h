@@ -2,7 +2,7 @@
 // The whole program on the dummy drivers, started as the shell starts it
 // ("/LM"): fresh user folders, a stepped clock, a window, the content of
 // the build's data folder, no sound, and message boxes answered Cancel
-// (their texts kept). Events, keys, the command line and the screen
+// unless a fixture sets another answer (their texts kept). Events, keys, the command line and the screen
 // palette start fresh and are put back afterwards.
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
         platform::DisplayPalette() = platform::PaletteDevice();
         mOldBoxes = platform::SetMessageBoxHandler([this](const platform::MessageRequest& r) {
             shown.push_back(r.text);
-            return platform::MessageAnswer::Cancel;
+            return answer;
         });
         engine.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
         engine.SetSoundPort(nullptr);
@@ -60,6 +60,7 @@ protected:
     platform::SteppedClock clock{5000};
     platform::ScopedClock scopedClock{clock};
     std::vector<std::string> shown;
+    platform::MessageAnswer answer = platform::MessageAnswer::Cancel;
     platform::Window window;
     COrvanApp engine;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/COffScreen.h"
@@ -71,6 +72,31 @@ std::vector<SToken> WordsOf(const std::string& line)
             words.push_back({start, i - start});
     }
     return words;
+}
+
+// Walks a line's words from the pen position, as they are drawn: each
+// separator moves the pen by its own width; each word goes to step(word,
+// its start, pen), which answers where the pen goes next (the space after
+// the word is in that advance, and is skipped), or nothing to stop.
+template <class Step>
+void WalkWords(const platform::Font& font, const std::string& s, int32_t pen, Step step)
+{
+    size_t at = 0;
+    while (at < s.size()) {
+        if (IsSeparator(s[at])) {
+            pen += Width(font, std::string_view(s).substr(at, 1));
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < s.size() && !IsSeparator(s[end]))
+            ++end;
+        const std::optional<int32_t> next = step(s.substr(at, end - at), at, pen);
+        if (!next)
+            return;
+        pen = *next;
+        at = end < s.size() && s[end] == ' ' ? end + 1 : end;
+    }
 }
 
 } // namespace
@@ -303,32 +329,17 @@ void CText::LayoutLines(platform::MonoBitmap& bitmap, const std::string& text, i
             continue;
         }
         // 6. Word by word, the range in the highlight face.
-        size_t at = 0;
-        int32_t pen = x;
-        const std::string& s = line.text;
-        while (at < s.size()) {
-            if (IsSeparator(s[at])) {
-                pen += Width(font, std::string_view(s).substr(at, 1));
-                ++at;
-                continue;
-            }
-            size_t end = at;
-            while (end < s.size() && !IsSeparator(s[end]))
-                ++end;
-            const std::string word = s.substr(at, end - at);
-            if (bulletLine && at == 0 && wordNumber == 0) {
+        WalkWords(font, line.text, x, [&](const std::string& word, size_t at, int32_t pen) -> std::optional<int32_t> {
+            const int32_t number = wordNumber++;
+            if (bulletLine && at == 0 && number == 0) {
                 font.Draw(bitmap, pen, y + 5, word);
-                pen += bulletSize.width;
-            } else {
-                const bool lit = wordNumber >= first && wordNumber <= last;
-                const platform::Font& face = lit ? bold : font;
-                face.Draw(bitmap, pen, y, word);
-                pen += Width(face, word + " ");
+                return pen + bulletSize.width;
             }
-            ++wordNumber;
-            // The space after the word is in the advance.
-            at = end < s.size() && s[end] == ' ' ? end + 1 : end;
-        }
+            const bool lit = number >= first && number <= last;
+            const platform::Font& face = lit ? bold : font;
+            face.Draw(bitmap, pen, y, word);
+            return pen + Width(face, word + " ");
+        });
     }
 }
 
@@ -414,20 +425,9 @@ int32_t CText::WordIndexAt(SPoint point) const
         number += static_cast<int32_t>(WordsOf(mLines[static_cast<size_t>(i)].text).size());
     const SLine& line = mLines[static_cast<size_t>(hit)];
     const bool bulletLine = mBullet && hit == 0;
-    const std::string& s = line.text;
-    int32_t pen = line.x;
-    size_t at = 0;
     bool firstWordOfText = bulletLine;
-    while (at < s.size()) {
-        if (IsSeparator(s[at])) {
-            pen += Width(font, std::string_view(s).substr(at, 1));
-            ++at;
-            continue;
-        }
-        size_t end = at;
-        while (end < s.size() && !IsSeparator(s[end]))
-            ++end;
-        const std::string word = s.substr(at, end - at);
+    int32_t found = -1;
+    WalkWords(font, line.text, line.x, [&](const std::string& word, size_t at, int32_t pen) -> std::optional<int32_t> {
         int32_t left = pen - half;
         int32_t right = pen + Width(font, word) + half;
         int32_t next = pen + Width(font, word + " ");
@@ -442,13 +442,14 @@ int32_t CText::WordIndexAt(SPoint point) const
         }
         if (bulletLine && at == 0)
             firstWordOfText = true;
-        if (px >= left && px <= right)
-            return number;
+        if (px >= left && px <= right) {
+            found = number;
+            return std::nullopt;
+        }
         ++number;
-        pen = next;
-        at = end < s.size() && s[end] == ' ' ? end + 1 : end;
-    }
-    return -1;
+        return next;
+    });
+    return found;
 }
 
 void CText::Draw(COffScreen& page, const SRect* clip) const
