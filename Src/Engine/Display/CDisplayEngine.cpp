@@ -296,7 +296,11 @@ void CDisplayEngine::ValidRect(const CRect16* rect)
 void CDisplayEngine::UpdateDirty()
 {
     CCoreApp* app = GetCoreApp();
-    if (!mDirtyList || (app && app->AreUpdatesSuspended()))
+    // An update asked for while one runs (from a layer's drawing or a sound
+    // service inside it) does nothing: emptying the list here would leave
+    // the running one nothing to show, and what was marked meanwhile waits
+    // for the next update.
+    if (!mDirtyList || mUpdating || (app && app->AreUpdatesSuspended()))
         return;
     mDirtyList->ClipTo({0, 0, mWidth, mHeight});
     if (mDirtyList->IsEmpty())

@@ -201,7 +201,7 @@ int16_t CDrag::DragStatic(int32_t staticNumber, int32_t boundsSpot, int32_t seco
     }
     const int16_t temp = CreateEmptySprite(true);
     CSprite* sprite = mEngine.GetSpriteTable()->GetSpriteById(temp, false);
-    if (temp <= 0 || !sprite) {
+    if (temp < 0 || !sprite) {
         mAccepted = false;
         return 0;
     }
