@@ -385,6 +385,12 @@ TEST_F(SpotsOnScreen, AHighlightFrameReachesTheWindowOnItsOwnAndLeavesWithTheHig
     for (int y = spot.top - 6; y < spot.bottom + 6; ++y)
         for (int x = spot.left - 6; x < spot.right + 6; ++x)
             ASSERT_EQ(Shown(x, y), inRing(x, y) ? ring : before) << x << "," << y;
+    // Something drawn again over the frame alone keeps it.
+    const SRect corner{spot.left - 4, spot.top - 4, spot.left - 1, spot.top - 1};
+    display.InvalRect(&corner);
+    display.UpdateDirty();
+    EXPECT_EQ(Shown(spot.left - 2, spot.top - 2), ring);
+    EXPECT_EQ(Shown(spot.left - 1, spot.top - 2), ring);
     UnhighlightSpot(5);
     display.UpdateDirty();
     for (int y = spot.top - 6; y < spot.bottom + 6; ++y)

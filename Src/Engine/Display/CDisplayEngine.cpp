@@ -297,9 +297,8 @@ void CDisplayEngine::UpdateDirty()
 {
     CCoreApp* app = GetCoreApp();
     // An update asked for while one runs (from a layer's drawing or a sound
-    // service inside it) does nothing: emptying the list here would leave
-    // the running one nothing to show, and what was marked meanwhile waits
-    // for the next update.
+    // service inside it) does nothing and leaves the list alone: emptying
+    // it here would leave the running update nothing to show.
     if (!mDirtyList || mUpdating || (app && app->AreUpdatesSuspended()))
         return;
     mDirtyList->ClipTo({0, 0, mWidth, mHeight});
