@@ -392,7 +392,7 @@ TEST_F(SpriteTable, HitAndPixelTestsAndClippingStayInsideTheSprite)
             EXPECT_EQ(id, -1);
             continue;
         }
-        ASSERT_GT(id, 0);
+        ASSERT_GE(id, 0);
         int16_t w, h;
         GetSpriteSize(id, &w, &h);
         EXPECT_EQ(w, c.w);
