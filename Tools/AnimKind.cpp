@@ -127,7 +127,7 @@ std::vector<animres::SRecord> AssembleScript(const std::string& text, const std:
         } else if (form == "l") {
             instr.SetArgument(target(words[1]));
         } else if (form == "c") {
-            const int32_t times = words[1] == "forever" ? CAnimInstr::kForever : Number(words[1], 1, 2047, where);
+            const int32_t times = words[1] == "forever" ? CAnimInstr::kForever : Number(words[1], 1, CAnimInstr::kForever - 1, where);
             const int32_t jump = target(words[2]);
             if (jump < -128 || jump > 127)
                 throw ContentError(where + ": the loop reaches too far (at most 128 instructions back)");

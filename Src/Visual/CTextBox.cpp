@@ -349,7 +349,7 @@ void CTextBox::CreateBitmap()
     mBounds.bottom = std::max<int16_t>(mBounds.bottom, static_cast<int16_t>(mBounds.top + 1));
     const int16_t id = CreateSprite(static_cast<int16_t>(mBounds.right - mBounds.left),
                                     static_cast<int16_t>(mBounds.bottom - mBounds.top), true);
-    if (id == 0)
+    if (id < 0)
         return; // the previous bitmap stays
     // Bitmaps the animation has shown and let go are no longer ours.
     const int16_t shown = GetAnimSprite(mAnim);

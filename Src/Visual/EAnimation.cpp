@@ -230,7 +230,7 @@ void EAnimation::Show(int16_t mode)
         EVisualItem::Show(mode);
         const CRect16 image = GetImageRect();
         const int16_t blank = NewBitmap(image.Width(), image.Height(), 1);
-        if (!blank) {
+        if (blank < 0) {
             AddInstruction(kOpSetSprite, mResourceId);
             return;
         }
@@ -266,7 +266,7 @@ void EAnimation::Hide(int16_t mode)
             return;
         const CRect16 image = GetImageRect();
         const int16_t copy = NewBitmap(image.Width(), image.Height(), 1);
-        if (copy) {
+        if (copy >= 0) {
             CopyBitmapRect(mResourceId, image, copy, CPoint16(0, 0), kCopyTransparent, nullptr);
             AddInstruction(kOpSetSprite, copy);
             Wait(0);

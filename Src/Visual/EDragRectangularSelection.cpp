@@ -72,7 +72,7 @@ void EDragRectangularSelection::SetRect(const CRect16& rect, int16_t startTickin
         return;
     Clear();
     const int16_t bitmap = NewBitmap(rect.Width(), rect.Height(), 1);
-    if (bitmap <= 0)
+    if (bitmap < 0)
         return; // no memory for the frame: no selection
     FillBitmap(bitmap, 0, 0);
     mAnimation = new ESelectionAnimation(this, CPoint16(rect.left, rect.top), bitmap);

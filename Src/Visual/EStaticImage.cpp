@@ -25,7 +25,7 @@ void EStaticImage::Capture(EAnimation& item, int16_t onlyWhenVisible)
     const CRect16 whole = CRect16(CPoint16(0, 0), CPoint16(w, h)) + at;
     if (visible != whole) {
         const int16_t cut = NewBitmap(visible.Width(), visible.Height(), 1);
-        if (cut <= 0)
+        if (cut < 0)
             return;
         CopyBitmapRect(mBitmap, visible - at, cut, CPoint16(0, 0), kCopyOpaque, nullptr);
         mBitmap = cut;

@@ -49,7 +49,7 @@ int16_t GrowPicture(int16_t image, int16_t extra)
     if (w <= 0 || h <= kGrowRow || extra <= 0)
         return 0;
     const int16_t grown = NewBitmap(w, static_cast<int16_t>(h + extra), 1);
-    if (grown <= 0)
+    if (grown < 0)
         return 0;
     CopyBitmapRect(image, CRect16(0, 0, int{w}, int{kGrowRow}), grown, CPoint16(0, 0), kCopyOpaque, nullptr);
     for (int16_t y = kGrowRow; y < kGrowRow + extra; ++y)

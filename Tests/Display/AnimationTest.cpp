@@ -5,6 +5,7 @@
 // scripts, preload lists and cue tracks of a module file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,25 @@ TEST_F(Anims, LoopsCountAndReloadAndLoopForEver)
     EXPECT_EQ(c->GetX(), 102);
     Tick(5);
     EXPECT_EQ(c->GetX(), 104) << "after the wait the loop ran twice again";
+}
+
+TEST_F(Anims, LoopCountsRunAsOftenAsTheirFieldHolds)
+{
+    // [move 1, loop c back over it]: c moves in all, for counts past the
+    // field's half too; 0 runs the move once. A step yields after 4096
+    // instructions, so the longest loop takes a few ticks.
+    const int counts[] = {0, 1, 2047, 2048, 3000, 4094};
+    for (const int c : counts) {
+        SCOPED_TRACE(c);
+        CCorAnim* a = At(100, 100, kA);
+        a->AddInstructionXY(CAnimInstr::kMoveBy, 1, 0);
+        a->AddInstruction(CAnimInstr::kLoop, CAnimInstr::MakeLoop(c, -2));
+        EXPECT_EQ(GetAnimStatus(a), CCorAnim::kRunning);
+        Tick(4);
+        EXPECT_EQ(a->GetX(), 100 + std::max(c, 1));
+        EXPECT_EQ(GetAnimStatus(a), CCorAnim::kFinished);
+        DeleteAnim(a);
+    }
 }
 
 TEST_F(Anims, ACycleWithoutAWaitYieldsInsteadOfHanging)

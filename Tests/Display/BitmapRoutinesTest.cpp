@@ -327,7 +327,7 @@ TEST_F(BitmapRoutinesTest, MasksCompareZeroAgainstNonZero)
 TEST_F(BitmapRoutinesTest, SizesAndAbsentBitmaps)
 {
     const int16_t id = NewBitmap(5, 3, 1);
-    ASSERT_NE(id, 0);
+    ASSERT_GE(id, 0);
     EXPECT_TRUE(table[id].transparent);
     int16_t w = -1, h = -1;
     GetBitmapSize(id, &w, &h);
@@ -346,7 +346,9 @@ TEST_F(BitmapRoutinesTest, SizesAndAbsentBitmaps)
     DissolveOutBitmap(4242, CPoint16(0, 0), 3, 0);
     EXPECT_EQ(table.Pixels(id), Pixels(15, 0));
     table.refuse = true;
-    EXPECT_EQ(NewBitmap(5, 3, 1), 0);
+    EXPECT_EQ(NewBitmap(5, 3, 1), -1);
+    table.refuse = false;
+    EXPECT_EQ(NewBitmap(-1, 3, 1), -1);
 }
 
 TEST(ScreenSizeTest, WithoutAnEngineTheScreenIs640By480)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Display/CDisplayEngine.h"
+#include "Platform/Window.h"
 #include "SpriteFixture.h"
 
 namespace {
@@ -28,6 +29,27 @@ public:
 private:
     SRect mBounds;
     uint8_t mColour;
+};
+
+// A layer that asks for an update while it draws, as a callback or a sound
+// service inside the composition may; it notes whether the dirty list
+// still held the running update's rectangles afterwards.
+class NestingLayer : public StubLayer {
+public:
+    NestingLayer(CDisplayEngine& display, SRect bounds, uint8_t colour) : StubLayer(bounds, colour), mDisplay(display) {}
+    void Draw(COffScreen& work, const CDirtyRectList& dirty) override
+    {
+        StubLayer::Draw(work, dirty);
+        const SRect late{300, 300, 310, 310};
+        mDisplay.InvalRect(&late);
+        mDisplay.UpdateDirty();
+        listKept = mDisplay.GetDirtyList()->Intersects({0, 0, 100, 100}) &&
+                   mDisplay.GetDirtyList()->Intersects(late);
+    }
+    bool listKept = false;
+
+private:
+    CDisplayEngine& mDisplay;
 };
 
 class Composition : public displaytest::SpriteFixture {
@@ -110,6 +132,25 @@ TEST_F(Composition, TheBackdropGoesIntoTheBackgroundAndColoursAreAlwaysFound)
             EXPECT_GE(i, std::max(first, 0));
             EXPECT_LE(i, std::max(std::min(last, 255), std::max(first, 0)));
         }
+}
+
+TEST_F(Composition, AnUpdateAskedForInsideAnUpdateDoesNothingAndTheFrameStillShows)
+{
+    platform::Window window;
+    ASSERT_TRUE(window.Create("Composition"));
+    display.GetBackgroundPage().FillBits(50);
+    NestingLayer nesting(display, {10, 10, 60, 60}, 61);
+    display.SetLayer(ELayer::kAnimations, &nesting);
+    const SRect d{0, 0, 100, 100};
+    display.InvalRect(&d);
+    display.UpdateDirty();
+    display.SetLayer(ELayer::kAnimations, nullptr);
+    EXPECT_EQ(nesting.draws, 1) << "the inner request composed nothing";
+    EXPECT_TRUE(nesting.listKept) << "the inner request kept the list";
+    // The running update still showed what it composed.
+    EXPECT_EQ(window.Pixels()[20 * window.Pitch() + 20], 61);
+    EXPECT_EQ(window.Pixels()[80 * window.Pitch() + 80], 50);
+    EXPECT_TRUE(display.GetDirtyList()->IsEmpty());
 }
 
 } // namespace

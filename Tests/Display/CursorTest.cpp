@@ -1,7 +1,8 @@
 // Cursors and the mouse: the 32 x 32 picture made from a sprite (index 0
-// and everything beyond a small sprite transparent, a large one cut), the
-// colour cursors from 'CUR' resources and back to the system's, the
-// latched button, and the press tracking loop with scripted events.
+// and everything beyond a small sprite transparent, a large one cut) in
+// the display's pixel format, the colour cursors from 'CUR' resources and
+// back to the system's, the latched button, and the press tracking loop
+// with scripted events.
 #include <gtest/gtest.h>
 
 #include "Engine/Display/CCorAnim.h"
@@ -71,6 +72,24 @@ TEST_F(Cursors, ASmallSpriteFillsTheTopLeftAndTheRestIsTransparent)
         BuildCursorImage(*Table().GetSprite(1011, true), display.GetScreenPalette()->GetPalette());
     for (uint32_t p : cut)
         ASSERT_EQ(p, 0xFF0B07F4u);
+}
+
+TEST_F(Cursors, TheColourBitmapHasTheDisplaysPixelFormat)
+{
+    // Index 24 is (24, 7, 231): exact at 8, 24 and 32 bits, 5-6-5 at 16;
+    // a depth without a format gives no picture, so no cursor is made.
+    const struct {
+        int bitsPerPixel;
+        uint32_t colour;
+    } cases[] = {{8, 0xFF1807E7u}, {16, 0xFF1804E7u}, {24, 0xFF1807E7u}, {32, 0xFF1807E7u}};
+    for (const auto& c : cases) {
+        const std::vector<uint32_t> image =
+            BuildCursorImage(*Table().GetSprite(1010, true), display.GetScreenPalette()->GetPalette(), c.bitsPerPixel);
+        ASSERT_EQ(image.size(), 32u * 32u) << c.bitsPerPixel;
+        EXPECT_EQ(image[1], c.colour) << c.bitsPerPixel;
+        EXPECT_EQ(image[0], 0u) << c.bitsPerPixel; // the mask still makes index 0 transparent
+    }
+    EXPECT_TRUE(BuildCursorImage(*Table().GetSprite(1010, true), display.GetScreenPalette()->GetPalette(), 15).empty());
 }
 
 TEST_F(Cursors, ColourCursorsComeFromCursorResourcesAndGoBackToTheSystems)

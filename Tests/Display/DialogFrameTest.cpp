@@ -277,7 +277,7 @@ TEST_F(DialogFrame, OverlayIsACheckerboardInEightStripsOverTheScreen)
     }
     DimScreenOff();
     EXPECT_EQ(anims.Live(), 0);
-    EXPECT_EQ(GetDimScreenSprite(), 0);
+    EXPECT_EQ(GetDimScreenSprite(), -1);
     EXPECT_TRUE(table->sprites.empty());
 }
 

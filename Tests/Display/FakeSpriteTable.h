@@ -53,7 +53,7 @@ public:
     int16_t CreateSprite(int16_t width, int16_t height, bool transparent) override
     {
         if (refuse || width < 0 || height < 0)
-            return 0;
+            return kNoNewSprite;
         auto s = std::make_unique<Sprite>();
         s->width = width;
         s->height = height;

@@ -1,13 +1,17 @@
 // Hot spots: the 'SPT' and 'SP#' layouts, hit tests with masks (exclusive
 // right and bottom, mask rows padded to words, short masks), groups, the
-// click rule, highlight frames and pictures aligned in a spot.
+// click rule, highlight frames on the window and pictures aligned in a
+// spot, which a spot takes away only while they are its own.
 #include <gtest/gtest.h>
 
 #include "Engine/Display/CSpotList.h"
 #include "Engine/Display/SpotCalls.h"
 #include "Engine/Display/SpotFormat.h"
 #include "Engine/Display/SpriteCalls.h"
+#include "Platform/Window.h"
 #include "SpriteFixture.h"
+#include "Support/EngineFixture.h"
+#include "Support/PlainApp.h"
 
 namespace {
 
@@ -291,6 +295,107 @@ TEST_F(Spots, TheHighlightIsATwoPixelRingJustOutsideTheRectangle)
     EXPECT_EQ(page.GetPixelXY(18, 28), 200);
     UnhighlightSpot(5);
     EXPECT_EQ(IsSpotHighlighted(5), 0);
+}
+
+TEST_F(Spots, ASpotAnswersAndTakesAwayOnlyItsOwnPicture)
+{
+    CRect16 r(100, 200, 140, 230);
+    EXPECT_EQ(GetSpotSpriteID(9), 0) << "no such spot";
+    NewSpot(9, &r);
+    EXPECT_EQ(GetSpotSpriteID(9), 0) << "no picture";
+    ShowSpriteInSpot(10, 9);
+    EXPECT_EQ(GetSpotSpriteID(9), 10);
+    DetachSpotSprite(9);
+    EXPECT_EQ(GetSpotSpriteID(9), 0);
+    DeleteSpot(9);
+
+    // After every static is removed the spot's slot is used again by
+    // somebody else's static, which the spot must leave alone.
+    const struct {
+        const char* name;
+        void (*call)();
+    } calls[] = {
+        {"DetachSpotSprite", [] { DetachSpotSprite(9); }},
+        {"ShowSpriteInSpot with no sprite", [] { ShowSpriteInSpot(2, 9); }},
+        {"DeleteSpot", [] { DeleteSpot(9); }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.name);
+        NewSpot(9, &r);
+        ShowSpriteInSpot(10, 9);
+        const int32_t slot = spots->Find(1009)->GetShownStatic();
+        ASSERT_GE(slot, 0);
+        RemoveAllStatics();
+        EXPECT_EQ(spots->Find(1009)->GetShownStatic(), -1);
+        EXPECT_EQ(GetSpotSpriteID(9), 0);
+        const int16_t other = AddStatic(10, 300, 300, 1);
+        ASSERT_EQ(other, slot + 1) << "the slot is used again";
+        EXPECT_EQ(GetSpotSpriteID(9), 0) << "the new static is not the spot's";
+        c.call();
+        EXPECT_EQ(CountStatics(), 1);
+        EXPECT_EQ(GetStaticX(other), 300);
+        RemoveAllStatics();
+        DeleteSpot(9);
+    }
+}
+
+// Spots on a running engine that shows its frames in a window.
+class SpotApp : public coretest::PlainApp {
+public:
+    ModuleJumpTable* ApplicationJumpTable(unsigned module) override { return module == 1 ? &mTable : nullptr; }
+
+private:
+    ModuleJumpTable mTable;
+};
+
+class SpotsOnScreen : public testsupport::EngineFixture<SpotApp> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(window.Create("Spots"));
+        const std::filesystem::path local = PrepareEngine();
+        testsupport::WriteModuleFile(local, 1, resfile::CResFileWriter{});
+        ASSERT_NO_FATAL_FAILURE(StartEngine(local));
+        display.UpdateDirty();
+    }
+    void TearDown() override { StopEngine(); }
+    uint8_t Shown(int x, int y) const { return window.Pixels()[y * window.Pitch() + x]; }
+
+    platform::Window window;
+};
+
+TEST_F(SpotsOnScreen, AHighlightFrameReachesTheWindowOnItsOwnAndLeavesWithTheHighlight)
+{
+    CRect16 r(100, 100, 140, 120);
+    NewSpot(5, &r);
+    // On the screen the spot covers (l, t) to (r, b), right and bottom
+    // exclusive; its frame is the two-pixel ring from (l - 2, t - 2) to
+    // (r + 1, b + 1).
+    SRect spot;
+    ASSERT_TRUE(GetSpotScreenRect(5, &spot));
+    const uint8_t ring = static_cast<uint8_t>(display.FindNearestColorOfKind(0, 10, 245));
+    const uint8_t before = Shown(spot.left - 2, spot.top - 2);
+    ASSERT_NE(ring, before);
+    auto inRing = [&](int x, int y) {
+        return x >= spot.left - 2 && x <= spot.right + 1 && y >= spot.top - 2 && y <= spot.bottom + 1 &&
+               !(x >= spot.left && x < spot.right && y >= spot.top && y < spot.bottom);
+    };
+    HighlightSpot(5);
+    display.UpdateDirty();
+    for (int y = spot.top - 6; y < spot.bottom + 6; ++y)
+        for (int x = spot.left - 6; x < spot.right + 6; ++x)
+            ASSERT_EQ(Shown(x, y), inRing(x, y) ? ring : before) << x << "," << y;
+    // Something drawn again over the frame alone keeps it.
+    const SRect corner{spot.left - 4, spot.top - 4, spot.left - 1, spot.top - 1};
+    display.InvalRect(&corner);
+    display.UpdateDirty();
+    EXPECT_EQ(Shown(spot.left - 2, spot.top - 2), ring);
+    EXPECT_EQ(Shown(spot.left - 1, spot.top - 2), ring);
+    UnhighlightSpot(5);
+    display.UpdateDirty();
+    for (int y = spot.top - 6; y < spot.bottom + 6; ++y)
+        for (int x = spot.left - 6; x < spot.right + 6; ++x)
+            ASSERT_EQ(Shown(x, y), before) << x << "," << y;
 }
 
 } // namespace

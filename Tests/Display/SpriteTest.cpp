@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Engine/Core/CMemChunkList.h"
 #include "Engine/Display/CSprite.h"
 #include "Engine/Display/CSpriteHash.h"
+#include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "SpriteFixture.h"
 
@@ -197,21 +199,28 @@ TEST_F(SpriteTable, MadeSpritesAndTheNewIdSearchStayInTheModule)
     DeleteSprite(id);
     EXPECT_FALSE(PreLoadSprite(id));
 
-    // Fill the module's range: the search then fails instead of giving out
-    // an id of module 0.
+    // Fill the module's range: the search then fails (-1) instead of giving
+    // out an id of module 0. Local index 0 is the last one made, a sprite
+    // like the others.
     int made = 0;
+    int16_t last = -1;
     for (;;) {
         const int16_t n = CreateSprite(1, 1, false);
-        if (n == 0)
+        if (n == -1)
             break;
-        ASSERT_GT(n, 2);
+        ASSERT_TRUE(n == 0 || n > 2) << n;
         ASSERT_LT(n, 990);
         ASSERT_NE(n, 989);
+        last = n;
         ++made;
         ASSERT_LT(made, 1000);
     }
-    EXPECT_EQ(made, 986); // 0 to 988 less 1, 2 and the resource 989
-    EXPECT_EQ(CreateEmptySprite(true), 0);
+    EXPECT_EQ(made, 987); // 0 to 988 less 1, 2 and the resource 989
+    EXPECT_EQ(last, 0);
+    EXPECT_TRUE(IsSpriteHeld(0));
+    EXPECT_EQ(GetSpriteRowBytes(0), 4);
+    EXPECT_EQ(CreateEmptySprite(true), -1);
+    EXPECT_EQ(NewBitmap(1, 1, 1), -1);
     EXPECT_EQ(Table().GetSprite(0, false)->GetSpriteBits(), nullptr); // module 0 untouched
 }
 
@@ -250,6 +259,82 @@ TEST_F(SpriteTable, AddToSpriteGrowsAndKeepsBothPictures)
     EXPECT_EQ(GetSpriteBits(empty)[0], 0);
     EXPECT_TRUE(IsSpriteHeld(empty));
     EXPECT_EQ(HalfWidth(empty), 2);
+}
+
+// Refuses the memory list its reserve while pressing: every allocation
+// then purges all the list lets it free before it is served.
+class PressingAllocator : public CMemAllocator {
+public:
+    void* Allocate(uint32_t flags, size_t size) override
+    {
+        if (pressing && size == CMemChunkList::kReserveBytes)
+            return nullptr;
+        return CMemAllocator::Allocate(flags, size);
+    }
+    bool pressing = false;
+};
+
+// Copies that allocate while they read their source: under memory
+// pressure the purge must leave the source's pixels until they are copied.
+TEST_F(SpriteTable, ASourceBeingCopiedKeepsItsPixelsThroughThePurge)
+{
+    resfile::CResFileWriter writer;
+    writer.Add(restag::kSPR, 1010, Raw(10, 10));
+    writer.Add(restag::kSPR, 1011, Raw(6, 6)); // purgeable, not read
+    Open(writer);
+    PressingAllocator allocator;
+    CMemAllocator* previous = TheMemChunkList().SetAllocator(&allocator);
+    struct Restore {
+        CMemAllocator* previous;
+        ~Restore() { TheMemChunkList().SetAllocator(previous); }
+    } restore{previous};
+
+    const struct {
+        const char* name;
+        int16_t (*copy)();
+        int width, height; // of the copy
+        int x, y;          // where the source's (sx, sy) lands
+        int sx, sy;
+    } cases[] = {
+        {"grow a made sprite",
+         [] {
+             const int16_t dest = CreateSprite(4, 4, false);
+             AddToSprite(dest, 10, -2, -3);
+             return dest;
+         },
+         10, 10, 0, 0, 0, 0},
+        {"fill an empty sprite",
+         [] {
+             const int16_t dest = CreateEmptySprite(true);
+             AddToSprite(dest, 10, 3, 4);
+             return dest;
+         },
+         13, 14, 3, 4, 0, 0},
+        {"clip", [] { return CreateClippedSprite(10, CRect16(2, 1, 6, 8)); }, 5, 8, 0, 0, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PreLoadSprite(11));
+        ASSERT_TRUE(PreLoadSprite(10));
+        CSprite* source = Table().GetSprite(1010, false);
+        allocator.pressing = true;
+        const int16_t id = c.copy();
+        allocator.pressing = false;
+        EXPECT_FALSE(Table().GetSprite(1011, false)->IsLoaded()) << "the pressure purged what it could";
+        EXPECT_FALSE(source->IsMemoryLocked());
+        EXPECT_TRUE(source->CanPurge());
+        ASSERT_GE(id, 0);
+        int16_t w = 0, h = 0;
+        GetSpriteSize(id, &w, &h);
+        ASSERT_EQ(w, c.width);
+        ASSERT_EQ(h, c.height);
+        const uint8_t* bits = GetSpriteBits(id);
+        const int32_t rowBytes = GetSpriteRowBytes(id);
+        for (int y = 0; y + c.sy < 10 && y + c.y < c.height; ++y)
+            for (int x = 0; x + c.sx < 10 && x + c.x < c.width; ++x)
+                ASSERT_EQ(bits[(y + c.y) * rowBytes + x + c.x], Pat(x + c.sx, y + c.sy)) << x << "," << y;
+        DeleteSprite(id);
+    }
 }
 
 TEST_F(SpriteTable, HitAndPixelTestsAndClippingStayInsideTheSprite)
@@ -307,7 +392,7 @@ TEST_F(SpriteTable, HitAndPixelTestsAndClippingStayInsideTheSprite)
             EXPECT_EQ(id, -1);
             continue;
         }
-        ASSERT_GT(id, 0);
+        ASSERT_GE(id, 0);
         int16_t w, h;
         GetSpriteSize(id, &w, &h);
         EXPECT_EQ(w, c.w);

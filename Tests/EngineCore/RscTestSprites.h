@@ -24,7 +24,7 @@ public:
     int16_t CreateSprite(int16_t width, int16_t height, bool) override
     {
         if (refuse)
-            return 0;
+            return kNoNewSprite;
         Sprite s;
         s.width = width;
         s.height = height;

@@ -89,6 +89,7 @@ TEST(AnimKind, MistakesAreRefusedWithTheirLine)
         {"loop 3 nowhere\n", "t.ani:1: no label 'nowhere'"},
         {"a:\na:\n", "t.ani:2: label 'a' given twice"},
         {"loop 0 a\na:\n", "t.ani:1: 0 is out of range"},
+        {"a:\nloop 4095 a\n", "t.ani:2: 4095 is out of range"}, // the field's "for ever"
     };
     for (const auto& c : cases) {
         try {
@@ -104,6 +105,16 @@ TEST(AnimKind, MistakesAreRefusedWithTheirLine)
         far += "yield\n";
     far += "loop 2 top\n";
     EXPECT_THROW(content::AssembleScript(far, "t.ani"), content::ContentError);
+}
+
+TEST(AnimKind, LoopCountsReachTheWholeField)
+{
+    for (const int times : {2047, 2048, 4094}) {
+        const std::vector<SRecord> records =
+            content::AssembleScript("a:\nyield\nloop " + std::to_string(times) + " a\n", "t.ani");
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[1].argument, CAnimInstr::MakeLoop(times, -2)) << times;
+    }
 }
 
 TEST(AnimKind, CueTracksAndPreloadListsInTheirLayouts)

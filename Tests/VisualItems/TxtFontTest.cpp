@@ -58,7 +58,7 @@ protected:
     int16_t Target(int16_t w, int16_t h)
     {
         const int16_t id = CreateSprite(w, h, true);
-        EXPECT_NE(id, 0);
+        EXPECT_GE(id, 0);
         return id;
     }
     static int16_t Measure(const CTxtFont& f, const std::string& s, int16_t* height = nullptr)

@@ -1,6 +1,12 @@
 #pragma once
 // The base of every memory-managed engine item: an item whose memory block
 // may be given back by a purge while it is not held.
+//
+// Code that reads an item's memory across something that may allocate
+// (and so purge) locks it for that time with a CMemLock. The locks are
+// counted apart from the purgeable flag, so that a reader never changes
+// what LockSprite or a held sprite asked for, and nested readers of one
+// item each keep it until the last one is done.
 #include <cstddef>
 #include <cstdint>
 
@@ -21,6 +27,16 @@ public:
     void SetPurgeable(int32_t purgeable) { mPurgeable = purgeable; }
     int32_t IsPurgeable() const { return mPurgeable; }
 
+    void LockMemory() { ++mLocks; }
+    void UnlockMemory()
+    {
+        if (mLocks > 0)
+            --mLocks;
+    }
+    bool IsMemoryLocked() const { return mLocks > 0; }
+    // What a purge may free: purgeable and not being read.
+    bool CanPurge() const { return mPurgeable != 0 && mLocks == 0; }
+
     // A heap block of size bytes handed to SetData; false when none.
     bool Alloc(size_t size);
     // Frees the block GetData returns; 1.
@@ -28,4 +44,25 @@ public:
 
 private:
     int32_t mPurgeable;
+    int32_t mLocks = 0;
+};
+
+// Keeps an item's memory from purges for as long as it lives.
+class CMemLock {
+public:
+    explicit CMemLock(CMemChunk* item) : mItem(item)
+    {
+        if (mItem)
+            mItem->LockMemory();
+    }
+    ~CMemLock()
+    {
+        if (mItem)
+            mItem->UnlockMemory();
+    }
+    CMemLock(const CMemLock&) = delete;
+    CMemLock& operator=(const CMemLock&) = delete;
+
+private:
+    CMemChunk* mItem;
 };

@@ -131,8 +131,8 @@ int CMemChunkList::Purge(int16_t count)
     while (freed < count && it != mItems.begin()) {
         --it;
         CMemChunk* item = *it;
-        if (!item->IsPurgeable()) {
-            continue; // held: stays listed with its memory
+        if (!item->CanPurge()) {
+            continue; // held or being read: stays listed with its memory
         }
         it = mItems.erase(it);
         item->FreeMemory();
@@ -148,7 +148,7 @@ int CMemChunkList::PurgeRange(int16_t lowest, int16_t highest)
         const auto* resItem = dynamic_cast<CResItem*>(item);
         const bool inRange = resItem && resItem->GetResourceId() >= lowest &&
                              resItem->GetResourceId() <= highest;
-        if (inRange && item->IsPurgeable()) {
+        if (inRange && item->CanPurge()) {
             it = mItems.erase(it);
             item->FreeMemory();
         } else {

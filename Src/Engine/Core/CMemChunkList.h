@@ -3,8 +3,9 @@
 // last), and the allocator that keeps a reserve of free memory by purging
 // the least recently used items.
 //
-// Items that a purge may not free (held, or outside a range purge's range)
-// stay listed where they are, so the list always counts every loaded item.
+// Items that a purge may not free (held, locked while being read, or
+// outside a range purge's range) stay listed where they are, so the list
+// always counts every loaded item.
 // The list does not own its items; an item's FreeMemory must not change it.
 #include "Engine/Core/CMemChunk.h"
 

@@ -705,8 +705,8 @@ int16_t CRscFile::LoadSpriteResource(int16_t id)
         return Fail("LoadSpriteResource", rsc::kBadFile), 0;
     }
     CSpriteTablePort* sprites = GetSpriteTablePort();
-    const int16_t sprite = sprites ? sprites->CreateSprite(width, height, false) : 0;
-    if (sprite == 0) {
+    const int16_t sprite = sprites ? sprites->CreateSprite(width, height, false) : CSpriteTablePort::kNoNewSprite;
+    if (sprite < 0) {
         release();
         return 0;
     }

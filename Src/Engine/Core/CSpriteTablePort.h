@@ -8,8 +8,11 @@
 
 class CSpriteTablePort {
 public:
+    static constexpr int16_t kNoNewSprite = -1;
+
     virtual ~CSpriteTablePort() = default;
-    // A new sprite with zeroed pixels; its id, or 0 when none can be made.
+    // A new sprite with zeroed pixels; its id, or kNoNewSprite when none can
+    // be made (0 is a sprite's local index like any other).
     virtual int16_t CreateSprite(int16_t width, int16_t height, bool transparent) = 0;
     virtual void DeleteSprite(int16_t sprite) = 0;
     // False (and 0 x 0) for an invalid sprite.

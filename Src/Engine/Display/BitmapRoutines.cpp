@@ -361,7 +361,7 @@ int16_t NewBitmap(int16_t width, int16_t height, int16_t transparent)
 {
     CSpriteTablePort* table = GetSpriteTablePort();
     if (!table || width < 0 || height < 0)
-        return 0;
+        return CSpriteTablePort::kNoNewSprite;
     return table->CreateSprite(width, height, transparent != 0);
 }
 

@@ -23,7 +23,8 @@ inline constexpr CRect16 kWholeBitmap{-1, -1, -1, -1};
 // they are held at 235 (index 245).
 int16_t ColorToPaletteIndex(int16_t colour);
 
-// A new bitmap with zeroed pixels: its id, or 0 when none could be made.
+// A new bitmap with zeroed pixels: its id (0 included), or -1 when none
+// could be made.
 int16_t NewBitmap(int16_t width, int16_t height, int16_t transparent);
 void GetBitmapSize(int16_t bitmap, int16_t* width, int16_t* height);
 CRect16* GetBitmapRect(CRect16* rect, int16_t bitmap);

@@ -238,13 +238,14 @@ bool CCorAnim::Execute(const CAnimInstr& instr, uint32_t now)
         uint32_t bits = static_cast<uint32_t>(arg);
         int32_t count = static_cast<int32_t>((bits >> 12) & 0xFFF);
         const bool forever = count == CAnimInstr::kForever;
-        if (!forever) {
-            count = (count - 1) & 0xFFF;
+        // The remaining count is unsigned over the whole field, so every
+        // count up to 4094 runs that often. A count of 0 runs once, as 1
+        // does, instead of wrapping round to "for ever".
+        if (!forever && count > 0) {
+            --count;
             bits = (bits & ~(0xFFFu << 12)) | (static_cast<uint32_t>(count) << 12);
         }
-        // The remaining count as a signed 12-bit number.
-        const int32_t signedCount = count >= 0x800 ? count - 0x1000 : count;
-        if (signedCount > 0 || forever) {
+        if (count > 0 || forever) {
             mProgram[static_cast<size_t>(mPc)].SetArgument(static_cast<int32_t>(bits));
             mPc += static_cast<int8_t>(bits >> 24);
         } else {

@@ -14,7 +14,7 @@ class CSpriteHash;
 
 class CCorStatic {
 public:
-    CCorStatic() = default;
+    CCorStatic() : mSerial(NextSerial()) {}
     ~CCorStatic() { Clear(); }
     CCorStatic(const CCorStatic&) = delete;
     CCorStatic& operator=(const CCorStatic&) = delete;
@@ -56,11 +56,22 @@ public:
     int32_t GetX() const { return mX; }
     int32_t GetY() const { return mY; }
     int32_t GetSlot() const { return mSlot; }
+    // Unique to this static for the run: a slot is used again once its
+    // static is gone, so whoever remembers a slot tells its own static by
+    // this number.
+    uint64_t GetSerial() const { return mSerial; }
     void SetSlot(int32_t slot) { mSlot = slot; }
     bool HasUnderPage() const { return mUnder != nullptr; }
     bool KeepsUnder() const { return mKeepUnder; }
 
 private:
+    static uint64_t NextSerial()
+    {
+        static uint64_t last = 0;
+        return ++last;
+    }
+
+    uint64_t mSerial;
     int32_t mX = 0;
     int32_t mY = 0;
     int32_t mSpriteId = 0;

@@ -8,10 +8,51 @@
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/CPalId.h"
 #include "Engine/Display/CSprite.h"
+#include "Engine/Display/DevicePixels.h"
 #include "Engine/Display/SpotFormat.h"
 #include "Platform/Trace.h"
 
-std::vector<uint32_t> BuildCursorImage(CSprite& sprite, const CPalId& palette)
+namespace {
+
+// A pixel of a display bitmap of the depth as the colour it shows. At 8
+// bits the display shows the index through the palette; 5 and 6 bits
+// widen to 8 by repeating their top bits, so white stays white.
+uint32_t DeviceColour(const std::vector<uint8_t>& bitmap, size_t i, int bitsPerPixel, const CPalId& palette)
+{
+    uint32_t red = 0, green = 0, blue = 0;
+    switch (bitsPerPixel) {
+    case 8: {
+        const auto& e = palette.Entries()[bitmap[i]];
+        red = e.red;
+        green = e.green;
+        blue = e.blue;
+        break;
+    }
+    case 16: {
+        const uint32_t v = bitmap[2 * i] | (uint32_t{bitmap[2 * i + 1]} << 8);
+        const uint32_t r5 = v >> 11, g6 = (v >> 5) & 63, b5 = v & 31;
+        red = (r5 << 3) | (r5 >> 2);
+        green = (g6 << 2) | (g6 >> 4);
+        blue = (b5 << 3) | (b5 >> 2);
+        break;
+    }
+    case 24:
+        blue = bitmap[3 * i];
+        green = bitmap[3 * i + 1];
+        red = bitmap[3 * i + 2];
+        break;
+    default: // 32
+        blue = bitmap[4 * i + 1];
+        green = bitmap[4 * i + 2];
+        red = bitmap[4 * i + 3];
+        break;
+    }
+    return 0xFF000000u | (red << 16) | (green << 8) | blue;
+}
+
+} // namespace
+
+std::vector<uint32_t> BuildCursorImage(CSprite& sprite, const CPalId& palette, int bitsPerPixel)
 {
     constexpr int32_t side = platform::kCursorSide;
     std::vector<uint8_t> indexes(static_cast<size_t>(side * side), 0);
@@ -22,14 +63,24 @@ std::vector<uint32_t> BuildCursorImage(CSprite& sprite, const CPalId& palette)
             std::copy_n(sprite.GetSpriteBits() + static_cast<size_t>(y) * static_cast<size_t>(sprite.GetSpriteRowBytes()),
                         columns, indexes.begin() + y * side);
     }
+    // The colour bitmap: the pixels in the display's format through the
+    // palette as (red, green, blue) bytes.
+    uint8_t table[768];
     const auto& entries = palette.Entries();
-    std::vector<uint32_t> argb(indexes.size(), 0);
-    for (size_t i = 0; i < indexes.size(); ++i) {
-        if (indexes[i] == 0)
-            continue; // transparent
-        const auto& e = entries[indexes[i]];
-        argb[i] = 0xFF000000u | (uint32_t{e.red} << 16) | (uint32_t{e.green} << 8) | e.blue;
+    for (size_t i = 0; i < 256; ++i) {
+        table[3 * i] = entries[i].red;
+        table[3 * i + 1] = entries[i].green;
+        table[3 * i + 2] = entries[i].blue;
     }
+    std::vector<uint8_t> bitmap;
+    std::vector<uint8_t> work(4 * indexes.size());
+    if (!SetBitmapBitsConverted(bitsPerPixel, table, bitmap, indexes.data(), work.data(), indexes.size()))
+        return {};
+    // The mask: index 0 is transparent.
+    std::vector<uint32_t> argb(indexes.size(), 0);
+    for (size_t i = 0; i < indexes.size(); ++i)
+        if (indexes[i] != 0)
+            argb[i] = DeviceColour(bitmap, i, bitsPerPixel, palette);
     return argb;
 }
 
@@ -57,7 +108,7 @@ bool CCursors::Build(int16_t id, platform::ColorCursor** made)
         return false;
     }
     const std::vector<uint32_t> image = BuildCursorImage(*sprite, display->GetScreenPalette()->GetPalette());
-    *made = platform::CreateColorCursor(image.data(), cursor.hotX, cursor.hotY);
+    *made = image.empty() ? nullptr : platform::CreateColorCursor(image.data(), cursor.hotX, cursor.hotY);
     return true;
 }
 

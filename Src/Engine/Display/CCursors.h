@@ -11,10 +11,17 @@
 class CSprite;
 class CPalId;
 
+// The bits per pixel of the colour bitmap a cursor is made from: the
+// layer's colour cursors take 32-bit pixels.
+inline constexpr int kCursorBitsPerPixel = 32;
+
 // The 32 x 32 picture of a cursor made from a sprite: its top-left 32 x 32
 // pixels through the palette, index 0 transparent, the rest of a smaller
-// sprite transparent. 0xAARRGGBB, top row first.
-std::vector<uint32_t> BuildCursorImage(CSprite& sprite, const CPalId& palette);
+// sprite transparent. The colours are those of a display bitmap of that
+// depth (8, 16, 24 or 32 bits per pixel); 0xAARRGGBB, top row first. Empty
+// for any other depth: no cursor can be made then.
+std::vector<uint32_t> BuildCursorImage(CSprite& sprite, const CPalId& palette,
+                                       int bitsPerPixel = kCursorBitsPerPixel);
 
 class CCursors {
 public:

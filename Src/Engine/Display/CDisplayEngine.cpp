@@ -296,7 +296,10 @@ void CDisplayEngine::ValidRect(const CRect16* rect)
 void CDisplayEngine::UpdateDirty()
 {
     CCoreApp* app = GetCoreApp();
-    if (!mDirtyList || (app && app->AreUpdatesSuspended()))
+    // An update asked for while one runs (from a layer's drawing or a sound
+    // service inside it) does nothing and leaves the list alone: emptying
+    // it here would leave the running update nothing to show.
+    if (!mDirtyList || mUpdating || (app && app->AreUpdatesSuspended()))
         return;
     mDirtyList->ClipTo({0, 0, mWidth, mHeight});
     if (mDirtyList->IsEmpty())

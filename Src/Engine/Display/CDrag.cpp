@@ -200,8 +200,8 @@ int16_t CDrag::DragStatic(int32_t staticNumber, int32_t boundsSpot, int32_t seco
         return 0;
     }
     const int16_t temp = CreateEmptySprite(true);
-    CSprite* sprite = mEngine.GetSpriteTable()->GetSpriteById(temp, false);
-    if (temp <= 0 || !sprite) {
+    CSprite* sprite = temp < 0 ? nullptr : mEngine.GetSpriteTable()->GetSpriteById(temp, false);
+    if (!sprite) {
         mAccepted = false;
         return 0;
     }

@@ -104,9 +104,18 @@ void CSpot::SetHighlighted(bool on)
 {
     const int32_t flag = on ? 1 : 0;
     if (flag != mHighlighted)
-        if (CDisplayEngine* display = CDisplayEngine::Current())
-            display->InvalRect(&mRect);
+        if (CDisplayEngine* display = CDisplayEngine::Current()) {
+            // The frame lies outside the rectangle; what is marked must
+            // hold it, or it never reaches the window and never leaves.
+            const SRect frame = HighlightRect();
+            display->InvalRect(&frame);
+        }
     mHighlighted = flag;
+}
+
+SRect CSpot::HighlightRect() const
+{
+    return {mRect.left - kFrameWidth, mRect.top - kFrameWidth, mRect.right + kFrameWidth, mRect.bottom + kFrameWidth};
 }
 
 void CSpot::DrawHighlight(COffScreen& page) const
@@ -165,14 +174,34 @@ void CSpot::ShowSprite(int32_t spriteId)
     if (!sprite)
         return;
     const SPoint anchor = AlignedAnchor(sprite->GetSpriteWidth(), sprite->GetSpriteHeight());
-    mShownStatic = display->GetStaticArray()->Add(display->GetBackgroundPage(), anchor, spriteId, true, true);
+    CCorStaticAry* statics = display->GetStaticArray();
+    mShownStatic = statics->Add(display->GetBackgroundPage(), anchor, spriteId, true, true);
+    const CCorStatic* shown = statics->GetItem(mShownStatic);
+    mShownSerial = shown ? shown->GetSerial() : 0;
+    if (!shown)
+        mShownStatic = -1;
 }
+
+CCorStatic* CSpot::ShownStatic() const
+{
+    if (mShownStatic < 0)
+        return nullptr;
+    CDisplayEngine* display = CDisplayEngine::Current();
+    CCorStatic* s = display && display->GetStaticArray() ? display->GetStaticArray()->GetItem(mShownStatic) : nullptr;
+    return s && s->GetSerial() == mShownSerial ? s : nullptr;
+}
+
+int32_t CSpot::GetShownStatic() const { return ShownStatic() ? mShownStatic : -1; }
 
 void CSpot::DetachSprite()
 {
     if (mShownStatic < 0)
         return;
-    if (CDisplayEngine* display = CDisplayEngine::Current(); display && display->GetStaticArray())
-        display->GetStaticArray()->Remove(mShownStatic, &display->GetBackgroundPage());
+    // Only the spot's own static: after the statics were all removed its
+    // slot may show somebody else's picture.
+    if (ShownStatic())
+        if (CDisplayEngine* display = CDisplayEngine::Current())
+            display->GetStaticArray()->Remove(mShownStatic, &display->GetBackgroundPage());
     mShownStatic = -1;
+    mShownSerial = 0;
 }

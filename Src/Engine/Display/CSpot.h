@@ -12,6 +12,7 @@
 #include "Engine/Display/SRect.h"
 #include "Engine/Display/SpotFormat.h"
 
+class CCorStatic;
 class COffScreen;
 
 using SpotClickAction = void (*)(int16_t localId);
@@ -24,6 +25,7 @@ public:
     static constexpr int32_t kAlignRight = 0x100;
     static constexpr int32_t kAlignTop = 0x002;
     static constexpr int32_t kAlignBottom = 0x001;
+    static constexpr int32_t kFrameWidth = 2;
 
     explicit CSpot(int32_t id);
     ~CSpot() override;
@@ -44,6 +46,9 @@ public:
     void SetHighlighted(bool on);
     bool IsHighlighted() const { return mHighlighted != 0; }
     void DrawHighlight(COffScreen& page) const;
+    // The rectangle the highlight frame covers: the spot's, two pixels
+    // wider on every side.
+    SRect HighlightRect() const;
     void ShowSprite(int32_t spriteId);
     void DetachSprite();
 
@@ -58,7 +63,11 @@ public:
     void SetEnabled(bool on) { mEnabled = on ? 1 : 0; }
     int32_t GetAlignment() const { return mAlignment; }
     void SetAlignment(int32_t bits) { mAlignment = bits; }
-    int32_t GetShownStatic() const { return mShownStatic; }
+    // The slot of the static that shows the spot's picture; -1 when there
+    // is none, or when the static is gone (the statics were all removed)
+    // and the slot holds another one now.
+    int32_t GetShownStatic() const;
+    CCorStatic* ShownStatic() const;
     int32_t GetSound() const { return mSound; }
     void SetSound(int32_t id) { mSound = id; }
     // The anchor point of a picture of this size, by the alignment bits.
@@ -80,6 +89,7 @@ private:
     int32_t mEnabled = 1;
     int32_t mAlignment = 0;
     int32_t mShownStatic = -1;
+    uint64_t mShownSerial = 0;
     int32_t mSound = 0;
     bool mDeleted = false;
 };

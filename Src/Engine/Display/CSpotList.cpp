@@ -150,7 +150,9 @@ CSpot* CSpotList::Find(int32_t id) const
 void CSpotList::DrawHighlights(COffScreen& page, const CDirtyRectList& dirty) const
 {
     for (const auto& s : mSpots)
-        if (!s->IsDeleted() && s->IsHighlighted() && dirty.Intersects(s->GetRect()))
+        // The frame lies outside the rectangle: a dirty area that meets only
+        // the frame is drawn again from the background and needs it too.
+        if (!s->IsDeleted() && s->IsHighlighted() && dirty.Intersects(s->HighlightRect()))
             s->DrawHighlight(page);
 }
 

@@ -176,6 +176,10 @@ bool CSprite::AddSprite(CSprite& source, int32_t x, int32_t y)
 {
     if (!source.EnsureLoaded())
         return false;
+    // Growing allocates, and the memory list purges until its reserve
+    // holds: both pictures are read after that.
+    const CMemLock sourceLock(&source);
+    const CMemLock ownLock(this);
     const int32_t px = x - source.mOriginX;
     const int32_t py = y - source.mOriginY;
     const int32_t sw = source.mWidth, sh = source.mHeight;

@@ -115,7 +115,7 @@ int32_t CSpriteHash::FindNewId()
         if (!GetSprite(id, true))
             return id;
     }
-    return 0;
+    return kNoNewId;
 }
 
 void CSpriteHash::LoadSpriteHotSpots(int32_t resourceId)
@@ -143,14 +143,14 @@ void CSpriteHash::LoadSpriteHotSpotsFrom(const uint8_t* data, size_t size)
 int16_t CSpriteHash::CreateSprite(int16_t width, int16_t height, bool transparent)
 {
     if (width < 0 || height < 0)
-        return 0;
+        return kNoNewSprite;
     const int32_t id = FindNewId();
-    if (id == 0)
-        return 0;
+    if (id == kNoNewId)
+        return kNoNewSprite;
     auto* sprite = new CSprite(id);
     if (!sprite->Create(width, height) || !Insert(id, sprite)) {
         delete sprite;
-        return 0;
+        return kNoNewSprite;
     }
     sprite->SetHeld(true);
     sprite->SetTransparent(transparent);

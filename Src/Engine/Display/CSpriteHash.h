@@ -41,8 +41,9 @@ public:
     void DeleteSpriteId(int32_t id);
     // Deletes every sprite with a full id in [low, high], held or not.
     void DeleteRange(int32_t low, int32_t high);
-    // A free full id of the current module for a new sprite; 0 when the
-    // module's range is full.
+    // A free full id of the current module for a new sprite; kNoNewId when
+    // the module's range is full (0 is module 0's first id).
+    static constexpr int32_t kNoNewId = -1;
     int32_t FindNewId();
     // Sets the origins the 'HT#' resource of this id lists.
     void LoadSpriteHotSpots(int32_t resourceId);

@@ -23,7 +23,7 @@ CToolboxAnimPort* gAnimPort = nullptr;
 
 struct SDimOverlay {
     int16_t count = 0;
-    int16_t sprite = 0;
+    int16_t sprite = CSpriteTablePort::kNoNewSprite;
     std::array<CCorAnim*, kStripCount> strips{};
 };
 SDimOverlay gDim;
@@ -39,7 +39,7 @@ std::vector<SFrame> gFrames;
 int16_t NewSprite(int16_t width, int16_t height)
 {
     CSpriteTablePort* table = GetSpriteTablePort();
-    return table ? table->CreateSprite(width, height, true) : int16_t{0};
+    return table ? table->CreateSprite(width, height, true) : CSpriteTablePort::kNoNewSprite;
 }
 
 void RemoveSprite(int16_t sprite)
@@ -155,7 +155,7 @@ CCorAnim* NewDialogFrameSprite(CRect16* rect, const uint8_t* colours)
         return nullptr;
     // The sprite first: a frame that cannot be made changes nothing.
     const int16_t sprite = NewSprite(static_cast<int16_t>(w), static_cast<int16_t>(h));
-    if (sprite == 0)
+    if (sprite < 0)
         return nullptr;
     rect->right = static_cast<int16_t>(rect->left + w);
 
@@ -189,7 +189,7 @@ void DisposeDialogFrame(CCorAnim* anim)
     GetToolboxAnimPort()->DeleteAnim(anim);
     gFrames.erase(std::remove_if(gFrames.begin(), gFrames.end(), [anim](const SFrame& f) { return f.anim == anim; }),
                   gFrames.end());
-    if (sprite != 0 && sprite != kNoSprite)
+    if (sprite >= 0 && sprite != kNoSprite)
         RemoveSprite(sprite);
     SetModalClipFromSprite(nullptr);
     DimScreenOff();
@@ -236,7 +236,7 @@ void DimScreenOn(uint8_t colour)
         return;
     }
     const int16_t sprite = NewSprite(640, kStripHeight);
-    if (sprite == 0) {
+    if (sprite < 0) {
         gDim.strips.fill(nullptr);
         return;
     }
@@ -273,9 +273,9 @@ void DimScreenOff()
         strip = nullptr;
     }
     gDim.strips.fill(nullptr);
-    if (gDim.sprite != 0)
+    if (gDim.sprite >= 0)
         RemoveSprite(gDim.sprite);
-    gDim.sprite = 0;
+    gDim.sprite = CSpriteTablePort::kNoNewSprite;
 }
 
 int16_t GetDimScreenCount() { return gDim.count; }

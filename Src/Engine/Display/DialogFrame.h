@@ -39,7 +39,7 @@ int16_t WaitAnimDone(CCorAnim* anim, int16_t abortFlag);
 // shown), counted.
 void DimScreenOn(uint8_t colour);
 void DimScreenOff();
-// The overlay's count (0: off) and its sprite (0: none).
+// The overlay's count (0: off) and its sprite (-1: none).
 int16_t GetDimScreenCount();
 int16_t GetDimScreenSprite();
 

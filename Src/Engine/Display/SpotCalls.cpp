@@ -148,6 +148,17 @@ void DetachSpotSprite(int16_t spotId)
         spot->DetachSprite();
 }
 
+int16_t GetSpotSpriteID(int16_t spotId)
+{
+    CSpot* spot = SpotOf(spotId);
+    const CCorStatic* shown = spot ? spot->ShownStatic() : nullptr;
+    if (!shown)
+        return 0;
+    if (!shown->GetSprite())
+        return static_cast<int16_t>(CSpriteHash::kNoSprite);
+    return SpriteLocalIndex(shown->GetSpriteId());
+}
+
 int16_t FindSpotAt(CPoint16 point)
 {
     CSpotList* spots = Spots();

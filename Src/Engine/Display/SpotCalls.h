@@ -24,6 +24,10 @@ int16_t GetSpotSound(int16_t spotId);
 void PlaySpotSound(int16_t spotId);
 void ShowSpriteInSpot(int16_t spriteId, int16_t spotId);
 void DetachSpotSprite(int16_t spotId);
+// The local index of the sprite the spot's static shows; 0 when the spot
+// shows no static (or there is no such spot), 2 when its static has no
+// sprite.
+int16_t GetSpotSpriteID(int16_t spotId);
 int16_t FindSpotAt(CPoint16 point);
 void SetSpotID(int16_t spotId, int16_t newId);
 void HighlightSpot(int16_t spotId);

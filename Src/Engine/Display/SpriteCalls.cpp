@@ -60,7 +60,7 @@ CSprite* NewSprite(bool transparent, int32_t* id)
     if (!table)
         return nullptr;
     *id = table->FindNewId();
-    if (*id == 0) {
+    if (*id == CSpriteHash::kNoNewId) {
         platform::Trace("CORE WARNING! No free sprite id is left in module %i\n",
                         GetCoreApp() ? static_cast<int>(GetCoreApp()->GetCurrentModule()) : 0);
         return nullptr;
@@ -78,13 +78,13 @@ CSprite* NewSprite(bool transparent, int32_t* id)
 int16_t CreateSprite(int16_t width, int16_t height, bool transparent)
 {
     CSpriteHash* table = Table();
-    return table ? table->CreateSprite(width, height, transparent) : int16_t{0};
+    return table ? table->CreateSprite(width, height, transparent) : CSpriteTablePort::kNoNewSprite;
 }
 
 int16_t CreateEmptySprite(bool transparent)
 {
     int32_t id = 0;
-    return NewSprite(transparent, &id) ? SpriteLocalIndex(id) : int16_t{0};
+    return NewSprite(transparent, &id) ? SpriteLocalIndex(id) : CSpriteTablePort::kNoNewSprite;
 }
 
 void DeleteSprite(int16_t id)
@@ -239,6 +239,9 @@ int16_t CreateClippedSprite(int16_t source, const CRect16& rect)
     const int32_t bottom = std::min<int32_t>(rect.bottom + 1, src->GetSpriteHeight());
     if (left >= right || top >= bottom)
         return -1;
+    // The new id's search and the new pixels allocate, which may purge the
+    // source's pixels: they stay until they are copied.
+    const CMemLock sourceLock(src);
     int32_t id = 0;
     CSprite* out = NewSprite(true, &id);
     if (!out)
@@ -267,7 +270,7 @@ int16_t CreateSpriteFromPCX(const char* fileName)
     }
     const int16_t id = CreateSprite(static_cast<int16_t>(pcx.GetWidth()), static_cast<int16_t>(pcx.GetHeight()),
                                     true);
-    uint8_t* bits = id > 0 ? GetSpriteBits(id) : nullptr;
+    uint8_t* bits = id >= 0 ? GetSpriteBits(id) : nullptr;
     if (!bits)
         return -1;
     const double gamma = app->GetGamma(display->GetLoadedPaletteId());

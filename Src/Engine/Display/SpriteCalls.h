@@ -9,6 +9,8 @@
 
 class CCorStatic;
 
+// A new held sprite's local index (0 included), or -1 when none can be
+// made: no free id is left in the module, or the size is refused.
 int16_t CreateSprite(int16_t width, int16_t height, bool transparent);
 int16_t CreateEmptySprite(bool transparent);
 void DeleteSprite(int16_t id);

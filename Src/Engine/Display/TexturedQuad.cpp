@@ -153,7 +153,7 @@ int16_t MapSpriteToQuad(int16_t sprite, CPoint16 p1, CPoint16 p2, CPoint16 p3, C
     if (width > kEdgeTableRows || height > kEdgeTableRows)
         return 0;
     const int16_t made = table->CreateSprite(static_cast<int16_t>(width), static_cast<int16_t>(height), true);
-    if (made <= 0)
+    if (made < 0)
         return LocalSpriteIndex(0);
     if (CSpriteOriginPort* origins = GetSpriteOriginPort())
         origins->OffsetSpriteOrigin(made, static_cast<int16_t>(p1.x - minX), static_cast<int16_t>(p1.y - minY));

@@ -737,9 +737,10 @@ int16_t CMciAvi::CreateSpriteFromPosition(int32_t time)
     }
     // 6.
     CSpriteTablePort* sprites = GetSpriteTablePort();
-    const int16_t sprite =
-        sprites && mWidth <= INT16_MAX && mHeight <= INT16_MAX ? sprites->CreateSprite(int16_t(mWidth), int16_t(mHeight), false) : 0;
-    if (sprite == 0) {
+    const int16_t sprite = sprites && mWidth <= INT16_MAX && mHeight <= INT16_MAX
+                               ? sprites->CreateSprite(int16_t(mWidth), int16_t(mHeight), false)
+                               : CSpriteTablePort::kNoNewSprite;
+    if (sprite < 0) {
         Trace("Couldn't create sprite in CMciAvi::CreateSpriteFromPosition()\n");
         return -1;
     }
