@@ -4,7 +4,6 @@
 #include "Engine/Display/MouseCalls.h"
 #include "Platform/Clock.h"
 #include "Platform/EventLoop.h"
-#include "Visual/Base/EDirector.h"
 #include "Visual/ECursorManager.h"
 #include "Visual/EDirectorRouting.h"
 
@@ -23,7 +22,8 @@ bool PressLoop::Held()
 
 void PressLoop::Pass()
 {
-    if (EDirector* director = GetCurrentDirector())
-        director->PumpIfUnlocked();
+    // The wait's engine ticks run the module's tick entry, which pumps the
+    // director too: the pump runs once a tick, whichever asks first.
+    PumpCurrentDirector();
     Wait(1);
 }

@@ -14,8 +14,8 @@ public:
     // Whether the loop goes on: the button is held, no close waits and the
     // bound has not passed.
     bool Held();
-    // The end of one pass: the current director's pump (unless locked),
-    // then the engine runs until the next tick.
+    // The end of one pass: the current director's pump (unless locked, and
+    // once a tick), then the engine runs until the next tick.
     void Pass();
     // Whether the loop ended on a close.
     bool Closed() const { return mClosed; }
