@@ -7,10 +7,15 @@
 #include "Visual/ECursorManager.h"
 #include "Visual/EDirectorRouting.h"
 
-PressLoop::PressLoop() : mGiveUp(platform::NowMilliseconds() + kTrackPressLimitMs) {}
+PressLoop::PressLoop(const ETrackable* object)
+    : mObject(object), mHolds(object != nullptr), mGiveUp(platform::NowMilliseconds() + kTrackPressLimitMs)
+{
+}
 
 bool PressLoop::Held()
 {
+    if (Gone())
+        return false;
     if (platform::IsQuitPending()) {
         mClosed = true;
         return false;
