@@ -69,6 +69,26 @@ SCueTrack LoadCueTrack(int16_t soundId)
     return track;
 }
 
+// The busy cursor for as long as a call that cannot be clicked lasts.
+class WatchCursorWhile {
+public:
+    explicit WatchCursorWhile(bool on) : mOn(on)
+    {
+        if (mOn)
+            BeginWatchCursor();
+    }
+    ~WatchCursorWhile()
+    {
+        if (mOn)
+            EndWatchCursor();
+    }
+    WatchCursorWhile(const WatchCursorWhile&) = delete;
+    WatchCursorWhile& operator=(const WatchCursorWhile&) = delete;
+
+private:
+    bool mOn;
+};
+
 } // namespace
 
 CCorAnim* NewAnim(int16_t x, int16_t y, int16_t spriteId)
@@ -441,30 +461,6 @@ void PreloadAnimResources(int16_t id)
     // 3.
     FreeResourceCopy(copy);
 }
-
-namespace {
-
-// The busy cursor for as long as a call that cannot be clicked lasts.
-class WatchCursorWhile {
-public:
-    explicit WatchCursorWhile(bool on) : mOn(on)
-    {
-        if (mOn)
-            BeginWatchCursor();
-    }
-    ~WatchCursorWhile()
-    {
-        if (mOn)
-            EndWatchCursor();
-    }
-    WatchCursorWhile(const WatchCursorWhile&) = delete;
-    WatchCursorWhile& operator=(const WatchCursorWhile&) = delete;
-
-private:
-    bool mOn;
-};
-
-} // namespace
 
 int16_t PlayCuedSounds(CCorAnim* anim, int16_t clickable, int16_t removeClick, int16_t* channelOut,
                        const int16_t* sounds)
