@@ -7,11 +7,13 @@
 #include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/AnimFormat.h"
 #include "Engine/Display/BitmapRoutines.h"
+#include "Engine/Display/CCorAnim.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/ScanCalls.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Engine/Display/ToolboxDrawing.h"
 #include "Engine/Media/SoundInterface.h"
+#include "Foundation/EWeakRef.h"
 #include "Platform/Clock.h"
 #include "Platform/EventLoop.h"
 #include "Platform/Trace.h"
@@ -78,6 +80,18 @@ public:
 
 private:
     uint64_t mUntil;
+};
+
+// An item and its engine animation held across the ticks of a wait: a tick
+// may delete either (the item's owner, a module switch).
+class HeldItem {
+public:
+    explicit HeldItem(EAnimation* item) : mItem(item), mAnim(item->GetAnim()) {}
+    bool Lasts() const { return mItem.Get() && mAnim.Get(); }
+
+private:
+    EWeakRef<EAnimation> mItem;
+    EWeakRef<CCorAnim> mAnim;
 };
 
 EAnimationResourceCache* CurrentCache()
@@ -236,10 +250,18 @@ void EAnimation::Show(int16_t mode)
         }
         FillBitmap(blank, 0, 0);
         AddInstruction(kOpSetSprite, blank);
+        const HeldItem held(this);
         Wait(0);
+        if (!held.Lasts()) {
+            DeleteSprite(blank);
+            return;
+        }
         DissolveInBitmap(mResourceId, blank, CPoint16(GetAnimX(mAnim), GetAnimY(mAnim)), kDissolvePasses,
                          kDissolveTicks);
-        AddInstruction(kOpSetSpriteDelete, mResourceId);
+        if (held.Lasts())
+            AddInstruction(kOpSetSpriteDelete, mResourceId);
+        else
+            DeleteSprite(blank);
         return;
     }
     case kShowIris:
@@ -269,8 +291,17 @@ void EAnimation::Hide(int16_t mode)
         if (copy >= 0) {
             CopyBitmapRect(mResourceId, image, copy, CPoint16(0, 0), kCopyTransparent, nullptr);
             AddInstruction(kOpSetSprite, copy);
+            const HeldItem held(this);
             Wait(0);
+            if (!held.Lasts()) {
+                DeleteSprite(copy);
+                return;
+            }
             DissolveOutBitmap(copy, CPoint16(GetAnimX(mAnim), GetAnimY(mAnim)), kDissolvePasses, kDissolveTicks);
+            if (!held.Lasts()) {
+                DeleteSprite(copy);
+                return;
+            }
             AddInstruction(kOpSetSpriteDelete, kNoSprite);
         } else {
             AddInstruction(kOpSetSprite, kNoSprite);
@@ -294,11 +325,16 @@ void EAnimation::Invalidate()
     InvalRect(&r);
 }
 
-void EAnimation::WaitUntilDone()
+int16_t EAnimation::WaitUntilDone()
 {
+    const HeldItem held(this);
     const WaitBound bound(kLongestWaitMs);
-    while (GetMotionState() == 0 && bound.Lasts("Waiting for a picture's motion"))
+    while (GetMotionState() == 0 && bound.Lasts("Waiting for a picture's motion")) {
         EngineTick();
+        if (!held.Lasts())
+            return 0;
+    }
+    return GetMotionState();
 }
 
 void EAnimation::Enable()
@@ -382,9 +418,12 @@ void EAnimation::Glide(CPoint16 delta, int16_t delay, int16_t steps)
     if (steps < 1)
         steps = 1;
     const CPoint16 step(delta.x / steps, delta.y / steps);
+    const HeldItem held(this);
     for (int16_t i = 0; i < steps; ++i) {
         MoveBy(step);
         Wait(static_cast<uint32_t>(delay < 0 ? 0 : delay));
+        if (!held.Lasts())
+            return;
     }
     const CPoint16 rest(delta.x - step.x * steps, delta.y - step.y * steps);
     if (rest.x != 0 || rest.y != 0)
@@ -433,16 +472,21 @@ int16_t EAnimation::GetMotionState() const { return GetAnimStatus(mAnim); }
 
 int16_t EAnimation::WaitUntilDoneOrAbort()
 {
+    const HeldItem held(this);
     const WaitBound bound(kLongestWaitMs);
-    while (GetMotionState() == 0 && bound.Lasts("Waiting for a picture's motion")) {
+    while (GetMotionState() == 0) {
+        if (!bound.Lasts("Waiting for a picture's motion"))
+            return kWaitGaveUp;
         if (IsClickPending(1)) {
             StopMotion();
             Wait(0);
-            return 1;
+            return kWaitClicked;
         }
         EngineTick();
+        if (!held.Lasts())
+            return kWaitGaveUp;
     }
-    return 0;
+    return kWaitEnded;
 }
 
 void EAnimation::StopMotion()
@@ -577,8 +621,8 @@ int16_t EAnimation::RotateByDrag(CPoint16 clickPoint, CPoint16 centre)
 {
     int16_t last = DirectionQuadrant(centre, clickPoint);
     int16_t turned = 0;
-    EDirector* director = GetCurrentDirector();
-    const EMouseOverLock lock(director);
+    const EMouseOverLock lock(GetCurrentDirector());
+    const HeldItem held(this);
     const uint64_t until = platform::NowMilliseconds() + kLongestDragMs;
     while (ECursorManager::CurrentButtonDown() && !platform::IsQuitPending() && platform::NowMilliseconds() < until) {
         const int16_t quadrant = DirectionQuadrant(centre, ECursorManager::CurrentMousePosition());
@@ -587,9 +631,11 @@ int16_t EAnimation::RotateByDrag(CPoint16 clickPoint, CPoint16 centre)
             last = quadrant;
             turned = 1;
         }
-        if (director)
-            director->PumpIfUnlocked();
+        PumpCurrentDirector();
         EngineTick();
+        // The item turned away under the drag: the drag is over.
+        if (!held.Lasts())
+            break;
     }
     return turned;
 }

@@ -27,7 +27,7 @@ public:
     void Hide(int16_t mode) override;
     CPoint16 GetLocation() override;
     void Invalidate() override;
-    void WaitUntilDone() override;
+    int16_t WaitUntilDone() override;
     void Enable() override;
     void Disable() override;
     int16_t HitTest(CPoint16 point, int16_t loose) override;
@@ -72,6 +72,8 @@ public:
     bool IsMoving() const;
     // 1 finished, 0 running, -1 never finishes.
     int16_t GetMotionState() const;
+    // WaitUntilDone, but a pending click (taken) stops the motion where it
+    // is: kWaitClicked, kWaitEnded or kWaitGaveUp.
     int16_t WaitUntilDoneOrAbort();
     void StopMotion();
     void Blink(int16_t hiddenTicks, int16_t shownTicks, int32_t startTick);
@@ -82,7 +84,8 @@ public:
     // the item, everything else as it stands (calls refused).
     void PlayScript(int16_t resourceId);
     // Plays the sound with the picture changes of its 'CUE' track; 1 when a
-    // click ended it.
+    // click (or, shown, a close) ended it; hidden, the sound player's
+    // answer (kWaitGaveUp when the wait gave up).
     int16_t PlaySound(int16_t soundId, int16_t clicksAbort);
     void StampImage(int16_t imageId, CPoint16 point);
     static int16_t OpaqueOverlap(EAnimation& a, EAnimation& b);

@@ -1,10 +1,10 @@
 #include "Visual/ECursorManager.h"
 
-#include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/ResourceCalls.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/SpotFormat.h"
+#include "Visual/EObjectCORE.h"
 
 namespace {
 
@@ -302,9 +302,10 @@ void ECursorManager::SimulateClick()
 
 void ECursorManager::DeliverClick(CPoint16 point)
 {
-    // The module object's click entry in the current module's descriptor.
-    CCoreApp* app = GetCoreApp();
-    ModuleJumpTable* descriptor = app ? app->GetModuleDescriptor() : nullptr;
-    if (descriptor && descriptor->click)
-        descriptor->click(point);
+    // The current module's MouseClick, not the descriptor's click entry:
+    // the entry also carries out the module's deferred action, which would
+    // pop (and delete) a director inside the very handler that runs the
+    // simulation. The action waits for the end of that handler's event.
+    if (EObjectCORE* module = GetCurrentModule())
+        module->MouseClick(point);
 }

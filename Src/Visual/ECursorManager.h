@@ -105,7 +105,8 @@ public:
     void SimulateClick();
 
 private:
-    // The current module's click at a point, as the engine would deliver it.
+    // The current module's MouseClick at a point; its deferred action runs
+    // after the event the caller is handling.
     static void DeliverClick(CPoint16 point);
 
     int16_t mSpriteMode = 0;

@@ -3,6 +3,7 @@
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/DisplayFaults.h"
+#include "Foundation/EWeakRef.h"
 #include "Visual/Base/EDirector.h"
 #include "Visual/Base/EIdleList.h"
 #include "Visual/ECursorManager.h"
@@ -68,19 +69,26 @@ void TrackModuleMouseOver()
     GetScreenRect(&screen);
     EVisualItem* candidate = screen.Contains(position) ? FindItemAt(position) : nullptr;
     EVisualItem* hovered = visuals->mHoveredItem;
+    // Each call into an item may delete items (the candidate among them):
+    // the candidate is held by a handle and asked for after each one.
+    const EWeakRef<EVisualItem> held(candidate);
     if (candidate && candidate == hovered) {
         // 4.
         hovered->MouseWithin(position);
-        if (visuals->mMouseOverHandler && visuals->mHoveredItem == hovered)
+        if (visuals->mMouseOverHandler && held.Get() && visuals->mHoveredItem == hovered)
             visuals->mMouseOverHandler->Within(hovered, position);
     } else if (candidate) {
         // 5. The candidate is hovered from its MouseEnter on, so that an
-        // item hidden or deleted by its own enter event ends its hover.
+        // item hidden or deleted by its own enter event ends its hover. One
+        // that the old item's leave deleted is not entered: the next check
+        // finds what lies under the pointer then.
         LeaveHovered(*visuals);
-        visuals->mHoveredItem = candidate;
-        candidate->MouseEnter(position);
-        if (visuals->mMouseOverHandler && visuals->mHoveredItem == candidate)
-            visuals->mMouseOverHandler->Enter(candidate, position);
+        if (held.Get()) {
+            visuals->mHoveredItem = candidate;
+            candidate->MouseEnter(position);
+            if (visuals->mMouseOverHandler && held.Get() && visuals->mHoveredItem == candidate)
+                visuals->mMouseOverHandler->Enter(candidate, position);
+        }
     } else {
         // 6.
         LeaveHovered(*visuals);

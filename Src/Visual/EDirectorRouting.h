@@ -18,6 +18,10 @@ void PushDirector(EDirector* director);
 // taken off the pending list at once and deleted unless it has an owner.
 void RemoveDirector(EDirector* director);
 
+// The current module's PumpTopDirector: what every pass of a modal loop
+// calls (see PressLoop).
+void PumpCurrentDirector();
+
 // Ends the current hover: the hovered item gets MouseLeave, the mouse-over
 // handler Leave, and no item is hovered.
 void EndHover();

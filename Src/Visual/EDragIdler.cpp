@@ -37,42 +37,50 @@ EDragIdler* EDragIdler::Current() { return gCurrentDrag; }
 
 int16_t EDragIdler::Drag(CPoint16 startBox, const CRect16& bounds)
 {
-    if (!mItem)
+    if (!mItem.Get())
         return 0;
     if (startBox != kNullPoint && !WaitForDragStart(startBox))
         return 0;
-    if (!mItem->CanDrag())
+    EAnimation* item = mItem.Get();
+    if (!item || !item->CanDrag())
         return 0;
-    const CPoint16 home = mItem->GetLocation();
+    const CPoint16 home = item->GetLocation();
     mLastPointer = ECursorManager::CurrentClickPoint();
     const CPoint16 grab = mLastPointer - home;
     // Until the button comes up (or a close, or a press held past all
-    // reason, which count as letting go where the pointer is).
-    PressLoop loop;
+    // reason, which count as letting go where the pointer is). Every tick
+    // may delete the item: it is asked for again after each one.
+    PressLoop loop(item);
     while (loop.Held()) {
+        item = mItem.Get();
         const CPoint16 pos = ECursorManager::CurrentMousePosition();
         if (pos != mLastPointer) {
-            const CPoint16 current = mItem->GetLocation();
+            const CPoint16 current = item->GetLocation();
             const CPoint16 target =
-                KeepInside(pos - grab, current, mItem->GetFrameRect(), mItem->GetOpaqueRect(), bounds);
+                KeepInside(pos - grab, current, item->GetFrameRect(), item->GetOpaqueRect(), bounds);
             if (target != current) {
-                mItem->SetPosition(target);
-                if (mItem->DragStepQuick())
+                item->SetPosition(target);
+                if (item->DragStepQuick())
                     Wait(0);
                 else
-                    mItem->WaitUntilDone();
+                    item->WaitUntilDone();
             }
             mLastPointer = pos;
         }
+        if (loop.Gone())
+            break;
         loop.Pass();
     }
-    if (mItem->AcceptDrop())
+    item = mItem.Get();
+    if (!item)
+        return 0;
+    if (item->AcceptDrop())
         return 1;
     if (!mJumpBack) {
-        mItem->MoveTo(home, 1, 10);
-    } else if (mItem->GetLocation() != home) {
-        mItem->SetPosition(home);
-        mItem->WaitUntilDone();
+        item->MoveTo(home, 1, 10);
+    } else if (item->GetLocation() != home) {
+        item->SetPosition(home);
+        item->WaitUntilDone();
     }
     return 0;
 }

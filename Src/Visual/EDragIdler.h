@@ -6,6 +6,7 @@
 
 #include "Engine/Core/CPoint16.h"
 #include "Engine/Core/CRect16.h"
+#include "Foundation/EWeakRef.h"
 
 class EAnimation;
 
@@ -19,7 +20,7 @@ public:
 
     // A start box of (-1, -1) starts at once; any other is the half size of
     // the box the pointer must leave first. 1 when the item stays where it
-    // was dropped.
+    // was dropped; 0 also when a tick of the drag deleted the item.
     int16_t Drag(CPoint16 startBox, const CRect16& bounds);
 
     // The drag running now, or null.
@@ -34,7 +35,8 @@ public:
 private:
     int16_t mJumpBack;
     CPoint16 mLastPointer;
-    EAnimation* mItem;
+    // Held across the drag's ticks, which may delete it.
+    EWeakRef<EAnimation> mItem;
 };
 
 constexpr CPoint16 EDragIdler::KeepInside(CPoint16 target, CPoint16 current, const CRect16& frame,

@@ -110,7 +110,8 @@ int16_t EDragRectangularSelection::TrackRubberBand(CPoint16 startBox, const CRec
     Clear();
     const CPoint16 click = ECursorManager::CurrentClickPoint();
     CPoint16 last = click;
-    PressLoop loop;
+    // The loop's ticks may delete the selection: it is asked for after each.
+    PressLoop loop(this);
     while (loop.Held()) {
         const CPoint16 p = ECursorManager::CurrentMousePosition();
         if (p != last) {
@@ -120,13 +121,15 @@ int16_t EDragRectangularSelection::TrackRubberBand(CPoint16 startBox, const CRec
                 if (!r.IsEmpty()) {
                     SetRect(r, 0);
                     Wait(0);
+                    if (loop.Gone())
+                        return 0;
                 }
             }
             last = p;
         }
         loop.Pass();
     }
-    if (IsEmpty())
+    if (loop.Gone() || IsEmpty())
         return 0;
     if (AcceptRect(GetRect())) {
         Start(kDashInterval, IdleTickCount());
@@ -142,10 +145,13 @@ int16_t EDragRectangularSelection::DragSelection(CPoint16 startBox, const CRect1
         return 0;
     Stop();
     int16_t answer = 0;
+    const EWeakRef<EDragRectangularSelection> self(this);
     {
         EDragIdler drag(mAnimation, 1);
         answer = drag.Drag(startBox, bounds);
     }
+    if (!self.Get())
+        return 0;
     if (!IsEmpty())
         Start(kDashInterval, IdleTickCount());
     return answer;

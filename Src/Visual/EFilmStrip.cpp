@@ -269,8 +269,13 @@ int16_t EFilmStrip::TrackPressInRect(const CRect16& rect, int16_t pressedRow, in
 int16_t EFilmStrip::TrackPressWith(const CRect16* rect, int16_t pressedRow, int16_t pressedColumn,
                                    int16_t normalRow, int16_t normalColumn)
 {
+    // The waits and the loop run ticks that may delete the strip: after
+    // each one it is asked for again, and a strip gone was not released on.
+    PressLoop loop(this);
     SetCell(pressedRow, pressedColumn);
     WaitUntilDone();
+    if (loop.Gone())
+        return 0;
     if (IsScanning())
         return 1;
     auto over = [&] { return rect ? rect->Contains(ECursorManager::CurrentMousePosition()) : IsMouseOver(); };
@@ -285,15 +290,18 @@ int16_t EFilmStrip::TrackPressWith(const CRect16* rect, int16_t pressedRow, int1
             SetCell(normalRow, normalColumn);
         WaitUntilDone();
     };
-    PressLoop loop;
     while (loop.Held()) {
         show(over());
+        if (loop.Gone())
+            return 0;
         loop.Pass();
     }
+    if (loop.Gone())
+        return 0;
     // Where the button came up decides; a close counts as a release elsewhere.
     const bool released = !loop.Closed() && over();
     show(released);
-    return released ? 1 : 0;
+    return released && !loop.Gone() ? 1 : 0;
 }
 
 void EFilmStrip::StartSlideShow(int16_t interval, int32_t order, int16_t repeats, int16_t showLastCell,

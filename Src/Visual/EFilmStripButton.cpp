@@ -232,9 +232,11 @@ void EFilmStripUpDownButton::Release(int16_t wait)
 
 void EFilmStripUpDownButton::Flash(int16_t ticks)
 {
+    const EWeakRef<EFilmStripUpDownButton> self(this);
     SetDown(1);
     Wait(static_cast<uint32_t>(ticks < 0 ? 0 : ticks));
-    SetUp(1);
+    if (self.Get())
+        SetUp(1);
 }
 
 // --- EFilmStripToggleUpDownButton ---
@@ -298,28 +300,42 @@ int16_t ERepeatFilmStripButton::Click(CPoint16, int16_t modifiers)
 {
     if (!IsEnabled())
         return 0;
+    // The waits and the loop run ticks that may delete the button: after
+    // each one it is asked for again; gone, nothing more of it is touched.
+    PressLoop loop(this);
     SetDown(1);
+    if (loop.Gone())
+        return 1;
     Execute(modifiers);
+    if (loop.Gone())
+        return 1;
     if (!mDisabled && !IsScanning()) {
         uint32_t next = TickCount() + static_cast<uint32_t>(mFirstRepeatDelay);
-        PressLoop loop;
         while (loop.Held()) {
             if (IsPointerOver()) {
                 SetDown(1);
+                if (loop.Gone())
+                    break;
                 const uint32_t now = TickCount();
                 if (static_cast<int32_t>(now - next) >= 0) {
                     Repeat(GetModifierState());
-                    if (mDisabled)
+                    if (loop.Gone() || mDisabled)
                         break;
                     next = now + static_cast<uint32_t>(mRepeatInterval);
                 }
             } else {
                 SetUp(1);
+                if (loop.Gone())
+                    break;
             }
             loop.Pass();
         }
     }
+    if (loop.Gone())
+        return 1;
     SetUp(1);
+    if (loop.Gone())
+        return 1;
     Released();
     return 1;
 }

@@ -39,7 +39,11 @@ public:
     CPoint16 GetLocation() override;
     void Invalidate() override;
     // The refresh.
-    void WaitUntilDone() override { Refresh(); }
+    int16_t WaitUntilDone() override
+    {
+        Refresh();
+        return 1;
+    }
     void Enable() override;
     void Disable() override;
     int16_t HitTest(CPoint16 point, int16_t loose) override;

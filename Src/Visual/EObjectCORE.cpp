@@ -134,10 +134,19 @@ void EObjectCORE::Start()
         top->ModuleStarted();
 }
 
-void EObjectCORE::Tick()
+void EObjectCORE::Tick() { PumpTopDirector(); }
+
+void EObjectCORE::PumpTopDirector()
 {
-    if (EDirector* top = GetTopDirector())
-        top->PumpIfUnlocked();
+    EDirector* top = GetTopDirector();
+    if (!top)
+        return;
+    const uint32_t now = TickCount();
+    if (mPumpedOnce && mPumpedTick == now)
+        return;
+    mPumpedOnce = true;
+    mPumpedTick = now;
+    top->PumpIfUnlocked();
 }
 
 int16_t EObjectCORE::Key(int16_t key, int16_t modifiers)
@@ -436,6 +445,12 @@ EDirector* GetCurrentDirector()
 {
     EObjectCORE* module = GetCurrentModule();
     return module ? module->GetTopDirector() : nullptr;
+}
+
+void PumpCurrentDirector()
+{
+    if (EObjectCORE* module = GetCurrentModule())
+        module->PumpTopDirector();
 }
 
 void PushDirector(EDirector* director)

@@ -50,7 +50,7 @@ public:
 
     // The top director's ModuleStarted.
     virtual void Start();
-    // The top director's PumpIfUnlocked.
+    // PumpTopDirector.
     virtual void Tick();
     // The top director's Key.
     virtual int16_t Key(int16_t key, int16_t modifiers);
@@ -66,8 +66,9 @@ public:
     // Pops nothing and refreshes the top director, after the event.
     virtual void ReactivateTop();
     virtual void QueryExit();
-    // Pops every director (each is told the module closes), deletes the
-    // idlers, fonts and cursor manager, leaves the module stack and gives
+    // Pops every director (each is told the module closes), stops the
+    // idlers still in its idle list and deletes the adopted ones, deletes
+    // the fonts and cursor manager, leaves the module stack and gives
     // the descriptor back its entries.
     virtual ~EObjectCORE();
 
@@ -86,6 +87,11 @@ public:
     EDirector* GetTopDirector() const { return mDirectors.empty() ? nullptr : mDirectors.back(); }
     bool HasPendingDirectors() const { return !mPending.empty(); }
     const std::vector<EDirector*>& GetDirectors() const { return mDirectors; }
+    // The top director's PumpIfUnlocked, at most once per engine tick: the
+    // module's tick entry and the passes of the modal loops both pump
+    // through here, so a loop (which also runs engine ticks) neither pumps
+    // twice a tick nor, inside the tick entry itself, not at all.
+    void PumpTopDirector();
 
     // ---- deferred actions (each replaces the one requested before) ----
     // Action 2; with force 0 nothing when the target already is the top.
@@ -148,6 +154,9 @@ private:
     EModuleVisuals mVisuals;
     EIdleList mIdleList;
     int16_t mRunningDeferred = 0;
+    // The engine tick of the last pump, once there was one.
+    uint32_t mPumpedTick = 0;
+    bool mPumpedOnce = false;
 };
 
 // ---- the current module ----

@@ -109,8 +109,9 @@ int16_t EScrollbarAnim::Click(CPoint16 point, int16_t)
     // 3.
     int32_t next = static_cast<int32_t>(TickCount()) + bar.GetRepeatDelay();
     // 4. Paging goes on while the button is held and the pointer stays on
-    // the side of the thumb it started on.
-    PressLoop loop;
+    // the side of the thumb it started on. The bar (which owns this track)
+    // is held across the loop's ticks; gone, it ends the loop.
+    PressLoop loop(&bar);
     while (loop.Held()) {
         const CPoint16 p = ECursorManager::CurrentMousePosition();
         const int32_t now = static_cast<int32_t>(TickCount());
@@ -119,7 +120,7 @@ int16_t EScrollbarAnim::Click(CPoint16 point, int16_t)
             back ? at < bar.GetThumbOffset() : at >= bar.GetThumbOffset() + bar.GetThumbLength();
         if (bar.GetTrackRect().Contains(p) && now - next >= 0 && sameSide) {
             bar.PageToward(p);
-            if (atEnd())
+            if (loop.Gone() || atEnd())
                 break;
             next = now + bar.GetRepeatInterval();
         }

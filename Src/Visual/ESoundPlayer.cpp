@@ -3,6 +3,7 @@
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Engine/Media/SoundInterface.h"
+#include "Foundation/EWeakRef.h"
 #include "Platform/Clock.h"
 #include "Platform/EventLoop.h"
 #include "Visual/Base/EDirector.h"
@@ -11,20 +12,25 @@
 namespace {
 
 // One engine update per tick while the sound plays, sleeping in between;
-// `abort` is asked before each update and ends the wait with true.
+// `abort` is asked before each update and ends the wait with kWaitClicked.
+// The player is held by a handle: an update may delete it (a player that
+// is a member of a screen goes with the screen).
 template <typename Abort>
-bool RunWhilePlaying(ESoundPlayer& player, Abort abort)
+int16_t RunWhilePlaying(ESoundPlayer& player, Abort abort)
 {
+    const EWeakRef<ESoundPlayer> held(&player);
     const uint64_t until = platform::NowMilliseconds() + ESoundPlayer::kLongestWaitMs;
     while (player.IsPlaying()) {
         if (abort())
-            return true;
+            return kWaitClicked;
         if (platform::IsQuitPending() || platform::NowMilliseconds() >= until)
-            return false;
+            return kWaitGaveUp;
         Wait(0);
+        if (!held.Get())
+            return kWaitGaveUp;
         platform::WaitForEvents(platform::MillisecondsToNextTick());
     }
-    return false;
+    return kWaitEnded;
 }
 
 } // namespace
@@ -50,18 +56,14 @@ bool ESoundPlayer::IsPlaying()
     return false;
 }
 
-void ESoundPlayer::WaitUntilDone()
-{
-    RunWhilePlaying(*this, [] { return false; });
-}
+int16_t ESoundPlayer::WaitUntilDone() { return RunWhilePlaying(*this, [] { return false; }) == kWaitEnded ? 1 : 0; }
 
 int16_t ESoundPlayer::WaitUntilDoneOrAbort()
 {
-    if (RunWhilePlaying(*this, [] { return IsClickPending(1); })) {
+    const int16_t answer = RunWhilePlaying(*this, [] { return IsClickPending(1); });
+    if (answer == kWaitClicked)
         StopSound();
-        return 1;
-    }
-    return 0;
+    return answer;
 }
 
 void ESoundPlayer::StopSound()

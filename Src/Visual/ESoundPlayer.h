@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Visual/Base/EIdler.h"
+#include "Visual/EVisualItem.h"
 
 class ESoundPlayer : public EIdler {
 public:
@@ -17,10 +18,12 @@ public:
     // Whether the sound still plays; once it has stopped the player forgets
     // the channel.
     bool IsPlaying();
-    // Runs the engine while the sound plays (bounded; a close ends it).
-    void WaitUntilDone();
-    // The same, but a pending left click stops the sound and answers 1;
-    // 0 when the sound ended by itself.
+    // Runs the engine while the sound plays (bounded; a close ends it): 1
+    // when the sound ended, 0 when the wait gave up first.
+    int16_t WaitUntilDone();
+    // The same, but a pending left click stops the sound: kWaitClicked;
+    // kWaitEnded when the sound ended by itself; kWaitGaveUp on a close,
+    // at the bound, or when the player went away meanwhile.
     int16_t WaitUntilDoneOrAbort();
     // The player's Stop: silences its channel while the sound plays. (The
     // idler's Stop, which takes it out of the idle list, keeps its name.)

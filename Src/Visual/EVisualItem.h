@@ -23,6 +23,14 @@ enum : int16_t {
     kNotifyRedraw = 1003,      // redraw the item's area
 };
 
+// The answers of the waits that a click may cut short (WaitUntilDoneOrAbort
+// of the animations and the sound players).
+enum : int16_t {
+    kWaitGaveUp = -1, // a close, the wait's bound, or what it waited on went away
+    kWaitEnded = 0,   // it ended by itself (or never runs to an end)
+    kWaitClicked = 1, // a click cut it short
+};
+
 // Show and hide modes.
 enum : int16_t {
     kShowPlain = 0,
@@ -52,8 +60,11 @@ public:
     virtual void Hide(int16_t mode);
     virtual CPoint16 GetLocation() = 0;
     virtual void Invalidate() = 0;
-    // Runs engine ticks until the item's pending motion has finished.
-    virtual void WaitUntilDone() = 0;
+    // Runs engine ticks until the item's pending motion has finished; the
+    // final motion state: 1 when it has finished, 0 when the wait gave up
+    // first (a close, its bound, or the item went away meanwhile), -1 for
+    // a motion that never finishes.
+    virtual int16_t WaitUntilDone() = 0;
     virtual void Enable();
     virtual void Disable();
     // Whether visible pixels lie under the point (loose: within a small

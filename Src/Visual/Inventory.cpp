@@ -314,7 +314,12 @@ void Inventory::ScrollSteps(int16_t length)
         return;
     const bool horizontal = IsHorizontal();
     const uint32_t delay = mScrollStepDelay > 0 ? static_cast<uint32_t>(mScrollStepDelay) : 0;
+    // The waits run ticks that may delete the inventory: a step asks for
+    // it first, and the steps end once it is gone.
+    const EWeakRef<Inventory> self(this);
     auto step = [&](int distance) {
+        if (!self.Get())
+            return;
         const auto d = static_cast<int16_t>(distance);
         MoveActiveBy(AlongAxis(horizontal, d));
         UpdateScrolling();
@@ -331,9 +336,9 @@ void Inventory::ScrollSteps(int16_t length)
     const int magnitude = std::abs(static_cast<int>(length));
     const int steps = magnitude / mScrollStep;
     const int rest = magnitude % mScrollStep;
-    for (int i = 0; i < steps; ++i)
+    for (int i = 0; i < steps && self.Get(); ++i)
         step(sign * mScrollStep);
-    if (rest)
+    if (rest && self.Get())
         step(sign * rest);
 }
 

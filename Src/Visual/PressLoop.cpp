@@ -4,14 +4,18 @@
 #include "Engine/Display/MouseCalls.h"
 #include "Platform/Clock.h"
 #include "Platform/EventLoop.h"
-#include "Visual/Base/EDirector.h"
 #include "Visual/ECursorManager.h"
 #include "Visual/EDirectorRouting.h"
 
-PressLoop::PressLoop() : mGiveUp(platform::NowMilliseconds() + kTrackPressLimitMs) {}
+PressLoop::PressLoop(const ETrackable* object)
+    : mObject(object), mHolds(object != nullptr), mGiveUp(platform::NowMilliseconds() + kTrackPressLimitMs)
+{
+}
 
 bool PressLoop::Held()
 {
+    if (Gone())
+        return false;
     if (platform::IsQuitPending()) {
         mClosed = true;
         return false;
@@ -23,7 +27,8 @@ bool PressLoop::Held()
 
 void PressLoop::Pass()
 {
-    if (EDirector* director = GetCurrentDirector())
-        director->PumpIfUnlocked();
+    // The wait's engine ticks run the module's tick entry, which pumps the
+    // director too: the pump runs once a tick, whichever asks first.
+    PumpCurrentDirector();
     Wait(1);
 }

@@ -248,6 +248,9 @@ void ScrollScreen::Slide(int16_t distance, int16_t horizontal, int16_t positive,
     const bool sound = mShown && plan.step < distance;
     if (sound)
         mSoundPlayer.Play(mSlideSound, 1);
+    // The waits run ticks that may delete the screen (its sound player
+    // with it): after each one it is asked for again.
+    const EWeakRef<ScrollScreen> self(this);
     int16_t moved = 0;
     for (int16_t i = 0; i < plan.count; ++i) {
         move(plan.step);
@@ -258,10 +261,16 @@ void ScrollScreen::Slide(int16_t distance, int16_t horizontal, int16_t positive,
             break;
         }
         Wait(static_cast<uint32_t>(delay));
+        if (!self.Get())
+            return;
     }
+    if (!self.Get())
+        return;
     if (moved < distance) {
         move(static_cast<int16_t>(distance - moved));
         Wait(0);
+        if (!self.Get())
+            return;
     }
     if (sound)
         mSoundPlayer.StopSound();

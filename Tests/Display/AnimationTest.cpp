@@ -18,10 +18,12 @@
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/CSpriteHash.h"
 #include "Engine/Display/DialogFrame.h"
+#include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Engine/Display/SpriteFormat.h"
 #include "Engine/Media/CEngineSound.h"
 #include "Engine/Media/SoundInterface.h"
+#include "Platform/Input.h"
 #include "SpriteFixture.h"
 #include "Support/EngineFixture.h"
 #include "Support/ModuleFiles.h"
@@ -663,6 +665,81 @@ TEST_F(Anims, ACuedSoundIsInterruptedByAClickAndRestsOnTheLastTracksPicture)
     EXPECT_EQ(PlayCuedSounds(mouth, 1, 1, &channel, sounds), 1);
     EXPECT_TRUE(platform::IsQuitPending());
     platform::SetQuitPending(false);
+}
+
+// Posts a pointer move and the release, as a child would while the engine
+// ticks.
+void PostMoveAndRelease()
+{
+    platform::Event e;
+    e.kind = platform::EventKind::MouseMove;
+    e.x = e.y = 110;
+    platform::PostEvent(e);
+    e.kind = platform::EventKind::LButtonUp;
+    platform::PostEvent(e);
+}
+
+TEST_F(Anims, CuedSoundsEndWhenATickDeletesTheirAnimation)
+{
+    CCorAnim* mouth = At(100, 100, kMouth0);
+    // Another animation's callback deletes the mouth a few ticks into the
+    // talking sound, before its next cue.
+    CCorAnim* killer = At(0, 0, 2);
+    AnimWait(killer, 10);
+    AnimAddAppCallback(killer, 1);
+    AnimWait(killer, 1);
+    gDeleteOnCallback = mouth;
+    int16_t channel = 0;
+    const int16_t sounds[] = {kSoundTalk, kSoundLong, 0};
+    const uint32_t start = TimeInTicks();
+    EXPECT_EQ(PlayCuedSounds(mouth, 0, 0, &channel, sounds), 1);
+    EXPECT_LT(TimeInTicks() - start, 20u);
+    EXPECT_FALSE(IsSoundPlaying(-1));
+    EXPECT_FALSE(List().Contains(mouth));
+    EXPECT_EQ(gLog, std::vector<std::string>{"callback 1"});
+}
+
+// Whether the engine showed the busy cursor, seen from inside a call.
+bool gBusySeen = false;
+void NoteBusy() { gBusySeen = GetCoreApp()->IsBusy(); }
+
+TEST_F(Anims, CuedSoundsThatCannotBeClickedShowTheBusyCursor)
+{
+    CCorAnim* mouth = At(100, 100, kMouth0);
+    CCorAnim* looker = At(0, 0, 2);
+    int16_t channel = 0;
+    const int16_t sounds[] = {kSoundShort, 0};
+    for (int16_t clickable : {0, 1}) {
+        SCOPED_TRACE(clickable);
+        gBusySeen = !clickable;
+        ResetAnim(looker);
+        AnimWait(looker, 2);
+        AnimAddCall(looker, NoteBusy);
+        AnimWait(looker, 1);
+        ASSERT_FALSE(app.IsBusy());
+        EXPECT_EQ(PlayCuedSounds(mouth, clickable, 1, &channel, sounds), 0);
+        EXPECT_EQ(gBusySeen, clickable == 0);
+        EXPECT_FALSE(app.IsBusy());
+    }
+}
+
+TEST_F(Anims, TrackingAButtonEndsWhenATickDeletesItsAnimation)
+{
+    CCorAnim* button = At(100, 100, kA);
+    CCorAnim* killer = At(0, 0, 2);
+    AnimWait(killer, 3);
+    AnimAddAppCallback(killer, 1);
+    AnimAddCall(killer, PostMoveAndRelease);
+    AnimWait(killer, 1);
+    gDeleteOnCallback = button;
+    app.SetLastClick(105, 105);
+    platform::InjectLeftButton(105, 105, true);
+    platform::ClearEvents();
+    const uint32_t start = TimeInTicks();
+    EXPECT_EQ(TrackAnimButton(button, kB, kA), 0);
+    EXPECT_LT(TimeInTicks() - start, 10u);
+    EXPECT_FALSE(List().Contains(button));
+    platform::InjectLeftButton(110, 110, false);
 }
 
 TEST_F(Anims, WaitForAnimEndsForNeverFinishingAnimationsAndOnAClose)

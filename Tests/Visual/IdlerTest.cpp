@@ -244,8 +244,44 @@ TEST_F(IdlerTest, ModuleListDeletesItsIdlersAndIdlersJoinTheCurrentList)
     EXPECT_EQ(other.GetCount(), 0);
     idler->Start(1, 0);
     EXPECT_EQ(mList.GetCount(), 1);
+    mList.Adopt(idler);
     mList.DeleteAll();
     EXPECT_EQ(mList.GetCount(), 0);
+}
+
+// An object with idlers of its own, as an animation has its blinker.
+struct Blinking {
+    explicit Blinking(std::vector<int32_t>* log) : blinker(log), iris(log) {}
+    RecordingIdler blinker;
+    RecordingIdler iris;
+};
+
+TEST_F(IdlerTest, TheListDeletesOnlyTheIdlersItAdopted)
+{
+    std::vector<int32_t> log;
+    Blinking member(&log);
+    member.blinker.Start(1, 0);
+    member.iris.Start(2, 0);
+    // Adopted and let go, stopped or running: the list deletes them; one
+    // deleted before by its maker is forgotten.
+    auto* running = new RecordingIdler(&log);
+    running->Start(1, 0);
+    auto* stopped = new RecordingIdler(&log);
+    auto* deletedEarly = new RecordingIdler(&log);
+    for (EIdler* idler : {static_cast<EIdler*>(running), static_cast<EIdler*>(stopped), static_cast<EIdler*>(deletedEarly)})
+        mList.Adopt(idler);
+    delete deletedEarly;
+    EXPECT_EQ(mList.GetCount(), 3);
+    mList.DeleteAll();
+    // The members stay with their object, stopped and out of the list.
+    EXPECT_EQ(mList.GetCount(), 0);
+    EXPECT_FALSE(member.blinker.IsScheduled());
+    EXPECT_FALSE(mList.Contains(&member.iris));
+    RunAt(5);
+    EXPECT_TRUE(log.empty());
+    member.blinker.Start(1, 5);
+    RunAt(6);
+    EXPECT_EQ(log, (std::vector<int32_t>{6}));
 }
 
 TEST(VisualClockTest, SecondsAndTicksFollowThePlatformClock)

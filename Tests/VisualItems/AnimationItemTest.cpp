@@ -236,6 +236,40 @@ TEST_F(AnimItems, AClickStopsTheWaitAndTheMotionWhereItIs)
     EXPECT_EQ(GetAnimX(a.GetAnim()), 13);
 }
 
+TEST_F(AnimItems, WaitsAnswerWhetherTheMotionEndedOrTheyGaveUp)
+{
+    EAnimation a(nullptr, CPoint16(10, 10), 5, Bitmap(4, 4, 61), 0, 1);
+    a.MoveBy(CPoint16(3, 0));
+    EXPECT_EQ(a.WaitUntilDone(), 1);
+    a.MoveBy(CPoint16(3, 0));
+    EXPECT_EQ(a.WaitUntilDoneOrAbort(), kWaitEnded);
+    // A close ends the waits with the motion still running, and they say so.
+    a.AddInstruction(3, 600);
+    a.MoveBy(CPoint16(1, 0));
+    platform::SetQuitPending(true);
+    EXPECT_EQ(a.WaitUntilDone(), 0);
+    EXPECT_EQ(a.WaitUntilDoneOrAbort(), kWaitGaveUp);
+    platform::SetQuitPending(false);
+
+    // An item that a tick deletes ends the wait that runs on it.
+    for (bool orAbort : {false, true}) {
+        SCOPED_TRACE(orAbort);
+        auto doomed = std::make_unique<EAnimation>(nullptr, CPoint16(50, 10), 5, Bitmap(4, 4, 62), 0, 1);
+        doomed->AddInstruction(3, 600);
+        doomed->MoveBy(CPoint16(1, 0));
+        int ticks = 0;
+        visualtest::gTick = [&] {
+            if (++ticks == 3)
+                doomed.reset();
+        };
+        const uint32_t start = Now();
+        EXPECT_EQ(orAbort ? doomed->WaitUntilDoneOrAbort() : doomed->WaitUntilDone(), orAbort ? kWaitGaveUp : 0);
+        EXPECT_LT(Now() - start, 10u);
+        EXPECT_EQ(doomed, nullptr);
+        visualtest::gTick = nullptr;
+    }
+}
+
 TEST_F(AnimItems, LayersDecideWhichPictureIsOnTop)
 {
     // The higher layer's picture covers the lower one's, whichever came first.

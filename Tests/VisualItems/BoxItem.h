@@ -24,7 +24,7 @@ public:
     void StackBefore(EVisualItem*) override {}
     CPoint16 GetLocation() override { return CPoint16(mBox.left, mBox.top); }
     void Invalidate() override {}
-    void WaitUntilDone() override {}
+    int16_t WaitUntilDone() override { return 1; }
     int16_t HitTest(CPoint16 p, int16_t loose) override
     {
         if (!IsVisible())

@@ -1,7 +1,7 @@
 // The cursor manager on a running engine: the pointer state without a
 // manager (between modules), the effective cursor, hot spots from 'CHT' and
 // 'CUR' resources, the sprite pointer in the topmost layer, and the
-// simulated drag and click that the module's click entry receives.
+// simulated drag and click that the module object receives.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "Platform/Cursor.h"
 #include "Platform/VirtualKeys.h"
 #include "Visual/ECursorManager.h"
+#include "Visual/EObjectCORE.h"
 #include "VisualEngine.h"
 
 namespace {
@@ -39,6 +40,19 @@ protected:
     }
 };
 
+// A module object whose clicks go to the test's handler, as they would go
+// to its top director.
+class ClickModule : public EObjectCORE {
+public:
+    ClickModule() : EObjectCORE(nullptr, nullptr, 0) {}
+    int16_t MouseClick(CPoint16 point) override
+    {
+        if (visualtest::gClick)
+            visualtest::gClick(point);
+        return 1;
+    }
+};
+
 // A picture that records how it is turned.
 class Turner : public EAnimation {
 public:
@@ -52,9 +66,15 @@ TEST_F(Cursors, WithoutAManagerTheEnginesPointerAnswers)
     ASSERT_EQ(ECursorManager::Instance(), nullptr);
     platform::SetMousePosition(123, 45);
     EXPECT_EQ(ECursorManager::CurrentMousePosition(), CPoint16(123, 45));
-    int16_t x = 0, y = 0;
-    GetMouse(&x, &y);
-    EXPECT_EQ(ECursorManager::CurrentClickPoint(), CPoint16(x, y));
+    // The click point is where the engine took its last press, wherever the
+    // pointer is now.
+    app.MouseDown(CPoint16(77, 88));
+    EXPECT_EQ(ECursorManager::CurrentClickPoint(), CPoint16(77, 88));
+    EXPECT_FALSE(ECursorManager::CurrentButtonDown());
+    platform::SetKeyDown(platform::kVkLButton, true);
+    EXPECT_TRUE(ECursorManager::CurrentButtonDown());
+    platform::SetKeyDown(platform::kVkLButton, false);
+    IsButtonDown(); // the press is seen and forgotten
     EXPECT_FALSE(ECursorManager::CurrentButtonDown());
     ECursorManager::SetCurrentCursor(kWithCursor); // nothing to set
 
@@ -131,6 +151,7 @@ TEST_F(Cursors, TheSpritePointerKeepsItsPointAcrossPicturesAndGoesWithTheManager
 
 TEST_F(Cursors, ASimulatedDragMovesThePointerInStepsThenLetsGo)
 {
+    ClickModule module;
     platform::SetMousePosition(200, 150);
     ECursorManager::Create();
     ECursorManager& m = *ECursorManager::Instance();
@@ -186,6 +207,7 @@ TEST_F(Cursors, ASimulatedDragMovesThePointerInStepsThenLetsGo)
 
 TEST_F(Cursors, ASimulatedClickEndsTheLoopItStartsAtItsFirstPoll)
 {
+    ClickModule module;
     platform::SetMousePosition(50, 60);
     ECursorManager::Create();
     ECursorManager& m = *ECursorManager::Instance();
@@ -204,6 +226,7 @@ TEST_F(Cursors, ASimulatedClickEndsTheLoopItStartsAtItsFirstPoll)
 
 TEST_F(Cursors, RotatingByDragTurnsByQuarterTurns)
 {
+    ClickModule module;
     platform::SetMousePosition(200, 150);
     ECursorManager::Create();
     ECursorManager& m = *ECursorManager::Instance();

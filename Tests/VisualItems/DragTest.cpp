@@ -38,6 +38,7 @@ TEST(DragBounds, TheFrameOrElseTheOpaqueBoxStaysInside)
 
 // ---- the drag loop and the rubber band on a running engine ----
 
+#include <memory>
 #include <vector>
 
 #include "ScreenFixture.h"
@@ -164,6 +165,22 @@ TEST_F(DragLoop, ACloseEndsTheDrag)
     EXPECT_EQ(drag.Drag(kNullPoint, kBounds), 1); // the button still held: ended by the close
     EXPECT_EQ(part.GetLocation(), CPoint16(120, 100));
     platform::SetQuitPending(false);
+}
+
+TEST_F(DragLoop, APartDeletedByATickEndsItsDrag)
+{
+    auto part = std::make_unique<Part>(CPoint16(100, 100));
+    PressAt(120, 120, {{130, 120, true}, {140, 120, true}, {150, 120, true}, {160, 120, true}, {170, 120, false}});
+    // The part goes (the lab clearing its board) while it is carried.
+    int ticks = 0;
+    screentest::Script().onTick = [&] {
+        if (++ticks == 3)
+            part.reset();
+    };
+    EDragIdler drag(part.get(), 0);
+    EXPECT_EQ(drag.Drag(kNullPoint, kBounds), 0);
+    EXPECT_EQ(part, nullptr);
+    screentest::Script().onTick = nullptr;
 }
 
 // Selects the parts its rect touches; refuses rects that touch none.

@@ -5,10 +5,13 @@
 // exactly, and the idle list runs from the module's tick.
 #include "ModuleFixture.h"
 
+#include <algorithm>
+
 #include "Engine/Display/AnimCalls.h"
 #include "Visual/Base/EIdleList.h"
 #include "Visual/ECursorManager.h"
 #include "Visual/Base/EIdler.h"
+#include "Visual/PressLoop.h"
 
 namespace {
 
@@ -486,6 +489,75 @@ TEST_F(ModuleObject, HoverEntersWithinsAndLeavesAtMostOncePerTick)
     EXPECT_FALSE(a.IsMouseOver());
 }
 
+// A box that runs a test's action after its MouseLeave.
+class LeavingBox : public BoxItem {
+public:
+    using BoxItem::BoxItem;
+    void MouseLeave() override
+    {
+        BoxItem::MouseLeave();
+        if (onLeave)
+            onLeave();
+    }
+    std::function<void()> onLeave;
+};
+
+TEST_F(ModuleObject, AnItemDeletedByTheOldItemsLeaveIsNotEntered)
+{
+    LogDirector* root = gModule1->root;
+    LeavingBox a("a", root, 1, CRect16(0, 0, 50, 50));
+    auto b = std::make_unique<BoxItem>("b", root, 2, CRect16(100, 0, 150, 50));
+    a.onLeave = [&] { b.reset(); };
+    platform::SetMousePosition(10, 10);
+    Step();
+    platform::SetMousePosition(110, 10);
+    Step();
+    EXPECT_EQ(gLog, (Strings{"lab.root enter a 10", "lab.root leave a"}));
+    EXPECT_EQ(gModule1->GetVisuals().mHoveredItem, nullptr);
+    // What lies under the pointer is found at the next check.
+    a.onLeave = nullptr;
+    BoxItem c("c", root, 2, CRect16(100, 0, 150, 50));
+    Step();
+    EXPECT_EQ(gLog.back(), "lab.root enter c 110");
+    EXPECT_TRUE(c.IsHovered());
+}
+
+// ---------------------------------------------------------------- simulated clicks
+
+TEST_F(ModuleObject, ASimulatedClickThatPopsItsDirectorPopsItAfterTheHandlersEvent)
+{
+    auto* tour = new LogDirector("tour");
+    gModule1->QueueDirector(tour);
+    gModule1->RunDeferredAction();
+    ASSERT_EQ(GetCurrentDirector(), tour);
+    tour->AddBox("close", 1, CRect16(0, 0, 50, 50));
+    platform::SetMousePosition(10, 10);
+    ECursorManager* cursor = ECursorManager::Instance();
+    ASSERT_NE(cursor, nullptr);
+    cursor->SetSpriteMode(1);
+    // A key starts the tour's step; the simulated click lands on the box,
+    // whose click asks for the tour to go.
+    bool simulating = false;
+    tour->onEvent = [&] {
+        if (simulating) {
+            RemoveDirector(tour);
+            return;
+        }
+        simulating = true;
+        ECursorManager::Instance()->SimulateClick();
+        Log(tour->mName + " goes on after the click");
+    };
+    gLog.clear();
+    Key('T');
+    ASSERT_FALSE(gLog.empty());
+    const auto at = [&](const std::string& line) { return std::find(gLog.begin(), gLog.end(), line) - gLog.begin(); };
+    EXPECT_LT(at("tour clicked by close 0"), at("tour goes on after the click"));
+    EXPECT_LT(at("tour goes on after the click"), at("tour deleted"));
+    EXPECT_LT(at("tour deleted"), static_cast<std::ptrdiff_t>(gLog.size()));
+    EXPECT_EQ(gModule1->GetDirectors(), (std::vector<EDirector*>{gModule1->root}));
+    ECursorManager::Instance()->SetSpriteMode(0);
+}
+
 // ---------------------------------------------------------------- idlers
 
 class LogIdler : public EIdler {
@@ -506,11 +578,15 @@ public:
 TEST_F(ModuleObject, IdlersRunFromTheModuleTickAtTheirDueTicksInInsertionOrder)
 {
     LogIdler::gStart = static_cast<int32_t>(TickCount());
-    new LogIdler("a", 2);
+    // Let run on their own: the module's list deletes them.
+    EIdleList& list = gModule1->GetIdleList();
+    list.Adopt(new LogIdler("a", 2));
     auto* self = new LogIdler("self", 1);
     auto* killer = new LogIdler("killer", 3);
     auto* victim = new LogIdler("victim", 1);
-    new LogIdler("late", 1);
+    for (EIdler* idler : {static_cast<EIdler*>(self), static_cast<EIdler*>(killer), static_cast<EIdler*>(victim)})
+        list.Adopt(idler);
+    list.Adopt(new LogIdler("late", 1));
     EXPECT_EQ(gModule1->GetIdleList().GetCount(), 5);
     int selfRuns = 0;
     self->action = [&](LogIdler* me) {
@@ -534,6 +610,63 @@ TEST_F(ModuleObject, IdlersRunFromTheModuleTickAtTheirDueTicksInInsertionOrder)
     EXPECT_TRUE(gLog.empty());
     // The idlers still in the list go with the module (the sanitizer build
     // checks that none is lost or deleted twice).
+}
+
+// A director that notes the tick of every pump.
+class PumpCounter : public LogDirector {
+public:
+    using LogDirector::LogDirector;
+    void Pump() override
+    {
+        ticks.push_back(TickCount());
+        LogDirector::Pump();
+    }
+    std::vector<uint32_t> ticks;
+};
+
+bool StrictlyRising(const std::vector<uint32_t>& ticks)
+{
+    for (size_t i = 1; i < ticks.size(); ++i)
+        if (static_cast<int32_t>(ticks[i] - ticks[i - 1]) <= 0)
+            return false;
+    return true;
+}
+
+// Runs a button's press loop for a few passes while the button is held.
+void HoldAndLoop(int passes)
+{
+    platform::SetKeyDown(platform::kVkLButton, true);
+    PressLoop loop;
+    for (int i = 0; i < passes && loop.Held(); ++i)
+        loop.Pass();
+    platform::SetKeyDown(platform::kVkLButton, false);
+    IsButtonDown();
+}
+
+TEST_F(ModuleObject, AModalLoopPumpsTheCurrentDirectorOnceATick)
+{
+    auto* counter = new PumpCounter("counter");
+    gModule1->QueueDirector(counter);
+    gModule1->RunDeferredAction();
+    ASSERT_EQ(GetCurrentDirector(), counter);
+    Step();
+    counter->ticks.clear();
+    HoldAndLoop(8);
+    EXPECT_GE(counter->ticks.size(), 7u);
+    EXPECT_TRUE(StrictlyRising(counter->ticks)) << ::testing::PrintToString(counter->ticks);
+
+    // Inside the module's tick entry (a loop an idler starts) the engine's
+    // ticks cannot pump: the loop's own passes do, once a tick as well.
+    counter->ticks.clear();
+    auto* starter = new LogIdler("starter", 1);
+    gModule1->GetIdleList().Adopt(starter);
+    starter->action = [](LogIdler* me) {
+        me->Stop();
+        HoldAndLoop(8);
+    };
+    Step();
+    EXPECT_GE(counter->ticks.size(), 7u);
+    EXPECT_TRUE(StrictlyRising(counter->ticks)) << ::testing::PrintToString(counter->ticks);
 }
 
 } // namespace

@@ -24,7 +24,7 @@ public:
     void StackBefore(EVisualItem*) override {}
     CPoint16 GetLocation() override { return CPoint16(0, 0); }
     void Invalidate() override {}
-    void WaitUntilDone() override {}
+    int16_t WaitUntilDone() override { return 1; }
     int16_t HitTest(CPoint16, int16_t) override { return 1; }
     void AddScanTarget(CPoint16, int16_t) override {}
 };

@@ -4,6 +4,7 @@
 #include "ModuleFixture.h"
 
 #include "Engine/Media/SoundInterface.h"
+#include "Visual/Base/EIdler.h"
 #include "Visual/ESoundPlayer.h"
 
 namespace {
@@ -82,6 +83,45 @@ TEST_F(SoundPlayer, APendingClickCutsTheWaitShort)
     player.Play(kHalfSecondSound, 0);
     EXPECT_EQ(player.WaitUntilDoneOrAbort(), 0);
     EXPECT_FALSE(player.IsPlaying());
+}
+
+// Runs a test's action at its first tick.
+class OnceIdler : public EIdler {
+public:
+    explicit OnceIdler(std::function<void()> action) : EIdler(nullptr), mAction(std::move(action)) { Start(1, TickCount()); }
+    int16_t Tick() override
+    {
+        mAction();
+        return 1;
+    }
+
+private:
+    std::function<void()> mAction;
+};
+
+TEST_F(SoundPlayer, TheWaitsAnswerWhetherTheSoundEndedOrTheyGaveUp)
+{
+    ESoundPlayer player(nullptr);
+    player.Play(kHalfSecondSound, 0);
+    EXPECT_EQ(player.WaitUntilDone(), 1);
+    // A close gives up with the sound still playing.
+    player.Play(kSecondSound, 0);
+    platform::SetQuitPending(true);
+    EXPECT_EQ(player.WaitUntilDone(), 0);
+    EXPECT_EQ(player.WaitUntilDoneOrAbort(), kWaitGaveUp);
+    EXPECT_TRUE(player.IsPlaying());
+    platform::SetQuitPending(false);
+    player.StopSound();
+
+    // A player that a tick deletes (a screen's, going with its screen).
+    auto doomed = std::make_unique<ESoundPlayer>(nullptr);
+    doomed->Play(kSecondSound, 0);
+    OnceIdler killer([&] { doomed.reset(); });
+    const uint64_t start = platform::NowMilliseconds();
+    EXPECT_EQ(doomed->WaitUntilDoneOrAbort(), kWaitGaveUp);
+    EXPECT_EQ(doomed, nullptr);
+    EXPECT_LT(platform::NowMilliseconds() - start, 500u);
+    StopSound(0);
 }
 
 TEST_F(SoundPlayer, PlaySoundOnceWaitsOrNotAndAsAnIdlerThePlayerReportsTheEnd)

@@ -8,6 +8,7 @@
 #include "Engine/Display/AnimFormat.h"
 #include "Engine/Display/CAnimList.h"
 #include "Engine/Display/CDisplayEngine.h"
+#include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Engine/Media/SoundInterface.h"
 #include "Platform/Clock.h"
@@ -67,6 +68,26 @@ SCueTrack LoadCueTrack(int16_t soundId)
         PreLoadSprite(c.sprite);
     return track;
 }
+
+// The busy cursor for as long as a call that cannot be clicked lasts.
+class WatchCursorWhile {
+public:
+    explicit WatchCursorWhile(bool on) : mOn(on)
+    {
+        if (mOn)
+            BeginWatchCursor();
+    }
+    ~WatchCursorWhile()
+    {
+        if (mOn)
+            EndWatchCursor();
+    }
+    WatchCursorWhile(const WatchCursorWhile&) = delete;
+    WatchCursorWhile& operator=(const WatchCursorWhile&) = delete;
+
+private:
+    bool mOn;
+};
 
 } // namespace
 
@@ -285,9 +306,16 @@ void WaitForAnim(CCorAnim* anim)
         return;
     }
     const uint64_t until = platform::NowMilliseconds() + kWaitForAnimLimitMs;
-    // The list is asked again each time: a callback may have deleted the
-    // animation, or a module switch the whole list.
-    while ((list = List()) && list->Contains(anim) && anim->GetStatus() == CCorAnim::kRunning) {
+    // The handle and the list are asked again after each tick: a callback
+    // may have deleted the animation, or a module switch put another list
+    // in its place.
+    const EWeakRef<CCorAnim> held(anim);
+    auto running = [&held] {
+        CAnimList* now = List();
+        CCorAnim* a = held.Get();
+        return now && a && now->Contains(a) && a->GetStatus() == CCorAnim::kRunning;
+    };
+    while (running()) {
         if (platform::IsQuitPending())
             return;
         if (platform::NowMilliseconds() >= until) {
@@ -295,7 +323,7 @@ void WaitForAnim(CCorAnim* anim)
             return;
         }
         AnimateAndUpdate();
-        if (!(list = List()) || !list->Contains(anim) || anim->GetStatus() != CCorAnim::kRunning)
+        if (!running())
             return;
         ServiceSound();
         platform::PumpEvents();
@@ -445,13 +473,20 @@ int16_t PlayCuedSounds(CCorAnim* anim, int16_t clickable, int16_t removeClick, i
     std::vector<int16_t> list;
     for (const int16_t* s = shared ? sounds + 1 : sounds; *s != 0 && list.size() < kLongestList; ++s)
         list.push_back(*s);
-    // 1. The busy cursor comes with the cursor code.
+    // The animation is held across the ticks the call runs: one that a tick
+    // deletes (a callback, the module's tick entry, a module switch) ends
+    // the call, with its sound stopped, as an interruption.
+    const EWeakRef<CCorAnim> held(Valid(anim) ? anim : nullptr);
+    const bool withAnim = held.Get() != nullptr;
+    auto gone = [&held, withAnim] { return withAnim && !held.Get(); };
+    // 1.
+    const WatchCursorWhile watch(clickable == 0);
     // 2.
     for (int16_t s : list)
         PreLoadSound(s);
     {
         const uint64_t until = platform::NowMilliseconds() + kCuedSoundLimitMs;
-        while (IsSoundPlaying(-1) && !platform::IsQuitPending() && platform::NowMilliseconds() < until) {
+        while (IsSoundPlaying(-1) && !platform::IsQuitPending() && platform::NowMilliseconds() < until && !gone()) {
             AnimateAndUpdate();
             platform::PumpEvents();
             platform::WaitForEvents(platform::MillisecondsToNextTick());
@@ -459,12 +494,16 @@ int16_t PlayCuedSounds(CCorAnim* anim, int16_t clickable, int16_t removeClick, i
     }
     FlushEvents(0xFFFF);
 
-    bool interrupted = platform::IsQuitPending();
+    bool interrupted = platform::IsQuitPending() || gone();
     SCueTrack track;
     size_t nextCue = 0;
     uint32_t start = 0;
     CCoreApp* app = GetCoreApp();
     for (size_t i = 0; i < list.size() && !interrupted; ++i) {
+        if (gone()) {
+            interrupted = true;
+            break;
+        }
         // a.
         if (!shared || i == 0) {
             track = LoadCueTrack(list[i]);
@@ -503,7 +542,7 @@ int16_t PlayCuedSounds(CCorAnim* anim, int16_t clickable, int16_t removeClick, i
             if (nextCue < track.cues.size() &&
                 static_cast<int32_t>(now - (start + static_cast<uint32_t>(animres::CueTicks(
                                                         track.cues[nextCue].milliseconds)))) >= 0) {
-                AnimSetSprite(anim, track.cues[nextCue].sprite);
+                AnimSetSprite(held.Get(), track.cues[nextCue].sprite);
                 ++nextCue;
             }
             // The engine's tick steps and draws, runs the module's tick
@@ -512,18 +551,25 @@ int16_t PlayCuedSounds(CCorAnim* anim, int16_t clickable, int16_t removeClick, i
                 app->Tick();
             else
                 AnimateAndUpdate();
+            if (gone()) {
+                StopSound(channel);
+                interrupted = true;
+                break;
+            }
             platform::WaitForEvents(platform::MillisecondsToNextTick());
         }
         // d.
         const bool last = i + 1 == list.size();
         if (!shared || last || interrupted) {
-            if (Valid(anim))
-                anim->Finish();
+            CCorAnim* a = held.Get();
+            if (!a)
+                continue;
+            a->Finish();
             if (!shared && interrupted && !last)
                 track = LoadCueTrack(list.back());
             if (track.loaded && !track.cues.empty())
-                AnimSetSprite(anim, track.cues.back().sprite);
-            WaitForAnim(anim);
+                AnimSetSprite(a, track.cues.back().sprite);
+            WaitForAnim(a);
         }
     }
     // 4.

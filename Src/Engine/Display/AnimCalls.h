@@ -42,7 +42,8 @@ void FinishAnim(CCorAnim* anim);
 void ResetAnim(CCorAnim* anim);
 int16_t GetAnimStatus(CCorAnim* anim);
 // Steps and draws until the animation has finished, never finishes or
-// waits for a cue; ends on a close (quit pending) and after a time limit.
+// waits for a cue; ends on a close (quit pending), after a time limit, and
+// when a tick deletes the animation.
 void WaitForAnim(CCorAnim* anim);
 int16_t StepAnimsUntil(CCorAnim* anim);
 void SignalAnimCue(int32_t cue);
@@ -66,8 +67,10 @@ void BringAnimToFront(CCorAnim* anim);
 void SendAnimToBack(CCorAnim* anim);
 void PreloadAnimResources(int16_t id);
 // sounds: int16 ids ended by 0; a first element -1 makes the first sound's
-// cue track drive the whole list. Returns 1 when interrupted (a click when
-// clickable, a close or an activation change), else 0.
+// cue track drive the whole list. Not clickable, the busy cursor shows for
+// the whole call. Returns 1 when interrupted (a click when clickable, a
+// close or an activation change, or a tick deleting the animation, whose
+// sound then stops), else 0.
 int16_t PlayCuedSounds(CCorAnim* anim, int16_t clickable, int16_t removeClick, int16_t* channel,
                        const int16_t* sounds);
 

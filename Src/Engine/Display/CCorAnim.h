@@ -17,10 +17,13 @@
 #include "Engine/Display/COffScreen.h"
 #include "Engine/Display/CSprite.h"
 #include "Engine/Display/SRect.h"
+#include "Foundation/EWeakRef.h"
 
 class CAnimList;
 
-class CCorAnim {
+// Loops that hold an animation across ticks take an EWeakRef to it: it
+// reads null once the animation is deleted, or marked for deletion.
+class CCorAnim : public ETrackable {
 public:
     using Function = void (*)();
     // Status values.
@@ -101,7 +104,11 @@ public:
 
     // The list deletes an animation asked to go during a walk after it.
     bool IsDeletePending() const { return mDeletePending; }
-    void MarkDeletePending() { mDeletePending = true; }
+    void MarkDeletePending()
+    {
+        mDeletePending = true;
+        ExpireHandles();
+    }
     bool IsStepping() const { return mStepping; }
 
     // ---- the call table of instruction 10 ----

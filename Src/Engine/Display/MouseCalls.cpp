@@ -51,20 +51,29 @@ void RunEngine()
 
 // An animation as the tracked button: it lies under a point on its
 // picture's rectangle; a change of picture invalidates the old area and
-// the new one.
+// the new one. The animation is held by a handle, since the loop runs
+// engine ticks that may delete it.
 class CAnimButton : public CTrackedButton {
 public:
-    CAnimButton(CCorAnim& anim, int32_t pressed, int32_t released) : mAnim(anim), mPressed(pressed), mReleased(released) {}
-    bool Contains(SPoint p) override { return mAnim.HitTest(p.x, p.y, false); }
+    CAnimButton(CCorAnim* anim, int32_t pressed, int32_t released) : mAnim(anim), mPressed(pressed), mReleased(released) {}
+    bool Exists() override { return mAnim.Get() != nullptr; }
+    bool Contains(SPoint p) override
+    {
+        CCorAnim* anim = mAnim.Get();
+        return anim && anim->HitTest(p.x, p.y, false);
+    }
     void ShowPressed(bool pressed) override
     {
-        mAnim.Invalidate();
-        mAnim.SetSprite(pressed ? mPressed : mReleased);
-        mAnim.Invalidate();
+        CCorAnim* anim = mAnim.Get();
+        if (!anim)
+            return;
+        anim->Invalidate();
+        anim->SetSprite(pressed ? mPressed : mReleased);
+        anim->Invalidate();
     }
 
 private:
-    CCorAnim& mAnim;
+    EWeakRef<CCorAnim> mAnim;
     int32_t mPressed;
     int32_t mReleased;
 };
@@ -261,6 +270,11 @@ int16_t TrackButtonPress(CTrackedButton* button)
         }
         platform::WaitForEvents(platform::MillisecondsToNextTick());
         RunEngine();
+        // A button the tick took away was not released on.
+        if (!button->Exists()) {
+            result = 0;
+            break;
+        }
     }
     platform::CaptureMouse(false);
     return result;
@@ -270,7 +284,7 @@ int16_t TrackAnimButton(CCorAnim* animation, int16_t pressedSpriteId, int16_t re
 {
     if (!animation)
         return 0;
-    CAnimButton button(*animation, static_cast<uint16_t>(ResolveResourceId(pressedSpriteId, restag::kSPR)),
+    CAnimButton button(animation, static_cast<uint16_t>(ResolveResourceId(pressedSpriteId, restag::kSPR)),
                        static_cast<uint16_t>(ResolveResourceId(releasedSpriteId, restag::kSPR)));
     return TrackButtonPress(&button);
 }

@@ -30,18 +30,22 @@ bool IsClickPending(int16_t remove);
 
 // A button picture a press is tracked on: whether a screen point lies on
 // it, and its pressed or released look (the button invalidates what
-// changes).
+// changes). The loop runs engine ticks: a button on an object that a tick
+// may delete holds it by a checked handle and answers Exists from it.
 class CTrackedButton {
 public:
     virtual ~CTrackedButton() = default;
+    // Whether what the button shows is still there; the loop ends (as a
+    // release off the button) once it is not.
+    virtual bool Exists() { return true; }
     virtual bool Contains(SPoint screenPoint) = 0;
     virtual void ShowPressed(bool pressed) = 0;
 };
 
 // The press tracking loop under TrackAnimButton and TrackAnimPushButton:
 // 1 when the button was released on the button, 0 when off it, when the
-// press was not on it, or when the program is being closed (the close is
-// left to the top-level loop). While scanning, the button is shown
+// press was not on it, when a tick took the button away, or when the
+// program is being closed (the close is left to the top-level loop). While scanning, the button is shown
 // pressed and 1 comes back at once.
 int16_t TrackButtonPress(CTrackedButton* button);
 class CCorAnim;

@@ -121,41 +121,45 @@ enum : int16_t {
 int16_t GetModifierState();
 
 // Keeps a director's pump locked for the guard's lifetime.
+// Guards live across modal loops: a director deleted meanwhile is not
+// unlocked.
 class EPumpLock {
 public:
     explicit EPumpLock(EDirector* director) : mDirector(director)
     {
-        if (mDirector)
-            mDirector->LockPump();
+        if (director)
+            director->LockPump();
     }
     ~EPumpLock()
     {
-        if (mDirector)
-            mDirector->UnlockPump();
+        if (EDirector* director = mDirector.Get())
+            director->UnlockPump();
     }
     EPumpLock(const EPumpLock&) = delete;
     EPumpLock& operator=(const EPumpLock&) = delete;
 
 private:
-    EDirector* mDirector;
+    EWeakRef<EDirector> mDirector;
 };
 
 // Keeps a director's hover tracking suspended for the guard's lifetime.
+// Guards live across modal loops: a director deleted meanwhile is not
+// unlocked.
 class EMouseOverLock {
 public:
     explicit EMouseOverLock(EDirector* director) : mDirector(director)
     {
-        if (mDirector)
-            mDirector->LockMouseOver();
+        if (director)
+            director->LockMouseOver();
     }
     ~EMouseOverLock()
     {
-        if (mDirector)
-            mDirector->UnlockMouseOver();
+        if (EDirector* director = mDirector.Get())
+            director->UnlockMouseOver();
     }
     EMouseOverLock(const EMouseOverLock&) = delete;
     EMouseOverLock& operator=(const EMouseOverLock&) = delete;
 
 private:
-    EDirector* mDirector;
+    EWeakRef<EDirector> mDirector;
 };

@@ -18,14 +18,47 @@ EIdleList& ProgramList()
 
 EIdleList::~EIdleList()
 {
-    for (EIdler* idler : mIdlers) {
+    StopAll();
+    DeleteAdopted();
+    if (gCurrent == this)
+        gCurrent = nullptr;
+}
+
+void EIdleList::StopAll()
+{
+    std::vector<EIdler*> idlers;
+    idlers.swap(mIdlers);
+    for (EIdler* idler : idlers) {
         if (idler) {
             idler->mList = nullptr;
             idler->mDueTick = -1;
         }
     }
-    if (gCurrent == this)
-        gCurrent = nullptr;
+}
+
+void EIdleList::DeleteAdopted()
+{
+    // One at a time: an idler's destructor may delete another adopted one.
+    while (!mAdopted.empty()) {
+        EIdler* idler = mAdopted.back();
+        mAdopted.pop_back();
+        idler->mAdoptedBy = nullptr;
+        delete idler;
+    }
+}
+
+void EIdleList::Adopt(EIdler* idler)
+{
+    if (!idler || idler->mAdoptedBy)
+        return;
+    idler->mAdoptedBy = this;
+    mAdopted.push_back(idler);
+}
+
+void EIdleList::Disown(EIdler* idler)
+{
+    mAdopted.erase(std::remove(mAdopted.begin(), mAdopted.end(), idler), mAdopted.end());
+    idler->mAdoptedBy = nullptr;
 }
 
 bool EIdleList::Contains(const EIdler* idler) const
@@ -69,6 +102,8 @@ void EIdleList::Run(int32_t now)
     // By index: idlers appended during the pass are visited in it, and a slot
     // emptied by a stop or a deletion is skipped. After every call into an
     // idler its slot is checked again, since the call may have deleted it.
+    // A tick that ends the module empties the list under the pass.
+    auto stillAt = [this](size_t i, const EIdler* idler) { return i < mIdlers.size() && mIdlers[i] == idler; };
     for (size_t i = 0; i < mIdlers.size(); ++i) {
         EIdler* idler = mIdlers[i];
         if (!idler)
@@ -76,15 +111,15 @@ void EIdleList::Run(int32_t now)
         idler->mRunning = 1;
         if (idler->IsDue(now)) {
             if (idler->Tick()) {
-                if (mIdlers[i] == idler) {
+                if (stillAt(i, idler)) {
                     idler->mDueTick = -1;
                     idler->Finished();
                 }
-            } else if (mIdlers[i] == idler && idler->IsScheduled()) {
+            } else if (stillAt(i, idler) && idler->IsScheduled()) {
                 idler->mDueTick = now + idler->mInterval;
             }
         }
-        if (mIdlers[i] == idler) {
+        if (stillAt(i, idler)) {
             if (!idler->IsScheduled()) {
                 mIdlers[i] = nullptr;
                 idler->mList = nullptr;
@@ -103,14 +138,8 @@ void EIdleList::Run(int32_t now)
 
 void EIdleList::DeleteAll()
 {
-    while (!mIdlers.empty()) {
-        EIdler* idler = mIdlers.back();
-        mIdlers.pop_back();
-        if (idler) {
-            idler->mList = nullptr;
-            delete idler;
-        }
-    }
+    StopAll();
+    DeleteAdopted();
 }
 
 EIdleList& EIdleList::Current() { return gCurrent ? *gCurrent : ProgramList(); }

@@ -9,7 +9,8 @@ class EIdler;
 class EIdleList {
 public:
     EIdleList() = default;
-    // Idlers still in the list are left stopped (their owner deletes them).
+    // Idlers still in the list are left stopped (their owner deletes them);
+    // the adopted ones are deleted.
     ~EIdleList();
     EIdleList(const EIdleList&) = delete;
     EIdleList& operator=(const EIdleList&) = delete;
@@ -21,7 +22,15 @@ public:
     // One pass at tick `now` (RunIdlers without the redraw).
     void Run(int32_t now);
 
-    // Deletes every idler in the list (the module does this when it ends).
+    // Takes over a heap idler that nothing else deletes (one its maker lets
+    // run on its own): the list deletes it with DeleteAll, scheduled or
+    // not, unless it was deleted before. Idlers that are members of another
+    // object (an animation's blinker and iris, a film strip's slide show, a
+    // screen's sound player) are never adopted: their object deletes them.
+    void Adopt(EIdler* idler);
+
+    // What the module does when it ends: every idler still in the list is
+    // stopped and leaves it, and the adopted idlers are deleted.
     void DeleteAll();
 
     // The list idlers join when they are scheduled: the current module's,
@@ -39,7 +48,13 @@ private:
     void Remove(EIdler* idler);
     void Compact();
 
+    // Forgets an adopted idler that is being deleted.
+    void Disown(EIdler* idler);
+    void StopAll();
+    void DeleteAdopted();
+
     std::vector<EIdler*> mIdlers;
+    std::vector<EIdler*> mAdopted;
     int16_t mRunning = 0;
 };
 

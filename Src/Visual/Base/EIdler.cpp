@@ -12,6 +12,8 @@ EIdler::~EIdler()
     // Also when it stopped itself during a pass and still holds its slot.
     if (mList)
         mList->Remove(this);
+    if (mAdoptedBy)
+        mAdoptedBy->Disown(this);
 }
 
 int16_t EIdler::Tick() { return mOwner ? mOwner->OnIdlerTick(this) : 1; }

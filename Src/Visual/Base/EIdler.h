@@ -3,10 +3,13 @@
 // list while it is scheduled and runs whenever its due tick has come.
 #include <cstdint>
 
+#include "Foundation/EWeakRef.h"
+
 class EDirector;
 class EIdleList;
 
-class EIdler {
+// Code that holds an idler across a tick or a wait holds an EWeakRef to it.
+class EIdler : public ETrackable {
 public:
     explicit EIdler(EDirector* owner);
     // Stops the idler.
@@ -50,6 +53,8 @@ private:
     int16_t mRunning = 0;
     // The list the idler is in (the module may change while it runs).
     EIdleList* mList = nullptr;
+    // The list that deletes it, when one adopted it.
+    EIdleList* mAdoptedBy = nullptr;
 };
 
 // The idle-list pass of the module tick on the current module's list: every
