@@ -1,10 +1,13 @@
 // Opens arbitrary bytes as a resource container, read-only and read-write,
 // and runs reads, thumbnail loads, adds, changes and removes on it. Whatever
-// the bytes, a container that opened must open again after the changes.
+// the bytes, reads alone change nothing, and a container that opened must
+// open again after the changes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -111,6 +114,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (reader.OpenOnFile(2000, &file) != 0)
             return 0;
         Exercise(reader);
+    }
+
+    // A read-write open that only reads leaves the file as it was, byte
+    // for byte (an empty file alone is given a header).
+    {
+        platform::BinaryFile file;
+        if (file.Open(path, platform::BinaryFile::Access::ReadWrite, false, true) != 0)
+            std::abort();
+        CRscFile reader;
+        if (reader.OpenOnFile(2000, &file) != 0)
+            std::abort(); // it opened for reading
+        Exercise(reader);
+        reader.Close();
+        file.Close();
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (size > 0 && (after.size() != size || std::memcmp(after.data(), data, size) != 0))
+            std::abort();
     }
 
     platform::BinaryFile file;

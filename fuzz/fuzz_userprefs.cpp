@@ -1,9 +1,11 @@
 // Reads arbitrary bytes as a preference file and as a user list.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Engine/Core/CUserPrefs.h"
@@ -32,8 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     GetSettingsLevelA();
     prefs.Save();
-    if (fs::file_size(file) != kPrefsFileSize)
+    // The record and block are replaced; whatever followed them stays.
+    if (fs::file_size(file) != std::max(size, kPrefsFileSize))
         std::abort();
+    if (size > kPrefsFileSize) {
+        std::ifstream in(file, std::ios::binary);
+        std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (std::memcmp(written.data() + kPrefsFileSize, data + kPrefsFileSize, size - kPrefsFileSize) != 0)
+            std::abort();
+    }
 
     // As a user list.
     fs::path list = root / "config" / "zaravi" / "Ruvuzivi.ini";

@@ -220,18 +220,25 @@ void CTextEntryField::ClickToCaret()
 
 void CTextEntryField::Key(int16_t key)
 {
+    // The key message being handled decides, not the code the field is
+    // handed: the module's key entry gives its screens characters ('e'
+    // arrives as 101, which as a key code is the keypad's 5; '%' as 37,
+    // which is Left). Without a message (a key a screen makes up) the code
+    // handed is the key.
+    const int32_t handled = HandledMessageKey();
+    const int32_t pressed = handled >= 0 ? handled : key;
     // The caret stands still while the key is handled.
     SetBlinking(0);
-    switch (key) {
+    switch (pressed) {
     case kKeyBackspace: Apply(mEdit.Type(ETextEntryEdit::kBackspace)); break;
     case kKeyDelete: Apply(mEdit.Type(ETextEntryEdit::kDelete)); break;
     case kKeyLeft: Apply(mEdit.CaretLeft()); break;
     case kKeyRight: Apply(mEdit.CaretRight()); break;
     case kKeyShift: break;
     default: {
-        int32_t ch = TypedCharOfKey(key);
+        int32_t ch = TypedCharOfKey(pressed);
         // The key map gives the main keyboard's period key as its key code.
-        if (key == kKeyPeriod && ch == kKeyPeriod)
+        if (pressed == kKeyPeriod && ch == kKeyPeriod)
             ch = '.';
         if (ch != 0)
             Apply(mEdit.Type(ETextEntryEdit::kCharacter, ch));

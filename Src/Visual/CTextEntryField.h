@@ -68,7 +68,9 @@ public:
     bool HandleClick(const CCorAnim* clicked);
     // The caret to the last position at or left of the last click.
     void ClickToCaret();
-    // One key by its virtual-key code.
+    // One key: while the engine handles a key message, that message's key
+    // and the character it typed, whatever code `key` is; otherwise `key`
+    // as a virtual-key code.
     void Key(int16_t key);
     // Toggles the caret when 31 ticks have passed since the last toggle of
     // any field.

@@ -51,13 +51,25 @@ TEST(HandleTable, ResizingKeepsTheHandleAndTheContents)
 {
     Handle h = NewHandle(16);
     ASSERT_NE(h, nullptr);
+    // A neighbour taken after it, which the resize must leave alone.
+    Handle other = NewHandle(4);
+    ASSERT_NE(other, nullptr);
+    std::memset(DerefHandle(other), 0x5A, 4);
+    const int16_t slot = FindHandleSlot(h);
     std::iota(DerefHandle(h), DerefHandle(h) + 16, uint8_t{1});
-    // Large enough that the block has to move.
+    // Large enough that the block moves: whoever kept the handle reaches
+    // the new block through it, in the slot it had.
     ASSERT_EQ(SetHandleSize(h, 1 << 20), 0);
+    EXPECT_EQ(FindHandleSlot(h), slot);
     EXPECT_EQ(GetHandleSize(h), 1 << 20);
-    EXPECT_EQ(*h, DerefHandle(h));
+    uint8_t* block = *h;
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(DerefHandle(h)[i], i + 1);
+        EXPECT_EQ(block[i], i + 1);
+    block[(1 << 20) - 1] = 0xA5; // the whole new size is the block's
+    EXPECT_EQ(DerefHandle(h)[(1 << 20) - 1], 0xA5);
+    EXPECT_EQ(GetHandleSize(other), 4);
+    EXPECT_EQ(DerefHandle(other)[3], 0x5A);
+    DisposeHandle(other);
     ASSERT_EQ(SetHandleSize(h, 3), 0);
     EXPECT_EQ(DerefHandle(h)[2], 3);
 

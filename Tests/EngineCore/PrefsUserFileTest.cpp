@@ -218,6 +218,43 @@ TEST_F(UserPrefsFile, WritesReplaceOnlyTheirOwnPart)
     EXPECT_EQ(bytes[284 + 30], 1);
 }
 
+TEST_F(UserPrefsFile, BytesAfterTheBlockStayAndAFileTooLargeToReadWholeIsNotWritten)
+{
+    struct Writer {
+        const char* what;
+        int (*write)(CUserPrefs&);
+        size_t changedAt; // the scan rate or meter C
+    };
+    const Writer writers[] = {
+        {"record", [](CUserPrefs& p) { return p.WriteRecord(); }, 28},
+        {"block", [](CUserPrefs& p) { return p.WriteAppBlock(); }, 284 + 30},
+    };
+    fs::create_directories(platform::ConfigFolder());
+    for (const Writer& w : writers) {
+        Bytes file(318, 0);
+        for (size_t i = 0; i < 40; ++i)
+            file.push_back(static_cast<uint8_t>(0xA0 + i));
+        WriteBytes(PrefsFile(), file);
+        SUserPrefsRecord r;
+        r.scanRate = 17;
+        mPrefs.CopyFrom(r);
+        mBlock.meterC = 17;
+
+        ASSERT_EQ(w.write(mPrefs), 1) << w.what;
+        Bytes after = ReadBytes(PrefsFile());
+        ASSERT_EQ(after.size(), file.size()) << w.what;
+        EXPECT_EQ(after[w.changedAt], 17) << w.what;
+        EXPECT_EQ(Bytes(after.begin() + 318, after.end()), Bytes(file.begin() + 318, file.end())) << w.what;
+
+        // Far larger than any preference file: it is not read whole, so it
+        // is not replaced.
+        Bytes large(2u << 20, 0x5A);
+        WriteBytes(PrefsFile(), large);
+        EXPECT_EQ(w.write(mPrefs), 0) << w.what;
+        EXPECT_EQ(ReadBytes(PrefsFile()), large) << w.what;
+    }
+}
+
 TEST_F(UserPrefsFile, ShortFilesReadWhatIsCompleteAndChangeNothingElse)
 {
     fs::create_directories(platform::ConfigFolder());

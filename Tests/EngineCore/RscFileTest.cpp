@@ -487,6 +487,31 @@ TEST_F(RscFile, AReadOnlyOpenNeverCreatesOrWrites)
     EXPECT_EQ(ReadBytes(UserFile("there.rsc")), before);
 }
 
+TEST_F(RscFile, AReadWriteOpenThatOnlyReadsLeavesTheFileAsItWas)
+{
+    // A gap before the first block, two blocks that overlap and a stretch
+    // no entry reaches: a compaction would close the gap, copy the shared
+    // bytes twice and drop the unreachable ones.
+    Bytes data = Fill(8, 0xEE);
+    for (uint8_t i = 0; i < 16; ++i)
+        data.push_back(static_cast<uint8_t>(0x40 + i));
+    const Bytes file = Cat({Header(16 + 30, 40, 2), data, Fill(6, 0x77),
+                            Entry(1, 0x8000, kData, 24, 10), Entry(2, 0x8000, kData, 28, 12)});
+    fs::create_directories(UserFile(""));
+    WriteBytes(UserFile("overlap.rsc"), file);
+
+    CRscFile rsc;
+    ASSERT_EQ(OpenUser(rsc, "overlap.rsc"), 0);
+    ASSERT_TRUE(rsc.IsWritable());
+    EXPECT_EQ(Resource(rsc, kData, 1), Bytes(data.begin() + 8, data.begin() + 18));
+    EXPECT_EQ(Resource(rsc, kData, 2), Bytes(data.begin() + 12, data.begin() + 24));
+    char buffer[12];
+    EXPECT_EQ(rsc.ReadResourceData(buffer, sizeof buffer, kData, 2), 0);
+    rsc.Close();
+    EXPECT_EQ(rsc.GetLastError(), 0);
+    EXPECT_EQ(ReadBytes(UserFile("overlap.rsc")), file);
+}
+
 // ---- result codes ----
 
 struct CodeCase {

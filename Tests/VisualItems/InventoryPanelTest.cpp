@@ -37,18 +37,18 @@ protected:
         Fixture::TearDown();
     }
     // Group 1: five piles of two (keys 1 to 5, added out of order);
-    // group 2: two piles of one.
+    // group 2: two piles of one, added first: the groups go by their id.
     void Build(int16_t step, int16_t delay = 3, int16_t hideEmpty = 1)
     {
         inventory = std::make_unique<TestInventory>(&log, kWindow, kWindow, step, delay, hideEmpty);
+        for (int16_t key : {2, 1}) {
+            auto* s = new TestSupply(2, key, 40, 20, 1);
+            second[key - 1] = s;
+            inventory->AddSupply(s);
+        }
         for (int16_t key : {3, 1, 5, 2, 4}) {
             auto* s = new TestSupply(1, key, 40, 25, 2);
             first[key - 1] = s;
-            inventory->AddSupply(s);
-        }
-        for (int16_t key : {1, 2}) {
-            auto* s = new TestSupply(2, key, 40, 20, 1);
-            second[key - 1] = s;
             inventory->AddSupply(s);
         }
     }

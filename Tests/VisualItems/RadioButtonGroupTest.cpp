@@ -144,8 +144,14 @@ TEST_F(Radio, ShowingHidingAndHiddenEntries)
     group->ShowAll();
     EXPECT_TRUE(a->IsVisible());
     EXPECT_FALSE(b->IsVisible()); // hidden for good
-    group->ShowAll();
     EXPECT_TRUE(group->IsShown());
+    // A shown group is shown once: showing it again shows nothing, not
+    // even a button the program has hidden meanwhile.
+    a->Hide(kShowPlain);
+    group->ShowAll();
+    EXPECT_FALSE(a->IsVisible());
+    EXPECT_FALSE(b->IsVisible());
+    a->Show(kShowPlain);
     // Joining a shown group shows the button.
     c->Hide(kShowPlain);
     group->AddButton(3, c, 0);
@@ -156,8 +162,17 @@ TEST_F(Radio, ShowingHidingAndHiddenEntries)
     group->HideAll();
     EXPECT_FALSE(a->IsVisible());
     EXPECT_FALSE(c->IsVisible());
-    group->HideAll();
     EXPECT_FALSE(group->IsShown());
+    // Likewise a hidden group hides nothing again.
+    a->Show(kShowPlain);
+    group->HideAll();
+    EXPECT_TRUE(a->IsVisible());
+    // And a group shown again shows every entry not hidden for good.
+    a->Hide(kShowPlain);
+    group->ShowAll();
+    EXPECT_TRUE(a->IsVisible());
+    EXPECT_FALSE(b->IsVisible());
+    EXPECT_TRUE(c->IsVisible());
 }
 
 TEST_F(Radio, MovesEnablesAndPassesOtherCommandsOn)

@@ -5,7 +5,8 @@
 // director takes the next step of the script at its first pump in every
 // engine tick (the engine's tick pumps it, and so does every pass of a
 // modal loop): where the pointer is and whether the button is held; then
-// it pumps as every director does (hover tracking, the idle list).
+// it pumps as every director does (hover tracking, the idle list). Keys
+// go to a hook the test may set, as a screen hands them to its fields.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -84,7 +85,14 @@ public:
         EDirector::Pump();
     }
     void Command(int16_t code, intptr_t) override { commands.push_back(code); }
+    // Keys go to the test's hook when it set one, as a screen hands them to
+    // its text fields.
+    int16_t Key(int16_t key, int16_t modifiers) override
+    {
+        return onKey ? onKey(key, modifiers) : EDirector::Key(key, modifiers);
+    }
     std::vector<int16_t> commands;
+    std::function<int16_t(int16_t key, int16_t modifiers)> onKey;
 };
 
 class ScreenModule : public EObjectCORE {

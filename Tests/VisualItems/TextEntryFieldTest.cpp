@@ -397,3 +397,92 @@ TEST_F(TextPointer, OverAnEnabledFieldsHotSpotThePointerChanges)
 }
 
 } // namespace
+
+// ---- typing through the engine's key road ----
+
+#include "Engine/Core/CCoreApp.h"
+#include "Platform/EventLoop.h"
+#include "ScreenFixture.h"
+
+namespace {
+
+// Key events enter the engine as the window delivers them; the module's
+// key entry hands its screen the key (translated to a character where it
+// has one), and the screen hands it to its group.
+class TextEntryKeyRoad : public screentest::ScreenFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(texttest::AddTestFont(writer));
+        AddPicture(kCaret, 1, 8, Filled(1, 8, 5));
+        ASSERT_NO_FATAL_FAILURE(Start());
+        font = std::make_unique<CTxtFont>(kFontId, 12, 1);
+        STextEntryFieldSetup s;
+        s.font = font.get();
+        s.position = CPoint16(kBoxX, kBoxY);
+        s.width = 80;
+        s.height = 12;
+        s.caretSprite = kCaret;
+        s.caretTop = kBoxY + 2;
+        s.maxLength = 20;
+        group = std::make_unique<CTextEntryGroup>();
+        field = new CTextEntryField(s);
+        group->AddField(field);
+        group->SetFocus(field);
+        screentest::gModule->root->onKey = [this](int16_t key, int16_t) { return group->Key(key); };
+    }
+    void TearDown() override
+    {
+        if (screentest::gModule)
+            screentest::gModule->root->onKey = nullptr;
+        group.reset();
+        font.reset();
+        platform::ReleaseAllKeys();
+        ScreenFixture::TearDown();
+    }
+    // A key-down event with the character the window system typed with it.
+    void Press(int key, unsigned char text, bool shift)
+    {
+        platform::SetKeyDown(platform::kVkLShift, shift);
+        platform::Event e;
+        e.kind = platform::EventKind::KeyDown;
+        e.key = key;
+        e.text = text;
+        e.shift = shift;
+        app.SafeKeyDown(e);
+        platform::SetKeyDown(platform::kVkLShift, false);
+    }
+
+    std::unique_ptr<CTxtFont> font;
+    std::unique_ptr<CTextEntryGroup> group;
+    CTextEntryField* field = nullptr;
+};
+
+TEST_F(TextEntryKeyRoad, FieldsTypeTheCharacterOfTheKeyEventAndEditByItsKey)
+{
+    struct Step {
+        int key;
+        unsigned char text;
+        bool shift;
+        const char* typed;
+        int16_t caret;
+    } steps[] = {
+        {'E', 'e', false, "e", 1},     // reaches the screen as 101, the keypad's 5 as a key code
+        {'A', 'a', false, "ea", 2},    // 97, the keypad's 1
+        {platform::kVkOemPeriod, '.', false, "ea.", 3},
+        {'5', '%', true, "ea.%", 4},   // 37, Left as a key code
+        {platform::kVkOem7, '\'', false, "ea.%'", 5}, // 39, Right
+        {platform::kVkNumpad0 + 5, '5', false, "ea.%'5", 6},
+        {platform::kVkLeft, 0, false, "ea.%'5", 5},
+        {platform::kVkBack, 0, false, "ea.%5", 4},
+        {platform::kVkDelete, 0, false, "ea.%", 4},
+        {platform::kVkHome, 0, false, "ea.%", 4}, // types nothing
+    };
+    for (const Step& s : steps) {
+        Press(s.key, s.text, s.shift);
+        EXPECT_EQ(std::string(field->GetText().GetChars()), s.typed) << "key " << s.key;
+        EXPECT_EQ(field->GetCaret(), s.caret) << "key " << s.key;
+    }
+}
+
+} // namespace

@@ -149,6 +149,7 @@ void CRscFile::ResetState()
     mFile = nullptr;
     mOwnsFile = 0;
     mWritable = 0;
+    mChanged = false;
     mOpenState = -1;
 }
 
@@ -276,7 +277,9 @@ int16_t CRscFile::ReadOrCreateHeader()
 void CRscFile::Close()
 {
     if (mOpenState == 0) {
-        if (mWritable)
+        // Only a container this open changed is compacted: one that was
+        // merely read stays byte for byte as it was, gaps, overlaps and all.
+        if (mWritable && mChanged)
             mLastError = Compact();
         ReleaseAllResources();
     }
@@ -402,6 +405,7 @@ int16_t CRscFile::Commit(const SHeader& headerIn, const std::vector<SRscStaged>&
         mMapPtr = reinterpret_cast<SRscMapEntry*>(DerefHandle(mMap));
     }
     mHeader = header;
+    mChanged = true;
     return rsc::kOk;
 }
 

@@ -9,9 +9,9 @@
 // Every change is written at once, and crash-safely: the container is
 // written whole beside its place and renamed over it, so a failed write or
 // a crash leaves the old container as it was. Free gaps are reused and the
-// file is compacted when too much of it is free, and at close. Read-write
-// opens hold the file locked, so two copies of the program never write one
-// container at once.
+// file is compacted when too much of it is free, and at the close of an
+// open that changed it. Read-write opens hold the file locked, so two
+// copies of the program never write one container at once.
 //
 // Every operation returns a 16-bit result code (RscFileFormat.h has the
 // layout): 0 success, positive a file-error cause (13: the disk is full),
@@ -83,7 +83,8 @@ public:
     // Uses a file object the caller opened and keeps; an empty file opened
     // for writing is given a fresh header.
     int16_t OpenOnFile(int16_t module, platform::BinaryFile* file);
-    // Compacts, releases every loaded resource and closes an owned file.
+    // Compacts a container this open changed (one only read is never
+    // written), releases every loaded resource and closes an owned file.
     void Close();
 
     int16_t GetLastError() const { return mLastError; }
@@ -168,6 +169,8 @@ private:
     SRscMapEntry* mMapPtr = nullptr;
     int16_t mOwnsFile = 0;
     int16_t mWritable = 0;
+    // Set by every write since the open; the compaction at close needs it.
+    bool mChanged = false;
     platform::BinaryFile* mFile = nullptr;
     std::unique_ptr<platform::BinaryFile> mOwnedFile;
 };

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "Engine/Core/CMathPrefs.h"
@@ -112,12 +113,16 @@ bool LockForWriting(SharedFolderLock& lock, const std::string& path)
     return false;
 }
 
+// A preference file is 318 bytes; one that is much larger than that is not
+// a preference file a write may take in whole, and is left alone.
+constexpr size_t kMaxPrefsFileBytes = 1u << 20;
+
 // Writes the whole file in one step (never half of it), private to the user.
-int WritePrefsFile(const std::string& path, const uint8_t (&bytes)[kPrefsFileSize], bool shared)
+int WritePrefsFile(const std::string& path, const std::vector<uint8_t>& bytes, bool shared)
 {
     if (IsReadOnlyFile(path))
         return 0;
-    auto result = platform::WriteFileAtomically(path, bytes, kPrefsFileSize, 0600);
+    auto result = platform::WriteFileAtomically(path, bytes.data(), bytes.size(), 0600);
     if (result == platform::WriteResult::Ok)
         return 1;
     if (result == platform::WriteResult::Failed && shared)
@@ -125,14 +130,23 @@ int WritePrefsFile(const std::string& path, const uint8_t (&bytes)[kPrefsFileSiz
     return 0;
 }
 
-// A preference file that is there but cannot be read (its permissions, or
-// something that is not a file in its place) is not replaced: the part of it
-// a write keeps could not be kept. 0, traced.
-int RefuseUnreadable(const std::string& path, int error)
+// The preference file as it is before a write, read whole, so that the write
+// keeps every byte it does not change (whatever follows the block too); empty
+// when there is no file. Nothing when the file is there but cannot be read
+// whole (its permissions, something that is not a file in its place, or a
+// size no preference file has): a write would lose what could not be read,
+// so the file is not replaced. Traced.
+std::optional<std::vector<uint8_t>> ReadForRewrite(const std::string& path)
 {
-    platform::Trace("Preference file %s cannot be read (%s); it is left as it is\n", path.c_str(),
-                    std::strerror(error));
-    return 0;
+    int error = 0;
+    auto file = platform::ReadWholeFile(path, kMaxPrefsFileBytes, &error);
+    if (file)
+        return file;
+    if (platform::IsMissingFileError(error))
+        return std::vector<uint8_t>{};
+    platform::Trace("Preference file %s cannot be read whole (%s); it is left as it is\n", path.c_str(),
+                    error == EFBIG ? "too large" : std::strerror(error));
+    return std::nullopt;
 }
 
 CUserPrefs& EnginePrefs()
@@ -299,23 +313,20 @@ int CUserPrefs::WriteRecord()
     SharedFolderLock lock;
     if (shared && !LockForWriting(lock, path))
         return 0;
-    // The whole file is written at once: the record, and the block the file
-    // holds already (the application's own when the file has none yet).
-    uint8_t bytes[kPrefsFileSize];
-    mRecord.WriteTo(bytes);
-    int error = 0;
-    auto file = platform::ReadFileStart(path, kPrefsFileSize, &error);
-    if (!file && !platform::IsMissingFileError(error))
-        return RefuseUnreadable(path, error);
-    if (file && file->size() == kPrefsFileSize) {
-        std::memcpy(bytes + SUserPrefsRecord::kSize, file->data() + SUserPrefsRecord::kSize,
-                    AppPrefsBlock::kSize);
-    } else {
+    // The whole file is written at once: the record, and behind it what the
+    // file holds already (the application's own block when the file has no
+    // whole block yet).
+    auto bytes = ReadForRewrite(path);
+    if (!bytes)
+        return 0;
+    if (bytes->size() < kPrefsFileSize) {
+        bytes->resize(kPrefsFileSize);
         AppPrefsBlock defaults;
         const AppPrefsBlock* block = GetPrefsHost().AppBlock();
-        (block ? *block : defaults).WriteTo(bytes + SUserPrefsRecord::kSize);
+        (block ? *block : defaults).WriteTo(bytes->data() + SUserPrefsRecord::kSize);
     }
-    return WritePrefsFile(path, bytes, shared);
+    mRecord.WriteTo(bytes->data());
+    return WritePrefsFile(path, *bytes, shared);
 }
 
 int CUserPrefs::ReadAppBlock(const std::string& folder, AppPrefsBlock* block)
@@ -357,22 +368,22 @@ int CUserPrefs::WriteAppBlock(const std::string& folder, const AppPrefsBlock* bl
     SharedFolderLock lock;
     if (shared && !LockForWriting(lock, path))
         return 0;
-    // The record part stays as the file has it; a new file gets the
-    // defaults for a file written without a record.
-    uint8_t bytes[kPrefsFileSize];
-    int error = 0;
-    auto file = platform::ReadFileStart(path, SUserPrefsRecord::kSize, &error);
-    if (!file && !platform::IsMissingFileError(error))
-        return RefuseUnreadable(path, error);
-    if (file && file->size() == SUserPrefsRecord::kSize) {
-        std::memcpy(bytes, file->data(), SUserPrefsRecord::kSize);
-    } else {
+    // The record part, and whatever follows the block, stay as the file has
+    // them; a file without a whole record gets the defaults for a file
+    // written without a record.
+    auto bytes = ReadForRewrite(path);
+    if (!bytes)
+        return 0;
+    if (bytes->size() < SUserPrefsRecord::kSize) {
+        bytes->assign(kPrefsFileSize, 0);
         SUserPrefsRecord fresh;
         fresh.SetNewFileDefaults();
-        fresh.WriteTo(bytes);
+        fresh.WriteTo(bytes->data());
+    } else if (bytes->size() < kPrefsFileSize) {
+        bytes->resize(kPrefsFileSize);
     }
-    block->WriteTo(bytes + SUserPrefsRecord::kSize);
-    return WritePrefsFile(path, bytes, shared);
+    block->WriteTo(bytes->data() + SUserPrefsRecord::kSize);
+    return WritePrefsFile(path, *bytes, shared);
 }
 
 int GetPrefsPathAPI(char* buffer, size_t size) { return EnginePrefs().GetPrefsPath(buffer, size); }

@@ -3,7 +3,9 @@
 // allowed (printing, saving, recording, the exit button), the single-switch
 // scanning options, the chosen printer, and behind it the program's own
 // settings block. The file is the 284-byte record followed by the 34-byte
-// block, 318 bytes, little-endian.
+// block, 318 bytes, little-endian. A write changes only its own part: the
+// other part and anything that follows them stay as the file has them, and
+// a file that cannot be read whole is not written at all.
 #include <cstddef>
 #include <cstdint>
 #include <string>

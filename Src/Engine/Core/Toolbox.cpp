@@ -180,6 +180,8 @@ KeyMessageScope::~KeyMessageScope()
     CurrentKeyMessage().typed = mSavedTyped;
 }
 
+int32_t HandledMessageKey() { return CurrentKeyMessage().key; }
+
 int32_t TypedCharOfKey(int32_t virtualKey)
 {
     const KeyMessage& message = CurrentKeyMessage();

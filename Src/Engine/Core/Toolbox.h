@@ -47,6 +47,11 @@ private:
     int32_t mSavedTyped;
 };
 
+// The virtual-key code of the key message being handled; -1 while none is.
+// Whatever a caller made of the key on its way (the module's key entry
+// hands its screens characters, not keys), this is the key that was pressed.
+int32_t HandledMessageKey();
+
 // The character a text entry types for the key being handled: the one the
 // window system typed with it, in the keyboard's own layout; when it typed
 // none (keys injected without text, window systems without text input),
