@@ -28,17 +28,43 @@ namespace {
 
 CTlxApp* gTlxApp = nullptr;
 
+// The frame's exit accelerator, Ctrl+X (with or without Shift), and Alt+F4,
+// which closes the window.
+bool IsCtrlX(const platform::Event& e)
+{
+    return e.kind == platform::EventKind::KeyDown && e.control && !e.alt && e.key == 'X';
+}
+bool IsAltF4(const platform::Event& e)
+{
+    return e.kind == platform::EventKind::SysKeyDown && e.alt && e.key == platform::kVkF1 + 3;
+}
+bool IsQuitKey(const platform::Event& e) { return IsCtrlX(e) || IsAltF4(e); }
+
 std::string Title() { return LoadStringResource(kIdsAppTitle); }
 
-// Takes at most one waiting close, activation and deactivation, in that
-// order, and hands them to the frame: they must arrive even while an engine
-// loop keeps the message loop from running.
+// Takes the quit keys waiting (Ctrl+X, Alt+F4), then at most one waiting
+// close, activation and deactivation, in that order, and hands them to the
+// frame: they must arrive even while an engine loop (the intro, a wait, a
+// drag) keeps the message loop from running. A quit key left in the queue
+// would be thrown away with the other keys when the next module is entered.
 void PumpSystemMessages()
 {
     CTlxApp* app = GetTlxApp();
     if (!app)
         return;
     platform::PumpEvents();
+    platform::Event quitKey;
+    bool quitAsked = false;
+    platform::RemoveEvents([&](const platform::Event& e) {
+        if (!IsQuitKey(e))
+            return false;
+        if (!quitAsked)
+            quitKey = e;
+        quitAsked = true;
+        return true;
+    });
+    if (quitAsked)
+        app->OnEvent(quitKey);
     const platform::EventKind kinds[] = {platform::EventKind::Close, platform::EventKind::Activate,
                                          platform::EventKind::Deactivate};
     for (platform::EventKind kind : kinds) {
@@ -219,7 +245,7 @@ void CTlxApp::OnEvent(const platform::Event& e)
             view->OnKeyDown(e);
         break;
     case EventKind::SysKeyDown:
-        if (e.key == platform::kVkF1 + 3 && e.alt)
+        if (IsAltF4(e))
             frame->OnClose(); // Alt+F4 closes directly
         break;
     case EventKind::LButtonDown:

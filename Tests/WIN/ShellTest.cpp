@@ -59,6 +59,10 @@ public:
     }
     void PlayIntro() override
     {
+        if (realIntro) {
+            COrvanApp::PlayIntro();
+            return;
+        }
         if (!nestedClose)
             return;
         // A loop of the engine's own, as a wait is: it runs the tick until
@@ -75,12 +79,15 @@ public:
 
     ModuleJumpTable* ApplicationJumpTable(unsigned module) override
     {
+        modulesAsked.push_back(static_cast<int>(module));
         if (module == 2 && labTable)
             return labTable;
         return COrvanApp::ApplicationJumpTable(module);
     }
 
     ModuleJumpTable* labTable = nullptr;
+    std::vector<int> modulesAsked;
+    bool realIntro = false;
     bool failInit = false;
     bool failExit = false;
     bool timerSetAtExit = false;
@@ -90,6 +97,27 @@ public:
     bool loopSawQuit = false;
     int afterInits = 0;
     int beforeExits = 0;
+};
+
+// An intro movie that plays on and on; `atReading` runs at the fifth
+// reading of its time.
+class EndlessIntro : public CIntroMovies {
+public:
+    bool MovieExists(int16_t) override { return true; }
+    void* NewMovie(int16_t, int16_t, int16_t) override { return this; }
+    int32_t MovieDuration(void*) override { return 60 * 60 * 1000; }
+    void MovieStart(void*) override {}
+    int32_t MovieGetTime(void*) override
+    {
+        if (++readings == 5 && atReading)
+            atReading();
+        return readings * 17;
+    }
+    void KillMovie(void*) override { killed = true; }
+
+    std::function<void()> atReading;
+    int readings = 0;
+    bool killed = false;
 };
 
 // Counts the ticks through the sound service; presses Ctrl+X after some.
@@ -509,5 +537,47 @@ TEST_F(ExitStatusTest, AFailedStartEndsWithStatusOneAndItsReasonOnOneLine)
         }
         program.Exit();
         program.SetSoundPort(nullptr);
+    }
+}
+
+TEST_F(ExitStatusTest, AQuitKeyPressedDuringTheIntroEndsTheProgramWithStatusZero)
+{
+    using platform::kVkControl;
+    using platform::kVkMenu;
+    struct Case {
+        const char* what;
+        std::vector<int> modifiers;
+        int key;
+    } cases[] = {
+        {"Ctrl+X", {kVkControl}, 'X'},
+        {"Ctrl+Shift+X", {kVkControl, platform::kVkShift}, 'X'},
+        {"Alt+F4", {kVkMenu}, platform::kVkF1 + 3},
+    };
+    for (const Case& c : cases) {
+        platform::ClearEvents();
+        platform::ReleaseAllKeys();
+        platform::SetCommandLine("");
+        ResetHomeModule();
+        EndlessIntro intro;
+        intro.atReading = [&c] { Tap(c.modifiers, c.key); };
+        CTlxApp shell;
+        TestEngine program;
+        TickCounter ticks;
+        program.SetSoundPort(&ticks);
+        program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        program.realIntro = true;
+        program.SetIntroMovies(&intro);
+        std::ostringstream errors;
+        EXPECT_EQ(RunProgram(shell, errors), 0) << c.what;
+        EXPECT_EQ(errors.str(), "") << c.what;
+        EXPECT_TRUE(intro.killed) << c.what;
+        // Seen by the intro's loop within a tick or two of the press.
+        EXPECT_LE(intro.readings, 8) << c.what;
+        // Nothing more is loaded once the quit is asked for.
+        EXPECT_TRUE(program.modulesAsked.empty()) << c.what;
+        EXPECT_FALSE(program.IsRunning()) << c.what;
+        program.Exit();
+        program.SetSoundPort(nullptr);
+        program.SetIntroMovies(nullptr);
     }
 }

@@ -351,6 +351,10 @@ void CCoreApp::Start()
     AfterInit();
     mStarted = 1;
     PlayIntro();
+    // A quit asked for while the intro played ends the program from here:
+    // loading the home module first would only keep the user waiting.
+    if (platform::IsQuitPending())
+        return;
     EnterHomeModule();
 }
 
