@@ -40,6 +40,12 @@ bool IsAltF4(const platform::Event& e)
 }
 bool IsQuitKey(const platform::Event& e) { return IsCtrlX(e) || IsAltF4(e); }
 
+std::string WindowSystemReason()
+{
+    std::string why = platform::WindowSystemError();
+    return why.empty() ? "the window system refused" : why;
+}
+
 std::string Title() { return LoadStringResource(kIdsAppTitle); }
 
 // Takes the quit keys waiting (Ctrl+X, Alt+F4), then at most one waiting
@@ -119,11 +125,27 @@ bool CTlxApp::InitInstance()
     // One copy only, decided before anything is read or started: a second
     // copy ends without touching the first copy's files.
     mLock = std::make_unique<platform::SingleInstanceLock>(Title());
-    if (!mLock->Acquire()) {
+    switch (mLock->TryAcquire()) {
+    case platform::SingleInstanceLock::Result::Acquired:
+        break;
+    case platform::SingleInstanceLock::Result::HeldElsewhere:
         mLock.reset();
         mFailure = "another copy is already running";
         platform::ShowMessageBox(LoadStringResource(kIdsAlreadyRunning), Title(), platform::MessageButtons::Ok,
                                  platform::MessageIcon::Information);
+        return false;
+    case platform::SingleInstanceLock::Result::Unsafe:
+        // Not another copy: something (a planted link, a folder open to
+        // others) keeps the lock from being taken safely. Running without
+        // it could let two copies write one user's files, so the start
+        // ends, saying where the lock should have been.
+        mFailure = mLock->Path().empty()
+                       ? "the single-instance lock cannot be taken safely: there is no private runtime folder "
+                         "(XDG_RUNTIME_DIR) for it"
+                       : "the single-instance lock " + mLock->Path().string() + " cannot be taken safely";
+        mLock.reset();
+        platform::ShowMessageBox("The lab cannot start: " + mFailure + ".", Title(), platform::MessageButtons::Ok,
+                                 platform::MessageIcon::Error);
         return false;
     }
     // 1. The registry key, and the profile name the store's sections sit under.
@@ -134,10 +156,15 @@ bool CTlxApp::InitInstance()
     SetAppPrefs(mPrefs.get());
     mPrefs->Reset();
     mPrefs->Read();
-    // 3. Every desktop this layer runs on shows more than 256 colours; a
-    // depth that cannot be read (no display) is let through.
+    // 3. A depth that cannot be read means there is no display to show the
+    // lab on (no X server, an unknown video driver): the start fails, as
+    // a program without a window would otherwise run unseen for ever.
     const int depth = platform::DesktopColorDepth();
-    if (depth > 0 && depth < 8) {
+    if (depth <= 0) {
+        mFailure = "no window can be made: " + WindowSystemReason();
+        return false;
+    }
+    if (depth < 8) {
         mFailure = "the display shows fewer than 256 colours";
         platform::ShowMessageBox(LoadStringResource(kIdsNeed256Colors), GetCoreApp() ? GetCoreApp()->GetTitle() : Title(),
                                  platform::MessageButtons::Ok, platform::MessageIcon::Information);
@@ -151,7 +178,7 @@ bool CTlxApp::InitInstance()
     mDoc->OnNewDocument();
     mFrame = std::make_unique<CMainFrame>();
     if (!mFrame->LoadFrame()) {
-        mFailure = "the main window could not be created";
+        mFailure = "the main window could not be created: " + WindowSystemReason();
         return false;
     }
     try {

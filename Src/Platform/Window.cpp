@@ -19,6 +19,20 @@ Window*& MainWindow()
     return window;
 }
 
+std::string& LastFailure()
+{
+    static std::string text;
+    return text;
+}
+
+// Keeps the window system's reason, and traces it.
+void NoteFailure(const char* what)
+{
+    const char* why = SDL_GetError();
+    LastFailure() = why && *why ? why : "no reason given";
+    Trace("%s: %s\n", what, LastFailure().c_str());
+}
+
 SDL_Window* Sdl(void* p) { return static_cast<SDL_Window*>(p); }
 SDL_Renderer* Renderer(void* p) { return static_cast<SDL_Renderer*>(p); }
 SDL_Texture* Texture(void* p) { return static_cast<SDL_Texture*>(p); }
@@ -30,11 +44,14 @@ bool InitVideo()
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Trace("Could not start the window system: %s\n", SDL_GetError());
+        NoteFailure("Could not start the window system");
         return false;
     }
+    LastFailure().clear();
     return true;
 }
+
+std::string WindowSystemError() { return LastFailure(); }
 
 void ShutdownWindowSystem()
 {
@@ -85,7 +102,7 @@ bool Window::Create(const std::string& title, int width, int height)
     SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, mWidth * mScale,
                                      mHeight * mScale, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w) {
-        Trace("Could not open the window: %s\n", SDL_GetError());
+        NoteFailure("Could not open the window");
         return false;
     }
     mWindow = w;

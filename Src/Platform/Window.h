@@ -23,6 +23,9 @@ bool InitVideo();
 void ShutdownWindowSystem();
 // Colour depth of the desktop in bits per pixel (0 when unknown).
 int DesktopColorDepth();
+// Why the window system could not be started or the window not opened, as
+// the window system says it; empty while nothing has failed.
+std::string WindowSystemError();
 
 class Window {
 public:

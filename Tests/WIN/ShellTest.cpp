@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "Platform/Settings.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/VirtualKeys.h"
+#include "Platform/Window.h"
 #include "Support/TempFolder.h"
 #include "WIN/CMainFrame.h"
 #include "WIN/COrvanApp.h"
@@ -289,6 +292,24 @@ TEST_F(ShellTest, SecondCopyIsRefusedAndTouchesNoFiles)
     EXPECT_EQ(framework.GetMainFrame(), nullptr);
     EXPECT_FALSE(engine.IsInitComplete());
     EXPECT_FALSE(fs::exists(folders.Root() / "config" / "zaravi" / "registry.ini"));
+}
+
+TEST_F(ShellTest, ALinkInTheLockFilesPlaceIsReportedAsAnUnsafeLockNotAsASecondCopy)
+{
+    const fs::path lock = platform::SingleInstanceLock(LoadStringResource(kIdsAppTitle)).Path();
+    ASSERT_FALSE(lock.empty());
+    fs::create_symlink(folders.Root() / "elsewhere", lock);
+    std::ostringstream errors;
+    EXPECT_EQ(RunProgram(framework, errors), 1);
+    const std::string reason = "the single-instance lock " + lock.string() + " cannot be taken safely";
+    EXPECT_EQ(errors.str(), "zaravi: " + reason + "\n");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(reason), std::string::npos) << shown[0];
+    EXPECT_EQ(framework.GetMainFrame(), nullptr);
+    EXPECT_FALSE(engine.IsInitComplete());
+    // The link is left as it was, pointing nowhere.
+    EXPECT_TRUE(fs::is_symlink(lock));
+    EXPECT_FALSE(fs::exists(folders.Root() / "elsewhere"));
 }
 
 TEST_F(ShellTest, DisplayModeChangeDecision)
@@ -580,4 +601,61 @@ TEST_F(ExitStatusTest, AQuitKeyPressedDuringTheIntroEndsTheProgramWithStatusZero
         program.SetSoundPort(nullptr);
         program.SetIntroMovies(nullptr);
     }
+}
+
+namespace {
+
+// Sets an environment variable while it lives, and puts the old value back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : mName(name)
+    {
+        if (const char* old = std::getenv(name))
+            mOld = old;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedVariable()
+    {
+        if (mOld)
+            ::setenv(mName.c_str(), mOld->c_str(), 1);
+        else
+            ::unsetenv(mName.c_str());
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    std::string mName;
+    std::optional<std::string> mOld;
+};
+
+} // namespace
+
+TEST_F(ExitStatusTest, AStartWhereNoWindowCanBeMadeFailsWithItsReason)
+{
+    platform::ClearEvents();
+    ResetHomeModule();
+    // The window system starts afresh, on a video driver that does not exist.
+    platform::ShutdownWindowSystem();
+    ScopedVariable driver("SDL_VIDEODRIVER", "no-such-driver");
+    CTlxApp shell;
+    TestEngine program;
+    TickCounter ticks;
+    program.SetSoundPort(&ticks);
+    program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+    const bool started = shell.InitInstance();
+    EXPECT_FALSE(started);
+    EXPECT_EQ(shell.GetMainFrame(), nullptr);
+    EXPECT_FALSE(program.IsInitComplete());
+    const std::string failure = shell.GetFailure();
+    EXPECT_EQ(failure.rfind("no window can be made: ", 0), 0u) << failure;
+    EXPECT_GT(failure.size(), std::string("no window can be made: ").size());
+    EXPECT_EQ(failure.find('\n'), std::string::npos);
+    if (started) {
+        // The program as it was: end it rather than wait for ever.
+        shell.Quit();
+        shell.Run();
+    }
+    program.Exit();
+    program.SetSoundPort(nullptr);
 }
