@@ -493,9 +493,17 @@ class ExitStatusTest : public ::testing::Test {
 protected:
     ExitStatusTest()
     {
-        mOldBoxes = platform::SetMessageBoxHandler([](const platform::MessageRequest&) {
+        mOldBoxes = platform::SetMessageBoxHandler([this](const platform::MessageRequest& r) {
+            shown.push_back(r.text);
             return platform::MessageAnswer::Cancel;
         });
+    }
+    int CountShown(const char* start) const
+    {
+        int n = 0;
+        for (const std::string& s : shown)
+            n += s.rfind(start, 0) == 0 ? 1 : 0;
+        return n;
     }
     ~ExitStatusTest() override
     {
@@ -507,6 +515,7 @@ protected:
     testsupport::ScopedUserFolders folders;
     platform::SteppedClock clock{5000};
     platform::ScopedClock scopedClock{clock};
+    std::vector<std::string> shown;
 
 private:
     platform::MessageBoxHandler mOldBoxes;
@@ -517,14 +526,17 @@ TEST_F(ExitStatusTest, AFailedStartEndsWithStatusOneAndItsReasonOnOneLine)
     struct Case {
         const char* what;
         const char* reason; // null: a run that ends well
+        int cannotOpenPrompts;
     } cases[] = {
-        {"no module files", "module file Zaravi0.res was not found"},
-        {"Cancel at the prompt for a module file", "module file Zaravi1.res could not be opened"},
-        {"a second copy", "another copy is already running"},
-        {"a run ended with Ctrl+X", nullptr},
+        {"no module files", "module file Zaravi0.res was not found", 0},
+        {"Cancel at the prompt for a module file", "module file Zaravi1.res could not be opened", 1},
+        {"Cancel at the prompt for a damaged lab file", "module file Zaravi2.res could not be opened", 1},
+        {"a second copy", "another copy is already running", 0},
+        {"a run ended with Ctrl+X", nullptr, 0},
     };
     for (const Case& c : cases) {
         const std::string what = c.what;
+        shown.clear();
         platform::ClearEvents();
         platform::ReleaseAllKeys();
         platform::SetCommandLine("");
@@ -537,6 +549,12 @@ TEST_F(ExitStatusTest, AFailedStartEndsWithStatusOneAndItsReasonOnOneLine)
         }
         if (what == "Cancel at the prompt for a module file")
             fs::copy_file(fs::path(ZARAVI_TEST_DATA_DIR) / "Zaravi0.res", content / "Zaravi0.res");
+        if (what == "Cancel at the prompt for a damaged lab file") {
+            for (const auto& item : fs::directory_iterator(ZARAVI_TEST_DATA_DIR))
+                if (item.is_regular_file())
+                    fs::copy_file(item.path(), content / item.path().filename());
+            testsupport::WriteText(content / "Zaravi2.res", "not a module file");
+        }
         CTlxApp shell;
         TestEngine program;
         TickCounter ticks;
@@ -548,6 +566,7 @@ TEST_F(ExitStatusTest, AFailedStartEndsWithStatusOneAndItsReasonOnOneLine)
         }
         std::ostringstream errors;
         const int status = RunProgram(shell, errors);
+        EXPECT_EQ(CountShown("Unable to open resource file"), c.cannotOpenPrompts) << what;
         if (c.reason) {
             EXPECT_EQ(status, 1) << what;
             EXPECT_EQ(errors.str(), std::string("zaravi: ") + c.reason + "\n") << what;

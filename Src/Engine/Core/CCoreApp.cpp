@@ -885,9 +885,12 @@ bool CCoreApp::OpenModuleResFile(int32_t module, bool prompt)
         auto answer = platform::ShowMessageBox(text, GetTitle(), platform::MessageButtons::OkCancel,
                                                platform::MessageIcon::Error, 1);
         if (answer != platform::MessageAnswer::Ok) {
+            // Cancel ends the start or the run here, as Cancel at the
+            // insert-the-disc prompt does: going on without the module's
+            // file would only ask again at its next resource.
             NoteFailure("module file " + shortName + " could not be opened");
             Quit();
-            return false;
+            throw CCorExceptionExit();
         }
     }
 }
