@@ -289,8 +289,9 @@ void CCoreApp::Init()
     // 16, 17. The screen and base palettes, the two pages and the dirty
     // list, 18 the sprite table and the static array.
     mDisplay->CreateScreen(mScreenWidth, mScreenHeight);
-    // 19.
-    mFontFile = GetResourcePath() + kEngineFontFile;
+    // 19. A network installation copies only module files into its cache:
+    // the font is read where the installation keeps it.
+    mFontFile = (mNetworkInstall ? mNetworkSourceFolder : GetResourcePath()) + kEngineFontFile;
     if (!platform::AddFontResource(mFontFile)) {
         platform::Trace("Could not add font resource: BRVLFNT1.FON\n");
         mFontFile.clear();

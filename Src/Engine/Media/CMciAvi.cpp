@@ -812,8 +812,9 @@ std::string MovieFilePath(int16_t movieId)
     std::replace(name.begin(), name.end(), '\\', '/');
     if (name.empty())
         return {};
-    std::string folder =
-        app->IsNetworkInstall() ? app->GetNetworkInstall().CacheFolder().string() : app->GetResourcePath();
+    // A network installation copies only module files into its cache: the
+    // movies are read where the installation keeps them.
+    std::string folder = app->IsNetworkInstall() ? app->GetNetworkSourceFolder() : app->GetResourcePath();
     if (folder.empty())
         folder = ".";
     if (folder.back() != '/')
