@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 
 #include "Platform/EventLoop.h"
 #include "Platform/MessageBox.h"
@@ -37,6 +38,34 @@ SDL_Window* Sdl(void* p) { return static_cast<SDL_Window*>(p); }
 SDL_Renderer* Renderer(void* p) { return static_cast<SDL_Renderer*>(p); }
 SDL_Texture* Texture(void* p) { return static_cast<SDL_Texture*>(p); }
 
+// The drivers that show nothing anywhere.
+bool ShowsNothing(const char* driver)
+{
+    return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+}
+
+// Whether the driver is one of those SDL_VIDEODRIVER names (a list, comma
+// separated).
+bool AskedForByName(const char* driver)
+{
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!asked)
+        asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!asked)
+        return false;
+    const std::string list = asked;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 bool InitVideo()
@@ -47,8 +76,26 @@ bool InitVideo()
         NoteFailure("Could not start the window system");
         return false;
     }
+    // Where no display can be reached, SDL falls back on a driver that
+    // shows nothing: the program would run where nobody can see or close
+    // it. Such a driver is taken only when it is asked for by name (as the
+    // tests ask for the dummy one).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && ShowsNothing(driver) && !AskedForByName(driver)) {
+        LastFailure() = std::string("no display can be reached (only SDL's ") + driver +
+                        " driver started; is DISPLAY or WAYLAND_DISPLAY set?)";
+        Trace("Could not start the window system: %s\n", LastFailure().c_str());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
     LastFailure().clear();
     return true;
+}
+
+std::string VideoDriverName()
+{
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    return driver ? driver : "";
 }
 
 std::string WindowSystemError() { return LastFailure(); }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <new>
 #include <optional>
@@ -624,14 +625,18 @@ TEST_F(ExitStatusTest, AQuitKeyPressedDuringTheIntroEndsTheProgramWithStatusZero
 
 namespace {
 
-// Sets an environment variable while it lives, and puts the old value back.
+// Sets an environment variable (null: removes it) while it lives, and puts
+// the old value back.
 class ScopedVariable {
 public:
     ScopedVariable(const char* name, const char* value) : mName(name)
     {
         if (const char* old = std::getenv(name))
             mOld = old;
-        ::setenv(name, value, 1);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
     ~ScopedVariable()
     {
@@ -652,29 +657,50 @@ private:
 
 TEST_F(ExitStatusTest, AStartWhereNoWindowCanBeMadeFailsWithItsReason)
 {
-    platform::ClearEvents();
-    ResetHomeModule();
-    // The window system starts afresh, on a video driver that does not exist.
-    platform::ShutdownWindowSystem();
-    ScopedVariable driver("SDL_VIDEODRIVER", "no-such-driver");
-    CTlxApp shell;
-    TestEngine program;
-    TickCounter ticks;
-    program.SetSoundPort(&ticks);
-    program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
-    const bool started = shell.InitInstance();
-    EXPECT_FALSE(started);
-    EXPECT_EQ(shell.GetMainFrame(), nullptr);
-    EXPECT_FALSE(program.IsInitComplete());
-    const std::string failure = shell.GetFailure();
-    EXPECT_EQ(failure.rfind("no window can be made: ", 0), 0u) << failure;
-    EXPECT_GT(failure.size(), std::string("no window can be made: ").size());
-    EXPECT_EQ(failure.find('\n'), std::string::npos);
-    if (started) {
-        // The program as it was: end it rather than wait for ever.
-        shell.Quit();
-        shell.Run();
+    struct Case {
+        const char* what;
+        const char* driver; // SDL_VIDEODRIVER; null: none named
+        const char* reason; // how the failure begins
+    } cases[] = {
+        {"an unknown video driver", "no-such-driver", "no window can be made: "},
+        // SDL then falls back on its offscreen driver, which shows nothing.
+        {"no display to reach", nullptr, "no window can be made: no display can be reached"},
+    };
+    for (const Case& c : cases) {
+        platform::ClearEvents();
+        ResetHomeModule();
+        // The window system starts afresh, with nothing it could show a
+        // window on.
+        platform::ShutdownWindowSystem();
+        ScopedVariable driver("SDL_VIDEODRIVER", c.driver);
+        ScopedVariable x11("DISPLAY", nullptr);
+        ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+        CTlxApp shell;
+        TestEngine program;
+        TickCounter ticks;
+        program.SetSoundPort(&ticks);
+        program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        const bool started = shell.InitInstance();
+        const std::string shownOn = platform::VideoDriverName();
+        if (started && shownOn != "offscreen" && shownOn != "dummy") {
+            // This machine has a display reachable without either variable.
+            std::cout << c.what << ": the window opened on " << shownOn << "; not checked\n";
+        } else {
+            EXPECT_FALSE(started) << c.what;
+            EXPECT_EQ(shell.GetMainFrame(), nullptr) << c.what;
+            EXPECT_FALSE(program.IsInitComplete()) << c.what;
+            const std::string failure = shell.GetFailure();
+            EXPECT_EQ(failure.rfind(c.reason, 0), 0u) << c.what << ": " << failure;
+            EXPECT_GT(failure.size(), std::string("no window can be made: ").size()) << c.what;
+            EXPECT_EQ(failure.find('\n'), std::string::npos) << c.what;
+        }
+        if (started) {
+            // The program as it was: end it rather than wait for ever.
+            shell.Quit();
+            shell.Run();
+        }
+        program.Exit();
+        program.SetSoundPort(nullptr);
     }
-    program.Exit();
-    program.SetSoundPort(nullptr);
+    platform::ShutdownWindowSystem();
 }
