@@ -5,8 +5,8 @@
 // library's own open by name.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,14 +24,43 @@ struct SFinding {
     std::string line;
 };
 
-std::vector<SFinding> OpensForReading()
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Where `token` starts a name in `code` (not the tail of a longer one).
+size_t FindName(const std::string& code, const std::string& token)
+{
+    for (size_t at = code.find(token); at != std::string::npos; at = code.find(token, at + 1))
+        if (at == 0 || !IsNameChar(code[at - 1]))
+            return at;
+    return std::string::npos;
+}
+
+// A line of code that opens a file for reading by other means than
+// OpenFileForReading.
+bool OpensForReading(const std::string& code, bool theOneOpen)
 {
     // Opens that read by their nature, whatever their arguments.
-    static const std::regex readers(
-        R"((\bfopen|\bfreopen|\bifstream\b|\bstd::fstream\b|\bSDL_RWFromFile|\bSDL_LoadBMP\b|\bSDL_LoadWAV\b|\bFT_New_Face|\bavio_open|\bavformat_open_input\s*\([^,]*,\s*"[^"]))");
-    // A system open call; allowed only for writing or for a folder.
-    static const std::regex systemOpen(R"((::open|\bopenat)\s*\()");
-    static const std::regex notAReadOpen(R"(O_RDWR|O_WRONLY|O_DIRECTORY)");
+    for (const char* reader : {"fopen(", "freopen(", "ifstream", "fstream", "SDL_RWFromFile(", "SDL_LoadBMP(",
+                               "SDL_LoadWAV(", "FT_New_Face(", "avio_open("})
+        if (FindName(code, reader) != std::string::npos)
+            return true;
+    // The movie library opens a file itself when it is given a name.
+    if (size_t at = FindName(code, "avformat_open_input("); at != std::string::npos) {
+        const size_t comma = code.find(',', at);
+        const size_t name = comma == std::string::npos ? comma : code.find_first_not_of(' ', comma + 1);
+        if (name == std::string::npos || code.compare(name, 3, "\"\",") != 0)
+            return true;
+    }
+    // A system open, allowed only for writing or for a folder.
+    const bool systemOpen = code.find("::open(") != std::string::npos || FindName(code, "open(") != std::string::npos ||
+                            FindName(code, "openat(") != std::string::npos;
+    const bool notARead = code.find("O_RDWR") != std::string::npos || code.find("O_WRONLY") != std::string::npos ||
+                          code.find("O_DIRECTORY") != std::string::npos;
+    return systemOpen && !notARead && !theOneOpen;
+}
+
+std::vector<SFinding> FindOpensForReading()
+{
     std::vector<SFinding> found;
     const fs::path root = ZARAVI_TEST_SOURCE_DIR;
     for (const char* folder : {"Src", "WIN"}) {
@@ -55,14 +84,7 @@ std::vector<SFinding> OpensForReading()
                 ++number;
                 const size_t comment = line.find("//");
                 const std::string code = comment == std::string::npos ? line : line.substr(0, comment);
-                // Only lines that name an open or a stream are looked at closely.
-                if (code.find("open") == std::string::npos && code.find("stream") == std::string::npos &&
-                    code.find("SDL_") == std::string::npos && code.find("FT_") == std::string::npos)
-                    continue;
-                const bool reads = std::regex_search(code, readers) ||
-                                   (std::regex_search(code, systemOpen) && !std::regex_search(code, notAReadOpen) &&
-                                    relative != kTheOneOpen);
-                if (reads)
+                if (OpensForReading(code, relative == kTheOneOpen))
                     found.push_back({relative.string() + ":" + std::to_string(number), line});
             }
         }
@@ -74,7 +96,7 @@ std::vector<SFinding> OpensForReading()
 
 TEST(FileOpens, EveryFileTheProgramReadsIsOpenedThroughOpenFileForReading)
 {
-    const std::vector<SFinding> found = OpensForReading();
+    const std::vector<SFinding> found = FindOpensForReading();
     for (const SFinding& f : found)
         ADD_FAILURE() << f.where << " opens a file for reading without OpenFileForReading:\n" << f.line;
 }
