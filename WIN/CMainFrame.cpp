@@ -30,7 +30,9 @@ bool CMainFrame::LoadFrame()
 {
     CCoreApp* app = GetCoreApp();
     const std::string title = app ? app->GetTitle() : "Zaravi";
-    mWindow.Create(title, platform::kScreenWidth, platform::kScreenHeight);
+    // Without a window nothing could ever be shown or closed: the start fails.
+    if (!mWindow.Create(title, platform::kScreenWidth, platform::kScreenHeight))
+        return false;
     if (!platform::CommandLineHas("/DEBUG") && !platform::CommandLineHas("/debug"))
         HideTaskbar(true);
     mView = std::make_unique<CTrellisView>();

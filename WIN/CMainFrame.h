@@ -24,7 +24,8 @@ public:
     CMainFrame& operator=(const CMainFrame&) = delete;
 
     // Creates the window (title = the engine's title), hides the taskbar
-    // unless "/DEBUG" is given, and creates the view in it.
+    // unless "/DEBUG" is given, and creates the view in it. False when the
+    // window or the view cannot be made.
     bool LoadFrame();
     CTrellisView* GetActiveView() { return mView.get(); }
     platform::Window& GetWindow() { return mWindow; }

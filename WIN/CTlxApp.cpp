@@ -28,17 +28,49 @@ namespace {
 
 CTlxApp* gTlxApp = nullptr;
 
+// The frame's exit accelerator, Ctrl+X (with or without Shift), and Alt+F4,
+// which closes the window.
+bool IsCtrlX(const platform::Event& e)
+{
+    return e.kind == platform::EventKind::KeyDown && e.control && !e.alt && e.key == 'X';
+}
+bool IsAltF4(const platform::Event& e)
+{
+    return e.kind == platform::EventKind::SysKeyDown && e.alt && e.key == platform::kVkF1 + 3;
+}
+bool IsQuitKey(const platform::Event& e) { return IsCtrlX(e) || IsAltF4(e); }
+
+std::string WindowSystemReason()
+{
+    std::string why = platform::WindowSystemError();
+    return why.empty() ? "the window system refused" : why;
+}
+
 std::string Title() { return LoadStringResource(kIdsAppTitle); }
 
-// Takes at most one waiting close, activation and deactivation, in that
-// order, and hands them to the frame: they must arrive even while an engine
-// loop keeps the message loop from running.
+// Takes the quit keys waiting (Ctrl+X, Alt+F4), then at most one waiting
+// close, activation and deactivation, in that order, and hands them to the
+// frame: they must arrive even while an engine loop (the intro, a wait, a
+// drag) keeps the message loop from running. A quit key left in the queue
+// would be thrown away with the other keys when the next module is entered.
 void PumpSystemMessages()
 {
     CTlxApp* app = GetTlxApp();
     if (!app)
         return;
     platform::PumpEvents();
+    platform::Event quitKey;
+    bool quitAsked = false;
+    platform::RemoveEvents([&](const platform::Event& e) {
+        if (!IsQuitKey(e))
+            return false;
+        if (!quitAsked)
+            quitKey = e;
+        quitAsked = true;
+        return true;
+    });
+    if (quitAsked)
+        app->OnEvent(quitKey);
     const platform::EventKind kinds[] = {platform::EventKind::Close, platform::EventKind::Activate,
                                          platform::EventKind::Deactivate};
     for (platform::EventKind kind : kinds) {
@@ -93,11 +125,27 @@ bool CTlxApp::InitInstance()
     // One copy only, decided before anything is read or started: a second
     // copy ends without touching the first copy's files.
     mLock = std::make_unique<platform::SingleInstanceLock>(Title());
-    if (!mLock->Acquire()) {
+    switch (mLock->TryAcquire()) {
+    case platform::SingleInstanceLock::Result::Acquired:
+        break;
+    case platform::SingleInstanceLock::Result::HeldElsewhere:
         mLock.reset();
         mFailure = "another copy is already running";
         platform::ShowMessageBox(LoadStringResource(kIdsAlreadyRunning), Title(), platform::MessageButtons::Ok,
                                  platform::MessageIcon::Information);
+        return false;
+    case platform::SingleInstanceLock::Result::Unsafe:
+        // Not another copy: something (a planted link, a folder open to
+        // others) keeps the lock from being taken safely. Running without
+        // it could let two copies write one user's files, so the start
+        // ends, saying where the lock should have been.
+        mFailure = mLock->Path().empty()
+                       ? "the single-instance lock cannot be taken safely: there is no private runtime folder "
+                         "(XDG_RUNTIME_DIR) for it"
+                       : "the single-instance lock " + mLock->Path().string() + " cannot be taken safely";
+        mLock.reset();
+        platform::ShowMessageBox("The lab cannot start: " + mFailure + ".", Title(), platform::MessageButtons::Ok,
+                                 platform::MessageIcon::Error);
         return false;
     }
     // 1. The registry key, and the profile name the store's sections sit under.
@@ -108,10 +156,15 @@ bool CTlxApp::InitInstance()
     SetAppPrefs(mPrefs.get());
     mPrefs->Reset();
     mPrefs->Read();
-    // 3. Every desktop this layer runs on shows more than 256 colours; a
-    // depth that cannot be read (no display) is let through.
+    // 3. A depth that cannot be read means there is no display to show the
+    // lab on (no X server, an unknown video driver): the start fails, as
+    // a program without a window would otherwise run unseen for ever.
     const int depth = platform::DesktopColorDepth();
-    if (depth > 0 && depth < 8) {
+    if (depth <= 0) {
+        mFailure = "no window can be made: " + WindowSystemReason();
+        return false;
+    }
+    if (depth < 8) {
         mFailure = "the display shows fewer than 256 colours";
         platform::ShowMessageBox(LoadStringResource(kIdsNeed256Colors), GetCoreApp() ? GetCoreApp()->GetTitle() : Title(),
                                  platform::MessageButtons::Ok, platform::MessageIcon::Information);
@@ -125,7 +178,7 @@ bool CTlxApp::InitInstance()
     mDoc->OnNewDocument();
     mFrame = std::make_unique<CMainFrame>();
     if (!mFrame->LoadFrame()) {
-        mFailure = "the main window could not be created";
+        mFailure = "the main window could not be created: " + WindowSystemReason();
         return false;
     }
     try {
@@ -219,7 +272,7 @@ void CTlxApp::OnEvent(const platform::Event& e)
             view->OnKeyDown(e);
         break;
     case EventKind::SysKeyDown:
-        if (e.key == platform::kVkF1 + 3 && e.alt)
+        if (IsAltF4(e))
             frame->OnClose(); // Alt+F4 closes directly
         break;
     case EventKind::LButtonDown:

@@ -23,8 +23,9 @@ public:
     CTlxApp(const CTlxApp&) = delete;
     CTlxApp& operator=(const CTlxApp&) = delete;
 
-    // False when the program must end at once (another copy runs, too few
-    // colours).
+    // False when the program must end at once (another copy runs, the lock
+    // against a second copy cannot be taken safely, no display, too few
+    // colours, no window).
     virtual bool InitInstance();
     // The message loop; its result is the program's exit code.
     virtual int Run();
@@ -38,8 +39,8 @@ public:
     // The main window closes: the view goes (the engine stops), then the frame.
     void DestroyMainWindow();
     // Why the program could not run, in one line: its own reasons (another
-    // copy runs, too few colours, no window), else the engine's. Empty when
-    // nothing went wrong.
+    // copy runs, an unsafe lock, no display, too few colours, no window),
+    // else the engine's. Empty when nothing went wrong.
     std::string GetFailure() const;
 
     // The message loop's side.

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <string>
 
+#include "Platform/Files.h"
+
 namespace platform {
 namespace {
 
@@ -26,11 +28,12 @@ int Injected(FileStep step)
 
 int LastCause() { return FileCauseOfErrno(errno ? errno : EIO); }
 
-// Opens without blocking on a pipe in the file's place, then refuses
-// anything that is not a regular file.
-int OpenRegular(const std::filesystem::path& path, int flags, struct stat& st)
+// Opens for reading and writing without blocking on a pipe in the file's
+// place, then refuses anything that is not a regular file. (Files only
+// read go through OpenFileForReading.)
+int OpenRegularForWriting(const std::filesystem::path& path, int flags, struct stat& st)
 {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+    int fd = ::open(path.c_str(), O_RDWR | flags | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
         return -1;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -123,12 +126,20 @@ int BinaryFile::Open(const std::filesystem::path& path, Access access, bool crea
         bool created = false;
         int fd = -1;
         if (write && create) {
-            fd = OpenRegular(path, O_RDWR | O_CREAT | O_EXCL, st);
+            fd = OpenRegularForWriting(path, O_CREAT | O_EXCL, st);
             created = fd >= 0;
             if (fd < 0 && errno == EEXIST)
-                fd = OpenRegular(path, O_RDWR, st);
+                fd = OpenRegularForWriting(path, 0, st);
+        } else if (write) {
+            fd = OpenRegularForWriting(path, 0, st);
         } else {
-            fd = OpenRegular(path, write ? O_RDWR : O_RDONLY, st);
+            fd = OpenFileForReading(path);
+            if (fd >= 0 && ::fstat(fd, &st) != 0) {
+                const int error = errno;
+                ::close(fd);
+                errno = error;
+                fd = -1;
+            }
         }
         if (fd < 0)
             return LastCause();

@@ -10,11 +10,15 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
+
+#include "Platform/Files.h"
 
 namespace platform {
 namespace {
@@ -524,8 +528,13 @@ MovieFile::~MovieFile() = default;
 
 std::unique_ptr<MovieFile> MovieFile::Open(const std::string& path, std::string* why)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // Through the one open of files we read: a pipe or device in the
+    // movie's place is refused at once instead of blocking the open.
+    const int fd = OpenFileForReading(path);
+    std::FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (!file) {
+        if (fd >= 0)
+            ::close(fd);
         Fail(why, "the movie file cannot be opened");
         return nullptr;
     }

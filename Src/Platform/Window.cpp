@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 
 #include "Platform/EventLoop.h"
 #include "Platform/MessageBox.h"
@@ -19,9 +20,51 @@ Window*& MainWindow()
     return window;
 }
 
+std::string& LastFailure()
+{
+    static std::string text;
+    return text;
+}
+
+// Keeps the window system's reason, and traces it.
+void NoteFailure(const char* what)
+{
+    const char* why = SDL_GetError();
+    LastFailure() = why && *why ? why : "no reason given";
+    Trace("%s: %s\n", what, LastFailure().c_str());
+}
+
 SDL_Window* Sdl(void* p) { return static_cast<SDL_Window*>(p); }
 SDL_Renderer* Renderer(void* p) { return static_cast<SDL_Renderer*>(p); }
 SDL_Texture* Texture(void* p) { return static_cast<SDL_Texture*>(p); }
+
+// The drivers that show nothing anywhere.
+bool ShowsNothing(const char* driver)
+{
+    return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+}
+
+// Whether the driver is one of those SDL_VIDEODRIVER names (a list, comma
+// separated).
+bool AskedForByName(const char* driver)
+{
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!asked)
+        asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!asked)
+        return false;
+    const std::string list = asked;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -30,11 +73,32 @@ bool InitVideo()
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Trace("Could not start the window system: %s\n", SDL_GetError());
+        NoteFailure("Could not start the window system");
         return false;
     }
+    // Where no display can be reached, SDL falls back on a driver that
+    // shows nothing: the program would run where nobody can see or close
+    // it. Such a driver is taken only when it is asked for by name (as the
+    // tests ask for the dummy one).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && ShowsNothing(driver) && !AskedForByName(driver)) {
+        LastFailure() = std::string("no display can be reached (only SDL's ") + driver +
+                        " driver started; is DISPLAY or WAYLAND_DISPLAY set?)";
+        Trace("Could not start the window system: %s\n", LastFailure().c_str());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    LastFailure().clear();
     return true;
 }
+
+std::string VideoDriverName()
+{
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    return driver ? driver : "";
+}
+
+std::string WindowSystemError() { return LastFailure(); }
 
 void ShutdownWindowSystem()
 {
@@ -85,7 +149,7 @@ bool Window::Create(const std::string& title, int width, int height)
     SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, mWidth * mScale,
                                      mHeight * mScale, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w) {
-        Trace("Could not open the window: %s\n", SDL_GetError());
+        NoteFailure("Could not open the window");
         return false;
     }
     mWindow = w;

@@ -16,13 +16,19 @@ inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
 
 // Starts the window system if it is not running; false when no video driver
-// can be started.
+// can be started, and when the only one that starts shows nothing (SDL's
+// offscreen or dummy driver) without being asked for by SDL_VIDEODRIVER.
 bool InitVideo();
+// The video driver the window system runs on; empty while it does not run.
+std::string VideoDriverName();
 // Ends the window system (and whatever else of SDL still runs) at the very
 // end of the program, after the sound has stopped.
 void ShutdownWindowSystem();
 // Colour depth of the desktop in bits per pixel (0 when unknown).
 int DesktopColorDepth();
+// Why the window system could not be started or the window not opened, as
+// the window system says it; empty while nothing has failed.
+std::string WindowSystemError();
 
 class Window {
 public:

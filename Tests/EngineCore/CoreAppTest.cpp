@@ -74,11 +74,13 @@ private:
 };
 
 // A module 0 file: the header the reader accepts, with an empty directory.
-void WriteModuleZero(const fs::path& folder)
+// An empty module file of that module.
+void WriteEmptyModuleFile(const fs::path& folder, int module = 0)
 {
     fs::create_directories(folder);
     const std::vector<uint8_t> bytes = resfile::CResFileWriter().Build();
-    testsupport::WriteText(folder / "Zaravi0.res", std::string(bytes.begin(), bytes.end()));
+    testsupport::WriteText(folder / ("Zaravi" + std::to_string(module) + ".res"),
+                           std::string(bytes.begin(), bytes.end()));
 }
 
 class CoreAppTest : public ::testing::Test {
@@ -112,9 +114,9 @@ TEST_F(CoreAppTest, ModuleZeroIsSearchedLocalFolderThenPathThenPathWithShortName
         testsupport::TempFolder t;
         RecordingApp a;
         a.SetLocalResourceFolder((t / "local").string() + "/");
-        WriteModuleZero(t / c.where);
+        WriteEmptyModuleFile(t / c.where);
         if (std::string(c.where) != "local")
-            WriteModuleZero(t / "configured" / "elsewhere"); // not a place the search looks
+            WriteEmptyModuleFile(t / "configured" / "elsewhere"); // not a place the search looks
         // No trailing separator: the engine adds one.
         platform::Registry::User().SetString(a.EngineRegistryKey(), "Resource Path", (t / "configured").string());
         a.Init();
@@ -127,8 +129,8 @@ TEST_F(CoreAppTest, ModuleZeroIsSearchedLocalFolderThenPathThenPathWithShortName
 
 TEST_F(CoreAppTest, LocalCopyWinsOverTheConfiguredPath)
 {
-    WriteModuleZero(tree / "local");
-    WriteModuleZero(tree / "configured");
+    WriteEmptyModuleFile(tree / "local");
+    WriteEmptyModuleFile(tree / "configured");
     SetRegistryPath((tree / "configured").string() + "/");
     app.Init();
     EXPECT_EQ(app.GetResourcePath(), (tree / "local").string() + "/");
@@ -136,7 +138,7 @@ TEST_F(CoreAppTest, LocalCopyWinsOverTheConfiguredPath)
 
 TEST_F(CoreAppTest, EmptyRegistryPathFallsBackToTheIniFileWhoseDefaultIsTheLocalFolder)
 {
-    WriteModuleZero(tree / "local");
+    WriteEmptyModuleFile(tree / "local");
     app.Init();
     EXPECT_TRUE(app.IsInitComplete());
     EXPECT_FALSE(app.IsResourcePathFromIni());
@@ -144,7 +146,7 @@ TEST_F(CoreAppTest, EmptyRegistryPathFallsBackToTheIniFileWhoseDefaultIsTheLocal
     RecordingApp other;
     other.SetLocalResourceFolder((tree / "local").string() + "/");
     platform::IniFile::Named("BRIVEL.INI").WriteString("Test Lab", "Resource Path", (tree / "ini").c_str());
-    WriteModuleZero(tree / "ini");
+    WriteEmptyModuleFile(tree / "ini");
     fs::remove(tree / "local" / "Zaravi0.res");
     other.Init();
     EXPECT_TRUE(other.IsResourcePathFromIni());
@@ -155,7 +157,7 @@ TEST_F(CoreAppTest, PreferenceStoreResourcePathDoesNotOverwriteTheEngines)
 {
     // The store keeps "C:" under title\version; the engine must not read it.
     platform::Registry::User().SetString("Software\\Brivel\\Test Lab\\1.01", "Resource Path", "C:");
-    WriteModuleZero(tree / "local");
+    WriteEmptyModuleFile(tree / "local");
     app.Init();
     EXPECT_TRUE(app.IsInitComplete());
     EXPECT_FALSE(app.IsResourcePathFromIni());
@@ -168,7 +170,7 @@ TEST_F(CoreAppTest, OkAtTheDiscPromptSearchesAgainAndFindsTheFileNowThere)
     auto old = platform::SetMessageBoxHandler([&](const platform::MessageRequest& r) {
         ++asked;
         EXPECT_EQ(r.buttons, platform::MessageButtons::OkCancel);
-        WriteModuleZero(tree / "local");
+        WriteEmptyModuleFile(tree / "local");
         return platform::MessageAnswer::Ok;
     });
     app.Init();
@@ -225,14 +227,14 @@ TEST_F(CoreAppTest, MissingModuleZeroAsksForTheDiscUntilCancelThenQuits)
     EXPECT_EQ(app.afterInits, 0);
 }
 
-TEST_F(CoreAppTest, OpenModuleResFilePromptsWithTheFileNameAndCancelQuits)
+TEST_F(CoreAppTest, OpenModuleResFilePromptsWithTheFileNameAndCancelEndsTheRun)
 {
-    WriteModuleZero(tree / "local");
+    WriteEmptyModuleFile(tree / "local");
     app.Init();
     ScriptedBoxes boxes({platform::MessageAnswer::Ok, platform::MessageAnswer::Cancel});
     EXPECT_FALSE(app.OpenModuleResFile(7, false));
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_FALSE(app.OpenModuleResFile(7, true));
+    EXPECT_THROW(app.OpenModuleResFile(7, true), CCorExceptionExit);
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_NE(boxes.shown[0].find("Zaravi7.res"), std::string::npos);
     EXPECT_EQ(boxes.shown[0].find("%1"), std::string::npos);
@@ -242,7 +244,8 @@ TEST_F(CoreAppTest, OpenModuleResFilePromptsWithTheFileNameAndCancelQuits)
 
 TEST_F(CoreAppTest, StartAndExitRunOnceWhateverAsksForThem)
 {
-    WriteModuleZero(tree / "local");
+    WriteEmptyModuleFile(tree / "local");
+    WriteEmptyModuleFile(tree / "local", 1);
     app.SafeInit();
     EXPECT_FALSE(app.IsRunning());
     app.SafePaint(); // the first paint starts the engine
@@ -308,7 +311,7 @@ TEST_F(CoreAppTest, ExitExceptionPassesThroughTheEntryPointsUnreported)
     home.key = &KeyReadsFromAGoneDisc;
     home.click = &ClickReadsFromAGoneDisc;
     app.table = &home;
-    WriteModuleZero(tree / "local");
+    WriteEmptyModuleFile(tree / "local");
     fs::copy_file(tree / "local" / "Zaravi0.res", tree / "local" / "Zaravi1.res");
     app.SafeInit();
     app.SafePaint();

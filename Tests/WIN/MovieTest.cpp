@@ -29,6 +29,7 @@
 #include "Platform/Trace.h"
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
+#include "Support/Fifo.h"
 #include "Support/MovieWriter.h"
 #include "Support/TempFolder.h"
 #include "WIN/COrvanApp.h"
@@ -40,7 +41,15 @@ namespace {
 constexpr int kW = 32;
 constexpr int kH = 24;
 // Local ids of the MOV resources the tests name (in the lab's module file).
-enum : int16_t { kMovie = 100, kSlow = 101, kSound = 102, kMissing = 103, kEmptyName = 104, kFirstBad = 110 };
+enum : int16_t {
+    kMovie = 100,
+    kSlow = 101,
+    kSound = 102,
+    kMissing = 103,
+    kEmptyName = 104,
+    kPiped = 105,
+    kFirstBad = 110
+};
 
 // Program entries of distinct colours, black at 10.
 std::vector<uint8_t> TestPalette()
@@ -505,6 +514,24 @@ TEST_F(MovieTest, DamagedAndForeignFilesFailCleanly)
     EXPECT_FALSE(MovieExists(kEmptyName));
     EXPECT_EQ(NewMovie(0, 0, kEmptyName), nullptr);
     EXPECT_EQ(NewMovie(0, 0, 999), nullptr) << "no such MOV resource";
+}
+
+TEST_F(MovieTest, APipeInAMoviesPlaceIsRefusedWithoutOpeningIt)
+{
+    // The intro's file and a lab movie's file are named pipes: the start
+    // skips the intro and reaches the lab, and nothing ever opens either.
+    testsupport::FifoInPlace intro(data / "intro.avi");
+    testsupport::FifoInPlace piped(data / "piped.avi");
+    StartEngine({{kPiped, "piped.avi"}}, "intro.avi");
+    EXPECT_FALSE(Traced("NewMovie() failed!")) << "the intro was tried";
+    EXPECT_FALSE(MovieExists(kPiped));
+    EXPECT_EQ(NewMovie(0, 0, kPiped), nullptr);
+    EXPECT_TRUE(Traced("piped.avi cannot be played: the file cannot be read"));
+    std::string why;
+    EXPECT_EQ(platform::MovieFile::Open(piped.Path().string(), &why), nullptr);
+    EXPECT_EQ(why, "the movie file cannot be opened");
+    EXPECT_TRUE(intro.StillAPipe());
+    EXPECT_TRUE(piped.StillAPipe());
 }
 
 TEST_F(MovieTest, FrameRateBelowOneFrameASecondGivesNoTime)

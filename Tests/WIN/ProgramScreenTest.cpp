@@ -117,6 +117,47 @@ TEST_F(ProgramScreen, EachModulesBackdropIsTheCompiledPictureInItsColours)
     }
 }
 
+TEST_F(ProgramScreen, ControlBarIconsCoverTheirRectanglesWithTheirOwnColours)
+{
+    // The icons are drawn opaque: a pixel of index 0 in one of their
+    // pictures would show as a black speck over the screen beneath.
+    engine.SafeInit();
+    engine.SafePaint();
+    auto* display = dynamic_cast<CDisplayEngine*>(&engine.GetDisplay());
+    ASSERT_NE(display, nullptr);
+    for (int module : {2, 1, 5}) {
+        SCOPED_TRACE(module);
+        if (module != engine.GetCurrentModule()) {
+            engine.ExitModule(false);
+            engine.GoToModule(module, false);
+        }
+        ASSERT_EQ(engine.GetCurrentModule(), module);
+        for (int i = 0; i < CControlBar::kCount; ++i) {
+            CCorIcon& icon = display->GetControlBar().Get(i);
+            if (!icon.GetNormalSprite() && !icon.GetAlternateSprite())
+                continue;
+            const bool wasVisible = icon.IsVisible();
+            icon.SetVisible(1);
+            for (int state : {0, 1}) {
+                icon.SetState(state);
+                engine.SafePaint();
+                const CSprite* picture = state == 0 && icon.GetNormalSprite() ? icon.GetNormalSprite()
+                                                                              : icon.GetAlternateSprite();
+                ASSERT_NE(picture, nullptr);
+                const int left = icon.GetPosition().x - picture->GetSpriteOrigin().x;
+                const int top = icon.GetPosition().y - picture->GetSpriteOrigin().y;
+                int black = 0;
+                for (int y = top; y < top + picture->GetSpriteHeight(); ++y)
+                    for (int x = left; x < left + picture->GetSpriteWidth(); ++x)
+                        black += display->GetWorkPage().GetPixelXY(x, y) == 0 ? 1 : 0;
+                EXPECT_EQ(black, 0) << "icon " << i << " in state " << state;
+            }
+            icon.SetState(0);
+            icon.SetVisible(wasVisible ? 1 : 0);
+        }
+    }
+}
+
 TEST_F(ProgramScreen, ASubModuleContextKeepsTheStaticsAndDrawsThemAgainOnReturn)
 {
     engine.SafeInit();

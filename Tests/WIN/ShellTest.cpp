@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "Platform/Settings.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/VirtualKeys.h"
+#include "Platform/Window.h"
 #include "Support/TempFolder.h"
 #include "WIN/CMainFrame.h"
 #include "WIN/COrvanApp.h"
@@ -59,6 +63,10 @@ public:
     }
     void PlayIntro() override
     {
+        if (realIntro) {
+            COrvanApp::PlayIntro();
+            return;
+        }
         if (!nestedClose)
             return;
         // A loop of the engine's own, as a wait is: it runs the tick until
@@ -75,12 +83,15 @@ public:
 
     ModuleJumpTable* ApplicationJumpTable(unsigned module) override
     {
+        modulesAsked.push_back(static_cast<int>(module));
         if (module == 2 && labTable)
             return labTable;
         return COrvanApp::ApplicationJumpTable(module);
     }
 
     ModuleJumpTable* labTable = nullptr;
+    std::vector<int> modulesAsked;
+    bool realIntro = false;
     bool failInit = false;
     bool failExit = false;
     bool timerSetAtExit = false;
@@ -90,6 +101,27 @@ public:
     bool loopSawQuit = false;
     int afterInits = 0;
     int beforeExits = 0;
+};
+
+// An intro movie that plays on and on; `atReading` runs at the fifth
+// reading of its time.
+class EndlessIntro : public CIntroMovies {
+public:
+    bool MovieExists(int16_t) override { return true; }
+    void* NewMovie(int16_t, int16_t, int16_t) override { return this; }
+    int32_t MovieDuration(void*) override { return 60 * 60 * 1000; }
+    void MovieStart(void*) override {}
+    int32_t MovieGetTime(void*) override
+    {
+        if (++readings == 5 && atReading)
+            atReading();
+        return readings * 17;
+    }
+    void KillMovie(void*) override { killed = true; }
+
+    std::function<void()> atReading;
+    int readings = 0;
+    bool killed = false;
 };
 
 // Counts the ticks through the sound service; presses Ctrl+X after some.
@@ -261,6 +293,24 @@ TEST_F(ShellTest, SecondCopyIsRefusedAndTouchesNoFiles)
     EXPECT_EQ(framework.GetMainFrame(), nullptr);
     EXPECT_FALSE(engine.IsInitComplete());
     EXPECT_FALSE(fs::exists(folders.Root() / "config" / "zaravi" / "registry.ini"));
+}
+
+TEST_F(ShellTest, ALinkInTheLockFilesPlaceIsReportedAsAnUnsafeLockNotAsASecondCopy)
+{
+    const fs::path lock = platform::SingleInstanceLock(LoadStringResource(kIdsAppTitle)).Path();
+    ASSERT_FALSE(lock.empty());
+    fs::create_symlink(folders.Root() / "elsewhere", lock);
+    std::ostringstream errors;
+    EXPECT_EQ(RunProgram(framework, errors), 1);
+    const std::string reason = "the single-instance lock " + lock.string() + " cannot be taken safely";
+    EXPECT_EQ(errors.str(), "zaravi: " + reason + "\n");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(reason), std::string::npos) << shown[0];
+    EXPECT_EQ(framework.GetMainFrame(), nullptr);
+    EXPECT_FALSE(engine.IsInitComplete());
+    // The link is left as it was, pointing nowhere.
+    EXPECT_TRUE(fs::is_symlink(lock));
+    EXPECT_FALSE(fs::exists(folders.Root() / "elsewhere"));
 }
 
 TEST_F(ShellTest, DisplayModeChangeDecision)
@@ -444,9 +494,17 @@ class ExitStatusTest : public ::testing::Test {
 protected:
     ExitStatusTest()
     {
-        mOldBoxes = platform::SetMessageBoxHandler([](const platform::MessageRequest&) {
+        mOldBoxes = platform::SetMessageBoxHandler([this](const platform::MessageRequest& r) {
+            shown.push_back(r.text);
             return platform::MessageAnswer::Cancel;
         });
+    }
+    int CountShown(const char* start) const
+    {
+        int n = 0;
+        for (const std::string& s : shown)
+            n += s.rfind(start, 0) == 0 ? 1 : 0;
+        return n;
     }
     ~ExitStatusTest() override
     {
@@ -458,6 +516,7 @@ protected:
     testsupport::ScopedUserFolders folders;
     platform::SteppedClock clock{5000};
     platform::ScopedClock scopedClock{clock};
+    std::vector<std::string> shown;
 
 private:
     platform::MessageBoxHandler mOldBoxes;
@@ -468,14 +527,17 @@ TEST_F(ExitStatusTest, AFailedStartEndsWithStatusOneAndItsReasonOnOneLine)
     struct Case {
         const char* what;
         const char* reason; // null: a run that ends well
+        int cannotOpenPrompts;
     } cases[] = {
-        {"no module files", "module file Zaravi0.res was not found"},
-        {"Cancel at the prompt for a module file", "module file Zaravi1.res could not be opened"},
-        {"a second copy", "another copy is already running"},
-        {"a run ended with Ctrl+X", nullptr},
+        {"no module files", "module file Zaravi0.res was not found", 0},
+        {"Cancel at the prompt for a module file", "module file Zaravi1.res could not be opened", 1},
+        {"Cancel at the prompt for a damaged lab file", "module file Zaravi2.res could not be opened", 1},
+        {"a second copy", "another copy is already running", 0},
+        {"a run ended with Ctrl+X", nullptr, 0},
     };
     for (const Case& c : cases) {
         const std::string what = c.what;
+        shown.clear();
         platform::ClearEvents();
         platform::ReleaseAllKeys();
         platform::SetCommandLine("");
@@ -488,6 +550,12 @@ TEST_F(ExitStatusTest, AFailedStartEndsWithStatusOneAndItsReasonOnOneLine)
         }
         if (what == "Cancel at the prompt for a module file")
             fs::copy_file(fs::path(ZARAVI_TEST_DATA_DIR) / "Zaravi0.res", content / "Zaravi0.res");
+        if (what == "Cancel at the prompt for a damaged lab file") {
+            for (const auto& item : fs::directory_iterator(ZARAVI_TEST_DATA_DIR))
+                if (item.is_regular_file())
+                    fs::copy_file(item.path(), content / item.path().filename());
+            testsupport::WriteText(content / "Zaravi2.res", "not a module file");
+        }
         CTlxApp shell;
         TestEngine program;
         TickCounter ticks;
@@ -499,6 +567,7 @@ TEST_F(ExitStatusTest, AFailedStartEndsWithStatusOneAndItsReasonOnOneLine)
         }
         std::ostringstream errors;
         const int status = RunProgram(shell, errors);
+        EXPECT_EQ(CountShown("Unable to open resource file"), c.cannotOpenPrompts) << what;
         if (c.reason) {
             EXPECT_EQ(status, 1) << what;
             EXPECT_EQ(errors.str(), std::string("zaravi: ") + c.reason + "\n") << what;
@@ -510,4 +579,128 @@ TEST_F(ExitStatusTest, AFailedStartEndsWithStatusOneAndItsReasonOnOneLine)
         program.Exit();
         program.SetSoundPort(nullptr);
     }
+}
+
+TEST_F(ExitStatusTest, AQuitKeyPressedDuringTheIntroEndsTheProgramWithStatusZero)
+{
+    using platform::kVkControl;
+    using platform::kVkMenu;
+    struct Case {
+        const char* what;
+        std::vector<int> modifiers;
+        int key;
+    } cases[] = {
+        {"Ctrl+X", {kVkControl}, 'X'},
+        {"Ctrl+Shift+X", {kVkControl, platform::kVkShift}, 'X'},
+        {"Alt+F4", {kVkMenu}, platform::kVkF1 + 3},
+    };
+    for (const Case& c : cases) {
+        platform::ClearEvents();
+        platform::ReleaseAllKeys();
+        platform::SetCommandLine("");
+        ResetHomeModule();
+        EndlessIntro intro;
+        intro.atReading = [&c] { Tap(c.modifiers, c.key); };
+        CTlxApp shell;
+        TestEngine program;
+        TickCounter ticks;
+        program.SetSoundPort(&ticks);
+        program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        program.realIntro = true;
+        program.SetIntroMovies(&intro);
+        std::ostringstream errors;
+        EXPECT_EQ(RunProgram(shell, errors), 0) << c.what;
+        EXPECT_EQ(errors.str(), "") << c.what;
+        EXPECT_TRUE(intro.killed) << c.what;
+        // Seen by the intro's loop within a tick or two of the press.
+        EXPECT_LE(intro.readings, 8) << c.what;
+        // Nothing more is loaded once the quit is asked for.
+        EXPECT_TRUE(program.modulesAsked.empty()) << c.what;
+        EXPECT_FALSE(program.IsRunning()) << c.what;
+        program.Exit();
+        program.SetSoundPort(nullptr);
+        program.SetIntroMovies(nullptr);
+    }
+}
+
+namespace {
+
+// Sets an environment variable (null: removes it) while it lives, and puts
+// the old value back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : mName(name)
+    {
+        if (const char* old = std::getenv(name))
+            mOld = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (mOld)
+            ::setenv(mName.c_str(), mOld->c_str(), 1);
+        else
+            ::unsetenv(mName.c_str());
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    std::string mName;
+    std::optional<std::string> mOld;
+};
+
+} // namespace
+
+TEST_F(ExitStatusTest, AStartWhereNoWindowCanBeMadeFailsWithItsReason)
+{
+    struct Case {
+        const char* what;
+        const char* driver; // SDL_VIDEODRIVER; null: none named
+        const char* reason; // how the failure begins
+    } cases[] = {
+        {"an unknown video driver", "no-such-driver", "no window can be made: "},
+        // SDL then falls back on its offscreen driver, which shows nothing.
+        {"no display to reach", nullptr, "no window can be made: no display can be reached"},
+    };
+    for (const Case& c : cases) {
+        platform::ClearEvents();
+        ResetHomeModule();
+        // The window system starts afresh, with nothing it could show a
+        // window on.
+        platform::ShutdownWindowSystem();
+        ScopedVariable driver("SDL_VIDEODRIVER", c.driver);
+        ScopedVariable x11("DISPLAY", nullptr);
+        ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+        CTlxApp shell;
+        TestEngine program;
+        TickCounter ticks;
+        program.SetSoundPort(&ticks);
+        program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        const bool started = shell.InitInstance();
+        const std::string shownOn = platform::VideoDriverName();
+        if (started && shownOn != "offscreen" && shownOn != "dummy") {
+            // This machine has a display reachable without either variable.
+            std::cout << c.what << ": the window opened on " << shownOn << "; not checked\n";
+        } else {
+            EXPECT_FALSE(started) << c.what;
+            EXPECT_EQ(shell.GetMainFrame(), nullptr) << c.what;
+            EXPECT_FALSE(program.IsInitComplete()) << c.what;
+            const std::string failure = shell.GetFailure();
+            EXPECT_EQ(failure.rfind(c.reason, 0), 0u) << c.what << ": " << failure;
+            EXPECT_GT(failure.size(), std::string("no window can be made: ").size()) << c.what;
+            EXPECT_EQ(failure.find('\n'), std::string::npos) << c.what;
+        }
+        if (started) {
+            // The program as it was: end it rather than wait for ever.
+            shell.Quit();
+            shell.Run();
+        }
+        program.Exit();
+        program.SetSoundPort(nullptr);
+    }
+    platform::ShutdownWindowSystem();
 }

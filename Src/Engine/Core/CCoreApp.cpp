@@ -289,8 +289,9 @@ void CCoreApp::Init()
     // 16, 17. The screen and base palettes, the two pages and the dirty
     // list, 18 the sprite table and the static array.
     mDisplay->CreateScreen(mScreenWidth, mScreenHeight);
-    // 19.
-    mFontFile = GetResourcePath() + kEngineFontFile;
+    // 19. A network installation copies only module files into its cache:
+    // the font is read where the installation keeps it.
+    mFontFile = (mNetworkInstall ? mNetworkSourceFolder : GetResourcePath()) + kEngineFontFile;
     if (!platform::AddFontResource(mFontFile)) {
         platform::Trace("Could not add font resource: BRVLFNT1.FON\n");
         mFontFile.clear();
@@ -351,6 +352,10 @@ void CCoreApp::Start()
     AfterInit();
     mStarted = 1;
     PlayIntro();
+    // A quit asked for while the intro played ends the program from here:
+    // loading the home module first would only keep the user waiting.
+    if (platform::IsQuitPending())
+        return;
     EnterHomeModule();
 }
 
@@ -881,9 +886,12 @@ bool CCoreApp::OpenModuleResFile(int32_t module, bool prompt)
         auto answer = platform::ShowMessageBox(text, GetTitle(), platform::MessageButtons::OkCancel,
                                                platform::MessageIcon::Error, 1);
         if (answer != platform::MessageAnswer::Ok) {
+            // Cancel ends the start or the run here, as Cancel at the
+            // insert-the-disc prompt does: going on without the module's
+            // file would only ask again at its next resource.
             NoteFailure("module file " + shortName + " could not be opened");
             Quit();
-            return false;
+            throw CCorExceptionExit();
         }
     }
 }

@@ -400,6 +400,9 @@ public:
     static constexpr int16_t kModuleFadeTicks = 20;
 
     // ---- module resource files ----
+    // With `prompt`, a file that cannot be opened is asked for again as
+    // long as the user answers OK; Cancel notes the failure, quits and
+    // throws the exit exception, ending the start or the run at once.
     bool OpenModuleResFile(int32_t module, bool prompt) override;
     void CloseModuleResFile(int32_t module) override;
     bool DownloadResourceFile(int32_t module, bool announce) override;

@@ -1,7 +1,11 @@
 #include "Engine/Media/CMciAvi.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "Engine/Core/CCoreApp.h"
@@ -13,6 +17,7 @@
 #include "Engine/Media/CSoundMgr.h"
 #include "Platform/AudioDriver.h"
 #include "Platform/Clock.h"
+#include "Platform/Files.h"
 #include "Platform/MovieFile.h"
 #include "Platform/PaletteDevice.h"
 #include "Platform/Paths.h"
@@ -147,12 +152,16 @@ int32_t CMciAvi::OpenSimple(MovieWindow owner, const std::string& path)
     // 2. No system movie device: the file is read and decoded here.
     int32_t error = 0;
     std::string why;
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (!probe) {
-        error = kErrFileNotFound;
-        why = "the file does not exist";
+    // Through the one open of files we read: a pipe in the movie's place
+    // is refused at once instead of holding the program in the open.
+    const int probe = platform::OpenFileForReading(path);
+    if (probe < 0) {
+        const int reason = errno;
+        error = platform::IsMissingFileError(reason) ? kErrFileNotFound : kErrInvalidFile;
+        why = error == kErrFileNotFound ? "the file does not exist"
+                                        : std::string("the file cannot be read: ") + std::strerror(reason);
     } else {
-        std::fclose(probe);
+        ::close(probe);
         mFile = platform::MovieFile::Open(path, &why);
         if (!mFile)
             error = kErrInvalidFile;
@@ -804,8 +813,9 @@ std::string MovieFilePath(int16_t movieId)
     std::replace(name.begin(), name.end(), '\\', '/');
     if (name.empty())
         return {};
-    std::string folder =
-        app->IsNetworkInstall() ? app->GetNetworkInstall().CacheFolder().string() : app->GetResourcePath();
+    // A network installation copies only module files into its cache: the
+    // movies are read where the installation keeps them.
+    std::string folder = app->IsNetworkInstall() ? app->GetNetworkSourceFolder() : app->GetResourcePath();
     if (folder.empty())
         folder = ".";
     if (folder.back() != '/')
@@ -945,9 +955,9 @@ bool MovieExists(int16_t movieId)
     const std::string path = MovieFilePath(movieId);
     if (path.empty())
         return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    const int file = platform::OpenFileForReading(path);
+    if (file < 0)
         return false;
-    std::fclose(file);
+    ::close(file);
     return true;
 }

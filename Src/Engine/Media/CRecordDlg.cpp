@@ -46,7 +46,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
 
 bool ReadWhole(const std::string& path, std::vector<uint8_t>& out)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::OpenFileForReading(path);
     if (fd < 0)
         return false;
     out.clear();

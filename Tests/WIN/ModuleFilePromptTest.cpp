@@ -1,0 +1,73 @@
+// The prompt for a module file that cannot be opened: Cancel ends the
+// start, or the run, at once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Engine/Core/CCoreException.h"
+#include "Support/TempFolder.h"
+#include "WholeProgram.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ModuleFilePrompt : public wintest::WholeProgram {
+protected:
+    ModuleFilePrompt()
+    {
+        for (const auto& item : fs::directory_iterator(ZARAVI_TEST_DATA_DIR))
+            if (item.is_regular_file())
+                fs::copy_file(item.path(), content / item.path().filename());
+        engine.SetLocalResourceFolder(content.Path().string() + "/");
+    }
+    int CannotOpenPrompts() const
+    {
+        int n = 0;
+        for (const std::string& s : shown)
+            n += s.rfind("Unable to open resource file", 0) == 0 ? 1 : 0;
+        return n;
+    }
+    // Runs an engine call as the message loop does: true when it ended the
+    // run through the engine's exit exception.
+    template <typename Fn>
+    bool EndsTheRun(Fn&& call)
+    {
+        try {
+            call();
+        } catch (const CCorExceptionBase&) {
+            return true;
+        }
+        return false;
+    }
+
+    testsupport::TempFolder content;
+};
+
+} // namespace
+
+TEST_F(ModuleFilePrompt, CancelForADamagedLabFileEndsTheStartAtOnce)
+{
+    testsupport::WriteText(content / "Zaravi2.res", "not a module file");
+    engine.SafeInit();
+    ASSERT_TRUE(engine.IsInitComplete());
+    // The first paint starts the engine: the home module passes on to the lab.
+    EXPECT_TRUE(EndsTheRun([this] { engine.SafePaint(); }));
+    EXPECT_EQ(CannotOpenPrompts(), 1);
+    EXPECT_EQ(engine.GetFailure(), "module file Zaravi2.res could not be opened");
+}
+
+TEST_F(ModuleFilePrompt, CancelForADamagedFactBookFileEndsTheRunAtOnce)
+{
+    engine.SafeInit();
+    engine.SafePaint();
+    ASSERT_EQ(engine.GetCurrentModule(), 2);
+    testsupport::WriteText(content / "Zaravi5.res", "not a module file");
+    EXPECT_TRUE(EndsTheRun([this] {
+        engine.SafeTick();
+        engine.GoToModule(5, false);
+    }));
+    EXPECT_EQ(CannotOpenPrompts(), 1);
+    EXPECT_EQ(engine.GetFailure(), "module file Zaravi5.res could not be opened");
+}
