@@ -1,6 +1,8 @@
 // Synthesises the program's own module sounds: the chimes played on entering
-// a module, the soft sweeps played on the way between modules, and the short
-// beep of a refused press. Fully
+// a module, the soft sweeps played on the way between modules, the short
+// beep of a refused press, and the lab's handling sounds (parts picked up,
+// placed, sent back to the bin or deleted; the bin scrolling and its
+// category buttons). Fully
 // deterministic (no clock, no random seed from outside), so running it again
 // writes the same bytes.
 //
@@ -72,6 +74,57 @@ std::vector<double> Sweep(double seconds, double lowHz, double highHz, uint32_t 
     return out;
 }
 
+// A soft wooden knock: a marimba-like bar, its fundamental with a weak
+// fourth partial that dies away first, struck with a short felt attack.
+// The handling sounds of the lab are all made of these, so they sound
+// like one set of small wooden toys.
+std::vector<double> Knock(const std::vector<Note>& notes, double seconds)
+{
+    std::vector<double> out(size_t(seconds * kRate), 0.0);
+    for (const Note& note : notes) {
+        const size_t first = size_t(note.start * kRate);
+        for (size_t i = first; i < out.size(); ++i) {
+            const double t = double(i - first) / kRate;
+            if (t > note.length)
+                break;
+            const double attack = std::min(1.0, t / 0.003);
+            // Ends at silence: the last part of the note fades to zero.
+            const double tail = std::min(1.0, (note.length - t) / 0.01);
+            const double body = std::exp(-t * 5.0 / note.length);
+            const double ring = std::exp(-t * 14.0 / note.length);
+            out[i] += note.level * attack * tail *
+                      (body * std::sin(2 * kPi * note.frequency * t) +
+                       0.25 * ring * std::sin(2 * kPi * note.frequency * 3.93 * t));
+        }
+    }
+    return out;
+}
+
+// A puff of air: noise through a band-pass whose centre glides from one
+// frequency to another under a quick rise and a long fall, added at a
+// start time (seconds) into a sound.
+void AddPuff(std::vector<double>& out, double start, double seconds, double fromHz, double toHz, double level,
+             uint32_t seed)
+{
+    uint32_t state = seed;
+    double low = 0.0;
+    double band = 0.0;
+    const size_t first = size_t(start * kRate);
+    const size_t count = size_t(seconds * kRate);
+    for (size_t n = 0; n < count && first + n < out.size(); ++n) {
+        const double phase = double(n) / double(count);
+        state = state * 1664525u + 1013904223u;
+        const double noise = double(int32_t(state)) / 2147483648.0;
+        const double corner = fromHz * std::pow(toHz / fromHz, phase);
+        const double f = 2.0 * std::sin(kPi * corner / kRate);
+        low += f * band;
+        const double high = noise - low - 0.7 * band;
+        band += f * high;
+        const double swell = std::min(1.0, phase / 0.08) * std::pow(1.0 - phase, 2.0);
+        out[first + n] += level * band * swell;
+    }
+}
+
 std::vector<int16_t> ToPcm16(const std::vector<double>& wave)
 {
     double peak = 1e-9;
@@ -140,11 +193,49 @@ int main(int argc, char** argv)
     for (int16_t& s : beep)
         s = int16_t(s / 3);
 
+    // The lab's handling sounds, one family of soft wooden knocks and puffs,
+    // all short so that quick hands are never kept waiting.
+    const double g4 = 392.0, a5 = 880.0, e6 = 1318.5, g6 = 1568.0;
+    // 984, picked up: two quick notes going up.
+    const auto pickUp = ToPcm16(Knock({{0.0, g5, 0.07, 0.8}, {0.05, c6, 0.1, 1.0}}, 0.16));
+    // 985, placed: one low, soft knock, the part settling in its holes.
+    const auto place = ToPcm16(Knock({{0.0, c5 / 2, 0.1, 1.0}, {0.0, c5, 0.06, 0.35}}, 0.11));
+    // 920, back to the bin: three notes going down, like something tidied away.
+    const auto toBin =
+        ToPcm16(Knock({{0.0, e5, 0.09, 0.9}, {0.07, c5, 0.09, 0.9}, {0.14, g4, 0.16, 1.0}}, 0.31));
+    // 978, refused or put back: two low knocks on one note, "uh-uh", quieter.
+    auto refuse = ToPcm16(Knock({{0.0, a4 / 2, 0.08, 1.0}, {0.11, a4 / 2, 0.11, 0.9}}, 0.23));
+    for (int16_t& s : refuse)
+        s = int16_t(s * 3 / 4);
+    // 969, the bin scrolling: a light wooden ratchet of four small ticks.
+    auto scroll = ToPcm16(
+        Knock({{0.0, e6, 0.03, 0.7}, {0.06, g6, 0.03, 0.6}, {0.12, e6, 0.03, 0.6}, {0.18, g6, 0.03, 0.5}}, 0.22));
+    for (int16_t& s : scroll)
+        s = int16_t(s / 2);
+    // 976, a category button: one bright, short knock.
+    const auto category = ToPcm16(Knock({{0.0, a5, 0.08, 1.0}, {0.0, a5 * 2, 0.04, 0.2}}, 0.09));
+    // 986, deleted in the schematic view: a pencil line rubbed out, a
+    // quick airy rub going up, then down.
+    std::vector<double> rub(size_t(0.26 * kRate), 0.0);
+    AddPuff(rub, 0.0, 0.12, 2500.0, 4200.0, 0.8, 0x5eed01u);
+    AddPuff(rub, 0.11, 0.15, 4200.0, 2200.0, 0.7, 0x5eed02u);
+    const auto eraseDrawing = ToPcm16(rub);
+    // 987, deleted in the real view: a soft poof, air falling away under a
+    // low knock going down.
+    std::vector<double> poof = Knock({{0.0, c5, 0.1, 0.5}, {0.06, g4 / 2, 0.2, 0.45}}, 0.3);
+    AddPuff(poof, 0.0, 0.3, 1800.0, 300.0, 1.6, 0x5eed03u);
+    const auto eraseReal = ToPcm16(poof);
+
     bool ok = Write(folder / "home-enter.wav", Wave8(home)) && Write(folder / "home-transition.wav", Wave16(toHome)) &&
               Write(folder / "lab-enter.wav", Wave16(lab)) && Write(folder / "lab-transition.wav", Wave8(toLab)) &&
               Write(folder / "book-enter.wav", Wave8(book)) && Write(folder / "beep.wav", Wave8(beep)) &&
               // Headerless samples in the engine's own format.
-              Write(folder / "book-transition.raw", Unsigned8(toBook));
+              Write(folder / "book-transition.raw", Unsigned8(toBook)) &&
+              Write(folder / "part-pick-up.wav", Wave16(pickUp)) && Write(folder / "part-place.wav", Wave16(place)) &&
+              Write(folder / "part-to-bin.wav", Wave16(toBin)) && Write(folder / "part-refused.wav", Wave16(refuse)) &&
+              Write(folder / "bin-scroll.wav", Wave16(scroll)) && Write(folder / "bin-category.wav", Wave16(category)) &&
+              Write(folder / "delete-schematic.wav", Wave16(eraseDrawing)) &&
+              Write(folder / "delete-real.wav", Wave16(eraseReal));
     if (!ok) {
         std::fprintf(stderr, "zaravi-soundsynth: cannot write into %s\n", folder.string().c_str());
         return 1;

@@ -35,4 +35,30 @@ TEST_F(SoundTest, ModuleSoundsLoadAndPlayFromTheDataFolder)
     SetSoundMgr(nullptr);
 }
 
+// The lab's handling sounds: all there, and short, so that a part picked up
+// and put down at once is not left behind by its sound.
+TEST_F(SoundTest, LabHandlingSoundsAreShort)
+{
+    CResourceHost resources;
+    resources.SetResourcePath(std::string(ZARAVI_TEST_DATA_DIR) + "/");
+    CEngineSoundHost host(&resources);
+    CSoundMgr manager(&host);
+    SetSoundMgr(&manager);
+    ASSERT_TRUE(manager.Init(nullptr, SWaveFormat{}));
+    resources.SetCurrentModule(2);
+    for (int16_t local : {920, 969, 976, 978, 984, 985, 986, 987}) {
+        SCOPED_TRACE(local);
+        EXPECT_EQ(ResolveSoundID(local), 2000 + local);
+        PreLoadSound(local);
+        const uint32_t ms = GetSoundDuration(local);
+        EXPECT_GE(ms, 60u);
+        EXPECT_LE(ms, 350u);
+        EXPECT_EQ(PlaySound(local, 0, 0), 1);
+        mClock.Advance(ms + 20);
+        EXPECT_FALSE(IsSoundPlaying(1));
+    }
+    EXPECT_EQ(Starts().size(), 8u);
+    SetSoundMgr(nullptr);
+}
+
 } // namespace

@@ -269,4 +269,76 @@ TEST(ShippedFonts, SampleOfEveryFont)
     WriteRgbPng(out, kWidth * kScale, height * kScale, rgb);
 }
 
+// ------------------------------------------------------------- help texts
+
+// Every entry of an 'IST' list, in order (entry n at n - 1).
+std::vector<std::string> Entries(const std::vector<uint8_t>& list)
+{
+    std::vector<std::string> out;
+    if (list.size() < 2) {
+        return out;
+    }
+    const int count = list[0] | list[1] << 8;
+    auto at = list.begin() + 2;
+    for (int i = 0; i < count && at < list.end(); ++i) {
+        const auto end = std::find(at, list.end(), uint8_t(0));
+        out.emplace_back(at, end);
+        at = end == list.end() ? end : end + 1;
+    }
+    return out;
+}
+
+// Lines of the text broken at blanks to fit the width in the font, each
+// glyph its advance and the letter spacing.
+int LinesIn(const fontsheet::SFontMetrics& m, const std::string& text, int width)
+{
+    auto widthOf = [&](const std::string& s) {
+        int w = 0;
+        for (const char c : s) {
+            w += m.codes[uint8_t(c)].advance + content::kFontSheetLetterSpacing;
+        }
+        return w;
+    };
+    int lines = 0;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t blank = text.find(' ', at);
+        const std::string word = text.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
+        at = blank == std::string::npos ? text.size() : blank + 1;
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && widthOf(longer) > width) {
+            ++lines;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    return lines + (line.empty() ? 0 : 1);
+}
+
+// The mouse-over help of the parts bin's category buttons (help indexes 23
+// to 30 of the lab's list 925): one sentence each, short enough for the
+// large bubble's two lines of 109 pixels in the bubbles' font, so no word
+// of it is cut off.
+TEST(ShippedHelpTexts, CategoryButtonsHaveTextsThatFitTheBubble)
+{
+    SLoaded font;
+    ASSERT_TRUE(Load(Fonts()[1], font));
+    ASSERT_EQ(Fonts()[1].id, 951);
+    CResMgr reader;
+    ASSERT_EQ(reader.Open(DataFile(2).c_str()), 1);
+    const std::vector<std::string> help = Entries(ReadResource(reader, "IST", 2925));
+    ASSERT_GE(help.size(), 30u);
+    for (int index = 23; index <= 30; ++index) {
+        SCOPED_TRACE("help index " + std::to_string(index));
+        const std::string& text = help[size_t(index) - 1];
+        EXPECT_GE(text.size(), 10u);
+        EXPECT_LE(LinesIn(font.metrics, text, 109), 2) << text;
+        for (const char c : text) {
+            EXPECT_TRUE(font.metrics.codes[uint8_t(c)].hasGlyph) << int(uint8_t(c));
+        }
+    }
+}
+
 } // namespace

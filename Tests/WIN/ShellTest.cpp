@@ -144,6 +144,7 @@ public:
         // too, so the count runs ahead of the engine's ticks.)
         if (quitAfter >= 0 && ticks >= quitAfter && !pressed && !GetCoreApp()->IsBusy()) {
             pressed = true;
+            ticksAtPress = ticks;
             moduleAtQuit = GetCoreApp()->GetCurrentModule();
             platform::InjectVirtualKey(platform::kVkControl, true);
             platform::InjectVirtualKey('X', true);
@@ -161,6 +162,10 @@ public:
     bool pressed = false;
     int32_t moduleAtQuit = -1;
     int ticks = 0;
+    // The count when Ctrl+X went in. Every picture a module's entry looks up
+    // serves the sound once, so the count before it grows with the content;
+    // what follows it is the program ending.
+    int ticksAtPress = -1;
     int purges = 0;
     int releases = 0;
     uint32_t rate = 0;
@@ -225,8 +230,8 @@ TEST_F(ShellTest, StartsTicksAndEndsWithCtrlX)
 
     const uint64_t start = clock.Milliseconds();
     EXPECT_EQ(framework.Run(), 0);
-    EXPECT_GE(sound.ticks, 30);
-    EXPECT_LT(sound.ticks, 100);
+    EXPECT_GE(sound.ticksAtPress, 30);
+    EXPECT_LT(sound.ticks - sound.ticksAtPress, 70);
     // The idle call (once per 1/60 s) and timer 1 (every 55 ms) made those
     // 30 ticks over a third of a second or more, not in a burst.
     EXPECT_GE(clock.Milliseconds() - start, 300u);
@@ -574,7 +579,8 @@ TEST_F(ExitStatusTest, AFailedStartEndsWithStatusOneAndItsReasonOnOneLine)
         } else {
             EXPECT_EQ(status, 0) << what;
             EXPECT_EQ(errors.str(), "") << what;
-            EXPECT_LT(ticks.ticks, 100) << what;
+            EXPECT_GE(ticks.ticksAtPress, 10) << what;
+            EXPECT_LT(ticks.ticks - ticks.ticksAtPress, 90) << what;
         }
         program.Exit();
         program.SetSoundPort(nullptr);
