@@ -133,6 +133,35 @@ TEST_F(GraphicTexts, HidingKeepsTheTextAndTheAnimationShowingBringsItBack)
     EXPECT_EQ(Bitmap(*text).Columns(0, 12, kPictureInk).first, 6);
 }
 
+// The module may delete every animation while a text lives on: the text
+// (and its box) then leave alone the animations made afterwards, wherever
+// those were placed in memory.
+TEST_F(GraphicTexts, ATextWhoseAnimationTheEngineDeletedTouchesNoOtherAnimation)
+{
+    RegisterFont(kFontId, 12, 1);
+    auto text = Make();
+    text->SetText("AB");
+    text->Refresh();
+    DeleteAllAnims();
+    EXPECT_EQ(text->GetAnim(), nullptr);
+    EXPECT_EQ(text->GetTextBox().GetAnim(), nullptr);
+    CCorAnim* other = NewAnim(30, 30, 2);
+    const int16_t x = GetAnimX(other);
+    text->SetText("C");
+    text->Refresh();
+    text->Hide(kShowPlain);
+    text->Show(kShowPlain);
+    text->Disable();
+    text->Enable();
+    EXPECT_FALSE(text->GetTextBox().OwnsSprite(other));
+    text.reset();
+    ASSERT_TRUE(display.GetAnimList()->Contains(other));
+    EXPECT_EQ(GetAnimX(other), x);
+    EXPECT_EQ(GetAnimUserData(other), nullptr);
+    EXPECT_EQ(GetAnimSprite(other), 2);
+    DeleteAnim(other);
+}
+
 TEST_F(GraphicTexts, HitsOnlyOnInkInsideTheFrame)
 {
     RegisterFont(kFontId, 12, 1);

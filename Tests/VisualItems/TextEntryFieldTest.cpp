@@ -10,6 +10,7 @@
 
 #include "Engine/Core/Toolbox.h"
 #include "Engine/Display/AnimCalls.h"
+#include "Engine/Display/CAnimList.h"
 #include "Platform/Clock.h"
 #include "Platform/VirtualKeys.h"
 #include "Support/PlainApp.h"
@@ -337,6 +338,33 @@ TEST_F(TextEntry, SetTextKeepsTheMaximumLengthAndPutsTheCaretAtTheEnd)
     WaitForAnim(field.GetTextBox()->GetAnim());
     EXPECT_EQ(GetAnimX(field.GetCaretAnim()), x + 10);
     EXPECT_EQ(GetAnimX(field.GetTextBox()->GetAnim()), kBoxX + 10);
+}
+
+// The module may delete every animation while a field lives on: its
+// caret, frame and text then leave alone the animations made afterwards.
+TEST_F(TextEntry, AFieldWhoseAnimationsTheEngineDeletedTouchesNoOtherAnimation)
+{
+    auto field = std::make_unique<CTextEntryField>(Setup());
+    field->SetText("AB");
+    DeleteAllAnims();
+    EXPECT_EQ(field->GetCaretAnim(), nullptr);
+    EXPECT_EQ(field->GetFrameAnim(), nullptr);
+    std::vector<CCorAnim*> others;
+    std::vector<int16_t> xs;
+    for (int16_t i = 0; i < 3; ++i) {
+        others.push_back(NewAnim(static_cast<int16_t>(30 + i), 30, 2));
+        xs.push_back(GetAnimX(others.back()));
+    }
+    field->SetText("ABC");
+    field->SetCaret(1, 1);
+    Press(*field, 'C', 'C');
+    field->MoveBy(10, 5);
+    field.reset();
+    for (size_t i = 0; i < others.size(); ++i) {
+        ASSERT_TRUE(display.GetAnimList()->Contains(others[i])) << i;
+        EXPECT_EQ(GetAnimX(others[i]), xs[i]) << i;
+        DeleteAnim(others[i]);
+    }
 }
 
 } // namespace
