@@ -42,7 +42,7 @@ struct STextEntryFieldSetup {
     STextEntryNumeric numericSettings;
 };
 
-class CTextEntryField {
+class CTextEntryField : public ETrackable {
 public:
     explicit CTextEntryField(const STextEntryFieldSetup& setup);
     // Deletes both animations, the hot spot and the text box.

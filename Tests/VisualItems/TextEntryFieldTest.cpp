@@ -277,6 +277,34 @@ TEST_F(TextEntry, GroupRoutesClicksAndKeysAndHandsBackKeysWithoutFocus)
     delete first;
 }
 
+CTextEntryField* gDeleteOnCall = nullptr;
+void DeleteTheField()
+{
+    delete gDeleteOnCall;
+    gDeleteOnCall = nullptr;
+}
+
+// A click puts the caret at the pointer and waits for it to show: the
+// animations step meanwhile, and a callback may delete the field. The
+// click then gives the focus to nothing.
+TEST_F(TextEntry, AFieldDeletedWhileItsCaretIsPlacedIsNotFocused)
+{
+    CTextEntryGroup group;
+    auto* field = new CTextEntryField(Setup(0));
+    group.AddField(field);
+    field->SetText("ABC");
+    coretest::PlainApp app;
+    app.SetLastClick(kBoxX + 13, kBoxY + 5);
+    CCorAnim* killer = NewAnim(0, 0, 2);
+    AnimAddCall(killer, DeleteTheField);
+    gDeleteOnCall = field;
+    EXPECT_EQ(group.ClickAt(field->GetTextBox()->GetAnim(), 0), 1);
+    EXPECT_EQ(gDeleteOnCall, nullptr) << "the callback ran during the click";
+    EXPECT_EQ(group.GetFocus(), nullptr);
+    EXPECT_EQ(group.GetFieldCount(), 0);
+    DeleteAnim(killer);
+}
+
 TEST_F(TextEntry, OnlyTheFocusedCaretBlinksOnOneSharedClock)
 {
     CTextEntryGroup group;
