@@ -105,6 +105,10 @@ void CTextBox::Init(const STextBoxOptions& options)
 
 CTextBox::~CTextBox()
 {
+    if (!mAnim.Get()) {
+        DropBitmapsOfDeletedAnim();
+        return;
+    }
     // A bitmap handed to the animation is freed by it once shown; those it
     // never got to show (it did not step since) are freed here.
     const int16_t shown = GetAnimSprite(mAnim.Get());
@@ -352,12 +356,16 @@ void CTextBox::CreateBitmap()
                                     static_cast<int16_t>(mBounds.bottom - mBounds.top), true);
     if (id < 0)
         return; // the previous bitmap stays
-    // Bitmaps the animation has shown and let go are no longer ours.
-    const int16_t shown = GetAnimSprite(mAnim.Get());
-    const auto it = std::find_if(mBitmaps.begin(), mBitmaps.end(),
-                                 [shown](int16_t b) { return b % 1000 == shown % 1000; });
-    if (it != mBitmaps.end())
-        mBitmaps.erase(mBitmaps.begin(), it);
+    if (!mAnim.Get()) {
+        DropBitmapsOfDeletedAnim();
+    } else {
+        // Bitmaps the animation has shown and let go are no longer ours.
+        const int16_t shown = GetAnimSprite(mAnim.Get());
+        const auto it = std::find_if(mBitmaps.begin(), mBitmaps.end(),
+                                     [shown](int16_t b) { return b % 1000 == shown % 1000; });
+        if (it != mBitmaps.end())
+            mBitmaps.erase(mBitmaps.begin(), it);
+    }
     mBitmaps.push_back(id);
     mBitmap = id;
     mMustCreateBitmap = false;
@@ -365,6 +373,16 @@ void CTextBox::CreateBitmap()
         DrawBackground();
     DrawLines();
     SetSpriteDelete(mAnim.Get(), id);
+}
+
+void CTextBox::DropBitmapsOfDeletedAnim()
+{
+    // The animation freed each bitmap it replaced, and which one it showed
+    // last is not known now: only the newest is surely still ours (ids are
+    // given out again at once, so a second delete could free another's).
+    if (!mBitmaps.empty())
+        DeleteSprite(mBitmaps.back());
+    mBitmaps.clear();
 }
 
 void CTextBox::FillRect(const CRect16& rect, uint8_t colour)

@@ -140,6 +140,8 @@ private:
     int16_t MeasureLine(const STextLine& line, int32_t count) const;
     int16_t LineDescent(const STextLine& line) const;
     void FillRect(const CRect16& rect, uint8_t colour);
+    // Once the engine has deleted the animation: the bitmaps still ours go.
+    void DropBitmapsOfDeletedAnim();
 
     std::vector<STextLine> mLines;
     bool mHaveLines = false;

@@ -222,7 +222,7 @@ void DisposeDialogFrame(CCorAnim* anim)
         WaitAnimDone(anim, 0);
     }
     if (held.Get())
-        GetToolboxAnimPort()->DeleteAnim(anim);
+        port->DeleteAnim(anim);
     if (sprite >= 0 && sprite != kNoSprite)
         RemoveSprite(sprite);
     SetModalClipFromSprite(nullptr);
