@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Engine/Display/AnimCalls.h"
+#include "Engine/Display/CCorAnim.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Visual/Base/CString2.h"
 #include "Visual/CTxtFont.h"
@@ -104,10 +105,14 @@ void CTextBox::Init(const STextBoxOptions& options)
 
 CTextBox::~CTextBox()
 {
+    if (!mAnim.Get()) {
+        DropBitmapsOfDeletedAnim();
+        return;
+    }
     // A bitmap handed to the animation is freed by it once shown; those it
     // never got to show (it did not step since) are freed here.
-    const int16_t shown = GetAnimSprite(mAnim);
-    DeleteAnim(mAnim);
+    const int16_t shown = GetAnimSprite(mAnim.Get());
+    DeleteAnim(mAnim.Get());
     const auto firstAlive = std::find_if(mBitmaps.begin(), mBitmaps.end(),
                                          [shown](int16_t id) { return id % 1000 == shown % 1000; });
     for (auto it = firstAlive == mBitmaps.end() ? mBitmaps.begin() : firstAlive; it != mBitmaps.end(); ++it)
@@ -351,19 +356,33 @@ void CTextBox::CreateBitmap()
                                     static_cast<int16_t>(mBounds.bottom - mBounds.top), true);
     if (id < 0)
         return; // the previous bitmap stays
-    // Bitmaps the animation has shown and let go are no longer ours.
-    const int16_t shown = GetAnimSprite(mAnim);
-    const auto it = std::find_if(mBitmaps.begin(), mBitmaps.end(),
-                                 [shown](int16_t b) { return b % 1000 == shown % 1000; });
-    if (it != mBitmaps.end())
-        mBitmaps.erase(mBitmaps.begin(), it);
+    if (!mAnim.Get()) {
+        DropBitmapsOfDeletedAnim();
+    } else {
+        // Bitmaps the animation has shown and let go are no longer ours.
+        const int16_t shown = GetAnimSprite(mAnim.Get());
+        const auto it = std::find_if(mBitmaps.begin(), mBitmaps.end(),
+                                     [shown](int16_t b) { return b % 1000 == shown % 1000; });
+        if (it != mBitmaps.end())
+            mBitmaps.erase(mBitmaps.begin(), it);
+    }
     mBitmaps.push_back(id);
     mBitmap = id;
     mMustCreateBitmap = false;
     if (mBackgroundPicture != -1 || mBackgroundColour != 0 || mBorderWidth > 0)
         DrawBackground();
     DrawLines();
-    SetSpriteDelete(mAnim, id);
+    SetSpriteDelete(mAnim.Get(), id);
+}
+
+void CTextBox::DropBitmapsOfDeletedAnim()
+{
+    // The animation freed each bitmap it replaced, and which one it showed
+    // last is not known now: only the newest is surely still ours (ids are
+    // given out again at once, so a second delete could free another's).
+    if (!mBitmaps.empty())
+        DeleteSprite(mBitmaps.back());
+    mBitmaps.clear();
 }
 
 void CTextBox::FillRect(const CRect16& rect, uint8_t colour)
@@ -485,7 +504,7 @@ void CTextBox::DrawLines()
     mFont->SetInkColour(savedInk);
 }
 
-void CTextBox::Redisplay() { AnimAddInstruction(mAnim, kMoveByOpcode, 0); }
+void CTextBox::Redisplay() { AnimAddInstruction(mAnim.Get(), kMoveByOpcode, 0); }
 
 // ------------------------------------------------------------------ scrolling
 
@@ -511,7 +530,7 @@ int16_t CTextBox::ScrollLines(int16_t delta)
 int16_t CTextBox::CharPositionToX(int16_t pos) const
 {
     if (!mFont)
-        return GetAnimX(mAnim);
+        return GetAnimX(mAnim.Get());
     const int32_t before = std::clamp<int32_t>(pos, 0, TextLength());
     const int32_t textWidth = mFont->Measure(BytesAt(0), INT16_MAX, AvailableAt(0));
     const int32_t width = mBounds.right - mBounds.left;
@@ -521,7 +540,7 @@ int16_t CTextBox::CharPositionToX(int16_t pos) const
     case kTextAlignCentre: offset = width / 2 - textWidth / 2; break;
     default: break;
     }
-    return Clamp16(GetAnimX(mAnim) + offset + mFont->Measure(BytesAt(0), INT16_MAX, before));
+    return Clamp16(GetAnimX(mAnim.Get()) + offset + mFont->Measure(BytesAt(0), INT16_MAX, before));
 }
 
 CPoint16 CTextBox::CharPositionToPoint(int16_t pos, bool endTest) const
@@ -578,8 +597,8 @@ CPoint16 CTextBox::CharPositionToPoint(int16_t pos, bool endTest) const
 
 // ------------------------------------------------------------------ animation
 
-void CTextBox::AddInstruction(int16_t opcode, int32_t argument) { AnimAddInstruction(mAnim, opcode, argument); }
+void CTextBox::AddInstruction(int16_t opcode, int32_t argument) { AnimAddInstruction(mAnim.Get(), opcode, argument); }
 
-void CTextBox::MoveSprite(int16_t dx, int16_t dy) { AnimMoveBy(mAnim, dx, dy); }
+void CTextBox::MoveSprite(int16_t dx, int16_t dy) { AnimMoveBy(mAnim.Get(), dx, dy); }
 
-void CTextBox::SetClipRect(const CRect16* rect) { SetAnimClipRect(mAnim, rect); }
+void CTextBox::SetClipRect(const CRect16* rect) { SetAnimClipRect(mAnim.Get(), rect); }

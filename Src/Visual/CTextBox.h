@@ -11,6 +11,7 @@
 
 #include "Engine/Core/CPoint16.h"
 #include "Engine/Core/CRect16.h"
+#include "Foundation/EWeakRef.h"
 
 class CCorAnim;
 class CString2;
@@ -95,12 +96,12 @@ public:
     // a negative position or one past the text.
     CPoint16 CharPositionToPoint(int16_t pos, bool endTest) const;
 
-    bool OwnsSprite(const CCorAnim* anim) const { return anim != nullptr && anim == mAnim; }
+    bool OwnsSprite(const CCorAnim* anim) const { return anim != nullptr && anim == mAnim.Get(); }
     void AddInstruction(int16_t opcode, int32_t argument);
     void MoveSprite(int16_t dx, int16_t dy);
     void SetClipRect(const CRect16* rect);
 
-    CCorAnim* GetAnim() const { return mAnim; }
+    CCorAnim* GetAnim() const { return mAnim.Get(); }
     int16_t GetBitmap() const { return mBitmap; }
     const CRect16& GetBounds() const { return mBounds; }
     void SetBoundsSize(int16_t width, int16_t height);
@@ -139,12 +140,16 @@ private:
     int16_t MeasureLine(const STextLine& line, int32_t count) const;
     int16_t LineDescent(const STextLine& line) const;
     void FillRect(const CRect16& rect, uint8_t colour);
+    // Once the engine has deleted the animation: the bitmaps still ours go.
+    void DropBitmapsOfDeletedAnim();
 
     std::vector<STextLine> mLines;
     bool mHaveLines = false;
     const CString2* mText = nullptr;
     CTxtFont* mFont = nullptr;
-    CCorAnim* mAnim = nullptr;
+    // The engine may delete the animation first (the module deleting every
+    // animation): held by a checked handle.
+    EWeakRef<CCorAnim> mAnim;
     int16_t mTextColour = kTextBoxDefault;
     int16_t mLineGap = 0;
     int16_t mBorderWidth = 0;

@@ -5,6 +5,7 @@
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/Toolbox.h"
 #include "Engine/Display/AnimCalls.h"
+#include "Engine/Display/CCorAnim.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/SpotCalls.h"
 #include "Engine/Display/SpriteCalls.h"
@@ -65,9 +66,9 @@ CTextEntryField::~CTextEntryField()
 {
     if (mGroup)
         mGroup->Forget(this);
-    DeleteAnim(mCaretAnim);
-    if (mFrameAnim)
-        DeleteAnim(mFrameAnim);
+    DeleteAnim(mCaretAnim.Get());
+    if (mFrameAnim.Get())
+        DeleteAnim(mFrameAnim.Get());
     if (mHotSpot != -1)
         DeleteSpot(mHotSpot);
 }
@@ -89,20 +90,20 @@ void CTextEntryField::RedrawBox()
 void CTextEntryField::ShowCaret(bool shown, int16_t wait)
 {
     mCaretShown = shown;
-    AnimChangeSpriteAndMoveTo(mCaretAnim, shown ? mCaretSprite : kNoPicture, CaretX(), GetAnimY(mCaretAnim));
+    AnimChangeSpriteAndMoveTo(mCaretAnim.Get(), shown ? mCaretSprite : kNoPicture, CaretX(), GetAnimY(mCaretAnim.Get()));
     if (wait)
-        WaitForAnim(mCaretAnim);
+        WaitForAnim(mCaretAnim.Get());
 }
 
 void CTextEntryField::ShowFrame(int16_t sprite)
 {
-    if (!mFrameAnim)
+    if (!mFrameAnim.Get())
         return;
     if (sprite == kNoPicture) {
-        AnimChangeSprite(mFrameAnim, kNoPicture);
+        AnimChangeSprite(mFrameAnim.Get(), kNoPicture);
         return;
     }
-    AnimChangeSpriteAndMoveTo(mFrameAnim, sprite, static_cast<int16_t>(mFrameCentre.x - HalfWidth(sprite)),
+    AnimChangeSpriteAndMoveTo(mFrameAnim.Get(), sprite, static_cast<int16_t>(mFrameCentre.x - HalfWidth(sprite)),
                               static_cast<int16_t>(mFrameCentre.y - HalfHeight(sprite)));
 }
 
@@ -191,15 +192,15 @@ void CTextEntryField::SelectAll()
 
 void CTextEntryField::MoveBy(int16_t dx, int16_t dy)
 {
-    AnimMoveBy(mCaretAnim, dx, dy);
-    if (mFrameAnim)
-        AnimMoveBy(mFrameAnim, dx, dy);
+    AnimMoveBy(mCaretAnim.Get(), dx, dy);
+    if (mFrameAnim.Get())
+        AnimMoveBy(mFrameAnim.Get(), dx, dy);
     mTextBox->MoveSprite(dx, dy);
 }
 
 bool CTextEntryField::HandleClick(const CCorAnim* clicked)
 {
-    if (!mEnabled || !clicked || (!mTextBox->OwnsSprite(clicked) && clicked != mFrameAnim))
+    if (!mEnabled || !clicked || (!mTextBox->OwnsSprite(clicked) && clicked != mFrameAnim.Get()))
         return false;
     if (mFocused && mEdit.IsAllSelected())
         Apply(mEdit.DropSelection());

@@ -12,6 +12,7 @@
 
 #include "Engine/Core/CPoint16.h"
 #include "Engine/Core/CRect16.h"
+#include "Foundation/EWeakRef.h"
 #include "Visual/CTextEntryText.h"
 
 class CCorAnim;
@@ -41,7 +42,7 @@ struct STextEntryFieldSetup {
     STextEntryNumeric numericSettings;
 };
 
-class CTextEntryField {
+class CTextEntryField : public ETrackable {
 public:
     explicit CTextEntryField(const STextEntryFieldSetup& setup);
     // Deletes both animations, the hot spot and the text box.
@@ -84,8 +85,8 @@ public:
     bool IsCaretShown() const { return mCaretShown; }
     int16_t GetHotSpot() const { return mHotSpot; }
     int16_t GetHighlightColour() const { return mHighlightColour; }
-    CCorAnim* GetCaretAnim() const { return mCaretAnim; }
-    CCorAnim* GetFrameAnim() const { return mFrameAnim; }
+    CCorAnim* GetCaretAnim() const { return mCaretAnim.Get(); }
+    CCorAnim* GetFrameAnim() const { return mFrameAnim.Get(); }
     CTextBox* GetTextBox() const { return mTextBox.get(); }
     CTextEntryGroup* GetGroup() const { return mGroup; }
 
@@ -104,9 +105,11 @@ private:
     void ShowCaret(bool shown, int16_t wait);
     int16_t CaretX() const;
 
-    CCorAnim* mCaretAnim = nullptr;
+    // The engine may delete these animations first (the module deleting
+    // every animation): held by checked handles.
+    EWeakRef<CCorAnim> mCaretAnim;
     int16_t mCaretSprite;
-    CCorAnim* mFrameAnim = nullptr;
+    EWeakRef<CCorAnim> mFrameAnim;
     int16_t mFrameSprite;
     int16_t mHighlightColour;
     int16_t mBlinking = 0;

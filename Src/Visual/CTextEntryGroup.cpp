@@ -106,8 +106,12 @@ int16_t CTextEntryGroup::ClickAt(const CCorAnim* clicked, int16_t /*flag*/)
 {
     for (CTextEntryField* f = mFirst; f; f = f->mNext) {
         if (f->HandleClick(clicked)) {
+            // The caret's wait steps the animations, whose callbacks may
+            // delete the field (or the group with its fields).
+            const EWeakRef<CTextEntryField> held(f);
             f->ClickToCaret();
-            SetFocus(f);
+            if (held.Get())
+                SetFocus(f);
             return 1;
         }
     }

@@ -135,7 +135,7 @@ EAnimation::EAnimation(EDirector* owner, CPoint16 position, int16_t layer, int16
             mResourceId = mCache->Acquire(mResourceId, share);
     }
     mAnim = NewAnim(position.x, position.y, IsVisible() ? mResourceId : kNoSprite);
-    SetAnimUserData(mAnim, static_cast<EVisualItem*>(this));
+    SetAnimUserData(GetAnim(), static_cast<EVisualItem*>(this));
     SetLayer(layer);
 }
 
@@ -144,9 +144,9 @@ EAnimation::~EAnimation()
     // Nothing is shown any more: the timed behaviours simply stop.
     mBlinker.Stop();
     mIris.Stop();
-    SetAnimUserData(mAnim, nullptr);
-    DeleteAnim(mAnim);
-    mAnim = nullptr;
+    SetAnimUserData(GetAnim(), nullptr);
+    DeleteAnim(GetAnim());
+    mAnim.Reset();
     if (IsSpriteHeld(mResourceId) && ReleaseResource(mResourceId))
         DeleteSprite(mResourceId);
 }
@@ -163,7 +163,7 @@ bool EAnimation::ReleaseResource(int16_t id)
 
 CPoint16 EAnimation::GetPosition() const { return mPosition + mOffset; }
 
-CPoint16 EAnimation::GetSpriteOrigin() const { return CPoint16(GetAnimX(mAnim), GetAnimY(mAnim)) + mOffset; }
+CPoint16 EAnimation::GetSpriteOrigin() const { return CPoint16(GetAnimX(GetAnim()), GetAnimY(GetAnim())) + mOffset; }
 
 CPoint16 EAnimation::GetClipOrigin() const { return HasClipRect() ? TopLeft(mClipRect) : CPoint16(0, 0); }
 
@@ -211,22 +211,22 @@ void EAnimation::UpdateClipping()
         CRect16 r = mClipRect + GetSpriteOrigin();
         if (HasCustomBounds())
             r = r & mBounds;
-        SetAnimClipRect(mAnim, &r);
+        SetAnimClipRect(GetAnim(), &r);
     } else if (HasCustomBounds()) {
-        SetAnimClipRect(mAnim, &mBounds);
+        SetAnimClipRect(GetAnim(), &mBounds);
     } else {
-        SetAnimClipRect(mAnim, nullptr);
+        SetAnimClipRect(GetAnim(), nullptr);
     }
 }
 
 void EAnimation::StackBefore(EVisualItem* item)
 {
     if (!item) {
-        BringAnimToFront(mAnim);
+        BringAnimToFront(GetAnim());
         return;
     }
     if (CCorAnim* other = item->GetStackingAnim())
-        PlaceAnimBefore(mAnim, other);
+        PlaceAnimBefore(GetAnim(), other);
 }
 
 void EAnimation::Show(int16_t mode)
@@ -256,7 +256,7 @@ void EAnimation::Show(int16_t mode)
             DeleteSprite(blank);
             return;
         }
-        DissolveInBitmap(mResourceId, blank, CPoint16(GetAnimX(mAnim), GetAnimY(mAnim)), kDissolvePasses,
+        DissolveInBitmap(mResourceId, blank, CPoint16(GetAnimX(GetAnim()), GetAnimY(GetAnim())), kDissolvePasses,
                          kDissolveTicks);
         if (held.Lasts())
             AddInstruction(kOpSetSpriteDelete, mResourceId);
@@ -297,7 +297,7 @@ void EAnimation::Hide(int16_t mode)
                 DeleteSprite(copy);
                 return;
             }
-            DissolveOutBitmap(copy, CPoint16(GetAnimX(mAnim), GetAnimY(mAnim)), kDissolvePasses, kDissolveTicks);
+            DissolveOutBitmap(copy, CPoint16(GetAnimX(GetAnim()), GetAnimY(GetAnim())), kDissolvePasses, kDissolveTicks);
             if (!held.Lasts()) {
                 DeleteSprite(copy);
                 return;
@@ -339,13 +339,13 @@ int16_t EAnimation::WaitUntilDone()
 
 void EAnimation::Enable()
 {
-    SetAnimClickable(mAnim, 1);
+    SetAnimClickable(GetAnim(), 1);
     EVisualItem::Enable();
 }
 
 void EAnimation::Disable()
 {
-    SetAnimClickable(mAnim, 0);
+    SetAnimClickable(GetAnim(), 0);
     EVisualItem::Disable();
 }
 
@@ -360,7 +360,7 @@ int16_t EAnimation::HitTest(CPoint16 point, int16_t loose)
 void EAnimation::AddScanTarget(CPoint16 offset, int16_t code)
 {
     if (IsVisible() && IsEnabled())
-        AddScanAnimItem(-1, mAnim, offset.x, offset.y, code, 1);
+        AddScanAnimItem(-1, GetAnim(), offset.x, offset.y, code, 1);
 }
 
 void EAnimation::Notify(int16_t code)
@@ -382,7 +382,7 @@ void EAnimation::Notify(int16_t code)
 
 void EAnimation::AddInstruction(int16_t opcode, int32_t value)
 {
-    AnimAddInstruction(mAnim, opcode, value);
+    AnimAddInstruction(GetAnim(), opcode, value);
     if (opcode == kOpMoveBy || opcode == kOpMoveTo)
         PostNotify(kNotifyMoved);
 }
@@ -461,14 +461,14 @@ void EAnimation::SetClipRect(const CRect16& rect, int16_t notify)
 void EAnimation::PostNotify(int16_t code)
 {
     if (IsMoving())
-        AnimAddInstruction(mAnim, kOpNotify, code);
+        AnimAddInstruction(GetAnim(), kOpNotify, code);
     else
         Notify(code);
 }
 
-bool EAnimation::IsMoving() const { return GetAnimStatus(mAnim) != 1; }
+bool EAnimation::IsMoving() const { return GetAnimStatus(GetAnim()) != 1; }
 
-int16_t EAnimation::GetMotionState() const { return GetAnimStatus(mAnim); }
+int16_t EAnimation::GetMotionState() const { return GetAnimStatus(GetAnim()); }
 
 int16_t EAnimation::WaitUntilDoneOrAbort()
 {
@@ -493,9 +493,9 @@ void EAnimation::StopMotion()
 {
     if (!IsMoving())
         return;
-    ResetAnim(mAnim);
-    AnimAddInstruction(mAnim, kOpStopSound, 0);
-    mPosition = CPoint16(GetAnimX(mAnim), GetAnimY(mAnim));
+    ResetAnim(GetAnim());
+    AnimAddInstruction(GetAnim(), kOpStopSound, 0);
+    mPosition = CPoint16(GetAnimX(GetAnim()), GetAnimY(GetAnim()));
 }
 
 void EAnimation::Blink(int16_t hiddenTicks, int16_t shownTicks, int32_t startTick)
@@ -568,7 +568,7 @@ int16_t EAnimation::PlaySound(int16_t soundId, int16_t clicksAbort)
     if (IsVisible()) {
         const int16_t sounds[2] = {soundId, 0};
         int16_t channel = 0;
-        return PlayCuedSounds(mAnim, clicksAbort, 1, &channel, sounds);
+        return PlayCuedSounds(GetAnim(), clicksAbort, 1, &channel, sounds);
     }
     ESoundPlayer player(nullptr);
     player.Play(soundId, 0);

@@ -7,6 +7,7 @@
 
 #include "Engine/Core/CPoint16.h"
 #include "Engine/Core/CRect16.h"
+#include "Foundation/EWeakRef.h"
 #include "Visual/EAnimationResourceCache.h"
 #include "Visual/EVisualItem.h"
 #include "Visual/MTimedBehaviours.h"
@@ -14,7 +15,10 @@
 class CCorAnim;
 
 // The engine animation stores its item (as an EVisualItem*) as user data;
-// the module's notification entry finds the item there.
+// the module's notification entry finds the item there. The item holds its
+// animation by a checked handle for its whole life: the engine may delete
+// it first (the module deleting every animation, or this one), and the
+// item's calls then do nothing to it.
 class EAnimation : public EVisualItem {
 public:
     EAnimation(EDirector* owner, CPoint16 position, int16_t layer, int16_t resourceId, int16_t share,
@@ -45,9 +49,10 @@ public:
     virtual int16_t DragStepQuick();
     virtual int16_t AcceptDrop();
 
-    CCorAnim* GetStackingAnim() const override { return mAnim; }
+    CCorAnim* GetStackingAnim() const override { return GetAnim(); }
 
-    CCorAnim* GetAnim() const { return mAnim; }
+    // Null once the engine has deleted it.
+    CCorAnim* GetAnim() const { return mAnim.Get(); }
     int16_t GetResourceId() const { return mResourceId; }
     // Position plus offset.
     CPoint16 GetPosition() const;
@@ -99,7 +104,7 @@ public:
     CPoint16 GetOffset() const { return mOffset; }
 
 protected:
-    CCorAnim* mAnim = nullptr;
+    EWeakRef<CCorAnim> mAnim;
     int16_t mResourceId;
     CPoint16 mPosition;
     CRect16 mClipRect = kScreenRect;

@@ -64,11 +64,16 @@ int16_t EFilmStripButton::Click(CPoint16 point, int16_t modifiers)
         PlaySoundOnce(mClickSound, 1);
     if (!TrackPress(point))
         return 0;
+    // The command and the activation may run ticks (a screen sliding in)
+    // that delete the button: nothing of it is touched then.
+    const EWeakRef<EFilmStripButton> self(this);
     mStateRow = GetRow();
     if (mCommandMode == kCommandBeforeActivate)
         SendCommand();
+    if (!self.Get())
+        return 1;
     Activate(modifiers);
-    if (mCommandMode == kCommandAfterActivate)
+    if (mCommandMode == kCommandAfterActivate && self.Get())
         SendCommand();
     return 1;
 }
@@ -189,7 +194,10 @@ int16_t EFilmStripUpDownButton::Click(CPoint16 point, int16_t modifiers)
     // Ticks wrap as 32 bits: "not below" and the distance are taken modulo.
     const int32_t since = static_cast<int32_t>(now - mLastClickTick);
     const bool doubleClick = since >= 0 && since <= kDoubleClickTicks;
+    const EWeakRef<EFilmStripUpDownButton> self(this);
     int16_t result = EFilmStripButton::Click(point, modifiers);
+    if (!self.Get())
+        return result;
     if (!IsDown()) {
         mLastClickTick = 0;
     } else if (doubleClick) {

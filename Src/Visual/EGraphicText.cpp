@@ -2,6 +2,7 @@
 
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/AnimCalls.h"
+#include "Engine/Display/CCorAnim.h"
 #include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/DisplayFaults.h"
 #include "Engine/Display/ScanCalls.h"
@@ -51,7 +52,7 @@ EGraphicText::EGraphicText(EDirector* owner, CPoint16 position, int16_t layer, i
     }
     mBox = std::make_unique<CTextBox>(options);
     mAnim = mBox->GetAnim();
-    SetAnimUserData(mAnim, this);
+    SetAnimUserData(mAnim.Get(), this);
     SetLayer(layer);
 }
 
@@ -144,25 +145,25 @@ void EGraphicText::Hide(int16_t mode)
 void EGraphicText::UpdateClipping()
 {
     if (HasCustomBounds())
-        SetAnimClipRect(mAnim, &mBounds);
+        SetAnimClipRect(mAnim.Get(), &mBounds);
     else
-        SetAnimClipRect(mAnim, nullptr);
+        SetAnimClipRect(mAnim.Get(), nullptr);
 }
 
 void EGraphicText::StackBefore(EVisualItem* item)
 {
     if (!item) {
-        BringAnimToFront(mAnim);
+        BringAnimToFront(mAnim.Get());
         return;
     }
     // Below another graphic text or an animation item; others have no
     // animation to stack against.
     if (CCorAnim* other = item->GetStackingAnim())
-        PlaceAnimBefore(mAnim, other);
+        PlaceAnimBefore(mAnim.Get(), other);
 
 }
 
-CPoint16 EGraphicText::GetLocation() { return CPoint16(GetAnimX(mAnim), GetAnimY(mAnim)); }
+CPoint16 EGraphicText::GetLocation() { return CPoint16(GetAnimX(mAnim.Get()), GetAnimY(mAnim.Get())); }
 
 CRect16 EGraphicText::GetFrameRect()
 {
@@ -183,13 +184,13 @@ void EGraphicText::Invalidate()
 
 void EGraphicText::Enable()
 {
-    SetAnimClickable(mAnim, 1);
+    SetAnimClickable(mAnim.Get(), 1);
     EVisualItem::Enable();
 }
 
 void EGraphicText::Disable()
 {
-    SetAnimClickable(mAnim, 0);
+    SetAnimClickable(mAnim.Get(), 0);
     EVisualItem::Disable();
 }
 
@@ -207,14 +208,14 @@ int16_t EGraphicText::HitTest(CPoint16 point, int16_t loose)
 void EGraphicText::AddScanTarget(CPoint16 offset, int16_t code)
 {
     if (IsVisible() && IsEnabled())
-        AddScanAnimItem(-1, mAnim, offset.x, offset.y, code, 1);
+        AddScanAnimItem(-1, mAnim.Get(), offset.x, offset.y, code, 1);
 }
 
-void EGraphicText::AddInstruction(int16_t opcode, int32_t argument) { AnimAddInstruction(mAnim, opcode, argument); }
+void EGraphicText::AddInstruction(int16_t opcode, int32_t argument) { AnimAddInstruction(mAnim.Get(), opcode, argument); }
 
 void EGraphicText::MoveBy(CPoint16 delta)
 {
     const int32_t packed = static_cast<int32_t>(static_cast<uint16_t>(delta.x)) |
                            static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(delta.y)) << 16);
-    AnimAddInstruction(mAnim, kMoveByOpcode, packed);
+    AnimAddInstruction(mAnim.Get(), kMoveByOpcode, packed);
 }

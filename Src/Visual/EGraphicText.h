@@ -10,6 +10,7 @@
 
 #include "Engine/Core/CPoint16.h"
 #include "Engine/Core/CRect16.h"
+#include "Foundation/EWeakRef.h"
 #include "Visual/Base/CEmbedableString.h"
 #include "Visual/EVisualItem.h"
 
@@ -49,7 +50,7 @@ public:
     int16_t HitTest(CPoint16 point, int16_t loose) override;
     void AddScanTarget(CPoint16 offset, int16_t code) override;
     virtual void AddInstruction(int16_t opcode, int32_t argument);
-    CCorAnim* GetStackingAnim() const override { return mAnim; }
+    CCorAnim* GetStackingAnim() const override { return mAnim.Get(); }
 
     // Lays the current text out and draws it (blanks at line starts skipped
     // unless kept).
@@ -76,7 +77,7 @@ public:
     CRect16 GetFrameRect();
     void MoveBy(CPoint16 delta);
 
-    CCorAnim* GetAnim() const { return mAnim; }
+    CCorAnim* GetAnim() const { return mAnim.Get(); }
     CTextBox& GetTextBox() { return *mBox; }
     int16_t GetFontId() const { return mFontId; }
     CTxtFont* GetFont() const { return mFont; }
@@ -90,5 +91,7 @@ private:
     int16_t mBackgroundPicture;
     uint8_t mBackgroundColour = 0;
     int16_t mKeepLeadingBlanks = 0;
-    CCorAnim* mAnim = nullptr;
+    // The text box's animation, which the engine may delete first: held by
+    // a checked handle.
+    EWeakRef<CCorAnim> mAnim;
 };

@@ -38,13 +38,14 @@ void EMouseOverHelpHandler::Leave(EVisualItem*)
     if (mState == kShowing)
         HideHelp();
     mState = kIdle;
-    mItem = nullptr;
+    mItem.Reset();
 }
 
 void EMouseOverHelpHandler::Arm()
 {
     int16_t index = -1;
-    if (mEnabled && mItem && mItem->GetHelpIndex(index)) {
+    EVisualItem* item = mItem.Get();
+    if (mEnabled && item && item->GetHelpIndex(index)) {
         mHelpIndex = index;
         mState = kArmed;
         mDueTick = IdleTickCount() + mDelay;
@@ -77,7 +78,8 @@ void EMouseOverHelpHandler::SetEnabled(int16_t on)
 void EMouseOverHelpHandler::Reevaluate()
 {
     int16_t index = -1;
-    const bool hasHelp = mItem && mItem->GetHelpIndex(index);
+    EVisualItem* item = mItem.Get();
+    const bool hasHelp = item && item->GetHelpIndex(index);
     if (mState == kShowing) {
         if (hasHelp) {
             mHelpIndex = index;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Engine/Core/CPoint16.h"
+#include "Foundation/EWeakRef.h"
 #include "Visual/EVisualLayer.h"
 
 class CString2;
@@ -43,7 +44,8 @@ public:
     int16_t GetHelpList() const { return mHelpList; }
     int16_t GetHelpIndex() const { return mHelpIndex; }
     int16_t GetDelay() const { return mDelay; }
-    EVisualItem* GetItem() const { return mItem; }
+    // The item the pointer is on, or null once it is gone.
+    EVisualItem* GetItem() const { return mItem.Get(); }
     int32_t GetDueTick() const { return mDueTick; }
     // The string of the help list at the help index.
     void GetHelpText(CString2& out) const;
@@ -54,7 +56,9 @@ protected:
     int16_t mHelpList;
     int16_t mHelpIndex = -1;
     int16_t mDelay;
-    EVisualItem* mItem = nullptr;
+    // Kept across the ticks of the delay and of the bubble being shown,
+    // which may delete the item: a checked handle.
+    EWeakRef<EVisualItem> mItem;
     int32_t mDueTick = 0;
 
 private:

@@ -4,6 +4,7 @@
 
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/BitmapRoutines.h"
+#include "Foundation/EWeakRef.h"
 #include "Visual/ECursorManager.h"
 #include "Visual/EDragIdler.h"
 #include "Visual/PressLoop.h"
@@ -99,9 +100,14 @@ EScrollbarAnim::EScrollbarAnim(EScrollbar* bar, CPoint16 origin, int16_t layer, 
 int16_t EScrollbarAnim::Click(CPoint16 point, int16_t)
 {
     EScrollbar& bar = *mBar;
+    // The first page's update runs a tick, which may delete the bar (and
+    // this track with it): the bar is held from here on.
+    const EWeakRef<EScrollbar> held(&bar);
     // 1.
     const bool back = bar.AlongAxis(point) < bar.GetThumbOffset();
     bar.PageToward(point);
+    if (!held.Get())
+        return 1;
     // 2.
     auto atEnd = [&bar, back] { return back ? bar.IsAtStart() != 0 : bar.IsAtEnd() != 0; };
     if (atEnd())

@@ -283,8 +283,11 @@ void Inventory::ScrollBack()
     InventoryItemSupply* previous = PreviousSupply(cursor);
     if (!previous)
         return;
+    const EWeakRef<Inventory> self(this);
     ScrollSteps(previous->GetExtent(IsHorizontal()));
-    mCursor = cursor;
+    // The steps' ticks may have deleted the inventory.
+    if (self.Get())
+        mCursor = cursor;
 }
 
 void Inventory::ScrollForward()
@@ -295,8 +298,10 @@ void Inventory::ScrollForward()
     InventoryCursor cursor = mCursor;
     if (!NextSupply(cursor))
         return;
+    const EWeakRef<Inventory> self(this);
     ScrollSteps(static_cast<int16_t>(-leaving->GetExtent(IsHorizontal())));
-    mCursor = cursor;
+    if (self.Get())
+        mCursor = cursor;
 }
 
 void Inventory::MoveActiveBy(CPoint16 delta)

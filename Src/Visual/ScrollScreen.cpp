@@ -280,6 +280,8 @@ void ScrollScreen::Open(int16_t step, int16_t delay)
 {
     if (mOpen)
         return;
+    // The slide's ticks may delete the screen: nothing of it is touched then.
+    const EWeakRef<ScrollScreen> self(this);
     mSliding = 1;
     BeforeSlide();
     const CPoint16 size = BackgroundSize();
@@ -297,6 +299,8 @@ void ScrollScreen::Open(int16_t step, int16_t delay)
         Slide(static_cast<int16_t>(size.y - mMargin), 0, 0, step, delay);
         break;
     }
+    if (!self.Get())
+        return;
     if (mTab)
         mTab->SwapResource(0);
     mOpen = 1;
@@ -309,6 +313,7 @@ void ScrollScreen::Close(int16_t step, int16_t delay)
 {
     if (!mOpen)
         return;
+    const EWeakRef<ScrollScreen> self(this);
     UpdateBackground(0);
     mSliding = 1;
     BeforeSlide();
@@ -327,6 +332,8 @@ void ScrollScreen::Close(int16_t step, int16_t delay)
         Slide(static_cast<int16_t>(size.y - mMargin), 0, 1, step, delay);
         break;
     }
+    if (!self.Get())
+        return;
     if (mTab)
         mTab->SwapResource(0);
     mOpen = 0;
@@ -338,10 +345,13 @@ void ScrollScreen::Command(int16_t code, intptr_t parameter)
 {
     if (code == kCmdTabToggle && mTab &&
         parameter == reinterpret_cast<intptr_t>(static_cast<EFilmStripButton*>(mTab))) {
+        const EWeakRef<ScrollScreen> self(this);
         if (mOpen)
             Close(kDefaultStep, kDefaultStep);
         else
             Open(kDefaultStep, kDefaultStep);
+        if (!self.Get())
+            return;
         mTab->Release(1);
         return;
     }

@@ -825,3 +825,43 @@ TEST_F(Anims, TheDialogFrameAndTheOverlayLiveInTheEnginesAnimationList)
     EXPECT_EQ(GetDimScreenCount(), 0);
     EXPECT_EQ(List().GetCount(), before);
 }
+
+// The frame and the overlay are up across ticks: a tick that deletes their
+// animations (a callback, the module's tick entry, a module switch) leaves
+// the toolbox nothing to wait on or delete, and the screen is freed whole.
+TEST_F(Anims, TheDialogFrameComesDownCleanlyWhenTicksDeletedItsAnimations)
+{
+    for (bool deleteAll : {false, true}) {
+        SCOPED_TRACE(deleteAll);
+        CRect16 rect{200, 150, 440, 330};
+        CCorAnim* frame = NewDialogFrameSprite(&rect, nullptr);
+        ASSERT_NE(frame, nullptr);
+        AnimWait(frame, 300);
+        if (deleteAll) {
+            // The module deleted every animation while the frame was up.
+            DeleteAllAnims();
+        } else {
+            // Another animation's callback deletes the frame during the
+            // wait for the frame's last picture.
+            CCorAnim* killer = At(0, 0, 2);
+            AnimWait(killer, 1);
+            AnimAddAppCallback(killer, 1);
+            gDeleteOnCallback = frame;
+        }
+        const uint32_t start = TimeInTicks();
+        DisposeDialogFrame(frame);
+        EXPECT_LT(TimeInTicks() - start, 20u) << "no wait on a deleted animation";
+        gDeleteOnCallback = nullptr;
+        EXPECT_FALSE(List().Contains(frame));
+        EXPECT_EQ(GetDimScreenCount(), 0);
+        EXPECT_EQ(GetDimScreenSprite(), -1);
+        // Another frame goes up and comes down as usual.
+        CCorAnim* next = NewDialogFrameSprite(&rect, nullptr);
+        ASSERT_NE(next, nullptr);
+        DisposeDialogFrame(next);
+        Tick();
+        EXPECT_EQ(GetDimScreenCount(), 0);
+        DeleteAllAnims();
+        Tick();
+    }
+}

@@ -26,7 +26,13 @@ using displaytest::FakeSpriteTable;
 // after every change of picture (the default step delay), or for ever.
 class FakeAnims : public CToolboxAnimPort {
 public:
-    struct Anim {
+    struct Anim : ETrackable {
+        Anim(int16_t atX, int16_t atY, int16_t shown) : x(atX), y(atY), sprite(shown) {}
+        void Delete()
+        {
+            deleted = true;
+            ExpireHandles();
+        }
         int16_t x, y, sprite;
         uint32_t busyUntil = 0;
         bool runsForEver = false;
@@ -39,10 +45,10 @@ public:
     {
         if (refuse)
             return nullptr;
-        anims.push_back(std::make_unique<Anim>(Anim{x, y, sprite}));
+        anims.push_back(std::make_unique<Anim>(x, y, sprite));
         return reinterpret_cast<CCorAnim*>(anims.back().get());
     }
-    void DeleteAnim(CCorAnim* anim) override { Of(anim)->deleted = true; }
+    void DeleteAnim(CCorAnim* anim) override { Of(anim)->Delete(); }
     void AnimChangeSprite(CCorAnim* anim, int16_t sprite) override
     {
         Of(anim)->sprite = sprite;
@@ -65,6 +71,7 @@ public:
         *y = Of(anim)->y;
     }
     int16_t GetAnimSprite(CCorAnim* anim) override { return Of(anim)->sprite; }
+    EWeakRef<const ETrackable> Hold(CCorAnim* anim) override { return EWeakRef<const ETrackable>(Of(anim)); }
 
     static Anim* Of(CCorAnim* anim) { return reinterpret_cast<Anim*>(anim); }
     int Live() const

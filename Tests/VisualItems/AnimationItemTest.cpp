@@ -9,7 +9,9 @@
 #include <tuple>
 #include <vector>
 
+#include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/AnimFormat.h"
+#include "Engine/Display/CAnimList.h"
 #include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/CCorAnim.h"
 #include "Engine/Display/DisplayFaults.h"
@@ -268,6 +270,39 @@ TEST_F(AnimItems, WaitsAnswerWhetherTheMotionEndedOrTheyGaveUp)
         EXPECT_EQ(doomed, nullptr);
         visualtest::gTick = nullptr;
     }
+}
+
+// The engine may delete the animations under live items (here the
+// module's tick deletes them all): the items' calls then leave alone the
+// animations made afterwards, wherever those were placed in memory.
+TEST_F(AnimItems, AnItemWhoseAnimationTheEngineDeletedTouchesNoOtherAnimation)
+{
+    Recorder owner;
+    auto a = std::make_unique<EAnimation>(&owner, CPoint16(20, 20), 5, Bitmap(4, 4, 63), 0, 1);
+    visualtest::gTick = [] {
+        DeleteAllAnims();
+        visualtest::gTick = nullptr;
+    };
+    Tick();
+    EXPECT_EQ(a->GetAnim(), nullptr);
+    EXPECT_EQ(a->GetStackingAnim(), nullptr);
+    CCorAnim* other = NewAnim(30, 30, 2);
+    a->MoveBy(CPoint16(5, 0));
+    a->Hide(0);
+    a->Show(0);
+    a->Disable();
+    a->Enable();
+    a->StopMotion();
+    a->Invalidate();
+    EXPECT_EQ(a->GetMotionState(), 1) << "no motion left";
+    EXPECT_EQ(a->WaitUntilDone(), 1);
+    a.reset();
+    Tick();
+    ASSERT_TRUE(display.GetAnimList()->Contains(other));
+    EXPECT_EQ(GetAnimX(other), 30);
+    EXPECT_EQ(GetAnimUserData(other), nullptr);
+    EXPECT_EQ(GetAnimStatus(other), 1);
+    DeleteAnim(other);
 }
 
 TEST_F(AnimItems, LayersDecideWhichPictureIsOnTop)

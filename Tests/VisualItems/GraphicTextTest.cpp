@@ -10,6 +10,7 @@
 #include "Engine/Display/CAnimList.h"
 #include "Engine/Display/CCorAnim.h"
 #include "Engine/Display/DisplayFaults.h"
+#include "Engine/Display/SpriteCalls.h"
 #include "TextFixture.h"
 #include "Visual/CTextBox.h"
 #include "Visual/EAnimation.h"
@@ -131,6 +132,49 @@ TEST_F(GraphicTexts, HidingKeepsTheTextAndTheAnimationShowingBringsItBack)
     EXPECT_EQ(text->GetText().GetLength(), 2 + 6 + 1);
     text->Refresh();
     EXPECT_EQ(Bitmap(*text).Columns(0, 12, kPictureInk).first, 6);
+}
+
+// The module may delete every animation while a text lives on: the text
+// (and its box) then leave alone the animations made afterwards, wherever
+// those were placed in memory.
+TEST_F(GraphicTexts, ATextWhoseAnimationTheEngineDeletedTouchesNoOtherAnimation)
+{
+    RegisterFont(kFontId, 12, 1);
+    auto text = Make();
+    // Two new bitmaps shown: the animation freed the first when it showed
+    // the second.
+    for (const char* shown : {"AB", "ABC"}) {
+        text->SetText(shown);
+        text->GetTextBox().SetBoundsSize(40, 12);
+        text->Refresh();
+        WaitForAnim(text->GetAnim());
+    }
+    DeleteAllAnims();
+    EXPECT_EQ(text->GetAnim(), nullptr);
+    EXPECT_EQ(text->GetTextBox().GetAnim(), nullptr);
+    // Made now, it may take the id of the bitmap the animation freed.
+    const int16_t mine = CreateSprite(4, 4, true);
+    ASSERT_GE(mine, 0);
+    CCorAnim* other = NewAnim(30, 30, 2);
+    const int16_t x = GetAnimX(other);
+    text->SetText("C");
+    text->GetTextBox().SetBoundsSize(40, 12);
+    text->Refresh();
+    text->Hide(kShowPlain);
+    text->Show(kShowPlain);
+    text->Disable();
+    text->Enable();
+    EXPECT_FALSE(text->GetTextBox().OwnsSprite(other));
+    text.reset();
+    ASSERT_TRUE(display.GetAnimList()->Contains(other));
+    EXPECT_EQ(GetAnimX(other), x);
+    EXPECT_EQ(GetAnimUserData(other), nullptr);
+    EXPECT_EQ(GetAnimSprite(other), 2);
+    DeleteAnim(other);
+    int16_t w = 0, h = 0;
+    GetSpriteSize(mine, &w, &h);
+    EXPECT_EQ(w, 4) << "the text deleted only bitmaps of its own";
+    DeleteSprite(mine);
 }
 
 TEST_F(GraphicTexts, HitsOnlyOnInkInsideTheFrame)

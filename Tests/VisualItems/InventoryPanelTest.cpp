@@ -137,6 +137,34 @@ TEST_F(Panel, OneScrollMovesInStepsOfTheStepThenTheRestWaitingAfterEach)
     }
 }
 
+// The steps' waits run ticks that may delete the panel: scrolling either
+// way then ends without touching it.
+TEST_F(Panel, ATickThatDeletesThePanelEndsItsScrolling)
+{
+    for (bool forward : {true, false}) {
+        SCOPED_TRACE(forward);
+        Build(10);
+        inventory->SetActiveGroup(1);
+        if (!forward) {
+            inventory->ScrollForward();
+            ASSERT_EQ(inventory->GetCursorSupply(), first[1]);
+        }
+        TestInventory* panel = inventory.get();
+        const uint32_t start = TickCount();
+        visualtest::gTick = [this] {
+            inventory.reset();
+            visualtest::gTick = nullptr;
+        };
+        if (forward)
+            panel->ScrollForward();
+        else
+            panel->ScrollBack();
+        EXPECT_EQ(inventory, nullptr);
+        EXPECT_LT(TickCount() - start, 5u) << "no steps after the panel went";
+        visualtest::gTick = nullptr;
+    }
+}
+
 TEST_F(Panel, ScrollingGoesSupplyBySupplyToBothEnds)
 {
     Build(10);

@@ -3,6 +3,7 @@
 // the bubble goes beside the pointer.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,28 @@ TEST_F(MouseOverHelp, AnItemDestroyedWhileHoveredEndsTheHelp)
     EXPECT_EQ(help.log, (Log{"show 6 at 1,1 t1100", "hide"}));
     EXPECT_EQ(help.GetItem(), nullptr);
     EXPECT_EQ(mVisuals.mHoveredItem, nullptr);
+}
+
+// The handler keeps its item across the ticks of the delay and of the
+// bubble: one deleted without a leave (the handler was told of it, not
+// the hover tracking) is gone for the handler too, and never asked again.
+TEST_F(MouseOverHelp, AnItemDeletedWithoutALeaveIsNotAskedAgain)
+{
+    auto item = std::make_unique<Item>(6);
+    help.Enter(item.get(), CPoint16(1, 1));
+    WithinAt(1100, CPoint16(1, 1));
+    ASSERT_EQ(help.GetState(), EMouseOverHelpHandler::kShowing);
+    item.reset();
+    EXPECT_EQ(help.GetItem(), nullptr);
+    help.Reevaluate();
+    EXPECT_EQ(help.log, (Log{"show 6 at 1,1 t1100", "hide"})) << "no help left to show";
+    EXPECT_EQ(help.GetState(), EMouseOverHelpHandler::kIdle);
+    SetMouseOverHelpEnabled(0);
+    SetMouseOverHelpEnabled(1);
+    help.Restart();
+    EXPECT_EQ(help.GetState(), EMouseOverHelpHandler::kIdle) << "nothing to arm on";
+    WithinAt(5000, CPoint16(1, 1));
+    EXPECT_EQ(help.log.size(), 2u);
 }
 
 TEST(BubblePlacement, FlipsAwayFromTheBottomAndRightEdges)

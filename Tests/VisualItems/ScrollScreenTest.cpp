@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,33 @@ TEST_F(Screens, AClickDuringASlideFinishesItAtOnce)
     EXPECT_EQ(drawer.steps.back(), 300 - moved); // the rest in one step
     EXPECT_EQ(drawer.GetBackgroundLocation(), CPoint16(0, 100));
     EXPECT_FALSE(IsClickPending(0)); // the click was taken
+}
+
+// The slide's ticks may delete the screen (with its tab): the slide, the
+// open or close, the tab's command and the tab's click then end without
+// touching it.
+TEST_F(Screens, ATickThatDeletesTheScreenDuringASlideEndsEverythingOnIt)
+{
+    for (bool byTab : {false, true}) {
+        SCOPED_TRACE(byTab);
+        auto drawer = std::make_unique<Drawer>(nullptr, 0, 20);
+        const int start = Script().ticks;
+        Script().onTick = [&] {
+            if (Script().ticks - start == 3)
+                drawer.reset();
+        };
+        if (byTab) {
+            PressAt(5, 140, {{5, 140, false}});
+            EXPECT_EQ(drawer->GetTab()->Click(CPoint16(5, 140), 0), 1);
+        } else {
+            drawer->Open(ScrollScreen::kDefaultStep, ScrollScreen::kDefaultStep);
+        }
+        EXPECT_EQ(drawer, nullptr);
+        EXPECT_LT(Script().ticks - start, 8) << "the slide ended with its screen";
+        Script().onTick = nullptr;
+        Script().steps.clear();
+        platform::SetKeyDown(platform::kVkLButton, false);
+    }
 }
 
 TEST_F(Screens, AHiddenScreenStaysHiddenWhenOpenedUntilItIsShownAgain)

@@ -3,6 +3,7 @@
 // dragged and dropped, over a content of lines shown a page at a time.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,25 @@ TEST_F(Scrollbars, HeldTrackPagesAfterTheDelayThenEveryIntervalAndPausesBehindTh
     EXPECT_GE(ticks[3], 20) << "no paging while the thumb covers the pointer";
     EXPECT_TRUE(bar.GetForwardArrow()->IsDisabled());
     EXPECT_TRUE(bar.GetTrack()->IsEnabled());
+}
+
+// The first page's screen update runs a tick; one that deletes the bar
+// (and the track being clicked with it) ends the click there.
+TEST_F(Scrollbars, ATickThatDeletesTheBarDuringTheFirstPageEndsTheClick)
+{
+    auto bar = std::make_unique<LineBar>(100, 10, 0, arrow);
+    bar->Rebuild();
+    screentest::Script().onTick = [&] { bar.reset(); };
+    PressAt(308, 176, {});
+    for (const SMouseStep& s : Hold(308, 176, 20))
+        screentest::Script().steps.push_back(s);
+    const int before = screentest::Script().ticks;
+    EXPECT_EQ(Deliver(CPoint16(308, 176)), 1);
+    EXPECT_EQ(bar, nullptr);
+    EXPECT_LE(screentest::Script().ticks - before, 2) << "no paging loop on a deleted bar";
+    screentest::Script().onTick = nullptr;
+    screentest::Script().steps.clear();
+    platform::SetKeyDown(platform::kVkLButton, false);
 }
 
 TEST_F(Scrollbars, ContentThatFitsHidesTheThumbAndDisablesTheTrack)

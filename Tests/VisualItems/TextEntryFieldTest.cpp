@@ -10,6 +10,7 @@
 
 #include "Engine/Core/Toolbox.h"
 #include "Engine/Display/AnimCalls.h"
+#include "Engine/Display/CAnimList.h"
 #include "Platform/Clock.h"
 #include "Platform/VirtualKeys.h"
 #include "Support/PlainApp.h"
@@ -276,6 +277,34 @@ TEST_F(TextEntry, GroupRoutesClicksAndKeysAndHandsBackKeysWithoutFocus)
     delete first;
 }
 
+CTextEntryField* gDeleteOnCall = nullptr;
+void DeleteTheField()
+{
+    delete gDeleteOnCall;
+    gDeleteOnCall = nullptr;
+}
+
+// A click puts the caret at the pointer and waits for it to show: the
+// animations step meanwhile, and a callback may delete the field. The
+// click then gives the focus to nothing.
+TEST_F(TextEntry, AFieldDeletedWhileItsCaretIsPlacedIsNotFocused)
+{
+    CTextEntryGroup group;
+    auto* field = new CTextEntryField(Setup(0));
+    group.AddField(field);
+    field->SetText("ABC");
+    coretest::PlainApp app;
+    app.SetLastClick(kBoxX + 13, kBoxY + 5);
+    CCorAnim* killer = NewAnim(0, 0, 2);
+    AnimAddCall(killer, DeleteTheField);
+    gDeleteOnCall = field;
+    EXPECT_EQ(group.ClickAt(field->GetTextBox()->GetAnim(), 0), 1);
+    EXPECT_EQ(gDeleteOnCall, nullptr) << "the callback ran during the click";
+    EXPECT_EQ(group.GetFocus(), nullptr);
+    EXPECT_EQ(group.GetFieldCount(), 0);
+    DeleteAnim(killer);
+}
+
 TEST_F(TextEntry, OnlyTheFocusedCaretBlinksOnOneSharedClock)
 {
     CTextEntryGroup group;
@@ -337,6 +366,33 @@ TEST_F(TextEntry, SetTextKeepsTheMaximumLengthAndPutsTheCaretAtTheEnd)
     WaitForAnim(field.GetTextBox()->GetAnim());
     EXPECT_EQ(GetAnimX(field.GetCaretAnim()), x + 10);
     EXPECT_EQ(GetAnimX(field.GetTextBox()->GetAnim()), kBoxX + 10);
+}
+
+// The module may delete every animation while a field lives on: its
+// caret, frame and text then leave alone the animations made afterwards.
+TEST_F(TextEntry, AFieldWhoseAnimationsTheEngineDeletedTouchesNoOtherAnimation)
+{
+    auto field = std::make_unique<CTextEntryField>(Setup());
+    field->SetText("AB");
+    DeleteAllAnims();
+    EXPECT_EQ(field->GetCaretAnim(), nullptr);
+    EXPECT_EQ(field->GetFrameAnim(), nullptr);
+    std::vector<CCorAnim*> others;
+    std::vector<int16_t> xs;
+    for (int16_t i = 0; i < 3; ++i) {
+        others.push_back(NewAnim(static_cast<int16_t>(30 + i), 30, 2));
+        xs.push_back(GetAnimX(others.back()));
+    }
+    field->SetText("ABC");
+    field->SetCaret(1, 1);
+    Press(*field, 'C', 'C');
+    field->MoveBy(10, 5);
+    field.reset();
+    for (size_t i = 0; i < others.size(); ++i) {
+        ASSERT_TRUE(display.GetAnimList()->Contains(others[i])) << i;
+        EXPECT_EQ(GetAnimX(others[i]), xs[i]) << i;
+        DeleteAnim(others[i]);
+    }
 }
 
 } // namespace

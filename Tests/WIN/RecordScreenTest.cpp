@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Core/CoreCalls.h"
+#include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/CDisplayEngine.h"
+#include "Engine/Display/DialogFrame.h"
 #include "Engine/Media/CRecordDlg.h"
 #include "Platform/AudioCapture.h"
 #include "Platform/Clock.h"
@@ -76,6 +78,17 @@ protected:
     // After the program has ended (the base's TearDown).
     ~RecordScreen() override { platform::SetAudioCaptureFactory(std::move(mOldCapture)); }
 
+    // The program started and in the lab.
+    void EnterTheLab()
+    {
+        engine.SafeInit();
+        ASSERT_TRUE(engine.IsInitComplete());
+        engine.SafePaint();
+        engine.ExitModule(false);
+        engine.GoToModule(2, false);
+        ASSERT_EQ(engine.GetCurrentModule(), 2);
+    }
+
     testsupport::TempFolder scratch;
 
 private:
@@ -86,12 +99,7 @@ private:
 
 TEST_F(RecordScreen, TheCardButtonsAndLevelBarFollowTheTake)
 {
-    engine.SafeInit();
-    ASSERT_TRUE(engine.IsInitComplete());
-    engine.SafePaint();
-    engine.ExitModule(false);
-    engine.GoToModule(2, false);
-    ASSERT_EQ(engine.GetCurrentModule(), 2);
+    ASSERT_NO_FATAL_FAILURE(EnterTheLab());
     auto* display = dynamic_cast<CDisplayEngine*>(&engine.GetDisplay());
     ASSERT_NE(display, nullptr);
 
@@ -130,4 +138,38 @@ TEST_F(RecordScreen, TheCardButtonsAndLevelBarFollowTheTake)
     // The screen is gone again: only the lab's own animations remain.
     Wait(2);
     EXPECT_NE(pixel(level.left + 10, (level.top + level.bottom) / 2), 17);
+}
+
+// The screen's pictures are engine animations that the loop's ticks may
+// delete (the module deleting every animation, a module switch): the
+// screen then ends at once as cancelled, whether the ticks were the
+// loop's own or those that show a button pressed.
+TEST_F(RecordScreen, TicksThatDeleteTheScreensPicturesEndItAsCancelled)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterTheLab());
+    for (bool whilePressed : {false, true}) {
+        SCOPED_TRACE(whilePressed);
+        const auto destination = scratch / "voice.snd";
+        CRecordDlg dialog("Say something!", destination.string(), 1000, 50, 0x0000FF);
+        int pass = 0;
+        int deletedAt = 0;
+        const int result = dialog.DoModal([&]() -> int {
+            ++pass;
+            if (pass != 3)
+                return -1;
+            // An animation whose call, a tick from now, deletes them all.
+            CCorAnim* killer = NewAnim(0, 0, 2);
+            AnimWait(killer, 1);
+            AnimAddCall(killer, DeleteAllAnims);
+            deletedAt = pass;
+            return whilePressed ? CRecordDlg::kRecord : -1;
+        }, 500);
+        EXPECT_EQ(result, 0);
+        ASSERT_EQ(deletedAt, 3);
+        EXPECT_LE(pass, deletedAt + 3) << "the loop ended when its pictures went";
+        EXPECT_FALSE(dialog.Recording()) << "the press was not carried out";
+        EXPECT_TRUE(dialog.Ended());
+        EXPECT_FALSE(std::filesystem::exists(destination));
+        EXPECT_EQ(GetDimScreenCount(), 0);
+    }
 }

@@ -5,6 +5,8 @@
 // list; tests install a port of their own.
 #include <cstdint>
 
+#include "Foundation/EWeakRef.h"
+
 class CCorAnim;
 
 class CToolboxAnimPort {
@@ -25,6 +27,10 @@ public:
     virtual void GetAnimPosition(CCorAnim* anim, int16_t* x, int16_t* y) = 0;
     // The sprite it shows (2: none).
     virtual int16_t GetAnimSprite(CCorAnim* anim) = 0;
+    // A checked handle on the animation, for a caller that keeps it across
+    // a tick (the ticks may delete it): null once the port has deleted it.
+    // The port's animations are its own, so only the port can make one.
+    virtual EWeakRef<const ETrackable> Hold(CCorAnim* anim) = 0;
 };
 
 // The animation list the toolbox uses (null: the engine's own); returns the

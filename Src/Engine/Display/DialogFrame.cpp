@@ -9,6 +9,7 @@
 #include "Engine/Core/CSpriteTablePort.h"
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/Toolbox.h"
+#include "Engine/Display/CCorAnim.h"
 #include "Engine/Display/CSpriteBits.h"
 #include "Engine/Display/ToolboxDrawing.h"
 #include "Platform/EventLoop.h"
@@ -21,20 +22,37 @@ constexpr int16_t kStripHeight = 60;
 
 CToolboxAnimPort* gAnimPort = nullptr;
 
+// The strips live from the first DimScreenOn to the last DimScreenOff, over
+// any number of ticks: each is held by the port's handle as well, and one
+// the engine deleted meanwhile is left alone.
 struct SDimOverlay {
     int16_t count = 0;
     int16_t sprite = CSpriteTablePort::kNoNewSprite;
     std::array<CCorAnim*, kStripCount> strips{};
+    std::array<EWeakRef<const ETrackable>, kStripCount> held{};
 };
 SDimOverlay gDim;
 
 // The frames that are up, with the sprite each one shows: the frame's own
 // sprite is deleted with it even after its animation was given another.
+// A frame is up across ticks that may delete its animation (a module
+// switch): the record holds it by the port's handle too.
 struct SFrame {
     CCorAnim* anim;
     int16_t sprite;
+    EWeakRef<const ETrackable> held;
 };
 std::vector<SFrame> gFrames;
+
+// The newest record of the animation: an older one at the same address is
+// of a frame whose animation the engine deleted.
+std::vector<SFrame>::iterator FindFrame(CCorAnim* anim)
+{
+    for (auto it = gFrames.end(); it != gFrames.begin();)
+        if ((--it)->anim == anim)
+            return it;
+    return gFrames.end();
+}
 
 int16_t NewSprite(int16_t width, int16_t height)
 {
@@ -63,10 +81,8 @@ bool IsClickWaiting()
 
 int16_t FrameSprite(CCorAnim* anim)
 {
-    for (const SFrame& f : gFrames)
-        if (f.anim == anim)
-            return f.sprite;
-    return GetToolboxAnimPort()->GetAnimSprite(anim);
+    const auto frame = FindFrame(anim);
+    return frame != gFrames.end() ? frame->sprite : GetToolboxAnimPort()->GetAnimSprite(anim);
 }
 
 void Shrink(CRect16& r) { InflateShortRect(&r, -1); }
@@ -136,6 +152,10 @@ public:
     }
     void GetAnimPosition(CCorAnim* anim, int16_t* x, int16_t* y) override { ::GetAnimPosition(anim, x, y); }
     int16_t GetAnimSprite(CCorAnim* anim) override { return ::GetAnimSprite(anim); }
+    EWeakRef<const ETrackable> Hold(CCorAnim* anim) override
+    {
+        return anim && anim != All() ? EWeakRef<const ETrackable>(anim) : EWeakRef<const ETrackable>();
+    }
 };
 } // namespace
 
@@ -174,7 +194,7 @@ CCorAnim* NewDialogFrameSprite(CRect16* rect, const uint8_t* colours)
         DimScreenOff();
         return nullptr;
     }
-    gFrames.push_back({anim, sprite});
+    gFrames.push_back({anim, sprite, GetToolboxAnimPort()->Hold(anim)});
     SetModalClipFromSprite(anim);
     return anim;
 }
@@ -183,12 +203,26 @@ void DisposeDialogFrame(CCorAnim* anim)
 {
     if (!anim)
         return;
-    const int16_t sprite = FrameSprite(anim);
-    GetToolboxAnimPort()->AnimChangeSprite(anim, kNoSprite);
-    WaitAnimDone(anim, 0);
-    GetToolboxAnimPort()->DeleteAnim(anim);
-    gFrames.erase(std::remove_if(gFrames.begin(), gFrames.end(), [anim](const SFrame& f) { return f.anim == anim; }),
-                  gFrames.end());
+    CToolboxAnimPort* port = GetToolboxAnimPort();
+    const auto frame = FindFrame(anim);
+    int16_t sprite = kNoSprite;
+    EWeakRef<const ETrackable> held;
+    if (frame != gFrames.end()) {
+        sprite = frame->sprite;
+        held = frame->held;
+        gFrames.erase(frame);
+    } else {
+        sprite = port->GetAnimSprite(anim);
+        held = port->Hold(anim);
+    }
+    // The animation is touched only while it is there: the ticks since the
+    // frame went up, and those of the wait, may have deleted it.
+    if (held.Get()) {
+        port->AnimChangeSprite(anim, kNoSprite);
+        WaitAnimDone(anim, 0);
+    }
+    if (held.Get())
+        port->DeleteAnim(anim);
     if (sprite >= 0 && sprite != kNoSprite)
         RemoveSprite(sprite);
     SetModalClipFromSprite(nullptr);
@@ -216,8 +250,13 @@ int16_t WaitAnimDone(CCorAnim* anim, int16_t abortFlag)
 {
     if (!anim)
         return 1;
+    // Each tick may delete the animation (a callback, the module's tick
+    // entry, a module switch): it is held by the port's handle, asked for
+    // after each one, and one that is gone has no motion left to wait for.
+    const bool all = anim == CToolboxAnimPort::All();
+    const EWeakRef<const ETrackable> held = all ? EWeakRef<const ETrackable>() : GetToolboxAnimPort()->Hold(anim);
     const uint32_t start = TickCount();
-    while (GetToolboxAnimPort()->GetAnimStatus(anim) == 0) {
+    while ((all || held.Get()) && GetToolboxAnimPort()->GetAnimStatus(anim) == 0) {
         if (abortFlag && IsClickWaiting())
             return 1;
         if (platform::IsQuitPending() || TickCount() - start >= kAnimWaitLimitTicks)
@@ -250,8 +289,10 @@ void DimScreenOn(uint8_t colour)
         for (int16_t y = 0; y < b.height; ++y)
             toolboxops::FillPattern(b, CRect16(0, int{y}, 640, y + 1), (y & 1) ? odd : even);
     }
-    for (int i = 0; i < kStripCount; ++i)
-        gDim.strips[static_cast<size_t>(i)] = NewAnimation(0, static_cast<int16_t>(i * kStripHeight), sprite);
+    for (size_t i = 0; i < gDim.strips.size(); ++i) {
+        gDim.strips[i] = NewAnimation(0, static_cast<int16_t>(i * kStripHeight), sprite);
+        gDim.held[i] = gDim.strips[i] ? GetToolboxAnimPort()->Hold(gDim.strips[i]) : EWeakRef<const ETrackable>();
+    }
     Wait(0);
 }
 
@@ -263,14 +304,14 @@ void DimScreenOff()
     }
     if (--gDim.count > 0)
         return;
-    for (CCorAnim* strip : gDim.strips)
-        if (strip)
-            GetToolboxAnimPort()->AnimChangeSprite(strip, kNoSprite);
+    for (size_t i = 0; i < gDim.strips.size(); ++i)
+        if (gDim.held[i].Get())
+            GetToolboxAnimPort()->AnimChangeSprite(gDim.strips[i], kNoSprite);
     WaitAnimDone(CToolboxAnimPort::All(), 0);
-    for (CCorAnim*& strip : gDim.strips) {
-        if (strip)
-            GetToolboxAnimPort()->DeleteAnim(strip);
-        strip = nullptr;
+    for (size_t i = 0; i < gDim.strips.size(); ++i) {
+        if (gDim.held[i].Get())
+            GetToolboxAnimPort()->DeleteAnim(gDim.strips[i]);
+        gDim.held[i].Reset();
     }
     gDim.strips.fill(nullptr);
     if (gDim.sprite >= 0)

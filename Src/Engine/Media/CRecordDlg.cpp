@@ -3,12 +3,14 @@
 #include "Engine/Core/CCoreException.h"
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/AnimCalls.h"
+#include "Engine/Display/CCorAnim.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/DialogFrame.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Engine/Display/TextCalls.h"
 #include "Engine/Media/CSoundMgr.h"
+#include "Foundation/EWeakRef.h"
 #include "Platform/Clock.h"
 #include "Platform/EventLoop.h"
 #include "Platform/Files.h"
@@ -395,6 +397,9 @@ constexpr uint8_t kDimColour = 10;
 
 // Draws the screen with the engine's animations over a dimmed lab, and
 // follows the dialog's state pass by pass. Nothing without a display.
+// The animations live across the loop's ticks, which may delete them (a
+// module switch, the module deleting every animation): they are held by
+// checked handles, and the screen is gone once one of them is.
 class CRecordScreen {
 public:
     CRecordScreen(const CRecordDlg& dialog) : mDialog(dialog)
@@ -405,21 +410,22 @@ public:
         const bool titled = !dialog.Title().empty();
         DimScreenOn(kDimColour);
         const CRect16 frame = CRecordDlg::FrameRect();
-        mPanel = NewAnim(frame.left, frame.top, kPanelSprite);
+        CCorAnim* panel = NewAnim(frame.left, frame.top, kPanelSprite);
+        mPanel = Held(panel);
         for (int b = 0; b < CRecordDlg::kButtonCount; ++b) {
             const CRect16 r = CRecordDlg::ButtonRect(CRecordDlg::Button(b), titled);
-            mButtons[b] = NewAnim(r.left, r.top, SpriteOf(b));
+            mButtons[b] = Held(NewAnim(r.left, r.top, SpriteOf(b)));
             mButtonSprite[b] = SpriteOf(b);
         }
         const CRect16 level = CRecordDlg::LevelRect();
         mLevelWidth = int16_t(level.right - level.left - 4);
         mLevelHeight = int16_t(level.bottom - level.top - 4);
         mLevelSprite = CreateSprite(mLevelWidth, mLevelHeight, false);
-        mLevel = NewAnim(int16_t(level.left + 2), int16_t(level.top + 2), mLevelSprite);
+        mLevel = Held(NewAnim(int16_t(level.left + 2), int16_t(level.top + 2), mLevelSprite));
         if (titled)
             mTitle = NewText(dialog.Title().c_str(), CRect16(frame.left + 56, frame.top + 14, frame.right - 16,
                                                              frame.top + 48), 0);
-        SetModalClipFromSprite(mPanel);
+        SetModalClipFromSprite(panel);
         Update();
     }
     ~CRecordScreen()
@@ -429,16 +435,26 @@ public:
         SetModalClipFromSprite(nullptr);
         if (mTitle)
             DeleteText(mTitle);
-        DeleteAnim(mLevel);
+        DeleteAnim(mLevel.Get());
         if (mLevelSprite > 0)
             DeleteSprite(mLevelSprite);
-        for (CCorAnim* anim : mButtons)
-            DeleteAnim(anim);
-        DeleteAnim(mPanel);
+        for (const EWeakRef<CCorAnim>& anim : mButtons)
+            DeleteAnim(anim.Get());
+        DeleteAnim(mPanel.Get());
         DimScreenOff();
     }
     CRecordScreen(const CRecordScreen&) = delete;
     CRecordScreen& operator=(const CRecordScreen&) = delete;
+
+    // Whether a tick deleted one of the screen's animations: the screen
+    // cannot be used any more.
+    bool Gone() const
+    {
+        for (const EWeakRef<CCorAnim>& anim : mMade)
+            if (!anim.Get())
+                return true;
+        return false;
+    }
 
     // Pressed look of a button while the user holds it.
     void Press(int button)
@@ -446,7 +462,7 @@ public:
         if (mShown && button >= 0 && button < CRecordDlg::kButtonCount) {
             const int16_t base = button == CRecordDlg::kCancel ? kCancelSprite
                                                                : int16_t(kFirstButtonSprite + 3 * button);
-            AnimChangeSprite(mButtons[button], int16_t(base + 1));
+            AnimChangeSprite(mButtons[button].Get(), int16_t(base + 1));
             mButtonSprite[button] = int16_t(base + 1);
             // Long enough for the press to be seen.
             Wait(6);
@@ -460,7 +476,7 @@ public:
         for (int b = 0; b < CRecordDlg::kButtonCount; ++b) {
             const int16_t sprite = SpriteOf(b);
             if (sprite != mButtonSprite[b]) {
-                AnimChangeSprite(mButtons[b], sprite);
+                AnimChangeSprite(mButtons[b].Get(), sprite);
                 mButtonSprite[b] = sprite;
             }
         }
@@ -475,11 +491,19 @@ public:
                         bits[int64_t(y) * row + x] = x < filled ? kLevelFill : kLevelTrough;
                 ReleaseSpriteBits(mLevelSprite);
             }
-            InvalidateAnim(mLevel);
+            InvalidateAnim(mLevel.Get());
         }
     }
 
 private:
+    // An animation the screen made, held from now on.
+    EWeakRef<CCorAnim> Held(CCorAnim* anim)
+    {
+        if (anim)
+            mMade.emplace_back(anim);
+        return EWeakRef<CCorAnim>(anim);
+    }
+
     int16_t SpriteOf(int b) const
     {
         if (b == CRecordDlg::kCancel)
@@ -489,10 +513,11 @@ private:
 
     const CRecordDlg& mDialog;
     bool mShown = false;
-    CCorAnim* mPanel = nullptr;
-    CCorAnim* mButtons[CRecordDlg::kButtonCount] = {};
+    EWeakRef<CCorAnim> mPanel;
+    EWeakRef<CCorAnim> mButtons[CRecordDlg::kButtonCount];
     int16_t mButtonSprite[CRecordDlg::kButtonCount] = {};
-    CCorAnim* mLevel = nullptr;
+    EWeakRef<CCorAnim> mLevel;
+    std::vector<EWeakRef<CCorAnim>> mMade;
     int16_t mLevelSprite = -1;
     int16_t mLevelWidth = 0;
     int16_t mLevelHeight = 0;
@@ -516,6 +541,10 @@ int CRecordDlg::DoModal(const PressSource& press, uint64_t maxPasses)
         const int button = press ? press() : -1;
         if (button >= 0 && button < kButtonCount && mEnabled[button]) {
             screen.Press(button);
+            // The pressed look's ticks took the screen away: the press is
+            // not carried out, and the screen ends as cancelled.
+            if (screen.Gone())
+                break;
             switch (button) {
             case kRecord: OnRecord(); break;
             case kStop: OnStop(); break;
@@ -527,7 +556,11 @@ int CRecordDlg::DoModal(const PressSource& press, uint64_t maxPasses)
         screen.Update();
         // The engine tick (and its sleep) keeps the program alive.
         Wait(1);
+        if (screen.Gone())
+            break;
     }
+    if (screen.Gone())
+        platform::Trace("The recording screen's pictures were deleted under it: cancelled\n");
     if (!mEnded)
         OnCancel();
     return mResult;
