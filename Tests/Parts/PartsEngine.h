@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/MouseCalls.h"
@@ -71,14 +73,46 @@ public:
     CircuitBoardPort* board = nullptr;
 };
 
+// A bin part with the pictures of a supply and no models: it logs what the
+// board does to it. It does not take itself off the board when deleted, so
+// the base's own cleanup is what a test of deletion sees.
+class PicturePart : public CircuitBinPart {
+public:
+    PicturePart(const CircuitPartSupply& supply, CPoint16 position, int16_t angle = 0)
+        : CircuitBinPart(position, 103, angle, 0, CString2("Test part"), supply.GetSignature(),
+                         supply.GetRotationImages())
+    {
+    }
+    void Attach(CircuitBoardPort* board) override
+    {
+        log.push_back("attach");
+        CircuitBinPart::Attach(board);
+    }
+    void Detach() override
+    {
+        log.push_back("detach");
+        CircuitBinPart::Detach();
+    }
+    void OnRemovedFromBoard() override { log.push_back("removed"); }
+    void ConnectTerminal(CircuitNode* node, int16_t terminal) override
+    {
+        log.push_back("connect " + std::to_string(terminal) + (node ? "" : " to nothing"));
+    }
+    void DisconnectTerminal(CircuitNode*, int16_t terminal) override
+    {
+        log.push_back("disconnect " + std::to_string(terminal));
+    }
+    void DescribeHelp() override {}
+    std::vector<std::string> log;
+};
+
 class PartsEngine : public testsupport::EngineFixture<App> {
 protected:
     void SetUp() override
     {
         gLab = nullptr;
         const std::filesystem::path local = PrepareEngine();
-        std::filesystem::copy_file(std::filesystem::path(ZARAVI_TEST_DATA_DIR) / "Zaravi2.res", local / "Zaravi2.res",
-                                   std::filesystem::copy_options::overwrite_existing);
+        WriteLabModule(local);
         app.SetLocalResourceFolder(local.string() + "/");
         app.SetDisplayPort(&display);
         app.SetSoundPort(&sound);
@@ -92,6 +126,13 @@ protected:
         mOldLab = GetCircuitLabPort();
         SetCircuitLabPort(&lab);
     }
+    // The lab's module file: the shipped one unless a test writes its own.
+    virtual void WriteLabModule(const std::filesystem::path& local)
+    {
+        std::filesystem::copy_file(std::filesystem::path(ZARAVI_TEST_DATA_DIR) / "Zaravi2.res", local / "Zaravi2.res",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
     void TearDown() override
     {
         SetCircuitLabPort(mOldLab);
