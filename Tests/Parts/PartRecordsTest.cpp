@@ -11,6 +11,7 @@
 #include "Foundation/ByteSwap.h"
 #include "Foundation/DataReader.h"
 #include "Foundation/DataWriter.h"
+#include "Ruvuzivi/Parts/CircuitInventoryItem.h"
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Parts/PartTypes.h"
 #include "PartsEngine.h"
@@ -202,6 +203,41 @@ TEST_F(PartRecords, APartOutlivesItsTemporarySupply)
     EXPECT_EQ(part->GetColumn(), 3);
     load.SetOnBoard(0);
     delete part;
+}
+
+TEST_F(PartRecords, SuppliesComeOnlyForCodesWithASupplyClass)
+{
+    EXPECT_EQ(CreateSupply({MakePartCode("RES"), 1, 4}, 0), nullptr);
+    EXPECT_EQ(CreateSupply({MakePartCode("ZZZ"), 1, 4}, 0), nullptr);
+    EXPECT_EQ(CreateSupply({partrec::code::kBTY, 9, 4}, 0), nullptr);
+    CircuitPartSupply* supply = BatterySupplyOf(1);
+    ASSERT_NE(supply, nullptr);
+    // The bin cell: the cell's larger side up to a multiple of 20, 100 high.
+    EXPECT_EQ(supply->GetWidth(), 60);
+    EXPECT_EQ(supply->GetHeight(), 100);
+    EXPECT_EQ(supply->GetGroupId(), 0);
+    EXPECT_EQ(supply->GetOrderKey(), 1);
+    EXPECT_EQ(supply->GetConnectorCount(), 2);
+}
+
+TEST_F(PartRecords, APartTurnedOnItsPileTurnsTheSupplysNewParts)
+{
+    CircuitPartSupply* supply = BatterySupplyOf(2);
+    supply->EnsureTopItem();
+    CircuitBinPart* top = GetBinPart(supply->GetTopItem());
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(top->IsFromBin());
+    EXPECT_EQ(top->GetSupply(), supply);
+    ASSERT_TRUE(top->SetAngle(270));
+    EXPECT_EQ(supply->GetNewPartAngle(), 270);
+    std::unique_ptr<InventoryItem> item(supply->CreateItem(CPoint16(300, 300)));
+    ASSERT_NE(GetBinPart(item.get()), nullptr);
+    EXPECT_EQ(GetBinPart(item.get())->GetAngle(), 270);
+    // Only quarter turns are taken.
+    supply->Command(kCmdSetNewPartAngle, 45);
+    EXPECT_EQ(supply->GetNewPartAngle(), 270);
+    supply->Command(kCmdSetNewPartAngle, 90);
+    EXPECT_EQ(supply->GetNewPartAngle(), 90);
 }
 
 // A lab module of its own: three batteries, the second one's resources

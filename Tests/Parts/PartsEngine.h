@@ -34,6 +34,8 @@ public:
         help = new EHelpMessageDisplay(
             root, new EGraphicText(nullptr, CPoint16(160, 440), 0, 320, 20, 954, 0x44, -1, CPoint16(0, 0), 0, -1));
     }
+    // The help line is the module's; its root director goes with the stack.
+    ~LabModule() override { delete help; }
     EDirector* root;
     EHelpMessageDisplay* help;
 };
