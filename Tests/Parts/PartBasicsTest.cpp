@@ -276,6 +276,9 @@ TEST_F(PartBasics, APartTurnedOnTheBoardWithoutAPivotKeepsItsFirstLegInPlace)
     EXPECT_EQ(after.x, before.x);
     EXPECT_EQ(after.y, before.y);
     EXPECT_EQ(cell->GetDropState(), kDropAccepted);
+    // Its pending holes are marked: the first where it was, the second
+    // (left of it at 0 degrees) three holes up.
+    EXPECT_EQ(board->MarkedHoles(), (std::set<CircuitBoardPosition>{{2, 8}, {5, 8}}));
     ASSERT_TRUE(cell->SetOnBoard(1));
     EXPECT_EQ(cell->FirstConnector()->GetHolePosition(), CircuitBoardPosition(5, 8));
     // Setting the present angle changes nothing.

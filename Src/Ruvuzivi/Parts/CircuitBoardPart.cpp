@@ -127,12 +127,8 @@ bool CircuitBoardPart::TryDrop(CircuitBoardPort* board)
 
 void CircuitBoardPart::MarkPendingHoles()
 {
-    CircuitBoardPort* board = GetPendingBoard() ? GetPendingBoard() : GetBoard();
-    if (!board)
-        return;
     for (Connector* connector : ConnectorList())
-        if (connector->HasPendingHole())
-            board->MarkHole(connector->GetPendingHole());
+        connector->MarkPendingHole();
 }
 
 void CircuitBoardPart::RemoveFromBoard()

@@ -20,9 +20,11 @@ CPoint16 Connector::GetBoardPoint() const
 
 void Connector::MarkPendingHole()
 {
+    // A part being dragged onto a board has it pending, not yet its own.
     CircuitPart* part = GetOwnerPart();
-    if (part && part->GetBoard() && HasPendingHole())
-        part->GetBoard()->MarkHole(mPendingHole);
+    CircuitBoardPort* board = part ? (part->GetPendingBoard() ? part->GetPendingBoard() : part->GetBoard()) : nullptr;
+    if (board && HasPendingHole())
+        board->MarkHole(mPendingHole);
 }
 
 void Connector::AttachToHole()
