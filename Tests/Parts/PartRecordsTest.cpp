@@ -183,6 +183,38 @@ TEST_F(PartRecords, PartsFromTheBinCountAgainstItsSupply)
     }
 }
 
+TEST_F(PartRecords, APartTakenOffTheBoardGoesBackToItsBinOrIsDeleted)
+{
+    CircuitPartSupply* supply = BatterySupplyOf(1);
+    // From lab data and not counted: no item, no copies; it goes entirely.
+    CircuitBinPart* loose = Place(supply, Record(5, 5, 0, 0), false, 0, 1);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_FALSE(loose->IsFromBin());
+    EXPECT_EQ(loose->CanDuplicate(), 0);
+    EXPECT_EQ(loose->Duplicate(), nullptr);
+    loose->RemoveFromBoard();
+    EXPECT_TRUE(board->Parts().empty());
+    EXPECT_EQ(board->HoleNodeCount(), 0);
+
+    // Counted against the bin: a copy is offered, and taking it off gives
+    // its count back.
+    CircuitBinPart* counted = Place(supply, Record(5, 5, 90, -1), false, 1, 1);
+    ASSERT_NE(counted, nullptr);
+    EXPECT_EQ(supply->GetQuantity(), 3);
+    EXPECT_EQ(counted->CanDuplicate(), 1);
+    auto* copy = dynamic_cast<CircuitBinPart*>(counted->Duplicate());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->IsOnBoard());
+    EXPECT_EQ(copy->GetAngle(), 90);
+    EXPECT_EQ(copy->GetLocation().x, counted->GetLocation().x);
+    EXPECT_EQ(copy->GetLocation().y, counted->GetLocation().y);
+    EXPECT_EQ(GetBinPart(supply->GetTopItem()), copy);
+    counted->RemoveFromBoard();
+    EXPECT_EQ(supply->GetQuantity(), 4);
+    EXPECT_TRUE(board->Parts().empty());
+    EXPECT_EQ(board->HoleNodeCount(), 0);
+}
+
 TEST_F(PartRecords, APartOutlivesItsTemporarySupply)
 {
     CircuitBinPart* part = nullptr;

@@ -6,6 +6,7 @@
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Parts/PartTypes.h"
 #include "Ruvuzivi/Parts/Records/PartRecords.h"
+#include "Visual/EDirectorRouting.h"
 
 CircuitBoardPart::CircuitBoardPart(EDirector* owner, const CString2& name, SCircuitPartSignature signature,
                                    CPoint16 position, const SFilmStripDescriptor& descriptor, int16_t layer,
@@ -133,6 +134,8 @@ void CircuitBoardPart::MarkPendingHoles()
 
 void CircuitBoardPart::RemoveFromBoard()
 {
+    if (IsHovered())
+        EndHover();
     StopBlinking();
     SetSelected(kNotSelected);
     SetOnBoard(0);
