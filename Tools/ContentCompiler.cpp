@@ -7,6 +7,7 @@
 #include "Tools/AnimKind.h"
 #include "Tools/PictureKind.h"
 #include "Tools/PaletteKind.h"
+#include "Tools/PartKinds.h"
 #include "Tools/SpotKind.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ std::map<std::string, KindBuilder>& Kinds();
 // Kinds whose format has a compressed form of its own.
 std::set<std::string>& SelfCompressingKinds()
 {
-    static std::set<std::string> kinds = {"picture", "font-sheet"};
+    static std::set<std::string> kinds = {"picture", "font-sheet", "part-strip"};
     return kinds;
 }
 
@@ -206,8 +207,22 @@ std::map<std::string, KindBuilder>& Kinds()
         {"script", BuildScript},
         {"cues", BuildCues},
         {"preload", BuildPreload},
+        {"part-types", BuildPartTypes},
+        {"inventory", BuildInventory},
+        {"part", BuildPartDefinition},
+        {"model", BuildModelRecord},
+        {"appearance", BuildAppearance},
+        {"part-strip", BuildPartStrip},
     };
     return kinds;
+}
+
+std::map<std::string, ModuleCheck>& ModuleChecks()
+{
+    static std::map<std::string, ModuleCheck> checks = {
+        {"parts", CheckPartResources},
+    };
+    return checks;
 }
 
 } // namespace
@@ -237,6 +252,26 @@ void RegisterKind(const std::string& name, KindBuilder builder, bool compressesI
         SelfCompressingKinds().insert(name);
     } else {
         SelfCompressingKinds().erase(name);
+    }
+}
+
+void RegisterModuleCheck(const std::string& name, ModuleCheck check)
+{
+    ModuleChecks()[name] = std::move(check);
+}
+
+const SBuiltResource* SModuleContent::Find(ResTag tag, int32_t id) const
+{
+    const auto found = resources.find({tag, FullId(id)});
+    return found == resources.end() ? nullptr : &found->second;
+}
+
+void CContentCompiler::CheckModules() const
+{
+    for (const auto& [module, content] : mContent) {
+        for (const auto& [name, check] : ModuleChecks()) {
+            check(content);
+        }
     }
 }
 
@@ -418,20 +453,44 @@ void CContentCompiler::ReadFile(const fs::path& manifest, int module, std::strin
         input.where = where;
         input.id = static_cast<int32_t>(id);
         input.noteDependency = [this](const fs::path& p) { NoteDependency(p); };
+        input.tag = words[0];
         input.module = module;
         input.compress = compress;
         const int spriteId = static_cast<int>(id);
         input.noteOrigin = [this, module, spriteId](int16_t x, int16_t y) {
             mOrigins[module][spriteId] = {x, y};
         };
+        const ResTag tag = MakeResTag(words[0].c_str());
+        std::vector<std::pair<int32_t, std::vector<uint8_t>>> extra;
+        input.addResource = [&extra, module, where](int32_t extraId, std::vector<uint8_t> extraData) {
+            if (extraId < 0 || extraId > 32767 || extraId / 1000 != module) {
+                throw ContentError(where + ": id " + std::to_string(extraId) + " is not an id of module " +
+                                   std::to_string(module));
+            }
+            extra.emplace_back(extraId, std::move(extraData));
+        };
         std::vector<uint8_t> data = kind->second(input);
+        if (!extra.empty() && !container.empty()) {
+            throw ContentError(where + ": this kind builds module resources, not container entries");
+        }
+        for (auto& [extraId, extraData] : extra) {
+            mContent[module].module = module;
+            mContent[module].resources[{tag, extraId}] = {extraData, where};
+            if (!mModules[module].Add(tag, static_cast<uint16_t>(extraId), std::move(extraData))) {
+                throw ContentError(where + ": " + words[0] + " " + std::to_string(extraId) +
+                                   " is already in module " + std::to_string(module));
+            }
+        }
+        if (container.empty()) {
+            mContent[module].module = module;
+            mContent[module].resources[{tag, static_cast<int32_t>(id)}] = {data, where};
+        }
         if (compress && !SelfCompressingKinds().count(words[2])) {
             data = resfile::CompressPayload(data);
             if (data.empty()) {
                 throw ContentError(where + ": compression failed");
             }
         }
-        const ResTag tag = MakeResTag(words[0].c_str());
         if (!container.empty()) {
             mContainers.Add(container, tag, static_cast<int16_t>(id), std::move(data), where);
             continue;
@@ -475,6 +534,7 @@ resfile::CResFileWriter CContentCompiler::ModuleFile(int module) const
 std::vector<fs::path> CContentCompiler::WriteModules(const fs::path& outFolder,
                                                      const std::string& shortName) const
 {
+    CheckModules();
     std::error_code ec;
     fs::create_directories(outFolder, ec);
     std::vector<fs::path> written;

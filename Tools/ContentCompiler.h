@@ -11,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace content {
@@ -32,7 +33,8 @@ struct SKindInput {
     // A builder that reads a file names it here, for the build's
     // dependency list.
     std::function<void(const fs::path&)> noteDependency;
-    // The line's module and its full resource id.
+    // The line's tag, module and full resource id.
+    std::string tag;
     int module = 0;
     int32_t id = 0;
     // 'compress' ended the line. A kind registered as compressing itself
@@ -42,6 +44,10 @@ struct SKindInput {
     // A picture kind gives its origin here; the compiler writes the
     // module's 'HT#' (module x 1000) from the origins of its pictures.
     std::function<void(int16_t x, int16_t y)> noteOrigin;
+    // A kind that builds more than one resource from a line (the two
+    // sheets of a part's pictures) adds the others here: the same tag, a
+    // full id of the same module.
+    std::function<void(int32_t id, std::vector<uint8_t> data)> addResource;
 
     // Reads a source file named relative to the manifest's folder.
     std::vector<uint8_t> ReadSource(const std::string& name) const;
@@ -49,6 +55,30 @@ struct SKindInput {
 };
 
 using KindBuilder = std::function<std::vector<uint8_t>(const SKindInput&)>;
+
+// One resource of a module as its kind built it (before a 'compress'
+// wrapping), and the manifest line that named it.
+struct SBuiltResource {
+    std::vector<uint8_t> data;
+    std::string where;
+};
+
+// What a module check sees: every resource of one module file.
+struct SModuleContent {
+    int module = 0;
+    std::map<std::pair<ResTag, int32_t>, SBuiltResource> resources;
+
+    // Null when the module has no such resource. A local id (below 1000)
+    // is the module's own.
+    const SBuiltResource* Find(ResTag tag, int32_t id) const;
+    int32_t FullId(int32_t id) const { return id >= 0 && id < 1000 ? module * 1000 + id : id; }
+};
+
+// Checks that span resources (an inventory naming a part type, a picture
+// of the size its part says). A check throws ContentError; the build
+// fails before any file is written.
+using ModuleCheck = std::function<void(const SModuleContent&)>;
+void RegisterModuleCheck(const std::string& name, ModuleCheck check);
 
 // Adds (or replaces) a resource kind; the built-in kinds are always there.
 // With compressesItself, 'compress' is the kind's own business
@@ -81,7 +111,10 @@ public:
     // (module x 1000) of its pictures' origins when it has pictures.
     resfile::CResFileWriter ModuleFile(int module) const;
 
-    // Writes shortName + module + ".res" for every module into outFolder,
+    // Runs every module check over every module; throws ContentError.
+    void CheckModules() const;
+
+    // Checks the modules, then writes shortName + module + ".res" for every module into outFolder,
     // then every container; returns the files written, modules first.
     std::vector<fs::path> WriteModules(const fs::path& outFolder, const std::string& shortName) const;
 
@@ -90,6 +123,7 @@ private:
     void NoteDependency(const fs::path& path);
 
     std::map<int, resfile::CResFileWriter> mModules;
+    std::map<int, SModuleContent> mContent;
     CContainerSet mContainers;
     std::vector<fs::path> mDependencies;
     // module -> full sprite id -> origin

@@ -1,5 +1,6 @@
 #include "Visual/EHelpMessageDisplay.h"
 
+#include "Visual/Base/CString2.h"
 #include "Visual/EGraphicText.h"
 #include "Visual/EObjectCORE.h"
 
@@ -43,4 +44,28 @@ void ClearHelpMessage()
         item->SetText("");
         item->Refresh();
     }
+}
+
+void RefreshHelpMessage()
+{
+    if (EGraphicText* item = GetHelpMessageItem())
+        item->Refresh();
+}
+
+void EHelpMessageWriter::SetHelpText(const CString2& text)
+{
+    if (EGraphicText* item = GetHelpMessageItem())
+        item->SetTextString(text);
+}
+
+void EHelpMessageWriter::AppendHelpText(const CString2& text)
+{
+    if (EGraphicText* item = GetHelpMessageItem())
+        item->GetText().Append(text);
+}
+
+void EHelpMessageWriter::AppendHelpLiteral(const char* text)
+{
+    if (EGraphicText* item = GetHelpMessageItem())
+        item->GetText().Append(text ? text : "");
 }

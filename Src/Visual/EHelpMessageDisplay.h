@@ -7,6 +7,8 @@
 
 #include "Visual/Base/EDirector.h"
 
+class CString2;
+
 class EGraphicText;
 class EObjectCORE;
 
@@ -34,3 +36,16 @@ EGraphicText* GetHelpMessageItem();
 void SetHelpMessage(const char* text);
 // Empties the line and redraws it.
 void ClearHelpMessage();
+
+// Redraws the current module's help line; nothing without one.
+void RefreshHelpMessage();
+
+// What a part or meter under the pointer writes into the help line: its
+// name, then the value text of its kind. A base with no data of its own.
+class EHelpMessageWriter {
+public:
+    // Replaces the line's text.
+    void SetHelpText(const CString2& text);
+    void AppendHelpText(const CString2& text);
+    void AppendHelpLiteral(const char* text);
+};

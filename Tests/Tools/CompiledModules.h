@@ -51,7 +51,8 @@ struct CompiledModules : ::testing::Test {
         return Read(reader, tag, id);
     }
 
-    // What a fresh compiler says of the manifest, written as bad.manifest;
+    // What a fresh compiler says of the manifest (read and checked),
+    // written as bad.manifest;
     // nothing where it accepts it.
     std::optional<std::string> Refusal(const std::string& manifest)
     {
@@ -59,6 +60,7 @@ struct CompiledModules : ::testing::Test {
         content::CContentCompiler fresh;
         try {
             fresh.ReadManifest(folder / "bad.manifest");
+            fresh.CheckModules();
         } catch (const content::ContentError& error) {
             return std::string(error.what());
         }

@@ -1,0 +1,117 @@
+#pragma once
+// A circuit part with a picture: drawn, hovered and dragged as a film
+// strip, it snaps every connector to a hole when dropped, writes its
+// placement record, switches between its real and schematic picture and
+// writes its help text into the lab's help line.
+#include <cstdint>
+
+#include "Foundation/CircuitBoardPosition.h"
+#include "Foundation/SCircuitPartSignature.h"
+#include "Ruvuzivi/Parts/CircuitPart.h"
+#include "Visual/Base/CString2.h"
+#include "Visual/EFilmStrip.h"
+#include "Visual/EHelpMessageDisplay.h"
+
+class DataReader;
+class DataWriter;
+namespace partrec {
+struct SPartAppearance;
+}
+
+// Drop states of the last drop test.
+inline constexpr int32_t kDropAccepted = 0;
+inline constexpr int32_t kDropRefused = 1;   // inside the board, refused
+inline constexpr int32_t kDropOutside = 2;   // outside the board
+
+// Bytes of the board-part placement record.
+inline constexpr int32_t kBoardPartRecordSize = 6;
+// Bytes of a part signature in lab data.
+inline constexpr int32_t kSignatureFileSize = 4;
+
+class CircuitBoardPart : public CircuitPart, public EFilmStrip, public EHelpMessageWriter {
+public:
+    CircuitBoardPart(EDirector* owner, const CString2& name, SCircuitPartSignature signature, CPoint16 position,
+                     const SFilmStripDescriptor& descriptor, int16_t layer, int16_t schematicShown, int16_t row,
+                     int16_t column);
+    ~CircuitBoardPart() override;
+
+    // Slot 1: the board lists the part and drops the loose wires between
+    // its holes. Slot 2: the board forgets it.
+    void Attach(CircuitBoardPort* board) override;
+    void Detach() override;
+    // Slot 5: the picture's location.
+    CPoint16 GetPartPosition() override { return GetLocation(); }
+    // Slot 9: row 0 of the present column.
+    void ResetImage() override;
+
+    // Slot 12: no other part of the layer lies under the picture.
+    virtual int16_t IsDropSpotFree() = 0;
+    // Slot 13: moves the picture so the first connector sits on its
+    // pending hole, then onto the board; false when it could not go on.
+    virtual bool SettleOnBoard();
+    // Slot 14: the help line's text.
+    virtual void DescribeHelp() = 0;
+    // Slots 15 and 16: the picture's schematic or real cell.
+    virtual void ShowSchematicFrame() = 0;
+    virtual void ShowRealFrame() = 0;
+    // Slot 17: the placement record.
+    virtual void Write(DataWriter* writer);
+    // Slot 18.
+    virtual void UpdateBinItem();
+    // Slot 19: back to the bin the part came from.
+    virtual void ReturnToBin() = 0;
+    // Slot 20: the picture joins the board's part layer.
+    virtual void SetLayerOnBoard(CircuitBoardPort* board);
+    // Slots 21 and 22.
+    virtual int16_t CanDuplicate();
+    virtual CircuitBoardPart* Duplicate();
+
+    CString2 GetName() const { return mName; }
+    const SCircuitPartSignature& GetSignature() const { return mSignature; }
+    int16_t IsSchematicShown() const { return mSchematicShown; }
+    void ShowSchematic();
+    void ShowReal();
+    // The picture follows the first connector's hole after the board moved.
+    void AlignToHoles();
+
+    // Snaps every connector to a hole of the board and makes them pending
+    // with the board: false (nothing pending) when one finds no hole, when
+    // a part on the board would stay on the same hole, or when a selected
+    // wire joins two of its holes.
+    bool PrepareDrop(CircuitBoardPort* board);
+    // Sets the drop state; true when accepted.
+    bool TryDrop(CircuitBoardPort* board);
+    void MarkPendingHoles();
+    int32_t GetDropState() const { return mDropState; }
+    void SetDropState(int32_t state) { mDropState = state; }
+
+    // Off the board, then back to the bin, or deleted when it has no owner.
+    void RemoveFromBoard();
+    // 20 ticks shown, 10 hidden.
+    void StartBlinking(int32_t startTick);
+
+    // One entry of the board's part section: the signature in file form,
+    // then slot 17.
+    void WriteWithSignature(DataWriter* writer);
+
+    // The connector farthest from the point (the first of equals); null
+    // for a part without connectors.
+    Connector* FindPivotConnector(CPoint16 point) const;
+
+    // The helper the parts write their help line with: name, ": ", value.
+    void WriteHelpLine(const CString2& value);
+
+private:
+    int16_t mSchematicShown;
+    CString2 mName;
+    SCircuitPartSignature mSignature;
+    int32_t mDropState = kDropRefused;
+};
+
+// Reads the 6-byte board-part record (swapped as the reader says): the
+// picture position that puts the appearance's first connector on the
+// recorded hole, and the selection word. False for a record that is cut
+// short, names a hole of negative row or column, or an appearance without
+// connectors.
+bool ReadBoardPartPlacement(DataReader* reader, CircuitBoardPort* board, const partrec::SPartAppearance& appearance,
+                            CPoint16* position, int16_t* selection, CircuitBoardPosition* hole = nullptr);

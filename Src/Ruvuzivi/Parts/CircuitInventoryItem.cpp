@@ -1,0 +1,11 @@
+#include "Ruvuzivi/Parts/CircuitInventoryItem.h"
+
+#include "Ruvuzivi/Parts/CircuitBinPart.h"
+
+CircuitInventoryItem::CircuitInventoryItem(CircuitBinPart* part) : InventoryItem(part) {}
+
+CircuitInventoryItem::~CircuitInventoryItem()
+{
+    if (CircuitBinPart* part = GetBinPart(this))
+        part->SetOnBoard(0);
+}

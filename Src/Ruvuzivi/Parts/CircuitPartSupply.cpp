@@ -1,0 +1,103 @@
+#include "Ruvuzivi/Parts/CircuitPartSupply.h"
+
+#include "Foundation/DataReader.h"
+#include "Ruvuzivi/Parts/CircuitBinPart.h"
+#include "Ruvuzivi/Parts/CircuitBoardPort.h"
+#include "Ruvuzivi/Parts/CircuitInventoryItem.h"
+#include "Ruvuzivi/Parts/Connector.h"
+
+namespace {
+// The base supply's item alignment for parts: centred both ways.
+constexpr uint16_t kPartItemAlignment = 514;
+constexpr int16_t kBinCellHeight = 100;
+// New parts in the bin lie in layer 1 of the inventory.
+constexpr int16_t kBinLayer = 1;
+} // namespace
+
+CircuitPartSupply::CircuitPartSupply(const partrec::SDescriptionHead& description, int16_t schematicFlag,
+                                     const partrec::SInventoryEntry& entry,
+                                     const partrec::SPartAppearance& appearance, int16_t schematicImages)
+    : InventoryItemSupply(description.group, description.orderKey, 0, kBinCellHeight, kPartItemAlignment,
+                          entry.quantity),
+      mSignature(entry.code, entry.variant), mSchematicFlag(schematicFlag), mNewPartAngle(appearance.angle),
+      mAppearance(appearance)
+{
+    mImages.Init(appearance, schematicImages);
+    SetHeight(kBinCellHeight);
+    SetWidth(partrec::BinWidth(appearance.width, appearance.height));
+}
+
+CircuitPartSupply::~CircuitPartSupply() = default;
+
+void CircuitPartSupply::Command(int16_t code, intptr_t parameter)
+{
+    if (code == kCmdSetNewPartAngle) {
+        if (partrec::IsQuarterTurn(static_cast<int>(parameter)))
+            mNewPartAngle = static_cast<int16_t>(parameter);
+        return;
+    }
+    InventoryItemSupply::Command(code, parameter);
+}
+
+InventoryItem* CircuitPartSupply::CreateItem(CPoint16 corner)
+{
+    CircuitBinPart* part = CreatePartAt(kBinLayer, corner, mNewPartAngle);
+    return part ? new CircuitInventoryItem(part) : nullptr;
+}
+
+void CircuitPartSupply::CreateConnectorsFor(CircuitBinPart* part) const
+{
+    for (const partrec::SConnectorEntry& leg : mAppearance.connectors)
+        part->CreateConnector(leg.id, leg.terminal, CPoint16(leg.x, leg.y));
+}
+
+CircuitBinPart* CircuitPartSupply::CreatePartFromReader(CircuitBoardPort* board, DataReader* reader)
+{
+    int16_t angle = 0;
+    int16_t selection = 0;
+    CPoint16 position(0, 0);
+    if (!board || !ReadPartPlacement(reader, board, mAppearance, &angle, &selection, &position))
+        return nullptr;
+    CircuitBinPart* part = CreatePartAt(board->GetLayer(kBoardLayerParts), position, angle);
+    if (!part)
+        return nullptr;
+    SetTopItem(new CircuitInventoryItem(part), 0);
+    part->Read(reader);
+    return part;
+}
+
+CircuitBinPart* CircuitPartSupply::PlacePartFromRecord(CircuitBoardPort* board, DataReader* reader, int16_t fromBin,
+                                                       int16_t keepOutOfBin)
+{
+    int16_t angle = 0;
+    int16_t selection = 0;
+    CPoint16 position(0, 0);
+    CircuitBoardPosition hole;
+    const bool placed = board && ReadPartPlacement(reader, board, mAppearance, &angle, &selection, &position, &hole);
+    CircuitBinPart* part =
+        CreatePartAt(board ? board->GetLayer(kBoardLayerParts) : int16_t{0}, placed ? position : CPoint16(0, 0),
+                     placed ? angle : int16_t{0});
+    if (!part)
+        return nullptr;
+    // A hole far outside the board wraps the 16-bit screen arithmetic round
+    // to some other hole: the first leg must land on the very hole recorded.
+    const bool fits = placed && part->PrepareDrop(board) && part->FirstConnector() &&
+                      part->FirstConnector()->GetPendingHole() == hole;
+    if (!fits) {
+        // The extras are read all the same, so the entries after this one
+        // start where they should.
+        part->Read(reader);
+        delete part;
+        return nullptr;
+    }
+    part->SetOnBoard(1);
+    part->SetSelected(selection);
+    if (!part->Read(reader) || reader->Failed()) {
+        part->SetOnBoard(0);
+        delete part;
+        return nullptr;
+    }
+    if (fromBin && (part->HasNoSelectState() || (!part->IsSelected() && !keepOutOfBin && !part->IsBroken())))
+        TakeItem(new CircuitInventoryItem(part));
+    return part;
+}

@@ -1,0 +1,150 @@
+#include "Ruvuzivi/Parts/CircuitRotateablePart.h"
+
+#include "Engine/Core/CoreCalls.h"
+#include "Foundation/DataReader.h"
+#include "Foundation/DataWriter.h"
+#include "Ruvuzivi/Parts/CircuitBoardPort.h"
+#include "Ruvuzivi/Parts/CircuitLabPort.h"
+#include "Ruvuzivi/Parts/Connector.h"
+#include "Ruvuzivi/Parts/PartGeometry.h"
+#include "Ruvuzivi/Parts/Records/PartRecords.h"
+
+namespace {
+
+int16_t QuarterTurnOr0(int16_t angle)
+{
+    int16_t normalised = 0;
+    return NormaliseQuarterTurn(angle, &normalised) ? normalised : int16_t{0};
+}
+
+} // namespace
+
+CircuitRotateablePart::CircuitRotateablePart(EDirector* owner, CPoint16 position, int16_t layer, int16_t angle,
+                                             int16_t schematicShown, const CString2& name,
+                                             SCircuitPartSignature signature, const SRotationImages& images)
+    : CircuitBoardPart(owner, name, signature, position, images.DescriptorFor(QuarterTurnOr0(angle)), layer,
+                       schematicShown, 0, images.ColumnFor(QuarterTurnOr0(angle), schematicShown)),
+      mAngle(QuarterTurnOr0(angle)), mImages(images)
+{
+}
+
+Connector* CircuitRotateablePart::CreateConnector(int16_t id, int16_t terminal, CPoint16 offset)
+{
+    return CircuitBoardPart::CreateConnector(
+        id, terminal, partrec::TurnPoint(offset, 0, mAngle, mImages.GetWidth(), mImages.GetHeight()));
+}
+
+int16_t CircuitRotateablePart::IsDropSpotFree()
+{
+    CircuitBoardPort* board = GetPendingBoard() ? GetPendingBoard() : GetBoard();
+    return board && board->FindOverlappingPart(this, 1) == 0 ? 1 : 0;
+}
+
+void CircuitRotateablePart::ShowSchematicFrame() { SetCell(GetRow(), mImages.ColumnFor(mAngle, 1)); }
+
+void CircuitRotateablePart::ShowRealFrame() { SetCell(GetRow(), mImages.ColumnFor(mAngle, 0)); }
+
+void CircuitRotateablePart::Write(DataWriter* writer)
+{
+    const Connector* first = FirstConnector();
+    const CircuitBoardPosition hole = first ? first->GetHolePosition() : kNoPosition;
+    writer->WriteValue<int16_t>(hole.mRow);
+    writer->WriteValue<int16_t>(hole.mColumn);
+    writer->WriteValue<int16_t>(mAngle);
+    writer->WriteValue<int16_t>(static_cast<int16_t>(GetSelectState()));
+}
+
+void CircuitRotateablePart::Rotate(int16_t step)
+{
+    if (TurnBy(step))
+        Wait(0);
+}
+
+bool CircuitRotateablePart::SetAngle(int32_t angle)
+{
+    int16_t normalised = 0;
+    if (!NormaliseQuarterTurn(angle, &normalised))
+        return false;
+    if (normalised != mAngle) {
+        const int16_t old = mAngle;
+        mAngle = normalised;
+        ApplyAngle(old, normalised);
+    }
+    return true;
+}
+
+bool CircuitRotateablePart::TurnBy(int32_t step)
+{
+    int16_t turn = 0;
+    if (!NormaliseQuarterTurn(step, &turn))
+        return false;
+    if (turn != 0) {
+        const int16_t old = mAngle;
+        mAngle = static_cast<int16_t>((mAngle + turn) % 360);
+        ApplyAngle(old, mAngle);
+    }
+    return true;
+}
+
+void CircuitRotateablePart::SetImageId(int16_t id)
+{
+    if (id == mImages.GetImageId())
+        return;
+    mImages.SetImageId(id);
+    SetDescriptor(mImages.DescriptorFor(mAngle), GetRow(), GetColumn(), 0);
+}
+
+void CircuitRotateablePart::ApplyAngle(int16_t oldAngle, int16_t newAngle)
+{
+    if (IsOnBoard()) {
+        CircuitBoardPort* board = GetBoard();
+        SetOnBoard(0);
+        board->SolveNow();
+    }
+    SetDescriptor(mImages.DescriptorFor(newAngle), GetRow(), mImages.ColumnFor(newAngle, IsSchematicShown()), 0);
+    for (Connector* connector : ConnectorList())
+        connector->SetOffset(
+            partrec::TurnPoint(connector->GetOffset(), oldAngle, newAngle, mImages.GetWidth(), mImages.GetHeight()));
+    Rotate(oldAngle, newAngle);
+}
+
+void CircuitRotateablePart::Rotate(int16_t oldAngle, int16_t newAngle)
+{
+    // Code that turns a part without choosing a pivot turns it about its
+    // first terminal.
+    Connector* pivot = mPivot ? mPivot : FirstConnector();
+    if (pivot) {
+        const CPoint16 before =
+            partrec::TurnPoint(pivot->GetOffset(), newAngle, oldAngle, mImages.GetWidth(), mImages.GetHeight());
+        MoveBy(before - pivot->GetOffset());
+    }
+    WaitUntilDone();
+    SetDropState(kDropRefused);
+    CircuitBoardPort* board = GetCurrentBoard();
+    if (!board)
+        return;
+    board->ClearHoleMarks();
+    if (PrepareDrop(board) && IsDropSpotFree()) {
+        SetDropState(kDropAccepted);
+        MarkPendingHoles();
+    }
+}
+
+bool ReadPartPlacement(DataReader* reader, CircuitBoardPort* board, const partrec::SPartAppearance& appearance,
+                       int16_t* angle, int16_t* selection, CPoint16* position, CircuitBoardPosition* hole)
+{
+    const int16_t row = reader->ReadValue<int16_t>();
+    const int16_t column = reader->ReadValue<int16_t>();
+    *angle = reader->ReadValue<int16_t>();
+    *selection = reader->ReadValue<int16_t>();
+    if (hole)
+        *hole = CircuitBoardPosition(row, column);
+    if (reader->Failed() || !partrec::IsQuarterTurn(*angle) || row < 0 || column < 0 ||
+        appearance.connectors.empty() || !board)
+        return false;
+    const partrec::SConnectorEntry& first = appearance.connectors.front();
+    const CPoint16 offset =
+        partrec::TurnPoint(CPoint16(first.x, first.y), 0, *angle, appearance.width, appearance.height);
+    *position = board->HoleToPoint(CircuitBoardPosition(row, column)) - offset;
+    return true;
+}

@@ -1,0 +1,236 @@
+#include "Ruvuzivi/Parts/Records/PartRecords.h"
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+#include <utility>
+
+#include "Engine/Core/LittleEndian.h"
+
+namespace partrec {
+
+using littleendian::Get16;
+using littleendian::Get32;
+
+size_t ModelRecordSize(ResTag type)
+{
+    switch (type) {
+    case kResistorTag: return 14;       // resistance, mode, limit, delay
+    case kVoltageSourceTag: return 4;   // voltage
+    case kCapacitorTag: return 14;      // capacitance, kind, rating, delay
+    case kInductorTag: return 4;        // inductance
+    case kJfetTag: return 10;           // channel, drain and source resistance
+    case kCurrentSourceTag: return 4;   // current
+    case kDiodeTag: return 16;          // series R, reverse limit, max current, time
+    default: return 0;
+    }
+}
+
+const char* RecordErrorText(RecordError error)
+{
+    switch (error) {
+    case RecordError::None: return "no error";
+    case RecordError::Short: return "shorter than its count or header says";
+    case RecordError::BadCount: return "count out of range";
+    case RecordError::BadName: return "name without its zero byte";
+    case RecordError::BadAngle: return "angle not a quarter turn";
+    case RecordError::BadCell: return "cell size or rows not positive";
+    case RecordError::LegOffCell: return "a leg lies outside the cell";
+    case RecordError::BadGroup: return "inventory group out of range";
+    }
+    return "unknown error";
+}
+
+const std::vector<SDefinitionField>& DefinitionFields(int32_t partCode)
+{
+    static const std::vector<SDefinitionField> battery = {{"voltage", kVoltageSourceTag},
+                                                          {"resistance", kResistorTag}};
+    static const std::vector<SDefinitionField> none;
+    if (partCode == code::kBTY)
+        return battery;
+    return none;
+}
+
+bool KnowsDefinition(int32_t partCode) { return !DefinitionFields(partCode).empty(); }
+
+size_t DefinitionSize(int32_t partCode) { return kDescriptionHeadSize + 2 * DefinitionFields(partCode).size(); }
+
+int16_t RecordField(const uint8_t* data, size_t offset) { return static_cast<int16_t>(Get16(data + offset)); }
+
+void PutInt16(std::vector<uint8_t>& out, int16_t value)
+{
+    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(value)));
+    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8));
+}
+
+void PutInt32(std::vector<uint8_t>& out, int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
+}
+
+namespace {
+
+// The count word and whether count entries of entrySize follow in full.
+RecordError ReadCount(const uint8_t* data, size_t size, size_t entrySize, int16_t& count)
+{
+    count = 0;
+    if (!data || size < kCountSize)
+        return RecordError::Short;
+    count = static_cast<int16_t>(Get16(data));
+    if (count < 0)
+        return RecordError::BadCount;
+    if (size - kCountSize < static_cast<size_t>(count) * entrySize)
+        return RecordError::Short;
+    return RecordError::None;
+}
+
+} // namespace
+
+RecordError ParsePartTypes(const uint8_t* data, size_t size, std::vector<SPartTypeEntry>& out)
+{
+    out.clear();
+    int16_t count = 0;
+    if (const RecordError error = ReadCount(data, size, kPartTypeEntrySize, count); error != RecordError::None)
+        return error;
+    for (int16_t i = 0; i < count; ++i) {
+        const uint8_t* entry = data + kCountSize + i * kPartTypeEntrySize;
+        out.push_back({static_cast<int32_t>(Get32(entry)), static_cast<int16_t>(Get16(entry + 4))});
+    }
+    return RecordError::None;
+}
+
+std::vector<uint8_t> EncodePartTypes(const std::vector<SPartTypeEntry>& entries)
+{
+    std::vector<uint8_t> out;
+    PutInt16(out, static_cast<int16_t>(entries.size()));
+    for (const SPartTypeEntry& entry : entries) {
+        PutInt32(out, entry.code);
+        PutInt16(out, entry.kind);
+    }
+    return out;
+}
+
+RecordError ParseInventory(const uint8_t* data, size_t size, std::vector<SInventoryEntry>& out)
+{
+    out.clear();
+    int16_t count = 0;
+    if (const RecordError error = ReadCount(data, size, kInventoryEntrySize, count); error != RecordError::None)
+        return error;
+    for (int16_t i = 0; i < count; ++i) {
+        const uint8_t* entry = data + kCountSize + i * kInventoryEntrySize;
+        out.push_back({static_cast<int32_t>(Get32(entry)), static_cast<int16_t>(Get16(entry + 4)),
+                       static_cast<int16_t>(Get16(entry + 6))});
+    }
+    return RecordError::None;
+}
+
+std::vector<uint8_t> EncodeInventory(const std::vector<SInventoryEntry>& entries)
+{
+    std::vector<uint8_t> out;
+    PutInt16(out, static_cast<int16_t>(entries.size()));
+    for (const SInventoryEntry& entry : entries) {
+        PutInt32(out, entry.code);
+        PutInt16(out, entry.variant);
+        PutInt16(out, entry.quantity);
+    }
+    return out;
+}
+
+RecordError ParseAppearance(const uint8_t* data, size_t size, SPartAppearance& out)
+{
+    out = SPartAppearance{};
+    if (!data || size < kAppearanceHeaderSize)
+        return RecordError::Short;
+    const void* end = std::memchr(data, 0, kAppearanceNameSize);
+    if (!end)
+        return RecordError::BadName;
+    out.name.assign(reinterpret_cast<const char*>(data), static_cast<const uint8_t*>(end) - data);
+    out.angle = RecordField(data, 32);
+    out.imageId = RecordField(data, 34);
+    out.rows = RecordField(data, 36);
+    out.width = RecordField(data, 38);
+    out.height = RecordField(data, 40);
+    const int16_t count = RecordField(data, 42);
+    if (!IsQuarterTurn(out.angle))
+        return RecordError::BadAngle;
+    if (out.rows <= 0 || out.width <= 0 || out.height <= 0)
+        return RecordError::BadCell;
+    if (count < 0 || count > kMaxConnectors)
+        return RecordError::BadCount;
+    if (size - kAppearanceHeaderSize < static_cast<size_t>(count) * kConnectorEntrySize)
+        return RecordError::Short;
+    for (int16_t i = 0; i < count; ++i) {
+        const size_t at = kAppearanceHeaderSize + i * kConnectorEntrySize;
+        const SConnectorEntry leg{RecordField(data, at), RecordField(data, at + 2), RecordField(data, at + 4),
+                                  RecordField(data, at + 6)};
+        if (leg.x < 0 || leg.y < 0 || leg.x >= out.width || leg.y >= out.height)
+            return RecordError::LegOffCell;
+        out.connectors.push_back(leg);
+    }
+    return RecordError::None;
+}
+
+std::vector<uint8_t> EncodeAppearance(const SPartAppearance& appearance)
+{
+    std::vector<uint8_t> out(kAppearanceNameSize, 0);
+    const size_t length = std::min(appearance.name.size(), kAppearanceNameSize - 1);
+    std::memcpy(out.data(), appearance.name.data(), length);
+    PutInt16(out, appearance.angle);
+    PutInt16(out, appearance.imageId);
+    PutInt16(out, appearance.rows);
+    PutInt16(out, appearance.width);
+    PutInt16(out, appearance.height);
+    PutInt16(out, static_cast<int16_t>(appearance.connectors.size()));
+    for (const SConnectorEntry& leg : appearance.connectors) {
+        PutInt16(out, leg.id);
+        PutInt16(out, leg.terminal);
+        PutInt16(out, leg.x);
+        PutInt16(out, leg.y);
+    }
+    return out;
+}
+
+RecordError ParseDescriptionHead(const uint8_t* data, size_t size, SDescriptionHead& out)
+{
+    out = SDescriptionHead{};
+    if (!data || size < kDescriptionHeadSize)
+        return RecordError::Short;
+    out.orderKey = RecordField(data, 0);
+    out.group = RecordField(data, 2);
+    out.appearanceId = RecordField(data, 4);
+    if (out.group < 0 || out.group >= kInventoryGroupCount)
+        return RecordError::BadGroup;
+    return RecordError::None;
+}
+
+CPoint16 TurnPoint(CPoint16 point, int16_t fromAngle, int16_t toAngle, int16_t width, int16_t height)
+{
+    const int w = width;
+    const int h = height;
+    int x = point.x;
+    int y = point.y;
+    // Back to 0 degrees.
+    switch (fromAngle) {
+    case 90: std::tie(x, y) = std::pair(y, h - 1 - x); break;
+    case 180: std::tie(x, y) = std::pair(w - 1 - x, h - 1 - y); break;
+    case 270: std::tie(x, y) = std::pair(w - 1 - y, x); break;
+    default: break;
+    }
+    // Then to the new angle.
+    switch (toAngle) {
+    case 90: std::tie(x, y) = std::pair(h - 1 - y, x); break;
+    case 180: std::tie(x, y) = std::pair(w - 1 - x, h - 1 - y); break;
+    case 270: std::tie(x, y) = std::pair(y, w - 1 - x); break;
+    default: break;
+    }
+    return CPoint16(x, y);
+}
+
+int16_t BinWidth(int16_t width, int16_t height)
+{
+    const int larger = std::max<int>(width, height);
+    return static_cast<int16_t>(((larger - 1) / 20 + 1) * 20);
+}
+
+} // namespace partrec

@@ -1,0 +1,184 @@
+#pragma once
+// The running engine of the part tests: module 2 is the shipped lab module
+// file of the data folder, run by a module object with a help line, the
+// lab port of a test board and a mode the test sets. Parts are made from
+// the shipped definitions through the supply factory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/CoreCalls.h"
+#include "Engine/Display/MouseCalls.h"
+#include "Ruvuzivi/Parts/Battery.h"
+#include "Ruvuzivi/Parts/CircuitLabPort.h"
+#include "Ruvuzivi/Parts/CircuitPartSupply.h"
+#include "Support/EngineFixture.h"
+#include "Support/PlainApp.h"
+#include "Support/TestBoard.h"
+#include "Visual/EGraphicText.h"
+#include "Visual/EHelpMessageDisplay.h"
+#include "Visual/EObjectCORE.h"
+
+namespace partstest {
+
+class LabModule : public EObjectCORE {
+public:
+    LabModule(ModuleJumpTable* descriptor, int16_t subModule)
+        : EObjectCORE(descriptor, nullptr, subModule), root(new EDirector(nullptr))
+    {
+        QueueDirector(root);
+        // The lab's help line: font 954 on the message plaque.
+        help = new EHelpMessageDisplay(
+            root, new EGraphicText(nullptr, CPoint16(160, 440), 0, 320, 20, 954, 0x44, -1, CPoint16(0, 0), 0, -1));
+    }
+    // The help line is the module's; its root director goes with the stack.
+    ~LabModule() override { delete help; }
+    EDirector* root;
+    EHelpMessageDisplay* help;
+};
+
+inline LabModule* gLab = nullptr;
+
+inline void CreateLab()
+{
+    gLab = new LabModule(GetCoreApp()->GetModuleDescriptor(), InSubModule());
+    EndWatchCursor();
+}
+
+inline int16_t StaticClick(CCorStatic*, int16_t) { return 1; }
+
+inline ModuleJumpTable MakeTable()
+{
+    ModuleJumpTable t;
+    t.create = &CreateLab;
+    t.staticClick = &StaticClick;
+    return t;
+}
+inline ModuleJumpTable gTable = MakeTable();
+
+class App : public coretest::PlainApp {
+public:
+    ModuleJumpTable* ApplicationJumpTable(unsigned module) override { return module == 2 ? &gTable : nullptr; }
+    int32_t GetHomeModule() override { return 2; }
+    int16_t GetSampleRate() override { return 22050; }
+};
+
+class TestLab : public CircuitLabPort {
+public:
+    int16_t GetEditMode() override { return mode; }
+    void SetEditMode(int16_t m) override { mode = m; }
+    CircuitBoardPort* GetCurrentBoard() override { return board; }
+    int16_t mode = kEditModeMove;
+    CircuitBoardPort* board = nullptr;
+};
+
+// A bin part with the pictures of a supply and no models: it logs what the
+// board does to it. It does not take itself off the board when deleted, so
+// the base's own cleanup is what a test of deletion sees.
+class PicturePart : public CircuitBinPart {
+public:
+    PicturePart(const CircuitPartSupply& supply, CPoint16 position, int16_t angle = 0)
+        : CircuitBinPart(position, 103, angle, 0, CString2("Test part"), supply.GetSignature(),
+                         supply.GetRotationImages())
+    {
+    }
+    void Attach(CircuitBoardPort* board) override
+    {
+        log.push_back("attach");
+        CircuitBinPart::Attach(board);
+    }
+    void Detach() override
+    {
+        log.push_back("detach");
+        CircuitBinPart::Detach();
+    }
+    void OnRemovedFromBoard() override { log.push_back("removed"); }
+    void ConnectTerminal(CircuitNode* node, int16_t terminal) override
+    {
+        log.push_back("connect " + std::to_string(terminal) + (node ? "" : " to nothing"));
+    }
+    void DisconnectTerminal(CircuitNode*, int16_t terminal) override
+    {
+        log.push_back("disconnect " + std::to_string(terminal));
+    }
+    void DescribeHelp() override {}
+    std::vector<std::string> log;
+};
+
+class PartsEngine : public testsupport::EngineFixture<App> {
+protected:
+    void SetUp() override
+    {
+        gLab = nullptr;
+        const std::filesystem::path local = PrepareEngine();
+        WriteLabModule(local);
+        app.SetLocalResourceFolder(local.string() + "/");
+        app.SetDisplayPort(&display);
+        app.SetSoundPort(&sound);
+        app.Init();
+        ASSERT_TRUE(app.IsInitComplete());
+        app.SafePaint();
+        ASSERT_EQ(app.GetCurrentModule(), 2);
+        ASSERT_NE(gLab, nullptr);
+        board = std::make_unique<testsupport::TestBoard>(CPoint16(20, 40), CPoint16(450, 300), gLab->root);
+        lab.board = board.get();
+        mOldLab = GetCircuitLabPort();
+        SetCircuitLabPort(&lab);
+    }
+    // The lab's module file: the shipped one unless a test writes its own.
+    virtual void WriteLabModule(const std::filesystem::path& local)
+    {
+        std::filesystem::copy_file(std::filesystem::path(ZARAVI_TEST_DATA_DIR) / "Zaravi2.res", local / "Zaravi2.res",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    void TearDown() override
+    {
+        SetCircuitLabPort(mOldLab);
+        supplies.clear();
+        board.reset();
+        StopEngine();
+    }
+
+    // The shipped supply of battery variant 1 to 3.
+    CircuitPartSupply* BatterySupplyOf(int16_t variant)
+    {
+        supplies.emplace_back(CreateSupply({partrec::code::kBTY, variant, 4}, 0));
+        return supplies.back().get();
+    }
+    // A battery of the variant on the board at the angle, its first leg
+    // on the hole; null when it does not go on.
+    Battery* PlaceBattery(int16_t variant, CircuitBoardPosition hole, int16_t angle = 0)
+    {
+        CircuitPartSupply* supply = BatterySupplyOf(variant);
+        if (!supply)
+            return nullptr;
+        const partrec::SConnectorEntry& leg = supply->GetAppearance().connectors.front();
+        const CPoint16 offset = partrec::TurnPoint(CPoint16(leg.x, leg.y), 0, angle, supply->GetAppearance().width,
+                                                   supply->GetAppearance().height);
+        auto* battery = static_cast<Battery*>(
+            supply->CreatePartAt(board->GetLayer(kBoardLayerParts), board->HoleToPoint(hole) - offset, angle));
+        if (!battery->PrepareDrop(board.get()) || !battery->SetOnBoard(1)) {
+            delete battery;
+            return nullptr;
+        }
+        return battery;
+    }
+    std::string HelpText()
+    {
+        EGraphicText* item = GetHelpMessageItem();
+        return item ? std::string(item->GetText().GetChars(), item->GetText().GetLength()) : std::string();
+    }
+
+    std::unique_ptr<testsupport::TestBoard> board;
+    TestLab lab;
+    std::vector<std::unique_ptr<CircuitPartSupply>> supplies;
+
+private:
+    CircuitLabPort* mOldLab = nullptr;
+};
+
+} // namespace partstest

@@ -1,0 +1,216 @@
+// The part kinds: part values exact or refused, the bytes of every part
+// resource as the parts read them, and the build-time checks that keep a
+// damaged or inconsistent part out of the data folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Display/SpriteFormat.h"
+#include "Ruvuzivi/Parts/Records/PartRecords.h"
+#include "Tools/CompiledModules.h"
+#include "Tools/PartKinds.h"
+
+namespace {
+
+using contenttest::Bytes;
+using contenttest::CompiledModules;
+
+// A 45 x 30 part with legs at (7, 7) and (37, 22), and its two-view sheet.
+const char* kLeggedDrawing =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='45' height='30'>"
+    "<rect x='0' y='0' width='45' height='30' fill='#ff0000'/>"
+    "<circle id='leg-1' cx='7.5' cy='7.5' r='1' fill='#000000'/>"
+    "<circle id='leg-2' cx='37.5' cy='22.5' r='1' fill='#000000'/></svg>";
+const char* kSchematicDrawing =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='45' height='30'>"
+    "<rect x='0' y='0' width='10' height='30' fill='#1a1622'/></svg>";
+const char* kPalette = "10 0 0 0\n12 255 0 0\n25 26 22 34\n";
+
+struct PartKinds : CompiledModules {
+    void SetUp() override
+    {
+        testsupport::WriteText(folder / "part.svg", kLeggedDrawing);
+        testsupport::WriteText(folder / "schematic.svg", kSchematicDrawing);
+        testsupport::WriteText(folder / "palette.txt", kPalette);
+        testsupport::WriteText(folder / "types.txt", "BTY 1\nRES 1 # resistors\n\nVPB 2\n");
+        testsupport::WriteText(folder / "inventory.txt", "BTY 1 4\nBTY 2 unlimited\nFLT 7 1\n");
+    }
+
+    // A module holding one battery; each replacement swaps a line.
+    std::string Manifest(const std::string& replace = "", const std::string& with = "") const
+    {
+        std::string text = "module 2\n"
+                           "BTP 101 part-types types.txt\n"
+                           "INV 100 inventory inventory.txt\n"
+                           "BTY 1 part order 5 group 0 appearance 1 voltage 1 resistance 1\n"
+                           "BTY 2 part order 6 group 0 appearance 1 voltage 1 resistance 1\n"
+                           "VSR 1 model voltage 1.5\n"
+                           "RSM 1 model resistance 0.5 failure none\n"
+                           "CGO 1 appearance name \"Test cell\" image 300 drawing part.svg\n"
+                           "SPR 300 part-strip palette palette.txt real part.svg schematic schematic.svg\n";
+        if (!replace.empty()) {
+            const size_t at = text.find(replace);
+            EXPECT_NE(at, std::string::npos) << replace;
+            if (at != std::string::npos)
+                text.replace(at, replace.size(), with);
+        }
+        return text;
+    }
+};
+
+struct ValueCase {
+    const char* text;
+    bool accepted;
+    int16_t mantissa;
+    int16_t exponent;
+};
+
+TEST_F(PartKinds, PartValuesAreExactOrRefused)
+{
+    const ValueCase cases[] = {
+        {"4.7k", true, 47, 2},    {"470m", true, 47, -2},  {"0.5", true, 5, -1},    {"1.5", true, 15, -1},
+        {"9", true, 9, 0},        {"100", true, 1, 2},     {"0", true, 0, 0},       {"2.2e-6", true, 22, -7},
+        {"-12", true, -12, 0},    {"32767", true, 32767, 0}, {"1M", true, 1, 6},    {"0.000", true, 0, 0},
+        {"abc", false, 0, 0},     {"inf", false, 0, 0},    {"nan", false, 0, 0},    {"1.23456", false, 0, 0},
+        {"32768", false, 0, 0},   {"1x", false, 0, 0},     {"", false, 0, 0},       {"1e999", false, 0, 0},
+        {"1kk", false, 0, 0},     {"1e400", false, 0, 0},  {".", false, 0, 0},
+    };
+    for (const ValueCase& c : cases) {
+        int16_t mantissa = -1;
+        int16_t exponent = -1;
+        EXPECT_EQ(content::ParsePartValue(c.text, mantissa, exponent), c.accepted) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(mantissa, c.mantissa) << c.text;
+            EXPECT_EQ(exponent, c.exponent) << c.text;
+        }
+    }
+}
+
+TEST_F(PartKinds, ResourcesHoldExactlyTheBytesThePartsRead)
+{
+    Compile(Manifest());
+    // BTP: count 3, then {code, kind}; 'BTY' is the number 0x425459.
+    EXPECT_EQ(Read(2, "BTP", 2101), (Bytes{3, 0,                                  //
+                                           0x59, 0x54, 0x42, 0, 1, 0,             // BTY 1
+                                           0x53, 0x45, 0x52, 0, 1, 0,             // RES 1
+                                           0x42, 0x50, 0x56, 0, 2, 0}));          // VPB 2
+    EXPECT_EQ(Read(2, "INV", 2100), (Bytes{3, 0,                                  //
+                                           0x59, 0x54, 0x42, 0, 1, 0, 4, 0,       // BTY 1 x 4
+                                           0x59, 0x54, 0x42, 0, 2, 0, 0xFF, 0xFF, // BTY 2 unlimited
+                                           0x54, 0x4C, 0x46, 0, 7, 0, 1, 0}));    // FLT 7 x 1
+    EXPECT_EQ(Read(2, "BTY", 2001), (Bytes{5, 0, 0, 0, 1, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(Read(2, "VSR", 2001), (Bytes{15, 0, 0xFF, 0xFF}));
+    EXPECT_EQ(Read(2, "RSM", 2001), (Bytes{5, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    Bytes appearance(32, 0);
+    const std::string name = "Test cell";
+    std::copy(name.begin(), name.end(), appearance.begin());
+    const Bytes tail = {0, 0, 44, 1, 1, 0, 45, 0, 30, 0, 2, 0,   // angle, image 300, rows, 45 x 30, 2 legs
+                        1, 0, 1, 0, 7, 0, 7, 0,                   // leg 1: terminal 1 at (7, 7)
+                        2, 0, 2, 0, 37, 0, 22, 0};                // leg 2: terminal 2 at (37, 22)
+    appearance.insert(appearance.end(), tail.begin(), tail.end());
+    EXPECT_EQ(Read(2, "CGO", 2001), appearance);
+}
+
+TEST_F(PartKinds, TheTwoSheetsHoldEachViewAtItsFourAngles)
+{
+    Compile(Manifest());
+    const Bytes upright = Read(2, "SPR", 2300);
+    const Bytes turned = Read(2, "SPR", 2301);
+    spriteres::SSpriteInfo a;
+    spriteres::SSpriteInfo b;
+    ASSERT_EQ(spriteres::ParseSpriteHeader(upright.data(), upright.size(), a), spriteres::SpriteError::None);
+    ASSERT_EQ(spriteres::ParseSpriteHeader(turned.data(), turned.size(), b), spriteres::SpriteError::None);
+    EXPECT_EQ(a.width, 4 * 45);
+    EXPECT_EQ(a.height, 30);
+    EXPECT_EQ(b.width, 4 * 30);
+    EXPECT_EQ(b.height, 45);
+    auto pixel = [](const Bytes& sprite, const spriteres::SSpriteInfo& info, int x, int y) {
+        return sprite[info.dataOffset + static_cast<size_t>(y) * info.rowBytes + x];
+    };
+    // The schematic's ink bar is the left 10 columns at 0 degrees: at 180
+    // it is the right 10, at 90 the top 10 rows, at 270 the bottom 10.
+    const int ink = 25;
+    EXPECT_EQ(pixel(upright, a, 90 + 0, 15), ink);
+    EXPECT_EQ(pixel(upright, a, 90 + 20, 15), 0);
+    EXPECT_EQ(pixel(upright, a, 135 + 44, 15), ink);
+    EXPECT_EQ(pixel(upright, a, 135 + 20, 15), 0);
+    EXPECT_EQ(pixel(turned, b, 60 + 15, 0), ink);
+    EXPECT_EQ(pixel(turned, b, 60 + 15, 20), 0);
+    EXPECT_EQ(pixel(turned, b, 90 + 15, 44), ink);
+    EXPECT_EQ(pixel(turned, b, 90 + 15, 20), 0);
+}
+
+struct RefusalCase {
+    const char* what;
+    const char* replace;
+    const char* with;
+    const char* says;
+};
+
+TEST_F(PartKinds, InconsistentOrDamagedPartsFailTheBuild)
+{
+    testsupport::WriteText(folder / "offgrid.svg",
+                           "<svg xmlns='http://www.w3.org/2000/svg' width='45' height='30'>"
+                           "<circle id='leg-1' cx='7.5' cy='7.5' r='1'/><circle id='leg-2' cx='30.5' cy='7.5' r='1'/></svg>");
+    testsupport::WriteText(folder / "offcell.svg",
+                           "<svg xmlns='http://www.w3.org/2000/svg' width='45' height='30'>"
+                           "<circle id='leg-1' cx='7.5' cy='7.5' r='1'/><circle id='leg-2' cx='52.5' cy='7.5' r='1'/></svg>");
+    testsupport::WriteText(folder / "noleg.svg", kSchematicDrawing);
+    testsupport::WriteText(folder / "badtypes.txt", "RES 1\n");
+    const RefusalCase cases[] = {
+        {"leg off the grid", "drawing part.svg", "drawing offgrid.svg", "off the 15-pixel hole grid"},
+        {"leg off its cell", "drawing part.svg", "drawing offcell.svg", "outside the 45 x 30 cell"},
+        {"no legs", "drawing part.svg", "drawing noleg.svg", "marks no legs"},
+        {"missing image", "image 300", "image 310", "SPR 2310 is missing"},
+        {"picture not cell x rows x 4", "SPR 300 part-strip palette palette.txt real part.svg schematic schematic.svg",
+         "SPR 300 picture part.svg palette palette.txt\nSPR 301 picture part.svg palette palette.txt",
+         "not 4 cells of 45 x 30 in 1 rows"},
+        {"two rows said, one drawn", "image 300", "image 300 rows 2", "in 2 rows"},
+        {"inventory code not in the table", "BTP 101 part-types types.txt", "BTP 101 part-types badtypes.txt",
+         "names BTY, which is not in BTP 101"},
+        {"inventory variant without definition", "BTY 2 part", "BTY 3 part", "BTY 2, which has no definition"},
+        {"name over 31 bytes", "\"Test cell\"", "\"A name of thirty-two bytes long!\"", "1 to 31 bytes"},
+        {"non-finite value", "voltage 1.5", "voltage 1e999", "not a finite value"},
+        {"inexact value", "voltage 1.5", "voltage 1.23456", "not a finite value"},
+        {"zero resistance", "resistance 0.5", "resistance 0", "must be above 0"},
+        {"negative resistance", "resistance 0.5", "resistance -1", "must be above 0"},
+        {"battery resistance that can fail", "failure none", "failure power limit 1 delay 1", "must not fail"},
+        {"definition field missing", "voltage 1 resistance 1\nBTY 2", "voltage 1\nBTY 2", "'resistance' is missing"},
+        {"definition field unknown", "order 5", "order 5 colour 3", "unknown field 'colour'"},
+        {"model record missing", "VSR 1 model voltage 1.5", "VSR 4 model voltage 1.5", "VSR 1 is missing"},
+        {"appearance missing", "CGO 1 appearance", "CGO 2 appearance", "CGO 1 is missing"},
+        {"angle not a quarter turn", "image 300", "image 300 angle 45", "not 0, 90, 180 or 270"},
+        {"group out of range", "group 0 appearance 1 voltage 1 resistance 1\nBTY 2", "group 8 appearance 1 voltage 1 resistance 1\nBTY 2",
+         "out of range"},
+    };
+    for (const RefusalCase& c : cases) {
+        const std::optional<std::string> refusal = Refusal(Manifest(c.replace, c.with));
+        ASSERT_TRUE(refusal.has_value()) << c.what;
+        EXPECT_NE(refusal->find(c.says), std::string::npos) << c.what << ": " << *refusal;
+    }
+    EXPECT_FALSE(Refusal(Manifest()).has_value());
+}
+
+TEST_F(PartKinds, TheShippedPartsAreInModuleTwo)
+{
+    CResMgr reader;
+    ASSERT_EQ(reader.Open((std::string(ZARAVI_TEST_DATA_DIR) + "/Zaravi2.res").c_str()), 1);
+    SResDirEntry* table = reader.FindEntry(partrec::kPartTypeTag, 2101);
+    ASSERT_NE(table, nullptr);
+    Bytes data(table->size);
+    ASSERT_EQ(reader.ReadEntry(data.data(), table), 1);
+    std::vector<partrec::SPartTypeEntry> types;
+    ASSERT_EQ(partrec::ParsePartTypes(data.data(), data.size(), types), partrec::RecordError::None);
+    // Labs keep indexes into the table: its order never changes.
+    const char* order[] = {"BTY", "RES", "CND", "INS", "STP", "LIT", "CAP", "IND", "FUZ",
+                           "BRK", "HET", "SPN", "TRN", "SWT", "TWO", "RLY", "THR", "TIM",
+                           "RTY", "DST", "SRC", "MSR", "DIO", "DPR", "VPB", "IPB", "RPB"};
+    ASSERT_EQ(types.size(), std::size(order));
+    for (size_t i = 0; i < types.size(); ++i) {
+        EXPECT_EQ(types[i].code, MakePartCode(order[i][0], order[i][1], order[i][2])) << i;
+        EXPECT_EQ(types[i].kind, i < 24 ? partrec::kKindSupplied : partrec::kKindMeterProbe) << i;
+    }
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// The batteries in the whole program: a test module object nested on the
+// lab's descriptor holds a test board on the lab's mat and puts the three
+// batteries on it at different angles, real and then schematic. Each
+// composed frame is checked against its golden hash; when one differs the
+// frame is written beside the build as a PNG and the new hash shown, and
+// ZARAVI_UPDATE_GOLDEN=1 rewrites the golden file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "Engine/Core/CoreCalls.h"
+#include "Engine/Display/CDisplayEngine.h"
+#include "Engine/Display/CPalResItem.h"
+#include "Ruvuzivi/Parts/Battery.h"
+#include "Ruvuzivi/Parts/CircuitLabPort.h"
+#include "Support/PngFile.h"
+#include "Support/TestBoard.h"
+#include "Visual/EObjectCORE.h"
+#include "WholeProgram.h"
+
+namespace {
+
+// A module object on the current descriptor, as the quick reference is:
+// it takes the lab's events until it goes.
+class SceneModule : public EObjectCORE {
+public:
+    SceneModule() : EObjectCORE(GetCoreApp()->GetModuleDescriptor(), nullptr, 0), root(new EDirector(nullptr))
+    {
+        QueueDirector(root);
+    }
+    EDirector* root;
+};
+
+class SceneLab : public CircuitLabPort {
+public:
+    int16_t GetEditMode() override { return kEditModeMove; }
+    void SetEditMode(int16_t) override {}
+    CircuitBoardPort* GetCurrentBoard() override { return board; }
+    CircuitBoardPort* board = nullptr;
+};
+
+std::string GoldenPath() { return std::string(ZARAVI_TEST_SOURCE_DIR) + "/Tests/WIN/golden/parts-scene.txt"; }
+
+// FNV-1a over the indexes of the mat's rectangle.
+uint64_t HashOf(const COffScreen& page, const CRect16& rect)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x) {
+            hash ^= page.GetPixelXY(x, y);
+            hash *= 1099511628211ull;
+        }
+    return hash;
+}
+
+using PartsScene = wintest::WholeProgram;
+
+TEST_F(PartsScene, Batteries)
+{
+    engine.SafeInit();
+    ASSERT_TRUE(engine.IsInitComplete());
+    engine.SafePaint();
+    ASSERT_EQ(engine.GetCurrentModule(), 2);
+    auto* display = dynamic_cast<CDisplayEngine*>(&engine.GetDisplay());
+    ASSERT_NE(display, nullptr);
+
+    auto* scene = new SceneModule;
+    const CRect16 mat(180, 106, 624, 344);
+    auto board = std::make_unique<testsupport::TestBoard>(CPoint16(mat.left, mat.top),
+                                                          CPoint16(mat.Width(), mat.Height()), scene->root);
+    SceneLab lab;
+    lab.board = board.get();
+    CircuitLabPort* oldLab = GetCircuitLabPort();
+    SetCircuitLabPort(&lab);
+
+    // The three batteries in a circuit: each leg's hole, its angle.
+    struct Placing {
+        int16_t variant;
+        CircuitBoardPosition hole;
+        int16_t angle;
+    };
+    const Placing placings[] = {{1, {2, 6}, 0}, {2, {3, 14}, 90}, {3, {9, 20}, 180}, {1, {8, 4}, 270}};
+    std::vector<std::unique_ptr<CircuitPartSupply>> supplies;
+    std::vector<CircuitBinPart*> parts;
+    for (const Placing& p : placings) {
+        supplies.emplace_back(CreateSupply({partrec::code::kBTY, p.variant, 4}, 0));
+        EXPECT_NE(supplies.back(), nullptr);
+        if (!supplies.back())
+            continue;
+        const partrec::SPartAppearance& look = supplies.back()->GetAppearance();
+        const CPoint16 offset = partrec::TurnPoint(CPoint16(look.connectors[0].x, look.connectors[0].y), 0, p.angle,
+                                                   look.width, look.height);
+        CircuitBinPart* part =
+            supplies.back()->CreatePartAt(board->GetLayer(kBoardLayerParts), board->HoleToPoint(p.hole) - offset, p.angle);
+        // (Expectations only from here on: the scene is taken down below.)
+        EXPECT_TRUE(part->PrepareDrop(board.get()) && part->SetOnBoard(1)) << p.variant << " at " << p.angle;
+        parts.push_back(part);
+    }
+    board->SolveNow();
+    EXPECT_GT(board->Solutions(), 0);
+
+    std::map<std::string, uint64_t> hashes;
+    const auto& page = display->GetWorkPage();
+    for (const std::string view : {"real", "schematic"}) {
+        if (view == "schematic")
+            for (CircuitBinPart* part : parts)
+                part->ShowSchematic();
+        Wait(2);
+        engine.SafePaint();
+        hashes[view] = HashOf(page, mat);
+        // Every part drew over the mat.
+        for (CircuitBinPart* part : parts) {
+            const CRect16 cell = part->GetCellSizeRect() + part->GetLocation();
+            int own = 0;
+            for (int y = cell.top; y < cell.bottom; ++y)
+                for (int x = cell.left; x < cell.right; ++x)
+                    own += page.GetPixelXY(x, y) != page.GetPixelXY(mat.right - 20, mat.bottom - 20) ? 1 : 0;
+            EXPECT_GT(own, 150) << view;
+        }
+        std::array<std::array<uint8_t, 3>, 256> palette{};
+        std::array<PaletteEntry, 256> entries{};
+        display->GetScreenPalette()->GetEntries(0, 256, entries.data());
+        for (size_t i = 0; i < 256; ++i)
+            palette[i] = {entries[i].red, entries[i].green, entries[i].blue};
+        std::vector<uint8_t> frame(640 * 480);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                frame[static_cast<size_t>(y) * 640 + x] = page.GetPixelXY(x, y);
+        testsupport::WritePalettedPng(std::string(ZARAVI_TEST_DATA_DIR) + "/../parts-scene-" + view + ".png", 640,
+                                      480, frame, palette);
+    }
+    EXPECT_NE(hashes["real"], hashes["schematic"]);
+
+    std::ostringstream text;
+    for (const auto& [view, hash] : hashes)
+        text << view << " " << std::hex << hash << "\n";
+    if (const char* update = std::getenv("ZARAVI_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        std::ofstream(GoldenPath()) << text.str();
+    } else {
+        std::ifstream in(GoldenPath());
+        std::stringstream golden;
+        golden << in.rdbuf();
+        EXPECT_EQ(golden.str(), text.str()) << "the frames are parts-scene-*.png beside the build's data folder; "
+                                               "ZARAVI_UPDATE_GOLDEN=1 rewrites " << GoldenPath();
+    }
+
+    for (CircuitBinPart* part : parts)
+        delete part;
+    EXPECT_EQ(board->HoleNodeCount(), 0);
+    supplies.clear();
+    board.reset();
+    SetCircuitLabPort(oldLab);
+    delete scene;
+}
+
+} // namespace

@@ -1,0 +1,588 @@
+#include "Tools/PartKinds.h"
+
+#include "Engine/Display/SpriteFormat.h"
+#include "Ruvuzivi/Parts/Records/PartRecords.h"
+#include "Tools/PictureKind.h"
+
+#include <librsvg/rsvg.h>
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace content {
+
+namespace {
+
+using partrec::PutInt16;
+
+// A signed number of the line, in range.
+int Number(const SKindInput& in, const std::string& word, int lowest, int highest, const std::string& what)
+{
+    int value = 0;
+    const char* end = word.data() + word.size();
+    const auto [ptr, ec] = std::from_chars(word.data(), end, value);
+    if (word.empty() || ec != std::errc() || ptr != end)
+        in.Fail(what + " '" + word + "' is not a number");
+    if (value < lowest || value > highest)
+        in.Fail(what + " " + word + " is out of range " + std::to_string(lowest) + " to " + std::to_string(highest));
+    return value;
+}
+
+bool IsPartCodeText(const std::string& text)
+{
+    if (text.size() != 3)
+        return false;
+    for (const char c : text)
+        if (c < 'A' || c > 'Z')
+            return false;
+    return true;
+}
+
+int32_t PartCode(const SKindInput& in, const std::string& text, const std::string& where)
+{
+    if (!IsPartCodeText(text))
+        throw ContentError(where + ": '" + text + "' is not a part code of three capital letters");
+    (void)in;
+    return MakePartCode(text[0], text[1], text[2]);
+}
+
+std::string CodeText(int32_t code) { return ResTagText(static_cast<ResTag>(code)); }
+
+// The words of the source's lines, blank lines and '#' comments left out.
+std::vector<std::pair<std::string, std::vector<std::string>>> SourceRows(const SKindInput& in)
+{
+    if (in.args.size() != 1)
+        in.Fail("expected one SOURCE file");
+    const std::vector<uint8_t> bytes = in.ReadSource(in.args[0]);
+    std::vector<std::pair<std::string, std::vector<std::string>>> rows;
+    std::string line;
+    int number = 0;
+    auto flush = [&]() {
+        ++number;
+        const std::string where = in.args[0] + ":" + std::to_string(number);
+        std::vector<std::string> words = SplitManifestLine(line, where);
+        if (!words.empty())
+            rows.emplace_back(where, std::move(words));
+        line.clear();
+    };
+    for (const uint8_t b : bytes) {
+        if (b == '\n')
+            flush();
+        else
+            line.push_back(static_cast<char>(b));
+    }
+    if (!line.empty())
+        flush();
+    return rows;
+}
+
+// NAME VALUE pairs of a line; every name once.
+std::map<std::string, std::string> NamedFields(const SKindInput& in, const std::vector<std::string>& words)
+{
+    if (words.size() % 2 != 0)
+        in.Fail("expected NAME VALUE pairs");
+    std::map<std::string, std::string> fields;
+    for (size_t i = 0; i < words.size(); i += 2)
+        if (!fields.emplace(words[i], words[i + 1]).second)
+            in.Fail("'" + words[i] + "' is given twice");
+    return fields;
+}
+
+// Takes a field out of the set; a missing one fails.
+std::string Take(const SKindInput& in, std::map<std::string, std::string>& fields, const std::string& name)
+{
+    const auto found = fields.find(name);
+    if (found == fields.end())
+        in.Fail("'" + name + "' is missing");
+    std::string value = found->second;
+    fields.erase(found);
+    return value;
+}
+
+void NoneLeft(const SKindInput& in, const std::map<std::string, std::string>& fields)
+{
+    if (!fields.empty())
+        in.Fail("unknown field '" + fields.begin()->first + "'");
+}
+
+void PutValue(const SKindInput& in, std::vector<uint8_t>& out, const std::string& name, const std::string& text,
+              bool positive)
+{
+    int16_t mantissa = 0;
+    int16_t exponent = 0;
+    if (!ParsePartValue(text, mantissa, exponent))
+        in.Fail(name + " '" + text + "' is not a finite value exact as a 16-bit mantissa and a power of ten");
+    if (positive && mantissa <= 0)
+        in.Fail(name + " " + text + " must be above 0");
+    PutInt16(out, mantissa);
+    PutInt16(out, exponent);
+}
+
+struct HandleDeleter {
+    void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
+};
+
+std::string TakeMessage(GError* error)
+{
+    std::string text = error && error->message ? error->message : "unknown error";
+    if (error)
+        g_error_free(error);
+    return text;
+}
+
+// The pixel under the centre of each mark "leg-1", "leg-2"... of a drawing,
+// until the first number that has none.
+std::vector<CPoint16> LegMarks(const SKindInput& in, const std::vector<uint8_t>& svg, const std::string& name,
+                               int width, int height)
+{
+    GError* error = nullptr;
+    std::unique_ptr<RsvgHandle, HandleDeleter> handle(rsvg_handle_new_from_data(svg.data(), svg.size(), &error));
+    if (!handle)
+        in.Fail(name + ": not a usable SVG drawing: " + TakeMessage(error));
+    rsvg_handle_set_dpi(handle.get(), 96.0);
+    const RsvgRectangle viewport{0, 0, double(width), double(height)};
+    std::vector<CPoint16> legs;
+    for (int n = 1; n <= partrec::kMaxConnectors; ++n) {
+        const std::string id = "#leg-" + std::to_string(n);
+        if (!rsvg_handle_has_sub(handle.get(), id.c_str()))
+            break;
+        RsvgRectangle ink{};
+        RsvgRectangle logical{};
+        if (!rsvg_handle_get_geometry_for_layer(handle.get(), id.c_str(), &viewport, &ink, &logical, &error))
+            in.Fail(name + ": the mark leg-" + std::to_string(n) + " cannot be placed: " + TakeMessage(error));
+        legs.emplace_back(static_cast<int>(std::floor(logical.x + logical.width / 2)),
+                          static_cast<int>(std::floor(logical.y + logical.height / 2)));
+    }
+    return legs;
+}
+
+SRgbaPicture Render(const SKindInput& in, const std::string& source)
+{
+    const std::vector<uint8_t> drawing = in.ReadSource(source);
+    try {
+        return RenderSvg(drawing, source);
+    } catch (const ContentError& error) {
+        in.Fail(error.what());
+    }
+}
+
+// The picture turned by a quarter-turn angle, each pixel where TurnPoint
+// puts it.
+SRgbaPicture Turned(const SRgbaPicture& picture, int16_t angle)
+{
+    SRgbaPicture turned;
+    const bool sideways = angle == 90 || angle == 270;
+    turned.width = sideways ? picture.height : picture.width;
+    turned.height = sideways ? picture.width : picture.height;
+    turned.rgba.assign(picture.rgba.size(), 0);
+    const auto w = static_cast<int16_t>(picture.width);
+    const auto h = static_cast<int16_t>(picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const CPoint16 to = partrec::TurnPoint(CPoint16(x, y), 0, angle, w, h);
+            const size_t from = (size_t(y) * picture.width + x) * 4;
+            const size_t at = (size_t(to.y) * turned.width + to.x) * 4;
+            for (int k = 0; k < 4; ++k)
+                turned.rgba[at + k] = picture.rgba[from + k];
+        }
+    return turned;
+}
+
+void Paste(SRgbaPicture& sheet, const SRgbaPicture& cell, int left, int top)
+{
+    for (int y = 0; y < cell.height; ++y)
+        for (int x = 0; x < cell.width; ++x)
+            for (int k = 0; k < 4; ++k)
+                sheet.rgba[((size_t(top + y) * sheet.width) + left + x) * 4 + k] =
+                    cell.rgba[(size_t(y) * cell.width + x) * 4 + k];
+}
+
+std::string Named(ResTag tag, int32_t id) { return ResTagText(tag) + " " + std::to_string(id); }
+
+} // namespace
+
+bool ParsePartValue(const std::string& text, int16_t& mantissa, int16_t& exponent)
+{
+    mantissa = 0;
+    exponent = 0;
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    std::string digits;
+    int power = 0;
+    bool point = false;
+    bool any = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digits.push_back(c);
+            any = true;
+            if (point)
+                --power;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        int value = 0;
+        const char* begin = text.data() + i;
+        const char* stop = begin;
+        while (stop < text.data() + text.size() && (std::isdigit(static_cast<unsigned char>(*stop)) || *stop == '-' ||
+                                                    *stop == '+'))
+            ++stop;
+        if (begin < stop && *begin == '+')
+            ++begin;
+        const auto [ptr, ec] = std::from_chars(begin, stop, value);
+        if (begin == stop || ec != std::errc() || ptr != stop || value < -1000 || value > 1000)
+            return false;
+        power += value;
+        i = static_cast<size_t>(stop - text.data());
+    }
+    if (i < text.size()) {
+        static const std::map<char, int> prefixes = {{'p', -12}, {'n', -9}, {'u', -6}, {'m', -3},
+                                                     {'k', 3},   {'M', 6},  {'G', 9}};
+        const auto found = prefixes.find(text[i]);
+        if (found == prefixes.end() || i + 1 != text.size())
+            return false;
+        power += found->second;
+    }
+    // Leading zeros mean nothing, trailing ones move into the power.
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return true; // zero
+    digits.erase(0, first);
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+        ++power;
+    }
+    if (digits.size() > 5)
+        return false;
+    const int value = std::stoi(digits);
+    if (value > 32767)
+        return false;
+    // Past this a double is no longer finite (or no longer exact).
+    if (power < -300 || power > 300)
+        return false;
+    mantissa = static_cast<int16_t>(negative ? -value : value);
+    exponent = static_cast<int16_t>(power);
+    return true;
+}
+
+std::vector<uint8_t> BuildPartTypes(const SKindInput& in)
+{
+    std::vector<partrec::SPartTypeEntry> entries;
+    std::set<int32_t> seen;
+    for (const auto& [where, words] : SourceRows(in)) {
+        if (words.size() != 2)
+            throw ContentError(where + ": expected CODE KIND (1 a supplied part, 2 a meter probe)");
+        const int32_t code = PartCode(in, words[0], where);
+        if (!seen.insert(code).second)
+            throw ContentError(where + ": " + words[0] + " is listed twice");
+        if (words[1] != "1" && words[1] != "2")
+            throw ContentError(where + ": kind '" + words[1] + "' is not 1 or 2");
+        entries.push_back({code, static_cast<int16_t>(words[1][0] - '0')});
+    }
+    if (entries.size() > 0x7FFF)
+        in.Fail("too many part types");
+    return partrec::EncodePartTypes(entries);
+}
+
+std::vector<uint8_t> BuildInventory(const SKindInput& in)
+{
+    std::vector<partrec::SInventoryEntry> entries;
+    for (const auto& [where, words] : SourceRows(in)) {
+        if (words.size() != 3)
+            throw ContentError(where + ": expected CODE VARIANT QUANTITY (QUANTITY a number or 'unlimited')");
+        partrec::SInventoryEntry entry;
+        entry.code = PartCode(in, words[0], where);
+        SKindInput at = in;
+        at.where = where;
+        entry.variant = static_cast<int16_t>(Number(at, words[1], 0, 32767, "variant"));
+        entry.quantity = words[2] == "unlimited" ? static_cast<int16_t>(-1)
+                                                 : static_cast<int16_t>(Number(at, words[2], 0, 32767, "quantity"));
+        entries.push_back(entry);
+    }
+    if (entries.size() > 0x7FFF)
+        in.Fail("too many inventory entries");
+    return partrec::EncodeInventory(entries);
+}
+
+std::vector<uint8_t> BuildPartDefinition(const SKindInput& in)
+{
+    if (!IsPartCodeText(in.tag))
+        in.Fail("a part definition's tag is its part code (three capital letters)");
+    const int32_t code = MakePartCode(in.tag[0], in.tag[1], in.tag[2]);
+    if (!partrec::KnowsDefinition(code))
+        in.Fail("the layout of a " + in.tag + " definition is not known");
+    std::map<std::string, std::string> fields = NamedFields(in, in.args);
+    std::vector<uint8_t> out;
+    PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, "order"), -32768, 32767, "order")));
+    PutInt16(out, static_cast<int16_t>(
+                      Number(in, Take(in, fields, "group"), 0, partrec::kInventoryGroupCount - 1, "group")));
+    PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, "appearance"), 0, 32767, "appearance")));
+    for (const partrec::SDefinitionField& field : partrec::DefinitionFields(code))
+        PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, field.name), -32768, 32767, field.name)));
+    NoneLeft(in, fields);
+    return out;
+}
+
+std::vector<uint8_t> BuildModelRecord(const SKindInput& in)
+{
+    const ResTag type = MakeResTag(in.tag.c_str());
+    std::map<std::string, std::string> fields = NamedFields(in, in.args);
+    std::vector<uint8_t> out;
+    auto value = [&](const char* name, bool positive) { PutValue(in, out, name, Take(in, fields, name), positive); };
+    auto integer = [&](const char* name, int lowest, int highest) {
+        PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, name), lowest, highest, name)));
+    };
+    switch (type) {
+    case partrec::kResistorTag: {
+        value("resistance", true);
+        const std::string mode = Take(in, fields, "failure");
+        const int16_t failure = mode == "none" ? 0 : mode == "current" ? 1 : mode == "power" ? 2 : -1;
+        if (failure < 0)
+            in.Fail("failure '" + mode + "' is not none, current or power");
+        PutInt16(out, failure);
+        if (failure == 0 && !fields.count("limit") && !fields.count("delay")) {
+            PutInt16(out, 0), PutInt16(out, 0), PutInt16(out, 0), PutInt16(out, 0);
+        } else {
+            value("limit", failure != 0);
+            value("delay", false);
+        }
+        break;
+    }
+    case partrec::kVoltageSourceTag: value("voltage", false); break;
+    case partrec::kCapacitorTag:
+        value("capacitance", true);
+        integer("kind", -32768, 32767);
+        value("rating", false);
+        value("delay", false);
+        break;
+    case partrec::kInductorTag: value("inductance", true); break;
+    case partrec::kJfetTag:
+        integer("channel", -32768, 32767);
+        value("drain", true);
+        value("source", true);
+        break;
+    case partrec::kCurrentSourceTag: value("current", false); break;
+    case partrec::kDiodeTag:
+        value("series", false);
+        value("reverse", false);
+        value("current", false);
+        value("time", false);
+        break;
+    default: in.Fail("'" + in.tag + "' is not a model record (RSM, VSR, CPM, INP, JFT, ISR or DIM)");
+    }
+    NoneLeft(in, fields);
+    return out;
+}
+
+std::vector<uint8_t> BuildAppearance(const SKindInput& in)
+{
+    std::map<std::string, std::string> fields = NamedFields(in, in.args);
+    partrec::SPartAppearance appearance;
+    appearance.name = Take(in, fields, "name");
+    if (appearance.name.empty() || appearance.name.size() >= partrec::kAppearanceNameSize)
+        in.Fail("the name must have 1 to 31 bytes");
+    if (appearance.name.find('\0') != std::string::npos)
+        in.Fail("the name may not contain a zero byte");
+    appearance.imageId = static_cast<int16_t>(Number(in, Take(in, fields, "image"), 0, 32767, "image"));
+    appearance.rows = fields.count("rows") ? static_cast<int16_t>(Number(in, Take(in, fields, "rows"), 1, 64, "rows"))
+                                           : int16_t{1};
+    appearance.angle = fields.count("angle") ? static_cast<int16_t>(Number(in, Take(in, fields, "angle"), 0, 270, "angle"))
+                                             : int16_t{0};
+    if (!partrec::IsQuarterTurn(appearance.angle))
+        in.Fail("angle " + std::to_string(appearance.angle) + " is not 0, 90, 180 or 270");
+    const std::string source = Take(in, fields, "drawing");
+    NoneLeft(in, fields);
+    const SRgbaPicture picture = Render(in, source);
+    appearance.width = static_cast<int16_t>(picture.width);
+    appearance.height = static_cast<int16_t>(picture.height);
+    const std::vector<CPoint16> legs = LegMarks(in, in.ReadSource(source), source, picture.width, picture.height);
+    if (legs.empty())
+        in.Fail(source + ": the drawing marks no legs (elements with id=\"leg-1\", \"leg-2\"...)");
+    for (size_t n = 0; n < legs.size(); ++n) {
+        const CPoint16 leg = legs[n];
+        const std::string what = source + ": leg-" + std::to_string(n + 1) + " at (" + std::to_string(leg.x) + ", " +
+                                 std::to_string(leg.y) + ")";
+        if (leg.x < 0 || leg.y < 0 || leg.x >= picture.width || leg.y >= picture.height)
+            in.Fail(what + " lies outside the " + std::to_string(picture.width) + " x " +
+                    std::to_string(picture.height) + " cell");
+        if ((leg.x - legs[0].x) % partrec::kHolePitch != 0 || (leg.y - legs[0].y) % partrec::kHolePitch != 0)
+            in.Fail(what + " is off the " + std::to_string(partrec::kHolePitch) +
+                    "-pixel hole grid of leg-1 at (" + std::to_string(legs[0].x) + ", " + std::to_string(legs[0].y) +
+                    ")");
+        const auto number = static_cast<int16_t>(n + 1);
+        appearance.connectors.push_back({number, number, leg.x, leg.y});
+    }
+    return partrec::EncodeAppearance(appearance);
+}
+
+std::vector<uint8_t> BuildPartStrip(const SKindInput& in)
+{
+    const char* usage = "expected part-strip palette PALETTE.txt real ROW.svg... schematic ROW.svg...";
+    std::string paletteName;
+    std::vector<std::string> real;
+    std::vector<std::string> schematic;
+    std::vector<std::string>* list = nullptr;
+    for (size_t i = 0; i < in.args.size(); ++i) {
+        const std::string& word = in.args[i];
+        if (word == "palette" && i + 1 < in.args.size()) {
+            paletteName = in.args[++i];
+            list = nullptr;
+        } else if (word == "real") {
+            list = &real;
+        } else if (word == "schematic") {
+            list = &schematic;
+        } else if (list) {
+            list->push_back(word);
+        } else {
+            in.Fail(usage);
+        }
+    }
+    if (paletteName.empty() || real.empty() || real.size() != schematic.size())
+        in.Fail(std::string(usage) + " (as many schematic rows as real ones)");
+    if (in.id % 1000 >= 999)
+        in.Fail("the turned sheet takes the next id, which this one has not");
+    SPaletteSource palette;
+    try {
+        palette = ParsePaletteSource(in.ReadSource(paletteName), paletteName);
+    } catch (const ContentError& error) {
+        in.Fail(error.what());
+    }
+    std::vector<SRgbaPicture> rows[2];
+    int width = 0;
+    int height = 0;
+    for (int view = 0; view < 2; ++view)
+        for (const std::string& source : view == 0 ? real : schematic) {
+            rows[view].push_back(Render(in, source));
+            const SRgbaPicture& picture = rows[view].back();
+            if (width == 0) {
+                width = picture.width;
+                height = picture.height;
+            } else if (picture.width != width || picture.height != height) {
+                in.Fail(source + ": " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                        ", not the " + std::to_string(width) + " x " + std::to_string(height) + " of the first drawing");
+            }
+        }
+    const int rowCount = static_cast<int>(real.size());
+    // Sheet 0 holds 0 and 180 degrees, sheet 1 (the next id) 90 and 270;
+    // columns: real, real turned half, schematic, schematic turned half.
+    std::vector<uint8_t> sheets[2];
+    for (int sheet = 0; sheet < 2; ++sheet) {
+        const int cellWidth = sheet == 0 ? width : height;
+        const int cellHeight = sheet == 0 ? height : width;
+        SRgbaPicture out;
+        out.width = cellWidth * 4;
+        out.height = cellHeight * rowCount;
+        out.rgba.assign(size_t(out.width) * out.height * 4, 0);
+        for (int row = 0; row < rowCount; ++row)
+            for (int column = 0; column < 4; ++column) {
+                const auto angle = static_cast<int16_t>((sheet == 0 ? 0 : 90) + (column % 2) * 180);
+                Paste(out, Turned(rows[column / 2][row], angle), column * cellWidth, row * cellHeight);
+            }
+        sheets[sheet] = spriteres::EncodeSprite(out.width, out.height, MapToPalette(out, palette, false), in.compress);
+        if (sheets[sheet].empty())
+            in.Fail("the part's pictures cannot be encoded");
+    }
+    if (in.noteOrigin)
+        in.noteOrigin(0, 0);
+    in.addResource(in.id + 1, std::move(sheets[1]));
+    return std::move(sheets[0]);
+}
+
+void CheckPartResources(const SModuleContent& content)
+{
+    using namespace partrec;
+    auto fail = [](const SBuiltResource& at, const std::string& message) { throw ContentError(at.where + ": " + message); };
+
+    std::vector<SPartTypeEntry> types;
+    const SBuiltResource* table = content.Find(kPartTypeTag, kPartTypeTableId);
+    if (table && ParsePartTypes(table->data.data(), table->data.size(), types) != RecordError::None)
+        fail(*table, "BTP 101 cannot be read back");
+    auto isType = [&](int32_t code) {
+        for (const SPartTypeEntry& entry : types)
+            if (entry.code == code)
+                return true;
+        return false;
+    };
+
+    for (const auto& [key, resource] : content.resources) {
+        const auto [tag, id] = key;
+        if (tag == kInventoryTag) {
+            std::vector<SInventoryEntry> entries;
+            if (ParseInventory(resource.data.data(), resource.data.size(), entries) != RecordError::None)
+                fail(resource, "the inventory cannot be read back");
+            for (const SInventoryEntry& entry : entries) {
+                if (entry.code == code::kFLT)
+                    continue;
+                if (!isType(entry.code))
+                    fail(resource, "the inventory names " + CodeText(entry.code) + ", which is not in BTP 101");
+                if (!content.Find(PartCodeTag(entry.code), entry.variant))
+                    fail(resource, "the inventory names " + CodeText(entry.code) + " " + std::to_string(entry.variant) +
+                                       ", which has no definition");
+            }
+        } else if (tag == kAppearanceTag) {
+            SPartAppearance appearance;
+            if (const RecordError error = ParseAppearance(resource.data.data(), resource.data.size(), appearance);
+                error != RecordError::None)
+                fail(resource, std::string("the appearance is damaged: ") + RecordErrorText(error));
+            for (int turned = 0; turned < 2; ++turned) {
+                const int32_t imageId = content.FullId(appearance.imageId) + turned;
+                const SBuiltResource* picture = content.Find(restag::kSPR, imageId);
+                if (!picture)
+                    fail(resource, "the picture SPR " + std::to_string(imageId) + " is missing");
+                spriteres::SSpriteInfo info;
+                if (spriteres::ParseSpriteHeader(picture->data.data(), picture->data.size(), info) !=
+                    spriteres::SpriteError::None)
+                    fail(*picture, "SPR " + std::to_string(imageId) + " cannot be read back");
+                const int cellWidth = turned ? appearance.height : appearance.width;
+                const int cellHeight = turned ? appearance.width : appearance.height;
+                if (info.width != 4 * cellWidth || info.height != appearance.rows * cellHeight)
+                    fail(resource, "SPR " + std::to_string(imageId) + " is " + std::to_string(info.width) + " x " +
+                                       std::to_string(info.height) + ", not 4 cells of " + std::to_string(cellWidth) +
+                                       " x " + std::to_string(cellHeight) + " in " + std::to_string(appearance.rows) +
+                                       " rows");
+            }
+        } else if (isType(static_cast<int32_t>(tag)) && KnowsDefinition(static_cast<int32_t>(tag))) {
+            const auto code = static_cast<int32_t>(tag);
+            if (resource.data.size() != DefinitionSize(code))
+                fail(resource, "the definition has " + std::to_string(resource.data.size()) + " bytes, not " +
+                                   std::to_string(DefinitionSize(code)));
+            SDescriptionHead head;
+            if (ParseDescriptionHead(resource.data.data(), resource.data.size(), head) != RecordError::None)
+                fail(resource, "the definition's head is damaged");
+            if (!content.Find(kAppearanceTag, head.appearanceId))
+                fail(resource, "the appearance CGO " + std::to_string(head.appearanceId) + " is missing");
+            size_t offset = kDescriptionHeadSize;
+            for (const SDefinitionField& field : DefinitionFields(code)) {
+                const int16_t recordId = RecordField(resource.data.data(), offset);
+                offset += 2;
+                if (!field.recordType)
+                    continue;
+                const SBuiltResource* record = content.Find(field.recordType, recordId);
+                if (!record)
+                    fail(resource, "its " + std::string(field.name) + " record " + Named(field.recordType, recordId) +
+                                       " is missing");
+                if (record->data.size() != ModelRecordSize(field.recordType))
+                    fail(*record, Named(field.recordType, recordId) + " has the wrong size");
+                // A battery's cell never burns out: nothing would show it
+                // and a lab could not keep it.
+                if (code == code::kBTY && field.recordType == kResistorTag && RecordField(record->data.data(), 4) != 0)
+                    fail(resource, "a battery's internal resistance " + Named(field.recordType, recordId) +
+                                       " must not fail");
+            }
+        }
+    }
+}
+
+} // namespace content

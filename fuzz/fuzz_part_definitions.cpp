@@ -1,0 +1,117 @@
+// The part resources of a module: the part-type table, an inventory list,
+// the battery definitions, their appearances and model records, all from
+// the input, put through the readers and the supply factory. A supply is
+// made only from resources that hold together: its legs lie in its cell,
+// its battery records are finite with a positive resistance that never
+// fails, and the models read them within their bytes.
+//
+// Input: chunks {uint8 slot, uint16 length (little-endian, cut to what is
+// left), bytes}; slot % 14 picks BTP 101, INV 100, BTY 1 to 3, CGO 1 to 3,
+// VSR 1 to 3 or RSM 1 to 3 of module 0.
+#include "Engine/Core/CResMgr.h"
+#include "Engine/Core/CResourceHost.h"
+#include "Engine/Core/ResFileFormat.h"
+#include "Engine/Core/ResFileIo.h"
+#include "Ruvuzivi/Parts/Battery.h"
+#include "Ruvuzivi/Parts/CircuitPartSupply.h"
+#include "Ruvuzivi/Parts/PartTypes.h"
+#include "Ruvuzivi/Simulator/ValueText.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Setup {
+    int fd = -1;
+    std::string fileName;
+    Setup()
+    {
+        resio::SetPromptEnabled(false);
+        fd = memfd_create("Zaravi0.res", 0);
+        fileName = "/proc/self/fd/" + std::to_string(fd);
+    }
+};
+
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+const std::pair<ResTag, uint16_t> kSlots[14] = {
+    {partrec::kPartTypeTag, 101},         {partrec::kInventoryTag, 100},
+    {MakeResTag("BTY"), 1},               {MakeResTag("BTY"), 2},
+    {MakeResTag("BTY"), 3},               {partrec::kAppearanceTag, 1},
+    {partrec::kAppearanceTag, 2},         {partrec::kAppearanceTag, 3},
+    {partrec::kVoltageSourceTag, 1},      {partrec::kVoltageSourceTag, 2},
+    {partrec::kVoltageSourceTag, 3},      {partrec::kResistorTag, 1},
+    {partrec::kResistorTag, 2},           {partrec::kResistorTag, 3},
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Setup setup;
+    std::map<std::pair<ResTag, uint16_t>, std::vector<uint8_t>> resources;
+    size_t at = 0;
+    while (at + 3 <= size) {
+        const auto& slot = kSlots[data[at] % 14];
+        size_t length = data[at + 1] | (data[at + 2] << 8);
+        at += 3;
+        length = std::min(length, size - at);
+        resources[slot].assign(data + at, data + at + length);
+        at += length;
+    }
+    resfile::CResFileWriter writer;
+    for (const auto& [key, bytes] : resources)
+        writer.Add(key.first, key.second, bytes);
+    const std::vector<uint8_t> file = writer.Build();
+    if (ftruncate(setup.fd, 0) != 0 ||
+        pwrite(setup.fd, file.data(), file.size(), 0) != static_cast<ssize_t>(file.size()))
+        return 0;
+    CResourceHost host;
+    host.SetCurrentModule(0);
+    if (!host.GetModuleResMgr(0)->Open(setup.fileName.c_str()))
+        return 0;
+
+    const std::vector<partrec::SPartTypeEntry> types = LoadPartTypes();
+    for (size_t i = 0; i < types.size() && i < 64; ++i)
+        Check(PartTypeIndexOf(types[i].code) <= static_cast<int16_t>(i));
+    Check(PartTypeKindAt(static_cast<int16_t>(types.size())) == 0);
+
+    std::vector<partrec::SInventoryEntry> entries;
+    const auto& list = resources[{partrec::kInventoryTag, 100}];
+    if (partrec::ParseInventory(list.data(), list.size(), entries) != partrec::RecordError::None)
+        entries.clear();
+    // Whatever the list says, the three variants are tried too.
+    for (int16_t variant = 1; variant <= 3; ++variant)
+        entries.push_back({partrec::code::kBTY, variant, 1});
+    for (size_t i = 0; i < entries.size() && i < 16; ++i) {
+        std::unique_ptr<CircuitPartSupply> supply(CreateSupply(entries[i], static_cast<int16_t>(i & 1)));
+        if (!supply)
+            continue;
+        const partrec::SPartAppearance& look = supply->GetAppearance();
+        Check(!look.connectors.empty() && look.width > 0 && look.height > 0 && look.rows > 0);
+        Check(partrec::IsQuarterTurn(supply->GetNewPartAngle()));
+        for (const partrec::SConnectorEntry& leg : look.connectors)
+            Check(leg.x >= 0 && leg.y >= 0 && leg.x < look.width && leg.y < look.height);
+        Check(supply->GetWidth() >= 20 && supply->GetWidth() % 20 == 0);
+        auto* battery = dynamic_cast<BatterySupply*>(supply.get());
+        Check(battery != nullptr);
+        ResistorModel resistance(battery->GetRecords().resistance.data());
+        VoltageSourceModel source(battery->GetRecords().voltage.data());
+        Check(resistance.GetFailureMode() == kResistorNeverFails);
+        Check(std::isfinite(resistance.GetResistance()) && resistance.GetResistance() > 0);
+        Check(std::isfinite(source.GetSourceVoltage()));
+    }
+    return 0;
+}
