@@ -161,7 +161,8 @@ bool KnowsDefinition(int32_t partCode);
 size_t DefinitionSize(int32_t partCode);
 // The bytes of one entry of the kind's table; 0 for a kind without one.
 size_t DefinitionTableEntrySize(int32_t partCode);
-// The whole definition with tableCount entries in its table.
+// The whole definition with tableCount entries in its table (a negative
+// count, which a reader refuses, counts as none).
 size_t DefinitionSize(int32_t partCode, int16_t tableCount);
 // The byte offset of a named field of the kind's definition; 0 (the head)
 // for a name the kind does not have.
