@@ -391,4 +391,76 @@ TEST_F(PartKinds, SwitchLayoutsRefuseWhatTheCompilerCannotWrite)
               nullptr);
 }
 
+// A shipped part's resource of module 2, read through the program's reader.
+Bytes ShippedResource(CResMgr& reader, ResTag tag, int id)
+{
+    SResDirEntry* entry = reader.FindEntry(tag, id);
+    if (!entry)
+        return {};
+    Bytes data(entry->size);
+    EXPECT_EQ(reader.ReadEntry(data.data(), entry), 1);
+    return data;
+}
+
+struct ShippedSwitch {
+    const char* code;
+    int16_t variant;
+    int16_t group;
+    int16_t rows;
+};
+
+TEST_F(PartKinds, TheShippedSwitchesCanEachBeMadeAndShowTheirStates)
+{
+    CResMgr reader;
+    ASSERT_EQ(reader.Open((std::string(ZARAVI_TEST_DATA_DIR) + "/Zaravi2.res").c_str()), 1);
+    // Switches the child works in category 3, those that work themselves
+    // in 4, breakers in 5.
+    const ShippedSwitch switches[] = {{"SWT", 1, 3, 2}, {"SWT", 2, 3, 2}, {"SWT", 3, 3, 2}, {"SWT", 4, 3, 2},
+                                      {"BRK", 1, 5, 2}, {"TWO", 1, 3, 3}, {"TWO", 2, 3, 3}, {"RTY", 1, 3, 4},
+                                      {"RTY", 2, 3, 5}, {"DST", 1, 4, 4}};
+    for (const ShippedSwitch& s : switches) {
+        const std::string what = std::string(s.code) + " " + std::to_string(s.variant);
+        const int32_t code = MakePartCode(s.code[0], s.code[1], s.code[2]);
+        const Bytes definition = ShippedResource(reader, partrec::PartCodeTag(code), 2000 + s.variant);
+        partrec::SDescriptionHead head;
+        ASSERT_EQ(partrec::ParseDescriptionHead(definition.data(), definition.size(), head), partrec::RecordError::None)
+            << what;
+        EXPECT_EQ(head.group, s.group) << what;
+        const Bytes appearanceBytes = ShippedResource(reader, partrec::kAppearanceTag, 2000 + head.appearanceId);
+        partrec::SPartAppearance appearance;
+        ASSERT_EQ(partrec::ParseAppearance(appearanceBytes.data(), appearanceBytes.size(), appearance),
+                  partrec::RecordError::None)
+            << what;
+        EXPECT_EQ(appearance.rows, s.rows) << what;
+        const char* fault = partrec::OperatedSwitchFault(code, definition.data(), definition.size(), appearance);
+        EXPECT_EQ(fault, nullptr) << what << ": " << fault;
+    }
+    // The double two-way switch: each pole's common (terminals 2 and 5)
+    // between its side A (1, 4) and side B (3, 6), so that one lever moves
+    // both poles alike.
+    const Bytes doubleDefinition = ShippedResource(reader, partrec::PartCodeTag(partrec::code::kTWO), 2002);
+    ASSERT_GE(doubleDefinition.size(), partrec::kDescriptionHeadSize);
+    const Bytes doubleBytes = ShippedResource(reader, partrec::kAppearanceTag, 2000 + partrec::RecordField(doubleDefinition.data(), 4));
+    partrec::SPartAppearance twoPole;
+    ASSERT_EQ(partrec::ParseAppearance(doubleBytes.data(), doubleBytes.size(), twoPole), partrec::RecordError::None);
+    ASSERT_EQ(twoPole.connectors.size(), 6u);
+    for (int pole = 0; pole < 2; ++pole) {
+        const partrec::SConnectorEntry& a = twoPole.connectors[3 * pole];
+        const partrec::SConnectorEntry& common = twoPole.connectors[3 * pole + 1];
+        const partrec::SConnectorEntry& b = twoPole.connectors[3 * pole + 2];
+        EXPECT_EQ(common.terminal, 3 * pole + 2);
+        EXPECT_LT(a.x, common.x) << pole;
+        EXPECT_LT(common.x, b.x) << pole;
+        EXPECT_EQ(a.y, common.y) << pole;
+        EXPECT_EQ(b.y, common.y) << pole;
+    }
+    // The distributor's speeds.
+    const Bytes distributor = ShippedResource(reader, partrec::PartCodeTag(partrec::code::kDST), 2001);
+    ASSERT_EQ(distributor.size(), partrec::DefinitionSize(partrec::code::kDST) + 6);
+    EXPECT_EQ(partrec::RecordField(distributor.data(), partrec::switchdef::kPeriodCount), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(partrec::RecordField(distributor.data(), partrec::DefinitionSize(partrec::code::kDST) + 2 * i),
+                  8 >> i);
+}
+
 } // namespace
