@@ -253,6 +253,125 @@ int16_t BuildTable(const SKindInput& in, const partrec::SDefinitionField& field,
 
 } // namespace
 
+// The switches a child works.
+namespace {
+
+// A list word "a,b,c" of numbers in range.
+std::vector<int> NumberList(const SKindInput& in, const std::string& text, int lowest, int highest,
+                            const std::string& what)
+{
+    std::vector<int> numbers;
+    size_t from = 0;
+    while (true) {
+        const size_t comma = text.find(',', from);
+        numbers.push_back(Number(in, text.substr(from, comma == std::string::npos ? std::string::npos : comma - from),
+                                 lowest, highest, what));
+        if (comma == std::string::npos)
+            return numbers;
+        from = comma + 1;
+    }
+}
+
+// The definition of an operated switch: its int16 fields, a breaker's
+// rating as one part value and a distributor's periods as a list
+// ("8,4,2") after their count.
+std::vector<uint8_t> BuildOperatedSwitchDefinition(const SKindInput& in, int32_t code)
+{
+    std::map<std::string, std::string> fields = NamedFields(in, in.args);
+    std::vector<uint8_t> out;
+    PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, "order"), -32768, 32767, "order")));
+    PutInt16(out, static_cast<int16_t>(
+                      Number(in, Take(in, fields, "group"), 0, partrec::kInventoryGroupCount - 1, "group")));
+    PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, "appearance"), 0, 32767, "appearance")));
+    std::vector<int> periods;
+    for (const partrec::SDefinitionField& field : partrec::DefinitionFields(code)) {
+        const std::string name = field.name;
+        if (name == "rating-exponent")
+            continue; // written with the rating
+        if (name == "rating") {
+            PutValue(in, out, name, Take(in, fields, name), true);
+        } else if (name == "periods") {
+            periods = NumberList(in, Take(in, fields, name), 1, 32767, "period");
+            if (periods.size() > 0x7FFF)
+                in.Fail("too many periods");
+            PutInt16(out, static_cast<int16_t>(periods.size()));
+        } else {
+            PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, name), -32768, 32767, name)));
+        }
+    }
+    NoneLeft(in, fields);
+    for (const int period : periods)
+        PutInt16(out, static_cast<int16_t>(period));
+    return out;
+}
+
+// An appearance's terminal indexes in the order of its legs ("-1,0,1,2"):
+// a rotary switch's common is -1 and its positions count from 0.
+void RenumberTerminals(const SKindInput& in, const std::string& text, partrec::SPartAppearance& appearance)
+{
+    const std::vector<int> terminals = NumberList(in, text, -32768, 32767, "terminal");
+    if (terminals.size() != appearance.connectors.size())
+        in.Fail("terminals lists " + std::to_string(terminals.size()) + " terminals for " +
+                std::to_string(appearance.connectors.size()) + " legs");
+    for (size_t i = 0; i < terminals.size(); ++i)
+        appearance.connectors[i].terminal = static_cast<int16_t>(terminals[i]);
+}
+
+[[noreturn]] void FailSwitch(const SBuiltResource& at, const std::string& message)
+{
+    throw ContentError(at.where + ": " + message);
+}
+
+// An operated switch's definition: the supplies' own refusals, its
+// records and sounds present, and the rows its states show.
+void CheckOperatedSwitch(const SModuleContent& content, const SBuiltResource& resource, int32_t code)
+{
+    using namespace partrec;
+    const uint8_t* data = resource.data.data();
+    const size_t size = resource.data.size();
+    SDescriptionHead head;
+    if (size < kDescriptionHeadSize || ParseDescriptionHead(data, size, head) != RecordError::None)
+        FailSwitch(resource, "the definition's head is damaged");
+    const SBuiltResource* appearanceResource = content.Find(kAppearanceTag, head.appearanceId);
+    if (!appearanceResource)
+        FailSwitch(resource, "the appearance CGO " + std::to_string(head.appearanceId) + " is missing");
+    SPartAppearance appearance;
+    if (ParseAppearance(appearanceResource->data.data(), appearanceResource->data.size(), appearance) !=
+        RecordError::None)
+        FailSwitch(*appearanceResource, "the appearance is damaged");
+    if (const char* fault = OperatedSwitchFault(code, data, size, appearance))
+        FailSwitch(resource, fault);
+    const int16_t contactId = RecordField(data, switchdef::kContact);
+    const SBuiltResource* contact = content.Find(kResistorTag, contactId);
+    if (!contact)
+        FailSwitch(resource, "its contact record " + Named(kResistorTag, contactId) + " is missing");
+    if (contact->data.size() != ModelRecordSize(kResistorTag))
+        FailSwitch(*contact, Named(kResistorTag, contactId) + " has the wrong size");
+    std::vector<size_t> sounds;
+    int16_t rows = 1;
+    if (code == code::kSWT || code == code::kBRK) {
+        sounds = {switchdef::kClosingSound, switchdef::kOpeningSound};
+        rows = 2; // normal and operated
+    } else if (code == code::kTWO) {
+        sounds = {switchdef::kSideSound, switchdef::kMiddleSound};
+        rows = 3; // middle and the two sides
+    } else {
+        sounds = {switchdef::kStepSound};
+        if (code == code::kDST)
+            sounds.push_back(switchdef::kSpeedSound);
+    }
+    if (appearance.rows < rows)
+        FailSwitch(resource, "its picture has " + std::to_string(appearance.rows) + " rows, and its states need " +
+                                 std::to_string(rows));
+    for (const size_t at : sounds) {
+        const int16_t sound = RecordField(data, at);
+        if (!content.Find(restag::kSND, sound))
+            FailSwitch(resource, "its sound " + Named(restag::kSND, sound) + " is missing");
+    }
+}
+
+} // namespace
+
 bool ParsePartValue(const std::string& text, int16_t& mantissa, int16_t& exponent)
 {
     mantissa = 0;
@@ -372,6 +491,8 @@ std::vector<uint8_t> BuildPartDefinition(const SKindInput& in)
     const int32_t code = MakePartCode(in.tag[0], in.tag[1], in.tag[2]);
     if (!partrec::KnowsDefinition(code))
         in.Fail("the layout of a " + in.tag + " definition is not known");
+    if (partrec::IsOperatedSwitch(code))
+        return BuildOperatedSwitchDefinition(in, code);
     std::map<std::string, std::string> fields = NamedFields(in, in.args);
     std::vector<uint8_t> out;
     PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, "order"), -32768, 32767, "order")));
@@ -464,6 +585,7 @@ std::vector<uint8_t> BuildAppearance(const SKindInput& in)
     const int firstTerminal =
         fields.count("first-terminal") ? Number(in, Take(in, fields, "first-terminal"), 0, 1, "first-terminal") : 1;
     const std::string source = Take(in, fields, "drawing");
+    const std::string terminals = fields.count("terminals") ? Take(in, fields, "terminals") : std::string();
     NoneLeft(in, fields);
     const SRgbaPicture picture = Render(in, source);
     appearance.width = static_cast<int16_t>(picture.width);
@@ -485,6 +607,8 @@ std::vector<uint8_t> BuildAppearance(const SKindInput& in)
         const auto number = static_cast<int16_t>(n + 1);
         appearance.connectors.push_back({number, static_cast<int16_t>(n + firstTerminal), leg.x, leg.y});
     }
+    if (!terminals.empty())
+        RenumberTerminals(in, terminals, appearance);
     return partrec::EncodeAppearance(appearance);
 }
 
@@ -715,6 +839,8 @@ void CheckPartResources(const SModuleContent& content)
                                        " x " + std::to_string(cellHeight) + " in " + std::to_string(appearance.rows) +
                                        " rows");
             }
+        } else if (isType(static_cast<int32_t>(tag)) && IsOperatedSwitch(static_cast<int32_t>(tag))) {
+            CheckOperatedSwitch(content, resource, static_cast<int32_t>(tag));
         } else if (isType(static_cast<int32_t>(tag)) && KnowsDefinition(static_cast<int32_t>(tag))) {
             CheckDefinition(content, resource, static_cast<int32_t>(tag));
         }

@@ -3,7 +3,7 @@
 // beep of a refused press, the lab's handling sounds (parts picked up,
 // placed, sent back to the bin or deleted; the bin scrolling and its
 // category buttons), and its part sounds (a part burning out, a fuse or
-// capacitor blowing). Fully
+// capacitor blowing), and the clicks and clacks of the lab's switches. Fully
 // deterministic (no clock, no random seed from outside), so running it again
 // writes the same bytes.
 //
@@ -147,6 +147,37 @@ void AddPuff(std::vector<double>& out, double start, double seconds, double from
     }
 }
 
+// One mechanical tick: a burst of noise that dies within milliseconds,
+// with a small body ringing at its pitch. Louder, lower and longer ticks
+// sound heavier.
+struct Tick {
+    double start;     // seconds
+    double frequency; // Hz of the ringing body
+    double length;    // seconds until it has died away
+    double level;
+};
+
+std::vector<double> Ticks(const std::vector<Tick>& ticks, double seconds, uint32_t seed)
+{
+    std::vector<double> out(size_t(seconds * kRate), 0.0);
+    uint32_t state = seed;
+    for (const Tick& tick : ticks) {
+        const size_t first = size_t(tick.start * kRate);
+        for (size_t i = first; i < out.size(); ++i) {
+            const double t = double(i - first) / kRate;
+            if (t > tick.length)
+                break;
+            state = state * 1664525u + 1013904223u;
+            const double noise = double(int32_t(state)) / 2147483648.0;
+            const double attack = std::min(1.0, t / 0.0004);
+            const double snap = std::exp(-t / 0.0015) * noise;
+            const double body = std::exp(-t * 5.0 / tick.length) * std::sin(2 * kPi * tick.frequency * t);
+            out[i] += tick.level * attack * (0.6 * snap + body);
+        }
+    }
+    return out;
+}
+
 std::vector<int16_t> ToPcm16(const std::vector<double>& wave)
 {
     double peak = 1e-9;
@@ -261,7 +292,40 @@ int main(int argc, char** argv)
     const auto burn = ToPcm16(burnWave);
     const auto blow = ToPcm16(Pop(0.25, 700.0, 160.0, 0.8, 0xb10bu));
 
-    bool ok = Write(folder / "burn.wav", Wave16(burn)) && Write(folder / "blow.wav", Wave16(blow)) &&
+    // The switches: a lever's firm click, a toggle's lighter snap, a push
+    // button's soft press and release, a breaker's heavy clack (its trip a
+    // double one), a two-way lever's click to a side and its softer one back
+    // to the middle, a knob's small detent, and the distributor's speed
+    // button's quick blip.
+    const auto leverOn = ToPcm16(Ticks({{0.0, 1900.0, 0.035, 1.0}, {0.012, 3100.0, 0.02, 0.5}}, 0.07, 0x5117c401u));
+    const auto leverOff = ToPcm16(Ticks({{0.0, 1500.0, 0.035, 1.0}, {0.014, 2500.0, 0.02, 0.4}}, 0.07, 0x5117c402u));
+    const auto toggleOn = ToPcm16(Ticks({{0.0, 2600.0, 0.025, 1.0}}, 0.05, 0x7066e401u));
+    const auto toggleOff = ToPcm16(Ticks({{0.0, 2200.0, 0.025, 1.0}}, 0.05, 0x7066e402u));
+    const auto push = ToPcm16(Ticks({{0.0, 900.0, 0.04, 1.0}, {0.008, 1800.0, 0.02, 0.3}}, 0.07, 0x9054e401u));
+    const auto release = ToPcm16(Ticks({{0.0, 1200.0, 0.035, 0.8}}, 0.06, 0x9054e402u));
+    const auto breakerClose = ToPcm16(Ticks({{0.0, 520.0, 0.09, 1.0}, {0.006, 1400.0, 0.04, 0.5}}, 0.13, 0xb4e4c401u));
+    const auto breakerTrip = ToPcm16(
+        Ticks({{0.0, 700.0, 0.06, 1.0}, {0.045, 430.0, 0.09, 0.9}, {0.05, 1500.0, 0.03, 0.4}}, 0.17, 0xb4e4c402u));
+    const auto twoWaySide = ToPcm16(Ticks({{0.0, 1700.0, 0.03, 1.0}, {0.01, 2900.0, 0.02, 0.4}}, 0.06, 0x2a4ec401u));
+    auto twoWayMiddle = ToPcm16(Ticks({{0.0, 1300.0, 0.03, 1.0}}, 0.05, 0x2a4ec402u));
+    for (int16_t& s : twoWayMiddle)
+        s = int16_t(s * 2 / 3);
+    auto knobStep = ToPcm16(Ticks({{0.0, 3400.0, 0.015, 1.0}}, 0.03, 0x7074c401u));
+    for (int16_t& s : knobStep)
+        s = int16_t(s * 2 / 3);
+    const auto speed = ToPcm16(Chime({{0.0, e5, 0.08, 1.0}, {0.05, g5 * 2, 0.1, 0.8}}, 0.16));
+
+    bool ok = Write(folder / "switch-lever-on.wav", Wave8(leverOn)) &&
+              Write(folder / "switch-lever-off.wav", Wave8(leverOff)) &&
+              Write(folder / "switch-toggle-on.wav", Wave8(toggleOn)) &&
+              Write(folder / "switch-toggle-off.wav", Wave8(toggleOff)) &&
+              Write(folder / "switch-push.wav", Wave8(push)) && Write(folder / "switch-release.wav", Wave8(release)) &&
+              Write(folder / "breaker-close.wav", Wave8(breakerClose)) &&
+              Write(folder / "breaker-trip.wav", Wave8(breakerTrip)) &&
+              Write(folder / "two-way-side.wav", Wave8(twoWaySide)) &&
+              Write(folder / "two-way-middle.wav", Wave8(twoWayMiddle)) &&
+              Write(folder / "knob-step.wav", Wave8(knobStep)) && Write(folder / "speed-button.wav", Wave8(speed));
+    ok = ok && Write(folder / "burn.wav", Wave16(burn)) && Write(folder / "blow.wav", Wave16(blow)) &&
               Write(folder / "home-enter.wav", Wave8(home)) && Write(folder / "home-transition.wav", Wave16(toHome)) &&
               Write(folder / "lab-enter.wav", Wave16(lab)) && Write(folder / "lab-transition.wav", Wave8(toLab)) &&
               Write(folder / "book-enter.wav", Wave8(book)) && Write(folder / "beep.wav", Wave8(beep)) &&

@@ -3,6 +3,7 @@
 // damaged or inconsistent part out of the data folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,17 @@ TEST_F(PartKinds, TheTwoSheetsHoldEachViewAtItsFourAngles)
     EXPECT_EQ(pixel(turned, b, 90 + 15, 20), 0);
 }
 
+TEST_F(PartKinds, PartSheetsKeepTheSpriteOriginWithoutAHotSpotEntry)
+{
+    // Each hot-spot entry is looked up on every entry into the module.
+    testsupport::WriteText(folder / "marked.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>");
+    Compile(Manifest() + "SPR 310 picture marked.svg palette palette.txt origin 1 2\n");
+    const Bytes table = Read(2, "HT#", 2000);
+    const std::vector<spriteres::SHotSpot> spots = spriteres::DecodeHotSpots(table.data(), table.size());
+    ASSERT_EQ(spots.size(), 1u);
+    EXPECT_EQ(spots[0].spriteId, 2310);
+}
+
 struct RefusalCase {
     const char* what;
     const char* replace;
@@ -373,6 +385,244 @@ TEST_F(PartKinds, TheShippedPartsAreInModuleTwo)
         EXPECT_EQ(types[i].code, MakePartCode(order[i][0], order[i][1], order[i][2])) << i;
         EXPECT_EQ(types[i].kind, i < 24 ? partrec::kKindSupplied : partrec::kKindMeterProbe) << i;
     }
+}
+
+// The switches a child works: a module with one of each kind.
+const char* kKnobDrawing =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='45' height='30'>"
+    "<rect x='0' y='0' width='45' height='30' fill='#ff0000'/>"
+    "<circle id='leg-1' cx='7.5' cy='7.5' r='1'/><circle id='leg-2' cx='22.5' cy='7.5' r='1'/>"
+    "<circle id='leg-3' cx='37.5' cy='7.5' r='1'/><circle id='leg-4' cx='7.5' cy='22.5' r='1'/></svg>";
+
+// The sources of the switch module beside the fixture's own.
+void WriteSwitchSources(const std::filesystem::path& folder)
+{
+    testsupport::WriteText(folder / "knob.svg", kKnobDrawing);
+    testsupport::WriteText(folder / "tiny.svg",
+                           "<svg xmlns='http://www.w3.org/2000/svg' width='2' height='2'>"
+                           "<circle id='leg-1' cx='0.5' cy='0.5' r='0.4'/></svg>");
+    testsupport::WriteText(folder / "switchtypes.txt", "SWT 1\nBRK 1\nTWO 1\nRTY 1\nDST 1\n");
+    testsupport::WriteText(folder / "tick.raw", "\x80\x90\x70\x80");
+}
+
+// A module of one switch of each kind; each replacement swaps a line.
+std::string SwitchManifest(const std::string& replace = "", const std::string& with = "")
+{
+    std::string text =
+        "module 2\n"
+        "BTP 101 part-types switchtypes.txt\n"
+        "RSM 1 model resistance 10m failure none\n"
+        "SND 5 file tick.raw\n"
+        "SND 6 file tick.raw\n"
+        "SWT 1 part order 1 group 3 appearance 1 contact 1 left 0 top 1 right 45 bottom 30 kind 1 "
+        "normally-open 1 closing-sound 5 opening-sound 6\n"
+        "CGO 1 appearance name \"Switch\" image 300 rows 2 drawing part.svg\n"
+        "SPR 300 part-strip palette palette.txt real part.svg part.svg schematic schematic.svg schematic.svg\n"
+        "BRK 1 part order 2 group 5 appearance 1 contact 1 left 0 top 0 right 45 bottom 30 rating 1.5 "
+        "closing-sound 5 opening-sound 6\n"
+        "TWO 1 part order 3 group 3 appearance 2 contact 1 kind 2 side-sound 5 middle-sound 6\n"
+        "CGO 2 appearance name \"Two-way\" image 302 rows 3 drawing part.svg\n"
+        "SPR 302 part-strip palette palette.txt real part.svg part.svg part.svg schematic schematic.svg "
+        "schematic.svg schematic.svg\n"
+        "RTY 1 part order 4 group 3 appearance 3 resistance 1 left 0 top 0 right 45 bottom 30 centre-x 22 "
+        "centre-y 15 start 270 sweep -180 step-sound 5 kind 1\n"
+        "CGO 3 appearance name \"Rotary\" image 304 rows 3 terminals -1,0,1,2 drawing knob.svg\n"
+        "SPR 304 part-strip palette palette.txt real knob.svg knob.svg knob.svg schematic knob.svg knob.svg "
+        "knob.svg\n"
+        "DST 1 part order 1 group 4 appearance 3 contact 1 left 0 top 0 right 45 bottom 30 centre-x 22 "
+        "centre-y 15 start 0 sweep 360 step-sound 5 button-left 30 button-top 0 button-right 45 "
+        "button-bottom 10 speed-sound 6 periods 8,4,2\n";
+    if (!replace.empty()) {
+        const size_t at = text.find(replace);
+        EXPECT_NE(at, std::string::npos) << replace;
+        if (at != std::string::npos)
+            text.replace(at, replace.size(), with);
+    }
+    return text;
+}
+
+TEST_F(PartKinds, SwitchDefinitionsHoldExactlyTheBytesTheirSuppliesRead)
+{
+    WriteSwitchSources(folder.Path());
+    Compile(SwitchManifest());
+    // Head {order, group, appearance}, contact RSM 1, then each kind's own.
+    EXPECT_EQ(Read(2, "SWT", 2001), (Bytes{1, 0, 3, 0, 1, 0, 1, 0,    //
+                                           0, 0, 1, 0, 45, 0, 30, 0,  // rectangle
+                                           1, 0, 1, 0, 5, 0, 6, 0})); // kind, normally open, sounds
+    EXPECT_EQ(Read(2, "BRK", 2001), (Bytes{2, 0, 5, 0, 1, 0, 1, 0,    //
+                                           0, 0, 0, 0, 45, 0, 30, 0,  // rectangle
+                                           15, 0, 0xFF, 0xFF,         // rating 1.5 A
+                                           5, 0, 6, 0}));
+    EXPECT_EQ(Read(2, "TWO", 2001), (Bytes{3, 0, 3, 0, 2, 0, 1, 0, 2, 0, 5, 0, 6, 0}));
+    EXPECT_EQ(Read(2, "RTY", 2001), (Bytes{4, 0, 3, 0, 3, 0, 1, 0,    //
+                                           0, 0, 0, 0, 45, 0, 30, 0,  // rectangle
+                                           22, 0, 15, 0,              // knob centre
+                                           0x0E, 0x01, 0x4C, 0xFF,    // start 270, sweep -180
+                                           5, 0, 1, 0}));             // step sound, kind
+    EXPECT_EQ(Read(2, "DST", 2001), (Bytes{1, 0, 4, 0, 3, 0, 1, 0,    //
+                                           0, 0, 0, 0, 45, 0, 30, 0,  //
+                                           22, 0, 15, 0, 0, 0, 0x68, 0x01, 5, 0,
+                                           30, 0, 0, 0, 45, 0, 10, 0, // speed button
+                                           6, 0, 3, 0, 8, 0, 4, 0, 2, 0}));
+    // The rotary switch's legs: the common -1, then positions 0 to 2.
+    const Bytes knob = Read(2, "CGO", 2003);
+    ASSERT_EQ(knob.size(), partrec::kAppearanceHeaderSize + 4 * partrec::kConnectorEntrySize);
+    partrec::SPartAppearance appearance;
+    ASSERT_EQ(partrec::ParseAppearance(knob.data(), knob.size(), appearance), partrec::RecordError::None);
+    const std::vector<partrec::SConnectorEntry> legs = {{1, -1, 7, 7}, {2, 0, 22, 7}, {3, 1, 37, 7}, {4, 2, 7, 22}};
+    EXPECT_EQ(appearance.connectors, legs);
+}
+
+TEST_F(PartKinds, SwitchDefinitionsNoSupplyCouldUseFailTheBuild)
+{
+    WriteSwitchSources(folder.Path());
+    const char* rotary = "start 270 sweep -180 step-sound 5 kind 1";
+    const char* distributor = "speed-sound 6 periods 8,4,2";
+    const RefusalCase cases[] = {
+        {"on/off kind 0", "kind 1 normally-open", "kind 0 normally-open", "kind must be 1 to 3"},
+        {"on/off kind 4", "kind 1 normally-open", "kind 4 normally-open", "kind must be 1 to 3"},
+        {"two-way kind 3", "kind 2 side-sound", "kind 3 side-sound", "kind must be 1 or 2"},
+        {"two-way cell under 3 pixels", "drawing part.svg\nSPR 302 part-strip palette palette.txt real part.svg part.svg part.svg schematic schematic.svg schematic.svg schematic.svg",
+         "drawing tiny.svg\nSPR 302 part-strip palette palette.txt real tiny.svg tiny.svg tiny.svg schematic tiny.svg tiny.svg tiny.svg",
+         "at least 3 pixels"},
+        {"two-way with two rows",
+         "image 302 rows 3 drawing part.svg\nSPR 302 part-strip palette palette.txt real part.svg part.svg part.svg schematic schematic.svg schematic.svg schematic.svg",
+         "image 302 rows 2 drawing part.svg\nSPR 302 part-strip palette palette.txt real part.svg part.svg schematic schematic.svg schematic.svg",
+         "2 rows, and its states need 3"},
+        {"rotary kind 3", rotary, "start 270 sweep -180 step-sound 5 kind 3", "kind must be 1 or 2"},
+        {"rotary kind 0", rotary, "start 270 sweep -180 step-sound 5 kind 0", "kind must be 1 or 2"},
+        {"sweep under the positions", rotary, "start 270 sweep 2 step-sound 5 kind 1", "positions (rows) <= |sweep|"},
+        {"backwards sweep under the positions", rotary, "start 270 sweep -2 step-sound 5 kind 1", "<= |sweep|"},
+        {"no sweep", rotary, "start 270 sweep 0 step-sound 5 kind 1", "<= |sweep|"},
+        {"more than a turn", "start 0 sweep 360", "start 0 sweep 361", "|sweep| <= 360"},
+        {"rotary legs without the common", "terminals -1,0,1,2", "terminals 0,1,2,3", "-1 (common) and 0 to rows - 1"},
+        {"rotary leg twice", "terminals -1,0,1,2", "terminals -1,0,1,1", "each once"},
+        {"rotary leg past the rows", "terminals -1,0,1,2", "terminals -1,0,1,3", "each once"},
+        {"rotary legs one short",
+         "rows 3 terminals -1,0,1,2 drawing knob.svg\nSPR 304 part-strip palette palette.txt real knob.svg knob.svg knob.svg schematic knob.svg knob.svg knob.svg",
+         "rows 4 terminals -1,0,1,2 drawing knob.svg\nSPR 304 part-strip palette palette.txt real knob.svg knob.svg knob.svg knob.svg schematic knob.svg knob.svg knob.svg knob.svg",
+         "-1 (common) and 0 to rows - 1"},
+        {"terminals not one per leg", "terminals -1,0,1,2", "terminals -1,0,1", "3 terminals for 4 legs"},
+        {"a period of 0", distributor, "speed-sound 6 periods 8,0,2", "period 0 is out of range"},
+        {"a negative period", distributor, "speed-sound 6 periods -1", "period -1 is out of range"},
+        {"a sound missing", "closing-sound 5 opening-sound 6\nCGO", "closing-sound 7 opening-sound 6\nCGO", "SND 7 is missing"},
+        {"speed sound missing", distributor, "speed-sound 8 periods 8,4,2", "SND 8 is missing"},
+        {"contact missing", "TWO 1 part order 3 group 3 appearance 2 contact 1", "TWO 1 part order 3 group 3 appearance 2 contact 2",
+         "RSM 2 is missing"},
+        {"no rating", "rating 1.5", "rating 0", "must be above 0"},
+        {"on/off with one row",
+         "image 300 rows 2 drawing part.svg\nSPR 300 part-strip palette palette.txt real part.svg part.svg schematic schematic.svg schematic.svg",
+         "image 300 drawing part.svg\nSPR 300 part-strip palette palette.txt real part.svg schematic schematic.svg",
+         "1 rows, and its states need 2"},
+    };
+    for (const RefusalCase& c : cases) {
+        const std::optional<std::string> refusal = Refusal(SwitchManifest(c.replace, c.with));
+        ASSERT_TRUE(refusal.has_value()) << c.what;
+        EXPECT_NE(refusal->find(c.says), std::string::npos) << c.what << ": " << *refusal;
+    }
+    EXPECT_FALSE(Refusal(SwitchManifest()).has_value());
+}
+
+TEST_F(PartKinds, SwitchLayoutsRefuseWhatTheCompilerCannotWrite)
+{
+    WriteSwitchSources(folder.Path());
+    Compile(SwitchManifest());
+    Bytes distributor = Read(2, "DST", 2001);
+    const Bytes appearanceBytes = Read(2, "CGO", 2003);
+    partrec::SPartAppearance appearance;
+    ASSERT_EQ(partrec::ParseAppearance(appearanceBytes.data(), appearanceBytes.size(), appearance),
+              partrec::RecordError::None);
+    const int32_t dst = partrec::code::kDST;
+    EXPECT_EQ(partrec::OperatedSwitchFault(dst, distributor.data(), distributor.size(), appearance), nullptr);
+    // One period short, a negative count, a record cut inside its head.
+    EXPECT_NE(partrec::OperatedSwitchFault(dst, distributor.data(), distributor.size() - 2, appearance), nullptr);
+    Bytes negative = distributor;
+    negative[partrec::switchdef::kPeriodCount] = 0xFF;
+    negative[partrec::switchdef::kPeriodCount + 1] = 0xFF;
+    EXPECT_NE(partrec::OperatedSwitchFault(dst, negative.data(), negative.size(), appearance), nullptr);
+    EXPECT_NE(partrec::OperatedSwitchFault(dst, distributor.data(), 4, appearance), nullptr);
+    EXPECT_NE(partrec::OperatedSwitchFault(dst, nullptr, 0, appearance), nullptr);
+    // A knob of more positions than its picture has rows is the appearance's
+    // fault: 3 rows under a sweep of 2.
+    Bytes narrow = distributor;
+    narrow[partrec::switchdef::kSweep] = 2;
+    narrow[partrec::switchdef::kSweep + 1] = 0;
+    EXPECT_NE(partrec::OperatedSwitchFault(dst, narrow.data(), narrow.size(), appearance), nullptr);
+    // Not an operated switch: no layout of its own.
+    EXPECT_NE(partrec::OperatedSwitchFault(partrec::code::kBTY, distributor.data(), distributor.size(), appearance),
+              nullptr);
+}
+
+// A shipped part's resource of module 2, read through the program's reader.
+Bytes ShippedResource(CResMgr& reader, ResTag tag, int id)
+{
+    SResDirEntry* entry = reader.FindEntry(tag, id);
+    if (!entry)
+        return {};
+    Bytes data(entry->size);
+    EXPECT_EQ(reader.ReadEntry(data.data(), entry), 1);
+    return data;
+}
+
+struct ShippedSwitch {
+    const char* code;
+    int16_t variant;
+    int16_t group;
+    int16_t rows;
+};
+
+TEST_F(PartKinds, TheShippedSwitchesCanEachBeMadeAndShowTheirStates)
+{
+    CResMgr reader;
+    ASSERT_EQ(reader.Open((std::string(ZARAVI_TEST_DATA_DIR) + "/Zaravi2.res").c_str()), 1);
+    // Switches the child works in category 3, those that work themselves
+    // in 4, breakers in 5.
+    const ShippedSwitch switches[] = {{"SWT", 1, 3, 2}, {"SWT", 2, 3, 2}, {"SWT", 3, 3, 2}, {"SWT", 4, 3, 2},
+                                      {"BRK", 1, 5, 2}, {"TWO", 1, 3, 3}, {"TWO", 2, 3, 3}, {"RTY", 1, 3, 4},
+                                      {"RTY", 2, 3, 5}, {"DST", 1, 4, 4}};
+    for (const ShippedSwitch& s : switches) {
+        const std::string what = std::string(s.code) + " " + std::to_string(s.variant);
+        const int32_t code = MakePartCode(s.code[0], s.code[1], s.code[2]);
+        const Bytes definition = ShippedResource(reader, partrec::PartCodeTag(code), 2000 + s.variant);
+        partrec::SDescriptionHead head;
+        ASSERT_EQ(partrec::ParseDescriptionHead(definition.data(), definition.size(), head), partrec::RecordError::None)
+            << what;
+        EXPECT_EQ(head.group, s.group) << what;
+        const Bytes appearanceBytes = ShippedResource(reader, partrec::kAppearanceTag, 2000 + head.appearanceId);
+        partrec::SPartAppearance appearance;
+        ASSERT_EQ(partrec::ParseAppearance(appearanceBytes.data(), appearanceBytes.size(), appearance),
+                  partrec::RecordError::None)
+            << what;
+        EXPECT_EQ(appearance.rows, s.rows) << what;
+        const char* fault = partrec::OperatedSwitchFault(code, definition.data(), definition.size(), appearance);
+        EXPECT_EQ(fault, nullptr) << what << ": " << fault;
+    }
+    // The double two-way switch: each pole's common (terminals 2 and 5)
+    // between its side A (1, 4) and side B (3, 6), so that one lever moves
+    // both poles alike.
+    const Bytes doubleDefinition = ShippedResource(reader, partrec::PartCodeTag(partrec::code::kTWO), 2002);
+    ASSERT_GE(doubleDefinition.size(), partrec::kDescriptionHeadSize);
+    const Bytes doubleBytes = ShippedResource(reader, partrec::kAppearanceTag, 2000 + partrec::RecordField(doubleDefinition.data(), 4));
+    partrec::SPartAppearance twoPole;
+    ASSERT_EQ(partrec::ParseAppearance(doubleBytes.data(), doubleBytes.size(), twoPole), partrec::RecordError::None);
+    ASSERT_EQ(twoPole.connectors.size(), 6u);
+    for (int pole = 0; pole < 2; ++pole) {
+        const partrec::SConnectorEntry& a = twoPole.connectors[3 * pole];
+        const partrec::SConnectorEntry& common = twoPole.connectors[3 * pole + 1];
+        const partrec::SConnectorEntry& b = twoPole.connectors[3 * pole + 2];
+        EXPECT_EQ(common.terminal, 3 * pole + 2);
+        EXPECT_LT(a.x, common.x) << pole;
+        EXPECT_LT(common.x, b.x) << pole;
+        EXPECT_EQ(a.y, common.y) << pole;
+        EXPECT_EQ(b.y, common.y) << pole;
+    }
+    // The distributor's speeds.
+    const Bytes distributor = ShippedResource(reader, partrec::PartCodeTag(partrec::code::kDST), 2001);
+    ASSERT_EQ(distributor.size(), partrec::DefinitionSize(partrec::code::kDST) + 6);
+    EXPECT_EQ(partrec::RecordField(distributor.data(), partrec::switchdef::kPeriodCount), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(partrec::RecordField(distributor.data(), partrec::DefinitionSize(partrec::code::kDST) + 2 * i),
+                  8 >> i);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Ruvuzivi/Parts/Records/PartRecords.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <tuple>
 #include <utility>
@@ -43,6 +44,8 @@ const char* RecordErrorText(RecordError error)
 
 const std::vector<SDefinitionField>& DefinitionFields(int32_t partCode)
 {
+    if (IsOperatedSwitch(partCode))
+        return OperatedSwitchFields(partCode);
     static const std::vector<SDefinitionField> battery = {{"voltage", kVoltageSourceTag},
                                                           {"resistance", kResistorTag}};
     // Resistor, strip and fuse: the model and the sound of burning out.
@@ -282,6 +285,105 @@ int16_t BinWidth(int16_t width, int16_t height)
 {
     const int larger = std::max<int>(width, height);
     return static_cast<int16_t>(((larger - 1) / 20 + 1) * 20);
+}
+
+bool IsOperatedSwitch(int32_t partCode)
+{
+    return partCode == code::kSWT || partCode == code::kBRK || partCode == code::kTWO || partCode == code::kRTY ||
+           partCode == code::kDST;
+}
+
+const std::vector<SDefinitionField>& OperatedSwitchFields(int32_t partCode)
+{
+    static const std::vector<SDefinitionField> onOff = {
+        {"contact", kResistorTag}, {"left", 0}, {"top", 0}, {"right", 0}, {"bottom", 0},
+        {"kind", 0}, {"normally-open", 0}, {"closing-sound", 0}, {"opening-sound", 0}};
+    static const std::vector<SDefinitionField> breaker = {
+        {"contact", kResistorTag}, {"left", 0}, {"top", 0}, {"right", 0}, {"bottom", 0},
+        {"rating", 0}, {"rating-exponent", 0}, {"closing-sound", 0}, {"opening-sound", 0}};
+    static const std::vector<SDefinitionField> twoWay = {
+        {"contact", kResistorTag}, {"kind", 0}, {"side-sound", 0}, {"middle-sound", 0}};
+    static const std::vector<SDefinitionField> rotary = {
+        {"resistance", kResistorTag}, {"left", 0}, {"top", 0}, {"right", 0}, {"bottom", 0},
+        {"centre-x", 0}, {"centre-y", 0}, {"start", 0}, {"sweep", 0}, {"step-sound", 0}, {"kind", 0}};
+    static const std::vector<SDefinitionField> distributor = {
+        {"contact", kResistorTag}, {"left", 0}, {"top", 0}, {"right", 0}, {"bottom", 0},
+        {"centre-x", 0}, {"centre-y", 0}, {"start", 0}, {"sweep", 0}, {"step-sound", 0},
+        {"button-left", 0}, {"button-top", 0}, {"button-right", 0}, {"button-bottom", 0},
+        {"speed-sound", 0}, {"periods", 0}};
+    static const std::vector<SDefinitionField> none;
+    switch (partCode) {
+    case code::kSWT: return onOff;
+    case code::kBRK: return breaker;
+    case code::kTWO: return twoWay;
+    case code::kRTY: return rotary;
+    case code::kDST: return distributor;
+    default: return none;
+    }
+}
+
+size_t OperatedSwitchSize(int32_t partCode, const uint8_t* data, size_t size)
+{
+    if (!IsOperatedSwitch(partCode))
+        return 0;
+    const size_t fixed = DefinitionSize(partCode);
+    if (partCode != code::kDST)
+        return fixed;
+    if (!data || size < fixed)
+        return 0;
+    const int16_t count = RecordField(data, switchdef::kPeriodCount);
+    return count < 0 ? 0 : fixed + 2 * static_cast<size_t>(count);
+}
+
+const char* OperatedSwitchFault(int32_t partCode, const uint8_t* data, size_t size, const SPartAppearance& appearance)
+{
+    const size_t whole = OperatedSwitchSize(partCode, data, size);
+    if (!data || whole == 0 || size != whole)
+        return "the definition's size is not its kind's";
+    if (partCode == code::kSWT) {
+        const int16_t kind = RecordField(data, switchdef::kSwitchKind);
+        if (kind < 1 || kind > kOnOffKinds)
+            return "an on/off switch's kind must be 1 to 3";
+    }
+    if (partCode == code::kTWO) {
+        const int16_t kind = RecordField(data, switchdef::kTwoWayKind);
+        if (kind < 1 || kind > kTwoWayKinds)
+            return "a two-way switch's kind must be 1 or 2";
+        if (std::max(appearance.width, appearance.height) < kTwoWayMinimumSide)
+            return "a two-way switch's picture must be at least 3 pixels along its longer side";
+    }
+    if (partCode != code::kRTY && partCode != code::kDST)
+        return nullptr;
+    if (partCode == code::kRTY) {
+        const int16_t kind = RecordField(data, switchdef::kRotaryKind);
+        if (kind < 1 || kind > kRotaryKinds)
+            return "a rotary control's kind must be 1 or 2";
+    }
+    // Each position needs a step of at least a degree, and a knob turns
+    // at most once round.
+    const int sweep = std::abs(static_cast<int>(RecordField(data, switchdef::kSweep)));
+    if (appearance.rows < 1 || appearance.rows > sweep || sweep > 360)
+        return "a knob needs 1 <= positions (rows) <= |sweep| <= 360";
+    const bool rotarySwitch =
+        partCode == code::kDST || RecordField(data, switchdef::kRotaryKind) == kRotarySwitchKind;
+    if (rotarySwitch) {
+        std::vector<bool> seen(static_cast<size_t>(appearance.rows) + 1, false);
+        for (const SConnectorEntry& leg : appearance.connectors) {
+            const int at = leg.terminal - kRotaryCommonTerminal;
+            if (at < 0 || at >= static_cast<int>(seen.size()) || seen[at])
+                return "a rotary switch's legs must be -1 (common) and 0 to rows - 1, each once";
+            seen[at] = true;
+        }
+        if (appearance.connectors.size() != seen.size())
+            return "a rotary switch's legs must be -1 (common) and 0 to rows - 1, each once";
+    }
+    if (partCode == code::kDST) {
+        const int16_t count = RecordField(data, switchdef::kPeriodCount);
+        for (int16_t i = 0; i < count; ++i)
+            if (RecordField(data, DefinitionSize(partCode) + 2 * static_cast<size_t>(i)) < 1)
+                return "a distributor's periods must be at least 1 solution";
+    }
+    return nullptr;
 }
 
 } // namespace partrec

@@ -197,4 +197,59 @@ CPoint16 TurnPoint(CPoint16 point, int16_t fromAngle, int16_t toAngle, int16_t w
 // next multiple of 20.
 int16_t BinWidth(int16_t width, int16_t height);
 
+
+// The switches a child works: on/off switches, the circuit breaker, two-way
+// switches, rotary controls and the distributor. Their definitions are
+// int16 fields after the head (DefinitionFields), with two exceptions: a
+// breaker's rating is one part value, its fields "rating" (mantissa) and
+// "rating-exponent"; a distributor's last field "periods" counts the int16
+// periods that follow it.
+namespace code {
+inline constexpr int32_t kSWT = MakePartCode("SWT");
+inline constexpr int32_t kBRK = MakePartCode("BRK");
+inline constexpr int32_t kTWO = MakePartCode("TWO");
+inline constexpr int32_t kRTY = MakePartCode("RTY");
+inline constexpr int32_t kDST = MakePartCode("DST");
+} // namespace code
+
+bool IsOperatedSwitch(int32_t partCode);
+const std::vector<SDefinitionField>& OperatedSwitchFields(int32_t partCode);
+// Byte offsets of the fields the supplies read.
+namespace switchdef {
+inline constexpr size_t kContact = 6;       // 'RSM' id, every kind
+inline constexpr size_t kRectangle = 8;     // SWT, BRK, RTY, DST: {left, top, right, bottom}
+inline constexpr size_t kSwitchKind = 16;   // SWT: 1 tracked toggle, 2 toggle, 3 push button
+inline constexpr size_t kNormallyOpen = 18; // SWT
+inline constexpr size_t kClosingSound = 20; // SWT; BRK at 20 too
+inline constexpr size_t kOpeningSound = 22; // SWT; BRK at 22 too
+inline constexpr size_t kRating = 16;       // BRK: {mantissa, exponent}
+inline constexpr size_t kTwoWayKind = 8;    // TWO: 1 single pole, 2 double pole
+inline constexpr size_t kSideSound = 10;    // TWO
+inline constexpr size_t kMiddleSound = 12;  // TWO
+inline constexpr size_t kCentre = 16;       // RTY, DST: {x, y} in the unturned picture
+inline constexpr size_t kStart = 20;        // RTY, DST: bearing of position 0
+inline constexpr size_t kSweep = 22;        // RTY, DST: degrees, >= 0 clockwise
+inline constexpr size_t kStepSound = 24;    // RTY, DST
+inline constexpr size_t kRotaryKind = 26;   // RTY: 1 rotary switch, 2 potentiometer
+inline constexpr size_t kSpeedButton = 26;  // DST: {left, top, right, bottom}
+inline constexpr size_t kSpeedSound = 34;   // DST
+inline constexpr size_t kPeriodCount = 36;  // DST: n, then n int16 periods
+} // namespace switchdef
+inline constexpr int16_t kOnOffKinds = 3;
+inline constexpr int16_t kTwoWayKinds = 2;
+inline constexpr int16_t kRotaryKinds = 2;
+inline constexpr int16_t kRotarySwitchKind = 1;
+// A two-way switch finds its lever's third by dividing its longer side by 3.
+inline constexpr int16_t kTwoWayMinimumSide = 3;
+inline constexpr int16_t kRotaryCommonTerminal = -1;
+// The whole size of an operated switch's definition (a distributor's with
+// its periods, 0 when its count is damaged); 0 for another code.
+size_t OperatedSwitchSize(int32_t partCode, const uint8_t* data, size_t size);
+// Why no part can be made of the definition with its appearance, or null:
+// a size not its kind's, a kind outside its range, a two-way cell under 3
+// pixels, a knob not 1 <= positions <= |sweep| <= 360, a rotary switch's
+// legs not -1 and 0 to rows - 1 once each, a period under 1. The supplies
+// make nothing of such a definition, and the build refuses it.
+const char* OperatedSwitchFault(int32_t partCode, const uint8_t* data, size_t size, const SPartAppearance& appearance);
+
 } // namespace partrec
