@@ -95,6 +95,22 @@ private:
     int16_t mFlag;
 };
 
+// Every supply across the middle of the window: laid out from the window's
+// left edge, the piles would lie partly outside the clip area, which hides
+// their parts.
+class SupplyCentrer : public EIterator<InventoryItemSupply*> {
+public:
+    explicit SupplyCentrer(const CRect16& window) : mWindow(window) {}
+    void Visit(InventoryItemSupply* supply) override
+    {
+        const int16_t left = static_cast<int16_t>((mWindow.left + mWindow.right - supply->GetWidth()) / 2);
+        supply->MoveTo(CPoint16(left, supply->GetCorner().y));
+    }
+
+private:
+    CRect16 mWindow;
+};
+
 } // namespace
 
 CircuitPartInventory::CircuitPartInventory(EDirector* owner, int16_t schematicFlag)
@@ -155,8 +171,16 @@ void CircuitPartInventory::AddEntry(const partrec::SInventoryEntry& entry)
         platform::Trace("%s(%d): decoration entry %d skipped\n", __FILE__, __LINE__, entry.variant);
         return;
     }
-    if (CircuitPartSupply* supply = CreateSupply(entry, mSchematicFlag))
+    if (CircuitPartSupply* supply = CreateSupply(entry, mSchematicFlag)) {
         AddSupply(supply);
+        CentreSupplies();
+    }
+}
+
+void CircuitPartInventory::CentreSupplies()
+{
+    SupplyCentrer centrer(GetWindow());
+    ForEachSupply(centrer, kAllGroups);
 }
 
 void CircuitPartInventory::SelectCategories()
@@ -289,9 +313,17 @@ void CircuitPartInventory::Scrolled(int16_t)
 
 void CircuitPartInventory::ActiveGroupChanging(int16_t) {}
 
-void CircuitPartInventory::ActiveGroupChanged(int16_t) { UpdateScrollButtons(); }
+void CircuitPartInventory::ActiveGroupChanged(int16_t)
+{
+    CentreSupplies();
+    UpdateScrollButtons();
+}
 
-void CircuitPartInventory::LayoutChanged() { UpdateScrollButtons(); }
+void CircuitPartInventory::LayoutChanged()
+{
+    CentreSupplies();
+    UpdateScrollButtons();
+}
 
 void CircuitPartInventory::UpScrollReleased()
 {

@@ -105,6 +105,7 @@ public:
 private:
     void SelectCategories();
     void UpdateScrollButtons();
+    void CentreSupplies();
 
     int16_t mSchematicFlag;
     ESoundPlayer mScrollSound;
