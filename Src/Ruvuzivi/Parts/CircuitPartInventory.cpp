@@ -197,8 +197,9 @@ void CircuitPartInventory::SelectCategories()
     }
     mCategories.SetDefaultCategory(first);
     if (!mCategories.IsShown()) {
+        // Shown with the bin at the next update: no wait for its drawing.
         if (first != kNoCategory)
-            mCategories.Select(first, 1);
+            mCategories.Select(first, 0);
         mCategories.ShowAll();
     }
     UpdateScrollButtons();
