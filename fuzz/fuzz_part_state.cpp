@@ -5,7 +5,12 @@
 // the board and the analyzer as they were; an accepted one lies on the
 // holes its record names and writes back the very bytes it was read from.
 //
-// Input: byte 0 the swap flag (bit 0), bytes 1 and 2 the data version,
+// With bit 2 of byte 0 the entry goes through the parts bin instead
+// (CircuitPartInventory::CreatePartFromRecord), whose bin holds a supply of
+// the entry's kind when bit 3 is set; from-bin is bit 1 and keep-out-of-bin
+// bit 4. A kind without a supply class is refused there, as it is here.
+//
+// Input: byte 0 the flags (bit 0 swap), bytes 1 and 2 the data version,
 // then the entry: {int16 type index, int16 variant}, the 8-byte record.
 // The part types and batteries are those of the shipped free-build lab.
 #include "Engine/Core/CResMgr.h"
@@ -16,6 +21,7 @@
 #include "Foundation/DataReader.h"
 #include "Foundation/DataWriter.h"
 #include "Ruvuzivi/Parts/Battery.h"
+#include "Ruvuzivi/Parts/CircuitPartInventory.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Parts/PartTypes.h"
@@ -112,11 +118,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int16_t kind = 0;
     if (!ReadPartSignature(&reader, &signature, &kind))
         return 0;
-    std::unique_ptr<CircuitPartSupply> supply(CreateSupply({signature.mCode, signature.mVariant, 0}, 0));
-    if (!supply)
-        return 0;
+    const int16_t fromBin = data[0] & 2 ? 1 : 0;
+    std::unique_ptr<CircuitPartSupply> supply;
+    std::unique_ptr<CircuitPartInventory> bin;
     const int32_t before = reader.Remaining();
-    CircuitBinPart* part = supply->PlacePartFromRecord(&board, &reader, data[0] & 2 ? 1 : 0, 1);
+    CircuitBinPart* part = nullptr;
+    if (data[0] & 4) {
+        bin = std::make_unique<CircuitPartInventory>(nullptr, 0);
+        if (data[0] & 8)
+            bin->AddEntry({signature.mCode, signature.mVariant, 2});
+        part = bin->CreatePartFromRecord(&board, &reader, signature, fromBin, data[0] & 16 ? 1 : 0);
+    } else {
+        supply.reset(CreateSupply({signature.mCode, signature.mVariant, 0}, 0));
+        if (!supply)
+            return 0;
+        part = supply->PlacePartFromRecord(&board, &reader, fromBin, 1);
+    }
     const int32_t used = before - reader.Remaining();
     Check(used <= 8);
     if (!part) {
@@ -141,10 +158,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(board.CountConnectorsAt(leg->GetHolePosition()) >= 1);
     // A part counted against the bin belongs to its item, which the supply
     // gives back when it goes.
-    if (part->GetInventoryItem())
+    if (part->GetInventoryItem()) {
         supply.reset();
-    else
+        bin.reset();
+    } else {
         delete part;
+    }
     Check(board.Parts().size() == 1);
     return 0;
 }

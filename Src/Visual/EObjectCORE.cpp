@@ -76,6 +76,8 @@ EObjectCORE::~EObjectCORE()
     EIdleList::SetCurrent(&mIdleList);
     EModuleFonts::SetCurrent(&mFonts);
     SetModuleResourceList(&mResources);
+    // What the last event left to dispose of goes while its owners exist.
+    RunDeferredDisposals();
     // 1.
     PopAllDirectors(1);
     DeletePendingDirectors();
@@ -435,6 +437,34 @@ void RequestCloseModule()
         module->RequestCloseModule();
 }
 
+void EObjectCORE::DeferDisposal(const ETrackable* object, std::function<void()> action)
+{
+    if (object && action)
+        mDisposals.push_back({EWeakRef<const ETrackable>(object), std::move(action)});
+}
+
+void EObjectCORE::RunDeferredDisposals()
+{
+    // An action may ask for more (a bin given back makes its new top part);
+    // those run in the same pass. The list is taken first, so an action
+    // that clears a bin with entries still waiting only makes them expire.
+    for (int round = 0; round < kMaxDeferredRounds && !mDisposals.empty(); ++round) {
+        std::vector<Disposal> due;
+        due.swap(mDisposals);
+        for (Disposal& entry : due)
+            if (entry.object.Get())
+                entry.action();
+    }
+}
+
+void DeferDisposal(const ETrackable* object, std::function<void()> action)
+{
+    if (EObjectCORE* module = GetCurrentModule())
+        module->DeferDisposal(object, std::move(action));
+    else if (object && action)
+        action();
+}
+
 void RequestCallback(EObjectCORE::Callback function)
 {
     if (EObjectCORE* module = GetCurrentModule())
@@ -498,6 +528,7 @@ int32_t OnKeyCallback(int16_t key)
     if (translated != 0)
         key = static_cast<int16_t>(translated);
     const int16_t result = module->Key(key, GetModifierState());
+    module->RunDeferredDisposals();
     module->RunDeferredAction();
     return result;
 }
@@ -508,6 +539,7 @@ int16_t OnSpriteClickCallback(CCorAnim* animation, int16_t value)
     if (!module)
         return 0;
     const int16_t result = module->SpriteClick(animation, value);
+    module->RunDeferredDisposals();
     if (result)
         module->RunDeferredAction();
     return result;
@@ -574,6 +606,7 @@ int16_t OnClickCallback(CPoint16 point)
     if (!module)
         return 0;
     const int16_t result = module->MouseClick(point);
+    module->RunDeferredDisposals();
     if (result)
         module->RunDeferredAction();
     return result;

@@ -13,10 +13,12 @@
 // current module's own descriptor (the quick reference) takes over without
 // an engine module switch, and deleting it gives everything back.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Engine/Core/CPoint16.h"
 #include "Engine/Core/ModuleJumpTable.h"
+#include "Foundation/EWeakRef.h"
 #include "Visual/Base/EIdleList.h"
 #include "Visual/EFontRegistry.h"
 #include "Visual/EResources.h"
@@ -104,6 +106,18 @@ public:
     // activated; a module left without directors closes. The module may be
     // deleted by it: callers touch nothing of it afterwards.
     void RunDeferredAction();
+
+    // ---- disposals after the event ----
+    // Objects that cannot go inside their own handler (a part dropped off
+    // the board is given back to its bin or deleted) are disposed of after
+    // the event: after every key, click and animation click, handled or
+    // not. An entry whose object has gone meanwhile (its bin was cleared)
+    // is dropped without running. The list is not the one deferred action:
+    // every entry runs, in the order they were asked for.
+    void DeferDisposal(const ETrackable* object, std::function<void()> action);
+    void RunDeferredDisposals();
+    bool HasDeferredDisposals() const { return !mDisposals.empty(); }
+
     // With a return function: deleted, then the function called. As a
     // sub-module: left. Otherwise the engine is asked to leave the module.
     void CloseModule();
@@ -154,6 +168,11 @@ private:
     EModuleVisuals mVisuals;
     EIdleList mIdleList;
     int16_t mRunningDeferred = 0;
+    struct Disposal {
+        EWeakRef<const ETrackable> object;
+        std::function<void()> action;
+    };
+    std::vector<Disposal> mDisposals;
     // The engine tick of the last pump, once there was one.
     uint32_t mPumpedTick = 0;
     bool mPumpedOnce = false;
@@ -174,6 +193,8 @@ void RequestPopUntil(EDirector* target, int16_t force);
 void RequestGoToModule(int16_t module);
 void RequestCloseModule();
 void RequestCallback(EObjectCORE::Callback function);
+// On the current module; at once when there is none (no event to wait for).
+void DeferDisposal(const ETrackable* object, std::function<void()> action);
 
 // The nine forwarding entries every module object writes into its
 // descriptor; each acts on the current module.

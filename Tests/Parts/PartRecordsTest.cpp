@@ -195,6 +195,8 @@ TEST_F(PartRecords, APartTakenOffTheBoardGoesBackToItsBinOrIsDeleted)
     loose->RemoveFromBoard();
     EXPECT_TRUE(board->Parts().empty());
     EXPECT_EQ(board->HoleNodeCount(), 0);
+    // It is deleted after the event that took it off.
+    GetCurrentModule()->RunDeferredDisposals();
 
     // Counted against the bin: a copy is offered, and taking it off gives
     // its count back.
@@ -210,6 +212,8 @@ TEST_F(PartRecords, APartTakenOffTheBoardGoesBackToItsBinOrIsDeleted)
     EXPECT_EQ(copy->GetLocation().y, counted->GetLocation().y);
     EXPECT_EQ(GetBinPart(supply->GetTopItem()), copy);
     counted->RemoveFromBoard();
+    EXPECT_FALSE(counted->IsVisible());
+    GetCurrentModule()->RunDeferredDisposals();
     EXPECT_EQ(supply->GetQuantity(), 4);
     EXPECT_TRUE(board->Parts().empty());
     EXPECT_EQ(board->HoleNodeCount(), 0);

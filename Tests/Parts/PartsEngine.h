@@ -18,16 +18,37 @@
 #include "Support/EngineFixture.h"
 #include "Support/PlainApp.h"
 #include "Support/TestBoard.h"
+#include "Tests/VisualItems/ScreenFixture.h"
+#include "Visual/ECursorManager.h"
 #include "Visual/EGraphicText.h"
 #include "Visual/EHelpMessageDisplay.h"
 #include "Visual/EObjectCORE.h"
 
 namespace partstest {
 
+// The lab's root director: it takes the scripted pointer's next step at
+// its first pump of each tick (the drag and turn loops pump it too) and
+// records the commands that reach it.
+class LabRoot : public EDirector {
+public:
+    LabRoot() : EDirector(nullptr) {}
+    void Pump() override
+    {
+        screentest::ApplyNextStep();
+        EDirector::Pump();
+    }
+    void Command(int16_t code, intptr_t parameter) override
+    {
+        commands.push_back(code);
+        EDirector::Command(code, parameter);
+    }
+    std::vector<int16_t> commands;
+};
+
 class LabModule : public EObjectCORE {
 public:
     LabModule(ModuleJumpTable* descriptor, int16_t subModule)
-        : EObjectCORE(descriptor, nullptr, subModule), root(new EDirector(nullptr))
+        : EObjectCORE(descriptor, nullptr, subModule), root(new LabRoot)
     {
         QueueDirector(root);
         // The lab's help line: font 954 on the message plaque.
@@ -36,7 +57,7 @@ public:
     }
     // The help line is the module's; its root director goes with the stack.
     ~LabModule() override { delete help; }
-    EDirector* root;
+    LabRoot* root;
     EHelpMessageDisplay* help;
 };
 
@@ -113,6 +134,8 @@ protected:
     void SetUp() override
     {
         gLab = nullptr;
+        screentest::Script() = screentest::SScript{};
+        SetPartSoundRecorder([this](int16_t id) { sounds.push_back(id); });
         const std::filesystem::path local = PrepareEngine();
         WriteLabModule(local);
         app.SetLocalResourceFolder(local.string() + "/");
@@ -138,6 +161,8 @@ protected:
     void TearDown() override
     {
         SetCircuitLabPort(mOldLab);
+        SetPartSoundRecorder(nullptr);
+        screentest::Script() = screentest::SScript{};
         supplies.clear();
         board.reset();
         StopEngine();
@@ -173,8 +198,44 @@ protected:
         return item ? std::string(item->GetText().GetChars(), item->GetText().GetLength()) : std::string();
     }
 
+    // The button goes down at the point; each step then holds for `hold`
+    // ticks of whatever loop runs.
+    void PressAt(CPoint16 at, std::initializer_list<screentest::SMouseStep> then, int hold = 3)
+    {
+        app.SetLastClick(at.x, at.y);
+        platform::SetMousePosition(at.x, at.y);
+        platform::SetKeyDown(platform::kVkLButton, true);
+        screentest::Script().steps.clear();
+        for (const screentest::SMouseStep& s : then)
+            for (int i = 0; i < hold; ++i)
+                screentest::Script().steps.push_back(s);
+    }
+    // A press at the point carried by the delta (through its half way) and
+    // let go there.
+    void PressAndCarry(CPoint16 at, CPoint16 delta)
+    {
+        const CPoint16 half(at.x + delta.x / 2, at.y + delta.y / 2);
+        const CPoint16 to = at + delta;
+        PressAt(at, {{half.x, half.y, true}, {to.x, to.y, true}, {to.x, to.y, false}});
+    }
+    // What the module does with a click on the item: the click, then the
+    // disposals of the event.
+    int16_t ClickItem(EVisualItem* item, CPoint16 at, int16_t modifiers = 0)
+    {
+        const int16_t handled = item->Click(at, modifiers);
+        GetCurrentModule()->RunDeferredDisposals();
+        platform::SetKeyDown(platform::kVkLButton, false);
+        return handled;
+    }
+    int16_t Cursor() const
+    {
+        ECursorManager* manager = ECursorManager::Instance();
+        return manager ? manager->GetCursor() : -1;
+    }
+
     std::unique_ptr<testsupport::TestBoard> board;
     TestLab lab;
+    std::vector<int16_t> sounds;
     std::vector<std::unique_ptr<CircuitPartSupply>> supplies;
 
 private:

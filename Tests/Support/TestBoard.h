@@ -7,6 +7,8 @@
 // recorded, and a test can make the board report a selected wire. Free of
 // GoogleTest, so fuzz targets link it too.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
 #include "Ruvuzivi/Simulator/ResistorModel.h"
 #include "Visual/Base/EDirector.h"
+
+class EAnimation;
 
 namespace testsupport {
 
@@ -68,6 +72,10 @@ public:
     int32_t Solutions() const { return mSolutions; }
     int32_t WireRemovals() const { return mWireRemovals; }
     void SetSelectedWire(int16_t present) { mSelectedWire = present; }
+    // From now on marked and highlighted holes are painted as the lab's
+    // board paints them: the hole pictures on the hole layer, 4 pixels up
+    // and left of the hole's point. Needs a running module with them.
+    void PaintHoleMarks() { mPaintMarks = true; }
     // The voltage between two holes in the last solution (0 for a hole
     // without a node).
     double VoltageBetween(CircuitBoardPosition plus, CircuitBoardPosition minus);
@@ -83,6 +91,9 @@ private:
     int32_t mSolutions = 0;
     int32_t mWireRemovals = 0;
     int16_t mSelectedWire = 0;
+    bool mPaintMarks = false;
+    std::map<CircuitBoardPosition, std::unique_ptr<EAnimation>> mMarkImages;
+    std::unique_ptr<EAnimation> mHighlightImage;
 };
 
 // A plain two-terminal resistor part without a picture, placed straight on

@@ -670,3 +670,50 @@ TEST_F(ModuleObject, AModalLoopPumpsTheCurrentDirectorOnceATick)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModuleObject, DisposalsRunAfterEveryKeyAndClickHandledOrNotAndSkipWhatIsGone)
+{
+    LogDirector* root = gModule1->root;
+    BoxItem box("box", root, 2, CRect16(0, 0, 10, 10));
+    auto* gone = new BoxItem("gone", root, 2, CRect16(20, 0, 30, 10));
+    CCorAnim* anim = NewAnim(10, 10, 2);
+    SetAnimUserData(anim, static_cast<EVisualItem*>(&box));
+    Strings ran;
+    const auto ask = [&] {
+        gModule1->DeferDisposal(&box, [&] { ran.push_back("box"); });
+    };
+    // Not handled: the key, the click in the empty and the bare animation
+    // click still empty the list, each after its event.
+    root->keyAnswer = 0;
+    root->clickAnswer = 0;
+    const struct {
+        const char* what;
+        std::function<void()> event;
+    } events[] = {
+        {"key", [&] { Key('B'); }},
+        {"click", [&] { Click(300, 300); }},
+        {"animation click", [&] { gTable1.animClick(anim, 0); }},
+    };
+    for (const auto& e : events) {
+        ran.clear();
+        ask();
+        EXPECT_TRUE(ran.empty()) << e.what;
+        e.event();
+        EXPECT_EQ(ran, (Strings{"box"})) << e.what;
+        EXPECT_FALSE(gModule1->HasDeferredDisposals()) << e.what;
+    }
+    // An entry whose object went meanwhile leaves the list without running;
+    // the others run in the order they were asked for.
+    ran.clear();
+    gModule1->DeferDisposal(gone, [&] { ran.push_back("gone"); });
+    ask();
+    gModule1->DeferDisposal(&box, [&] { ran.push_back("box again"); });
+    delete gone;
+    Key('B');
+    EXPECT_EQ(ran, (Strings{"box", "box again"}));
+    DeleteAnim(anim);
+}
+
+} // namespace

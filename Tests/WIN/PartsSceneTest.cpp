@@ -17,6 +17,9 @@
 #include "Engine/Display/CPalResItem.h"
 #include "Ruvuzivi/Parts/Battery.h"
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
+#include "Ruvuzivi/Parts/CircuitPartInventory.h"
+#include "Ruvuzivi/Parts/Connector.h"
+#include "Visual/InventoryItem.h"
 #include "Support/PngFile.h"
 #include "Support/TestBoard.h"
 #include "Visual/EObjectCORE.h"
@@ -58,6 +61,41 @@ uint64_t HashOf(const COffScreen& page, const CRect16& rect)
 }
 
 using PartsScene = wintest::WholeProgram;
+
+// The composed frame, as a PNG beside the build's data folder.
+void WriteFrame(CDisplayEngine* display, const std::string& name)
+{
+    const auto& page = display->GetWorkPage();
+    std::array<std::array<uint8_t, 3>, 256> palette{};
+    std::array<PaletteEntry, 256> entries{};
+    display->GetScreenPalette()->GetEntries(0, 256, entries.data());
+    for (size_t i = 0; i < 256; ++i)
+        palette[i] = {entries[i].red, entries[i].green, entries[i].blue};
+    std::vector<uint8_t> frame(640 * 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            frame[static_cast<size_t>(y) * 640 + x] = page.GetPixelXY(x, y);
+    testsupport::WritePalettedPng(std::string(ZARAVI_TEST_DATA_DIR) + "/../" + name + ".png", 640, 480, frame,
+                                  palette);
+}
+
+// The hashes against the golden file (rewritten with ZARAVI_UPDATE_GOLDEN=1).
+void CheckGolden(const std::string& file, const std::map<std::string, uint64_t>& hashes)
+{
+    const std::string path = std::string(ZARAVI_TEST_SOURCE_DIR) + "/Tests/WIN/golden/" + file;
+    std::ostringstream text;
+    for (const auto& [view, hash] : hashes)
+        text << view << " " << std::hex << hash << "\n";
+    if (const char* update = std::getenv("ZARAVI_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        std::ofstream(path) << text.str();
+        return;
+    }
+    std::ifstream in(path);
+    std::stringstream golden;
+    golden << in.rdbuf();
+    EXPECT_EQ(golden.str(), text.str()) << "the frames are PNGs beside the build's data folder; "
+                                           "ZARAVI_UPDATE_GOLDEN=1 rewrites " << path;
+}
 
 TEST_F(PartsScene, Batteries)
 {
@@ -152,6 +190,74 @@ TEST_F(PartsScene, Batteries)
         delete part;
     EXPECT_EQ(board->HoleNodeCount(), 0);
     supplies.clear();
+    board.reset();
+    SetCircuitLabPort(oldLab);
+    delete scene;
+}
+
+TEST_F(PartsScene, Bin)
+{
+    engine.SafeInit();
+    ASSERT_TRUE(engine.IsInitComplete());
+    engine.SafePaint();
+    ASSERT_EQ(engine.GetCurrentModule(), 2);
+    auto* display = dynamic_cast<CDisplayEngine*>(&engine.GetDisplay());
+    ASSERT_NE(display, nullptr);
+
+    auto* scene = new SceneModule;
+    const CRect16 mat(180, 106, 624, 344);
+    const CRect16 binArea(0, 50, 180, 270);
+    auto board = std::make_unique<testsupport::TestBoard>(CPoint16(mat.left, mat.top),
+                                                          CPoint16(mat.Width(), mat.Height()), scene->root);
+    board->PaintHoleMarks();
+    SceneLab lab;
+    lab.board = board.get();
+    CircuitLabPort* oldLab = GetCircuitLabPort();
+    SetCircuitLabPort(&lab);
+    auto* bin = new CircuitPartInventory(scene->root, 0);
+    EXPECT_TRUE(bin->LoadList(100, 1));
+
+    std::map<std::string, uint64_t> hashes;
+    const auto& page = display->GetWorkPage();
+    for (const std::string view : {"real", "schematic"}) {
+        if (view == "schematic")
+            bin->ShowSchematic();
+        Wait(2);
+        engine.SafePaint();
+        hashes["bin-" + view] = HashOf(page, binArea);
+        WriteFrame(display, "parts-bin-" + view);
+    }
+    EXPECT_NE(hashes["bin-real"], hashes["bin-schematic"]);
+    bin->ShowReal();
+
+    // The first cell carried over the holes: the holes under its legs are
+    // marked while it is carried.
+    CircuitPartSupply* cells = bin->FindSupply({partrec::code::kBTY, 1}, 0);
+    ASSERT_NE(cells, nullptr);
+    CircuitBinPart* part = GetBinPart(cells->GetTopItem());
+    ASSERT_NE(part, nullptr);
+    part->SetBounds(kScreenRect);
+    part->SetLayerOnBoard(board.get());
+    part->MoveBy(board->HoleToPoint({4, 8}) - part->FirstConnector()->GetBoardPoint() + CPoint16(2, -1));
+    part->CanDrag();
+    part->DragStepQuick();
+    EXPECT_EQ(board->MarkedHoles().size(), 2u);
+    Wait(2);
+    engine.SafePaint();
+    hashes["carried"] = HashOf(page, CRect16(0, 50, 640, 344));
+    WriteFrame(display, "parts-bin-carried");
+    // Let go: it settles on the marked holes, and the bin's next cell shows.
+    EXPECT_EQ(part->AcceptDrop(), 1);
+    EXPECT_TRUE(part->IsOnBoard());
+    EXPECT_TRUE(board->MarkedHoles().empty());
+    Wait(2);
+    engine.SafePaint();
+    hashes["placed"] = HashOf(page, CRect16(0, 50, 640, 344));
+    WriteFrame(display, "parts-bin-placed");
+    CheckGolden("parts-bin.txt", hashes);
+
+    delete bin;
+    EXPECT_EQ(board->HoleNodeCount(), 0);
     board.reset();
     SetCircuitLabPort(oldLab);
     delete scene;

@@ -6,7 +6,36 @@
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Parts/PartTypes.h"
 #include "Ruvuzivi/Parts/Records/PartRecords.h"
+#include "Ruvuzivi/Parts/CircuitLabPort.h"
+#include "Visual/Base/EDirector.h"
+#include "Visual/ECursorManager.h"
 #include "Visual/EDirectorRouting.h"
+#include "Visual/EDragIdler.h"
+#include "Visual/EObjectCORE.h"
+#include "Visual/ESoundPlayer.h"
+
+namespace {
+
+std::function<void(int16_t)>& SoundRecorder()
+{
+    static std::function<void(int16_t)> recorder;
+    return recorder;
+}
+
+// Half the side of the square around a terminal whose clicks reach the
+// hole under it.
+constexpr int16_t kTerminalReach = 4;
+
+} // namespace
+
+void PlayPartSound(int16_t soundId)
+{
+    if (SoundRecorder())
+        SoundRecorder()(soundId);
+    PlaySoundOnce(soundId, 1);
+}
+
+void SetPartSoundRecorder(std::function<void(int16_t soundId)> recorder) { SoundRecorder() = std::move(recorder); }
 
 CircuitBoardPart::CircuitBoardPart(EDirector* owner, const CString2& name, SCircuitPartSignature signature,
                                    CPoint16 position, const SFilmStripDescriptor& descriptor, int16_t layer,
@@ -139,10 +168,191 @@ void CircuitBoardPart::RemoveFromBoard()
     StopBlinking();
     SetSelected(kNotSelected);
     SetOnBoard(0);
-    if (GetOwner())
-        ReturnToBin();
-    else
-        delete this;
+    Hide(kShowPlain);
+    // Giving back deletes the part (its bin makes a new one), and so does
+    // the deletion of an ownerless one: both wait until the handlers that
+    // called this have returned.
+    DeferDisposal(this, [this] {
+        if (GetOwner())
+            ReturnToBin();
+        else
+            delete this;
+    });
+}
+
+void CircuitBoardPart::UpdateCursor(CPoint16)
+{
+    int16_t cursor = kCursorDefault;
+    if (!IsOnBoard()) {
+        cursor = kCursorMove;
+    } else if (IsSelected()) {
+        cursor = kCursorLocked;
+    } else {
+        switch (GetEditMode()) {
+        case kEditModeMove:
+        case kEditModeOperate:
+            cursor = (GetModifierState() & kModifierControl) && CanDuplicate() ? kCursorCopy : kCursorMove;
+            break;
+        case kEditModeDelete:
+            cursor = kCursorDelete;
+            break;
+        default:
+            break;
+        }
+    }
+    ECursorManager::SetCurrentCursor(cursor);
+}
+
+void CircuitBoardPart::MouseEnter(CPoint16 point)
+{
+    UpdateCursor(point);
+    DescribeHelp();
+    RefreshHelpMessage();
+}
+
+void CircuitBoardPart::MouseWithin(CPoint16 point) { UpdateCursor(point); }
+
+void CircuitBoardPart::MouseLeave()
+{
+    ClearHelpMessage();
+    ECursorManager::SetCurrentCursor(kCursorDefault);
+}
+
+int16_t CircuitBoardPart::IsClickableAt(CPoint16 point, int16_t loose)
+{
+    if (!EFilmStrip::IsClickableAt(point, loose))
+        return 0;
+    if (!IsOnBoard())
+        return 1;
+    for (Connector* connector : ConnectorList()) {
+        const CPoint16 at = connector->GetBoardPoint();
+        if (point.x >= at.x - kTerminalReach && point.x < at.x + kTerminalReach && point.y >= at.y - kTerminalReach &&
+            point.y < at.y + kTerminalReach)
+            return 0;
+    }
+    return 1;
+}
+
+int16_t CircuitBoardPart::Click(CPoint16 point, int16_t modifiers)
+{
+    CircuitBoardPort* board = GetCurrentBoard();
+    if (IsOnBoard() && board && board->IsInSelection(this)) {
+        board->DragSelection(point);
+        return 1;
+    }
+    if (board)
+        board->ClearSelection();
+    if (!IsOnBoard()) {
+        // A part in the bin is always taken out, whatever the mode.
+        SetEditMode(kEditModeMove);
+        return Drag();
+    }
+    if (modifiers & kModifierAlt) {
+        EndHover();
+        ToggleSelected();
+        return 1;
+    }
+    if (IsSelected()) {
+        PlayPartSound(kSoundRefused);
+        return 1;
+    }
+    int16_t mode = GetEditMode();
+    if (mode == kEditModeOperate) {
+        SetEditMode(kEditModeMove);
+        mode = kEditModeMove;
+    }
+    switch (mode) {
+    case kEditModeMove:
+        if ((modifiers & kModifierControl) && CanDuplicate()) {
+            // The copy is the one carried away, at once.
+            CircuitBoardPart* copy = Duplicate();
+            return copy ? copy->Click(point, 0) : 0;
+        }
+        return Drag();
+    case kEditModeDelete:
+        PlayPartSound(IsSchematicShown() ? kSoundDeleteSchematic : kSoundDeleteReal);
+        RemoveFromBoard();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int16_t CircuitBoardPart::Drag()
+{
+    const bool wasOnBoard = IsOnBoard();
+    SetBounds(kScreenRect);
+    SetLayerOnBoard(GetCurrentBoard());
+    const EWeakRef<EAnimation> self(this);
+    int16_t accepted = 0;
+    {
+        EDragIdler drag(this, 1);
+        accepted = drag.Drag(kNullPoint, kScreenRect);
+    }
+    if (!self.Get())
+        return 0;
+    if (accepted) {
+        if (IsOnBoard() && !wasOnBoard)
+            EFilmStrip::Command(kCmdPartPlacedFromBin, reinterpret_cast<intptr_t>(this));
+        return 1;
+    }
+    if (IsOnBoard()) {
+        PlayPartSound(kSoundPlace);
+        return 0;
+    }
+    PlayPartSound(kSoundRefused);
+    // Back on its old holes when it came from the board; when those cannot
+    // take it again, or it came from the bin, back to its bin.
+    CircuitBoardPort* board = GetCurrentBoard();
+    if (!(wasOnBoard && PrepareDrop(board) && SetOnBoard(1)))
+        RemoveFromBoard();
+    return 0;
+}
+
+int16_t CircuitBoardPart::CanDrag()
+{
+    if (IsSelected())
+        return 0;
+    ECursorManager::SetCurrentCursor(kCursorCarry);
+    PlayPartSound(kSoundPickUp);
+    mDropState = IsOnBoard() ? kDropRefused : kDropOutside;
+    BringToFront();
+    return 1;
+}
+
+int16_t CircuitBoardPart::DragStepQuick()
+{
+    CircuitBoardPort* board = GetCurrentBoard();
+    if (board)
+        board->ClearHoleMarks();
+    if (TryDrop(board))
+        MarkPendingHoles();
+    if (IsOnBoard() && mDropState != kDropRefused) {
+        CircuitBoardPort* old = GetBoard();
+        SetOnBoard(0);
+        old->SolveNow();
+    }
+    return 1;
+}
+
+int16_t CircuitBoardPart::AcceptDrop()
+{
+    ECursorManager::SetCurrentCursor(kCursorMove);
+    if (CircuitBoardPort* board = GetCurrentBoard())
+        board->ClearHoleMarks();
+    switch (mDropState) {
+    case kDropAccepted:
+        PlayPartSound(kSoundPlace);
+        // A settle that cannot go on is a refused drop: the part jumps back
+        // and the drag's end puts it where it came from.
+        return SettleOnBoard() ? 1 : 0;
+    case kDropOutside:
+        PlayPartSound(kSoundToBin);
+        RemoveFromBoard();
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 void CircuitBoardPart::StartBlinking(int32_t startTick) { Blink(10, 20, startTick); }

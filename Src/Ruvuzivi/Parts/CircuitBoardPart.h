@@ -4,6 +4,7 @@
 // placement record, switches between its real and schematic picture and
 // writes its help text into the lab's help line.
 #include <cstdint>
+#include <functional>
 
 #include "Foundation/CircuitBoardPosition.h"
 #include "Foundation/SCircuitPartSignature.h"
@@ -23,6 +24,31 @@ inline constexpr int32_t kDropAccepted = 0;
 inline constexpr int32_t kDropRefused = 1;   // inside the board, refused
 inline constexpr int32_t kDropOutside = 2;   // outside the board
 
+// Cursors of the lab's cursor set the parts show.
+inline constexpr int16_t kCursorDefault = 0;
+inline constexpr int16_t kCursorCopy = 73;     // Control over a part that can be copied
+inline constexpr int16_t kCursorLocked = 74;   // over a selected part
+inline constexpr int16_t kCursorDelete = 75;   // delete mode
+inline constexpr int16_t kCursorMove = 76;     // the plain move cursor
+inline constexpr int16_t kCursorCarry = 81;    // carrying a part
+inline constexpr int16_t kCursorRotate = 84;   // rotate mode
+
+// Sounds of handling parts.
+inline constexpr int16_t kSoundToBin = 920;
+inline constexpr int16_t kSoundRefused = 978;
+inline constexpr int16_t kSoundPickUp = 984;
+inline constexpr int16_t kSoundPlace = 985;
+inline constexpr int16_t kSoundDeleteSchematic = 986;
+inline constexpr int16_t kSoundDeleteReal = 987;
+
+// The command a part placed from the bin sends its owner, the part as
+// parameter.
+inline constexpr int16_t kCmdPartPlacedFromBin = 1015;
+
+// Plays a handling sound without waiting for it. Tests may watch them.
+void PlayPartSound(int16_t soundId);
+void SetPartSoundRecorder(std::function<void(int16_t soundId)> recorder);
+
 // Bytes of the board-part placement record.
 inline constexpr int32_t kBoardPartRecordSize = 6;
 // Bytes of a part signature in lab data.
@@ -39,6 +65,28 @@ public:
     // its holes. Slot 2: the board forgets it.
     void Attach(CircuitBoardPort* board) override;
     void Detach() override;
+    // Image slots: the pointer's enter, within and leave; a click near a
+    // terminal of a part on the board is the hole's; the click of the edit
+    // modes; the drag's start, steps and end.
+    void MouseEnter(CPoint16 point) override;
+    void MouseWithin(CPoint16 point) override;
+    void MouseLeave() override;
+    int16_t IsClickableAt(CPoint16 point, int16_t loose) override;
+    int16_t Click(CPoint16 point, int16_t modifiers) override;
+    int16_t CanDrag() override;
+    int16_t DragStepQuick() override;
+    int16_t AcceptDrop() override;
+
+    // Slot 11: the cursor by edit mode.
+    virtual void UpdateCursor(CPoint16 point);
+
+    // The part follows the pointer from the bin or across the board until
+    // the button comes up, and lands on free holes, goes back to where it
+    // came from, or back to its bin. 1 when the drop was accepted; 0 also
+    // when the drag's ticks deleted the part (nothing of it is touched
+    // then).
+    int16_t Drag();
+
     // Slot 5: the picture's location.
     CPoint16 GetPartPosition() override { return GetLocation(); }
     // Slot 9: row 0 of the present column.
@@ -85,7 +133,9 @@ public:
     int32_t GetDropState() const { return mDropState; }
     void SetDropState(int32_t state) { mDropState = state; }
 
-    // Off the board, then back to the bin, or deleted when it has no owner.
+    // Off the board and hidden at once; given back to its bin, or deleted
+    // when it has no owner, after the current event (its own handlers are
+    // still running). Deleted meanwhile with its bin, it is forgotten.
     void RemoveFromBoard();
     // 20 ticks shown, 10 hidden.
     void StartBlinking(int32_t startTick);

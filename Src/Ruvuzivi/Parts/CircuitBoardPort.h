@@ -57,6 +57,8 @@ public:
     virtual int16_t FindOverlappingPart(CircuitBoardPart* part, int16_t sameLayer) = 0;
     virtual int16_t IsInSelection(CircuitBoardPart* part) = 0;
     virtual void ClearSelection() = 0;
+    // Carries the whole selection from the click point.
+    virtual void DragSelection(CPoint16) {}
 
     // The simulator.
     virtual CircuitAnalyzer* GetAnalyzer() = 0;

@@ -8,6 +8,7 @@
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Parts/PartGeometry.h"
 #include "Ruvuzivi/Parts/Records/PartRecords.h"
+#include "Visual/ECursorManager.h"
 
 namespace {
 
@@ -128,6 +129,101 @@ void CircuitRotateablePart::Rotate(int16_t oldAngle, int16_t newAngle)
         SetDropState(kDropAccepted);
         MarkPendingHoles();
     }
+}
+
+bool CircuitRotateablePart::IsRotateHover() const
+{
+    return GetEditMode() == kEditModeRotate && IsOnBoard() && !IsSelected();
+}
+
+void CircuitRotateablePart::UpdateCursor(CPoint16 point)
+{
+    if (GetEditMode() == kEditModeRotate && !IsSelected())
+        ECursorManager::SetCurrentCursor(kCursorRotate);
+    else
+        CircuitBoardPart::UpdateCursor(point);
+}
+
+void CircuitRotateablePart::HighlightPivot(CPoint16 point)
+{
+    mPivot = FindPivotConnector(point);
+    CircuitBoardPort* board = GetBoard();
+    if (!board || !mPivot)
+        return;
+    const CircuitBoardPosition hole = mPivot->GetHolePosition();
+    if (board->GetHighlightedHole() != hole) {
+        board->UnhighlightHole();
+        board->HighlightHole(hole);
+    }
+}
+
+void CircuitRotateablePart::MouseEnter(CPoint16 point)
+{
+    CircuitBoardPart::MouseEnter(point);
+    if (IsRotateHover())
+        HighlightPivot(point);
+}
+
+void CircuitRotateablePart::MouseWithin(CPoint16 point)
+{
+    CircuitBoardPart::MouseWithin(point);
+    if (IsRotateHover())
+        HighlightPivot(point);
+}
+
+void CircuitRotateablePart::MouseLeave()
+{
+    if (mPivot) {
+        if (CircuitBoardPort* board = GetBoard())
+            board->UnhighlightHole();
+        mPivot = nullptr;
+    }
+    CircuitBoardPart::MouseLeave();
+}
+
+int16_t CircuitRotateablePart::Click(CPoint16 point, int16_t modifiers)
+{
+    if (IsSelected() || GetEditMode() != kEditModeRotate)
+        return CircuitBoardPart::Click(point, modifiers);
+    ECursorManager::SetCurrentCursor(kCursorRotate);
+    if (IsOnBoard())
+        return TurnOnBoard(point);
+    const int16_t before = mAngle;
+    const EWeakRef<EAnimation> self(this);
+    const int16_t turned = RotateByDrag(point, GetCenter());
+    return self.Get() && turned && mAngle != before ? 1 : 0;
+}
+
+int16_t CircuitRotateablePart::TurnOnBoard(CPoint16 point)
+{
+    const int16_t before = mAngle;
+    CircuitBoardPort* board = GetBoard();
+    BringToFront();
+    if (!mPivot)
+        mPivot = FindPivotConnector(point);
+    if (mPivot)
+        board->HighlightHole(mPivot->GetHolePosition());
+    const CPoint16 centre = mPivot ? mPivot->GetBoardPoint() : GetCenter();
+    const EWeakRef<EAnimation> self(this);
+    const int16_t turned = RotateByDrag(point, centre);
+    if (!self.Get())
+        return 0;
+    board->ClearHoleMarks();
+    bool placed = false;
+    if (turned) {
+        if (GetDropState() != kDropAccepted) {
+            SetAngle(before);
+            board->ClearHoleMarks();
+        }
+        // Back on the last accepted holes, or on the old ones; a part that
+        // cannot go on either goes back to its bin.
+        placed = GetPendingBoard() && SetOnBoard(1);
+        if (!placed)
+            RemoveFromBoard();
+    }
+    board->UnhighlightHole();
+    mPivot = nullptr;
+    return turned && placed && mAngle != before ? 1 : 0;
 }
 
 bool ReadPartPlacement(DataReader* reader, CircuitBoardPort* board, const partrec::SPartAppearance& appearance,

@@ -25,6 +25,15 @@ public:
     // Slot 17: row and column of the first connector's hole, the angle and
     // the selection word.
     void Write(DataWriter* writer) override;
+    // Rotate mode: the hole the part would turn about is highlighted while
+    // the pointer is over it, and a press turns it there (or, in the bin,
+    // turns the angle of its supply's new parts). Other modes: the board
+    // part's.
+    void UpdateCursor(CPoint16 point) override;
+    void MouseEnter(CPoint16 point) override;
+    void MouseWithin(CPoint16 point) override;
+    void MouseLeave() override;
+    int16_t Click(CPoint16 point, int16_t modifiers) override;
     // Image slot 20: TurnBy, then one engine update.
     void Rotate(int16_t step) override;
     // Slot 23: re-seat after a turn, keeping the pivot terminal (the first
@@ -47,6 +56,11 @@ public:
 
 protected:
     void ApplyAngle(int16_t oldAngle, int16_t newAngle);
+
+private:
+    bool IsRotateHover() const;
+    void HighlightPivot(CPoint16 point);
+    int16_t TurnOnBoard(CPoint16 point);
 
 private:
     int16_t mAngle = 0;

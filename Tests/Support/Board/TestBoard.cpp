@@ -6,12 +6,17 @@
 #include "Ruvuzivi/Parts/CircuitBoardPart.h"
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Simulator/CircuitNode.h"
+#include "Visual/EAnimation.h"
 
 namespace testsupport {
 
 namespace {
 
 inline constexpr int16_t kSolutionReady = 1001;
+// The hole pictures of the lab's module, and where they sit.
+inline constexpr int16_t kHighlightedHoleImage = 43;
+inline constexpr int16_t kMarkedHoleImage = 44;
+inline constexpr CPoint16 kHoleImageOffset{4, 4};
 
 void* HoleKey(CircuitBoardPosition hole)
 {
@@ -40,7 +45,12 @@ TestBoard::TestBoard(CPoint16 location, CPoint16 size, EDirector* owner)
 {
 }
 
-TestBoard::~TestBoard() { mHoles.DeleteAllNodes(); }
+TestBoard::~TestBoard()
+{
+    ClearHoleMarks();
+    UnhighlightHole();
+    mHoles.DeleteAllNodes();
+}
 
 void TestBoard::Command(int16_t code, intptr_t parameter)
 {
@@ -141,13 +151,33 @@ int32_t TestBoard::CountConnectorsAt(CircuitBoardPosition hole)
     return node ? node->GetConnectors().GetCount() : 0;
 }
 
-void TestBoard::MarkHole(CircuitBoardPosition hole) { mMarked.insert(hole); }
+void TestBoard::MarkHole(CircuitBoardPosition hole)
+{
+    mMarked.insert(hole);
+    if (mPaintMarks && !mMarkImages.count(hole))
+        mMarkImages[hole] = std::make_unique<EAnimation>(nullptr, HoleToPoint(hole) - kHoleImageOffset,
+                                                         GetLayer(kBoardLayerHoles), kMarkedHoleImage, 0, 1);
+}
 
-void TestBoard::ClearHoleMarks() { mMarked.clear(); }
+void TestBoard::ClearHoleMarks()
+{
+    mMarked.clear();
+    mMarkImages.clear();
+}
 
-void TestBoard::HighlightHole(CircuitBoardPosition hole) { mHighlighted = hole; }
+void TestBoard::HighlightHole(CircuitBoardPosition hole)
+{
+    mHighlighted = hole;
+    if (mPaintMarks)
+        mHighlightImage = std::make_unique<EAnimation>(nullptr, HoleToPoint(hole) - kHoleImageOffset,
+                                                       GetLayer(kBoardLayerHoles), kHighlightedHoleImage, 0, 1);
+}
 
-void TestBoard::UnhighlightHole() { mHighlighted = kNoPosition; }
+void TestBoard::UnhighlightHole()
+{
+    mHighlighted = kNoPosition;
+    mHighlightImage.reset();
+}
 
 void TestBoard::AddPart(CircuitPart* part)
 {
