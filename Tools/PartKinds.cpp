@@ -202,6 +202,55 @@ void Paste(SRgbaPicture& sheet, const SRgbaPicture& cell, int left, int top)
 
 std::string Named(ResTag tag, int32_t id) { return ResTagText(tag) + " " + std::to_string(id); }
 
+// The value of a part value pair, for comparing thresholds.
+double PairValue(int16_t mantissa, int16_t exponent) { return mantissa * std::pow(10.0, exponent); }
+
+// A definition's table from its one word: "none", or entries separated by
+// commas, each a threshold in watts (bulbs and heaters: "100m,500m,1") or a
+// frame interval in ticks and its threshold (spinners: "12:50m,6:300m").
+// Thresholds rise and lie above 0; intervals are at least a tick.
+int16_t BuildTable(const SKindInput& in, const partrec::SDefinitionField& field, const std::string& text,
+                   std::vector<uint8_t>& out)
+{
+    const bool withIntervals = field.tableEntrySize == partrec::kSpinnerRowEntrySize;
+    if (text == "none")
+        return 0;
+    std::vector<std::string> entries;
+    size_t from = 0;
+    while (true) {
+        const size_t comma = text.find(',', from);
+        entries.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+    if (entries.size() > 0x7FFF)
+        in.Fail(std::string("too many ") + field.name);
+    double last = 0.0;
+    for (const std::string& entry : entries) {
+        std::string threshold = entry;
+        const std::string what = std::string(field.name) + " '" + entry + "'";
+        if (withIntervals) {
+            const size_t colon = entry.find(':');
+            if (colon == std::string::npos)
+                in.Fail(what + " is not INTERVAL:THRESHOLD");
+            PutInt16(out, static_cast<int16_t>(Number(in, entry.substr(0, colon), 1, 32767, "frame interval")));
+            threshold = entry.substr(colon + 1);
+        }
+        int16_t mantissa = 0;
+        int16_t exponent = 0;
+        if (!ParsePartValue(threshold, mantissa, exponent))
+            in.Fail(what + ": the threshold is not a finite value exact as a 16-bit mantissa and a power of ten");
+        const double value = PairValue(mantissa, exponent);
+        if (value <= last)
+            in.Fail(what + ": thresholds must lie above 0 and rise");
+        last = value;
+        PutInt16(out, mantissa);
+        PutInt16(out, exponent);
+    }
+    return static_cast<int16_t>(entries.size());
+}
+
 } // namespace
 
 bool ParsePartValue(const std::string& text, int16_t& mantissa, int16_t& exponent)
@@ -329,9 +378,17 @@ std::vector<uint8_t> BuildPartDefinition(const SKindInput& in)
     PutInt16(out, static_cast<int16_t>(
                       Number(in, Take(in, fields, "group"), 0, partrec::kInventoryGroupCount - 1, "group")));
     PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, "appearance"), 0, 32767, "appearance")));
-    for (const partrec::SDefinitionField& field : partrec::DefinitionFields(code))
-        PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, field.name), -32768, 32767, field.name)));
+    std::vector<uint8_t> table;
+    for (const partrec::SDefinitionField& field : partrec::DefinitionFields(code)) {
+        if (field.tableEntrySize) {
+            const int16_t count = BuildTable(in, field, Take(in, fields, field.name), table);
+            PutInt16(out, count);
+        } else {
+            PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, field.name), -32768, 32767, field.name)));
+        }
+    }
     NoneLeft(in, fields);
+    out.insert(out.end(), table.begin(), table.end());
     return out;
 }
 
@@ -370,8 +427,9 @@ std::vector<uint8_t> BuildModelRecord(const SKindInput& in)
     case partrec::kInductorTag: value("inductance", true); break;
     case partrec::kJfetTag:
         integer("channel", -32768, 32767);
-        value("drain", true);
-        value("source", true);
+        // 0 is no series resistance at all.
+        value("drain", false);
+        value("source", false);
         break;
     case partrec::kCurrentSourceTag: value("current", false); break;
     case partrec::kDiodeTag:
@@ -402,6 +460,9 @@ std::vector<uint8_t> BuildAppearance(const SKindInput& in)
                                              : int16_t{0};
     if (!partrec::IsQuarterTurn(appearance.angle))
         in.Fail("angle " + std::to_string(appearance.angle) + " is not 0, 90, 180 or 270");
+    // A strip's taps count from 0; every other part's terminals from 1.
+    const int firstTerminal =
+        fields.count("first-terminal") ? Number(in, Take(in, fields, "first-terminal"), 0, 1, "first-terminal") : 1;
     const std::string source = Take(in, fields, "drawing");
     NoneLeft(in, fields);
     const SRgbaPicture picture = Render(in, source);
@@ -422,7 +483,7 @@ std::vector<uint8_t> BuildAppearance(const SKindInput& in)
                     "-pixel hole grid of leg-1 at (" + std::to_string(legs[0].x) + ", " + std::to_string(legs[0].y) +
                     ")");
         const auto number = static_cast<int16_t>(n + 1);
-        appearance.connectors.push_back({number, number, leg.x, leg.y});
+        appearance.connectors.push_back({number, static_cast<int16_t>(n + firstTerminal), leg.x, leg.y});
     }
     return partrec::EncodeAppearance(appearance);
 }
@@ -494,11 +555,112 @@ std::vector<uint8_t> BuildPartStrip(const SKindInput& in)
         if (sheets[sheet].empty())
             in.Fail("the part's pictures cannot be encoded");
     }
-    if (in.noteOrigin)
-        in.noteOrigin(0, 0);
+    // The sheets keep the default origin (0, 0) and note none: a hot-spot
+    // record for each would cost every module entry a step per part.
     in.addResource(in.id + 1, std::move(sheets[1]));
     return std::move(sheets[0]);
 }
+
+namespace {
+
+using namespace partrec;
+
+[[noreturn]] void FailAt(const SBuiltResource& at, const std::string& message)
+{
+    throw ContentError(at.where + ": " + message);
+}
+
+// What a kind needs of its picture rows and its definition's constants,
+// so that no live part can show its broken row or a row its strip lacks.
+void CheckKindRules(const SBuiltResource& resource, int32_t code, const SPartAppearance& appearance)
+{
+    const uint8_t* data = resource.data.data();
+    auto field = [&](const char* name) { return RecordField(data, DefinitionFieldOffset(code, name)); };
+    const std::string rows = std::to_string(appearance.rows);
+    // Resistor, strip, fuse and capacitor show their last row when broken.
+    if ((code == code::kRES || code == code::kSTP || code == code::kFUZ || code == code::kCAP) &&
+        appearance.rows < 2)
+        FailAt(resource, "its picture has " + rows + " row, and the part needs a whole and a broken row");
+    // A bulb's level and a heater's target reach n; the burnt row comes
+    // after the n + 1 rows of dark to brightest.
+    if (code == code::kLIT || code == code::kHET) {
+        const int16_t count = field("thresholds");
+        if (count > appearance.rows - 2)
+            FailAt(resource, std::to_string(count) + " thresholds need " + std::to_string(count + 2) +
+                                 " picture rows (n <= rows - 2), the picture has " + rows);
+    }
+    if (code == code::kSPN && appearance.rows < 3)
+        FailAt(resource, "a spinner needs at least two turning frames and the burnt row (3 rows), the picture has " +
+                             rows);
+    if (code == code::kHET)
+        for (const char* name : {"cooling", "heating"})
+            if (field(name) < 1)
+                FailAt(resource, std::string("the ") + name + " interval " + std::to_string(field(name)) +
+                                     " must be at least 1 tick");
+    if (code == code::kSPN) {
+        const size_t first = DefinitionSize(code);
+        for (int16_t row = 0; row < field("rows"); ++row)
+            if (const int16_t interval = RecordField(data, first + row * kSpinnerRowEntrySize); interval < 1)
+                FailAt(resource, "the frame interval " + std::to_string(interval) + " of row " + std::to_string(row) +
+                                     " must be at least 1 tick");
+    }
+    // A strip joins tap t to segments t - 1 and t: its taps are 0 to k - 1,
+    // each once.
+    if (code == code::kSTP) {
+        std::vector<int> seen(appearance.connectors.size(), 0);
+        for (const SConnectorEntry& leg : appearance.connectors) {
+            if (leg.terminal < 0 || static_cast<size_t>(leg.terminal) >= seen.size() || seen[leg.terminal]++)
+                FailAt(resource, "a strip's taps must be 0 to " + std::to_string(seen.size() - 1) +
+                                     ", each once (tap " + std::to_string(leg.terminal) + ")");
+        }
+        if (seen.size() < 2)
+            FailAt(resource, "a strip needs at least two taps");
+    }
+}
+
+// A definition: its size with its table, its records and sounds present,
+// and its kind's rules.
+void CheckDefinition(const SModuleContent& content, const SBuiltResource& resource, int32_t code)
+{
+    const uint8_t* data = resource.data.data();
+    const size_t size = resource.data.size();
+    const size_t fixed = DefinitionSize(code);
+    const int16_t tableCount =
+        DefinitionTableEntrySize(code) && size >= fixed ? RecordField(data, fixed - 2) : int16_t{0};
+    if (tableCount < 0 || size != DefinitionSize(code, tableCount))
+        FailAt(resource, "the definition has " + std::to_string(size) + " bytes, not " +
+                             std::to_string(DefinitionSize(code, std::max<int16_t>(tableCount, 0))));
+    SDescriptionHead head;
+    if (ParseDescriptionHead(data, size, head) != RecordError::None)
+        FailAt(resource, "the definition's head is damaged");
+    const SBuiltResource* appearanceResource = content.Find(kAppearanceTag, head.appearanceId);
+    if (!appearanceResource)
+        FailAt(resource, "the appearance CGO " + std::to_string(head.appearanceId) + " is missing");
+    size_t offset = kDescriptionHeadSize;
+    for (const SDefinitionField& field : DefinitionFields(code)) {
+        const int16_t recordId = RecordField(data, offset);
+        offset += 2;
+        if (!field.recordType)
+            continue;
+        const SBuiltResource* record = content.Find(field.recordType, recordId);
+        if (!record)
+            FailAt(resource, "its " + std::string(field.name) + " " + Named(field.recordType, recordId) + " is missing");
+        if (field.recordType == kSoundTag)
+            continue;
+        if (record->data.size() != ModelRecordSize(field.recordType))
+            FailAt(*record, Named(field.recordType, recordId) + " has the wrong size");
+        // A battery's cell never burns out: nothing would show it and a
+        // lab could not keep it.
+        if (code == code::kBTY && field.recordType == kResistorTag && RecordField(record->data.data(), 4) != 0)
+            FailAt(resource, "a battery's internal resistance " + Named(field.recordType, recordId) + " must not fail");
+    }
+    SPartAppearance appearance;
+    if (ParseAppearance(appearanceResource->data.data(), appearanceResource->data.size(), appearance) ==
+        RecordError::None)
+        CheckKindRules(resource, code, appearance);
+}
+
+} // namespace
 
 void CheckPartResources(const SModuleContent& content)
 {
@@ -554,33 +716,7 @@ void CheckPartResources(const SModuleContent& content)
                                        " rows");
             }
         } else if (isType(static_cast<int32_t>(tag)) && KnowsDefinition(static_cast<int32_t>(tag))) {
-            const auto code = static_cast<int32_t>(tag);
-            if (resource.data.size() != DefinitionSize(code))
-                fail(resource, "the definition has " + std::to_string(resource.data.size()) + " bytes, not " +
-                                   std::to_string(DefinitionSize(code)));
-            SDescriptionHead head;
-            if (ParseDescriptionHead(resource.data.data(), resource.data.size(), head) != RecordError::None)
-                fail(resource, "the definition's head is damaged");
-            if (!content.Find(kAppearanceTag, head.appearanceId))
-                fail(resource, "the appearance CGO " + std::to_string(head.appearanceId) + " is missing");
-            size_t offset = kDescriptionHeadSize;
-            for (const SDefinitionField& field : DefinitionFields(code)) {
-                const int16_t recordId = RecordField(resource.data.data(), offset);
-                offset += 2;
-                if (!field.recordType)
-                    continue;
-                const SBuiltResource* record = content.Find(field.recordType, recordId);
-                if (!record)
-                    fail(resource, "its " + std::string(field.name) + " record " + Named(field.recordType, recordId) +
-                                       " is missing");
-                if (record->data.size() != ModelRecordSize(field.recordType))
-                    fail(*record, Named(field.recordType, recordId) + " has the wrong size");
-                // A battery's cell never burns out: nothing would show it
-                // and a lab could not keep it.
-                if (code == code::kBTY && field.recordType == kResistorTag && RecordField(record->data.data(), 4) != 0)
-                    fail(resource, "a battery's internal resistance " + Named(field.recordType, recordId) +
-                                       " must not fail");
-            }
+            CheckDefinition(content, resource, static_cast<int32_t>(tag));
         }
     }
 }

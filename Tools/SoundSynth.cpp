@@ -1,8 +1,9 @@
 // Synthesises the program's own module sounds: the chimes played on entering
 // a module, the soft sweeps played on the way between modules, the short
-// beep of a refused press, and the lab's handling sounds (parts picked up,
+// beep of a refused press, the lab's handling sounds (parts picked up,
 // placed, sent back to the bin or deleted; the bin scrolling and its
-// category buttons). Fully
+// category buttons), and its part sounds (a part burning out, a fuse or
+// capacitor blowing). Fully
 // deterministic (no clock, no random seed from outside), so running it again
 // writes the same bytes.
 //
@@ -96,6 +97,24 @@ std::vector<double> Knock(const std::vector<Note>& notes, double seconds)
                       (body * std::sin(2 * kPi * note.frequency * t) +
                        0.25 * ring * std::sin(2 * kPi * note.frequency * 3.93 * t));
         }
+
+// A soft pop: a short thump whose pitch falls quickly, with a breath of
+// noise at its start, the same family as the chimes but rounder.
+std::vector<double> Pop(double seconds, double fromHz, double toHz, double noise, uint32_t seed)
+{
+    std::vector<double> out(size_t(seconds * kRate), 0.0);
+    uint32_t state = seed;
+    double phase = 0.0;
+    double low = 0.0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double t = double(i) / kRate;
+        const double frequency = toHz + (fromHz - toHz) * std::exp(-t * 18.0);
+        phase += 2 * kPi * frequency / kRate;
+        const double attack = std::min(1.0, t / 0.003);
+        const double body = attack * std::exp(-t * 11.0) * std::sin(phase);
+        state = state * 1664525u + 1013904223u;
+        low += 0.25 * (double(int32_t(state)) / 2147483648.0 - low);
+        out[i] = body + noise * std::exp(-t * 30.0) * low;
     }
     return out;
 }
@@ -226,7 +245,21 @@ int main(int argc, char** argv)
     AddPuff(poof, 0.0, 0.3, 1800.0, 300.0, 1.6, 0x5eed03u);
     const auto eraseReal = ToPcm16(poof);
 
-    bool ok = Write(folder / "home-enter.wav", Wave8(home)) && Write(folder / "home-transition.wav", Wave16(toHome)) &&
+    // A part that burns out: a soft fizzle falling into a low pop. A fuse
+    // or capacitor that blows: a quicker, higher pop.
+    std::vector<double> burnWave = Sweep(0.22, 1800.0, 600.0, 0x51e55u);
+    const std::vector<double> burnPop = Pop(0.3, 260.0, 90.0, 0.4, 0x7011u);
+    burnWave.resize(burnWave.size() + burnPop.size() / 2, 0.0);
+    for (size_t i = 0; i < burnPop.size(); ++i) {
+        const size_t at = size_t(0.12 * kRate) + i;
+        if (at < burnWave.size())
+            burnWave[at] += burnPop[i];
+    }
+    const auto burn = ToPcm16(burnWave);
+    const auto blow = ToPcm16(Pop(0.25, 700.0, 160.0, 0.8, 0xb10bu));
+
+    bool ok = Write(folder / "burn.wav", Wave16(burn)) && Write(folder / "blow.wav", Wave16(blow)) &&
+              Write(folder / "home-enter.wav", Wave8(home)) && Write(folder / "home-transition.wav", Wave16(toHome)) &&
               Write(folder / "lab-enter.wav", Wave16(lab)) && Write(folder / "lab-transition.wav", Wave8(toLab)) &&
               Write(folder / "book-enter.wav", Wave8(book)) && Write(folder / "beep.wav", Wave8(beep)) &&
               // Headerless samples in the engine's own format.

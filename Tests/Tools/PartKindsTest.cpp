@@ -37,6 +37,64 @@ struct PartKinds : CompiledModules {
         testsupport::WriteText(folder / "inventory.txt", "BTY 1 4\nBTY 2 unlimited\nFLT 7 1\n");
     }
 
+    // The kinds after the battery, each on the fixture's drawing: a module
+    // with one part of every kind and the records and sound they name.
+    void WriteKinds()
+    {
+        testsupport::WriteText(folder / "kinds.txt",
+                               "BTY 1\nRES 1\nCND 1\nINS 1\nSTP 1\nLIT 1\nCAP 1\nIND 1\nFUZ 1\nHET 1\nSPN 1\nTRN 1\n");
+        testsupport::WriteText(folder / "sound.wav", "RIFF");
+    }
+
+    static std::string Sheet(int id, int rows)
+    {
+        std::string line = "SPR " + std::to_string(id) + " part-strip palette palette.txt real";
+        for (int i = 0; i < rows; ++i)
+            line += " part.svg";
+        line += " schematic";
+        for (int i = 0; i < rows; ++i)
+            line += " schematic.svg";
+        return line + "\n";
+    }
+
+    std::string Kinds(const std::string& replace = "", const std::string& with = "") const
+    {
+        std::string text = "module 2\n"
+                           "BTP 101 part-types kinds.txt\n"
+                           "SND 420 file sound.wav\n"
+                           "RSM 1 model resistance 10 failure power limit 250m delay 500m\n"
+                           "CGO 1 appearance name \"Two rows\" image 300 rows 2 drawing part.svg\n" +
+                           Sheet(300, 2) +
+                           "CGO 2 appearance name \"Five rows\" image 302 rows 5 drawing part.svg\n" +
+                           Sheet(302, 5) +
+                           "CGO 3 appearance name \"Strip\" image 304 rows 2 first-terminal 0 drawing part.svg\n" +
+                           Sheet(304, 2) +
+                           "CGO 4 appearance name \"One row\" image 306 drawing part.svg\n" + Sheet(306, 1) +
+                           "RES 1 part order 1 group 1 appearance 1 resistance 1 sound 420\n"
+                           "CND 1 part order 2 group 1 appearance 4 resistance 1\n"
+                           "INS 1 part order 2 group 1 appearance 4 resistance 1\n"
+                           "STP 1 part order 3 group 1 appearance 3 resistance 1 sound 420\n"
+                           "LIT 1 part order 4 group 2 appearance 2 resistance 1 sound 420 thresholds 100m,500m,1\n"
+                           "FUZ 1 part order 5 group 5 appearance 1 resistance 1 sound 420\n"
+                           "HET 1 part order 6 group 6 appearance 2 resistance 1 sound 420 cooling 20 heating 10 "
+                           "thresholds 100m,500m,1\n"
+                           "SPN 1 part order 7 group 6 appearance 2 resistance 1 sound 420 direction 1 "
+                           "rows 12:50m,6:300m,3:1\n"
+                           "CAP 1 part order 8 group 7 appearance 1 capacitance 1 sound 420\n"
+                           "CPM 1 model capacitance 1000u kind 3 rating 1 delay 500m\n"
+                           "IND 1 part order 9 group 7 appearance 4 inductance 1\n"
+                           "INP 1 model inductance 1\n"
+                           "TRN 1 part order 10 group 7 appearance 4 transistor 1\n"
+                           "JFT 1 model channel 1 drain 0 source 10\n";
+        if (!replace.empty()) {
+            const size_t at = text.find(replace);
+            EXPECT_NE(at, std::string::npos) << replace;
+            if (at != std::string::npos)
+                text.replace(at, replace.size(), with);
+        }
+        return text;
+    }
+
     // A module holding one battery; each replacement swaps a line.
     std::string Manifest(const std::string& replace = "", const std::string& with = "") const
     {
@@ -190,6 +248,110 @@ TEST_F(PartKinds, InconsistentOrDamagedPartsFailTheBuild)
         EXPECT_NE(refusal->find(c.says), std::string::npos) << c.what << ": " << *refusal;
     }
     EXPECT_FALSE(Refusal(Manifest()).has_value());
+}
+
+struct DefinitionCase {
+    const char* tag;
+    Bytes bytes;
+};
+
+TEST_F(PartKinds, DefinitionsAndRecordsHoldExactlyTheBytesThePartsRead)
+{
+    WriteKinds();
+    Compile(Kinds());
+    // Head {order, group, appearance}, then the kind's fields; sound 420
+    // is 0x1A4; thresholds and spinner rows follow their count.
+    const DefinitionCase cases[] = {
+        {"RES", {1, 0, 1, 0, 1, 0, 1, 0, 0xA4, 1}},
+        {"CND", {2, 0, 1, 0, 4, 0, 1, 0}},
+        {"INS", {2, 0, 1, 0, 4, 0, 1, 0}},
+        {"STP", {3, 0, 1, 0, 3, 0, 1, 0, 0xA4, 1}},
+        {"LIT", {4, 0, 2, 0, 2, 0, 1, 0, 0xA4, 1, 3, 0,           //
+                 1, 0, 0xFF, 0xFF, 5, 0, 0xFF, 0xFF, 1, 0, 0, 0}}, // 0.1, 0.5, 1 W
+        {"FUZ", {5, 0, 5, 0, 1, 0, 1, 0, 0xA4, 1}},
+        {"HET", {6, 0, 6, 0, 2, 0, 1, 0, 0xA4, 1, 20, 0, 10, 0, 3, 0, // cooling 20, heating 10
+                 1, 0, 0xFF, 0xFF, 5, 0, 0xFF, 0xFF, 1, 0, 0, 0}},
+        {"SPN", {7, 0, 6, 0, 2, 0, 1, 0, 0xA4, 1, 1, 0, 3, 0, // direction 1, 3 rows
+                 12, 0, 5, 0, 0xFE, 0xFF,                     // 12 ticks from 0.05 W
+                 6, 0, 3, 0, 0xFF, 0xFF,                      // 6 from 0.3 W
+                 3, 0, 1, 0, 0, 0}},                          // 3 from 1 W
+        {"CAP", {8, 0, 7, 0, 1, 0, 1, 0, 0xA4, 1}},
+        {"IND", {9, 0, 7, 0, 4, 0, 1, 0}},
+        {"TRN", {10, 0, 7, 0, 4, 0, 1, 0}},
+        // 1000 uF {1, -3}, kind 3, rated 1 V, 0.5 s.
+        {"CPM", {1, 0, 0xFD, 0xFF, 3, 0, 1, 0, 0, 0, 5, 0, 0xFF, 0xFF}},
+        {"INP", {1, 0, 0, 0}},
+        // n-channel, no drain resistance, 10 ohm at the source.
+        {"JFT", {1, 0, 0, 0, 0, 0, 1, 0, 1, 0}},
+    };
+    for (const DefinitionCase& c : cases) {
+        EXPECT_EQ(Read(2, c.tag, 2001), c.bytes) << c.tag;
+        const int32_t code = MakePartCode(c.tag[0], c.tag[1], c.tag[2]);
+        if (partrec::KnowsDefinition(code)) {
+            const size_t entry = partrec::DefinitionTableEntrySize(code);
+            const int16_t count = entry ? partrec::RecordField(c.bytes.data(), partrec::DefinitionSize(code) - 2) : 0;
+            EXPECT_EQ(partrec::DefinitionSize(code, count), c.bytes.size()) << c.tag;
+        } else {
+            EXPECT_EQ(partrec::ModelRecordSize(MakeResTag(c.tag)), c.bytes.size()) << c.tag;
+        }
+    }
+}
+
+TEST_F(PartKinds, ABulbWithoutThresholdsHasACountOfZero)
+{
+    WriteKinds();
+    Compile(Kinds("thresholds 100m,500m,1\nFUZ", "thresholds none\nFUZ"));
+    EXPECT_EQ(Read(2, "LIT", 2001), (Bytes{4, 0, 2, 0, 2, 0, 1, 0, 0xA4, 1, 0, 0}));
+}
+
+TEST_F(PartKinds, AStripsTapsCountFromZero)
+{
+    WriteKinds();
+    Compile(Kinds());
+    const Bytes strip = Read(2, "CGO", 2003);
+    const Bytes other = Read(2, "CGO", 2001);
+    partrec::SPartAppearance tapped;
+    partrec::SPartAppearance plain;
+    ASSERT_EQ(partrec::ParseAppearance(strip.data(), strip.size(), tapped), partrec::RecordError::None);
+    ASSERT_EQ(partrec::ParseAppearance(other.data(), other.size(), plain), partrec::RecordError::None);
+    EXPECT_EQ(tapped.connectors, (std::vector<partrec::SConnectorEntry>{{1, 0, 7, 7}, {2, 1, 37, 22}}));
+    EXPECT_EQ(plain.connectors, (std::vector<partrec::SConnectorEntry>{{1, 1, 7, 7}, {2, 2, 37, 22}}));
+}
+
+TEST_F(PartKinds, PartsThatWouldShowAMissingOrBrokenRowFailTheBuild)
+{
+    WriteKinds();
+    const RefusalCase cases[] = {
+        {"bulb with more thresholds than rows", "thresholds 100m,500m,1\nFUZ", "thresholds 100m,200m,500m,1\nFUZ",
+         "4 thresholds need 6 picture rows"},
+        {"heater with more thresholds than rows", "heating 10 thresholds 100m,500m,1", "heating 10 thresholds 1m,100m,500m,1",
+         "4 thresholds need 6 picture rows"},
+        {"spinner of two rows", "SPN 1 part order 7 group 6 appearance 2", "SPN 1 part order 7 group 6 appearance 1",
+         "at least two turning frames"},
+        {"resistor without a burnt row", "RES 1 part order 1 group 1 appearance 1", "RES 1 part order 1 group 1 appearance 4",
+         "needs a whole and a broken row"},
+        {"capacitor without a blown row", "CAP 1 part order 8 group 7 appearance 1", "CAP 1 part order 8 group 7 appearance 4",
+         "needs a whole and a broken row"},
+        {"strip taps counted from 1", "STP 1 part order 3 group 1 appearance 3", "STP 1 part order 3 group 1 appearance 1",
+         "taps must be 0 to 1, each once (tap 2)"},
+        {"heater cooling in no time", "cooling 20", "cooling 0", "cooling interval 0 must be at least 1 tick"},
+        {"heater heating in no time", "heating 10", "heating -1", "heating interval -1 must be at least 1 tick"},
+        {"spinner frame in no time", "rows 12:50m", "rows 0:50m", "frame interval 0 is out of range"},
+        {"spinner row without its interval", "rows 12:50m", "rows 50m", "is not INTERVAL:THRESHOLD"},
+        {"thresholds falling", "thresholds 100m,500m,1\nFUZ", "thresholds 500m,100m,1\nFUZ", "must lie above 0 and rise"},
+        {"threshold of 0", "thresholds 100m,500m,1\nFUZ", "thresholds 0,500m,1\nFUZ", "must lie above 0 and rise"},
+        {"threshold not a value", "thresholds 100m,500m,1\nFUZ", "thresholds 100m,,1\nFUZ", "not a finite value"},
+        {"missing sound", "SND 420 file", "SND 430 file", "its sound SND 420 is missing"},
+        {"missing capacitor record", "CPM 1 model", "CPM 2 model", "CPM 1 is missing"},
+        {"missing transistor record", "JFT 1 model", "JFT 2 model", "JFT 1 is missing"},
+        {"first terminal out of range", "first-terminal 0", "first-terminal 2", "out of range 0 to 1"},
+    };
+    for (const RefusalCase& c : cases) {
+        const std::optional<std::string> refusal = Refusal(Kinds(c.replace, c.with));
+        ASSERT_TRUE(refusal.has_value()) << c.what;
+        EXPECT_NE(refusal->find(c.says), std::string::npos) << c.what << ": " << *refusal;
+    }
+    EXPECT_FALSE(Refusal(Kinds()).has_value());
 }
 
 TEST_F(PartKinds, TheShippedPartsAreInModuleTwo)

@@ -45,15 +45,66 @@ const std::vector<SDefinitionField>& DefinitionFields(int32_t partCode)
 {
     static const std::vector<SDefinitionField> battery = {{"voltage", kVoltageSourceTag},
                                                           {"resistance", kResistorTag}};
+    // Resistor, strip and fuse: the model and the sound of burning out.
+    static const std::vector<SDefinitionField> burning = {{"resistance", kResistorTag}, {"sound", kSoundTag}};
+    static const std::vector<SDefinitionField> conductor = {{"resistance", kResistorTag}};
+    static const std::vector<SDefinitionField> bulb = {
+        {"resistance", kResistorTag}, {"sound", kSoundTag}, {"thresholds", 0, kThresholdEntrySize}};
+    static const std::vector<SDefinitionField> capacitor = {{"capacitance", kCapacitorTag}, {"sound", kSoundTag}};
+    static const std::vector<SDefinitionField> inductor = {{"inductance", kInductorTag}};
+    static const std::vector<SDefinitionField> heater = {{"resistance", kResistorTag},
+                                                         {"sound", kSoundTag},
+                                                         {"cooling", 0},
+                                                         {"heating", 0},
+                                                         {"thresholds", 0, kThresholdEntrySize}};
+    static const std::vector<SDefinitionField> spinner = {{"resistance", kResistorTag},
+                                                          {"sound", kSoundTag},
+                                                          {"direction", 0},
+                                                          {"rows", 0, kSpinnerRowEntrySize}};
+    static const std::vector<SDefinitionField> transistor = {{"transistor", kJfetTag}};
     static const std::vector<SDefinitionField> none;
-    if (partCode == code::kBTY)
-        return battery;
-    return none;
+    switch (partCode) {
+    case code::kBTY: return battery;
+    case code::kRES:
+    case code::kSTP:
+    case code::kFUZ: return burning;
+    case code::kCND:
+    case code::kINS: return conductor;
+    case code::kLIT: return bulb;
+    case code::kCAP: return capacitor;
+    case code::kIND: return inductor;
+    case code::kHET: return heater;
+    case code::kSPN: return spinner;
+    case code::kTRN: return transistor;
+    default: return none;
+    }
 }
 
 bool KnowsDefinition(int32_t partCode) { return !DefinitionFields(partCode).empty(); }
 
 size_t DefinitionSize(int32_t partCode) { return kDescriptionHeadSize + 2 * DefinitionFields(partCode).size(); }
+
+size_t DefinitionTableEntrySize(int32_t partCode)
+{
+    const std::vector<SDefinitionField>& fields = DefinitionFields(partCode);
+    return fields.empty() ? 0 : fields.back().tableEntrySize;
+}
+
+size_t DefinitionSize(int32_t partCode, int16_t tableCount)
+{
+    return DefinitionSize(partCode) + DefinitionTableEntrySize(partCode) * static_cast<size_t>(std::max<int16_t>(tableCount, 0));
+}
+
+size_t DefinitionFieldOffset(int32_t partCode, const char* name)
+{
+    size_t offset = kDescriptionHeadSize;
+    for (const SDefinitionField& field : DefinitionFields(partCode)) {
+        if (std::strcmp(field.name, name) == 0)
+            return offset;
+        offset += 2;
+    }
+    return 0;
+}
 
 int16_t RecordField(const uint8_t* data, size_t offset) { return static_cast<int16_t>(Get16(data + offset)); }
 

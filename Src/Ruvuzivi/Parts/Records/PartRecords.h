@@ -10,7 +10,9 @@
 //   {int32 part code, int16 variant, int16 quantity (-1 no limit)}.
 // Part definition (type = part code, id = variant): int16 order key, int16
 //   inventory group (0 to 7), int16 appearance id, then the kind's own
-//   int16 fields (DefinitionFields).
+//   int16 fields (DefinitionFields). A kind with a table (bulb and heater
+//   thresholds, spinner rows) has its count as the last field and the
+//   count entries after it.
 // 'CGO' appearance: 32-byte zero-terminated name, int16 angle of new parts,
 //   int16 image id, int16 rows, int16 cell width and height at 0 degrees,
 //   int16 connector count n, then n entries of 8 bytes {int16 connector id,
@@ -58,6 +60,17 @@ inline constexpr int16_t kHolePitch = 15;
 // the same number is the resource type of the kind's definitions).
 namespace code {
 inline constexpr int32_t kBTY = MakePartCode("BTY");
+inline constexpr int32_t kRES = MakePartCode("RES");
+inline constexpr int32_t kCND = MakePartCode("CND");
+inline constexpr int32_t kINS = MakePartCode("INS");
+inline constexpr int32_t kSTP = MakePartCode("STP");
+inline constexpr int32_t kLIT = MakePartCode("LIT");
+inline constexpr int32_t kCAP = MakePartCode("CAP");
+inline constexpr int32_t kIND = MakePartCode("IND");
+inline constexpr int32_t kFUZ = MakePartCode("FUZ");
+inline constexpr int32_t kHET = MakePartCode("HET");
+inline constexpr int32_t kSPN = MakePartCode("SPN");
+inline constexpr int32_t kTRN = MakePartCode("TRN");
 inline constexpr int32_t kVPB = MakePartCode("VPB");
 inline constexpr int32_t kIPB = MakePartCode("IPB");
 inline constexpr int32_t kRPB = MakePartCode("RPB");
@@ -74,6 +87,8 @@ inline constexpr ResTag kInductorTag = MakeResTag("INP");
 inline constexpr ResTag kJfetTag = MakeResTag("JFT");
 inline constexpr ResTag kCurrentSourceTag = MakeResTag("ISR");
 inline constexpr ResTag kDiodeTag = MakeResTag("DIM");
+// A definition field that names a sound of the module (no model record).
+inline constexpr ResTag kSoundTag = MakeResTag("SND");
 // Bytes of a model record of the type; 0 for a type that is none.
 size_t ModelRecordSize(ResTag type);
 
@@ -127,16 +142,30 @@ struct SDescriptionHead {
 };
 
 // A part definition field after the head: a name (what the compiler's
-// 'part' line calls it) and, for the id of a model record, its type.
+// 'part' line calls it) and, for the id of a model record or a sound, its
+// type. The count of a table has the size of one of its entries.
 struct SDefinitionField {
     const char* name;
-    ResTag recordType; // 0 for a plain constant
+    ResTag recordType = 0;     // 0 for a plain constant
+    size_t tableEntrySize = 0; // not 0: the count of the table that follows
 };
+// The bytes of a table entry: a power threshold in watts {int16 mantissa,
+// int16 exponent}; a spinner row {int16 frame interval in ticks, threshold}.
+inline constexpr size_t kThresholdEntrySize = 4;
+inline constexpr size_t kSpinnerRowEntrySize = 6;
 // The fields of the kind's definition after the head, in order; empty for
 // a code whose layout this program does not know.
 const std::vector<SDefinitionField>& DefinitionFields(int32_t partCode);
 bool KnowsDefinition(int32_t partCode);
+// The head and the fields, a table's count included (its entries not).
 size_t DefinitionSize(int32_t partCode);
+// The bytes of one entry of the kind's table; 0 for a kind without one.
+size_t DefinitionTableEntrySize(int32_t partCode);
+// The whole definition with tableCount entries in its table.
+size_t DefinitionSize(int32_t partCode, int16_t tableCount);
+// The byte offset of a named field of the kind's definition; 0 (the head)
+// for a name the kind does not have.
+size_t DefinitionFieldOffset(int32_t partCode, const char* name);
 
 RecordError ParsePartTypes(const uint8_t* data, size_t size, std::vector<SPartTypeEntry>& out);
 std::vector<uint8_t> EncodePartTypes(const std::vector<SPartTypeEntry>& entries);
