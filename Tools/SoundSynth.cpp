@@ -97,6 +97,9 @@ std::vector<double> Knock(const std::vector<Note>& notes, double seconds)
                       (body * std::sin(2 * kPi * note.frequency * t) +
                        0.25 * ring * std::sin(2 * kPi * note.frequency * 3.93 * t));
         }
+    }
+    return out;
+}
 
 // A soft pop: a short thump whose pitch falls quickly, with a breath of
 // noise at its start, the same family as the chimes but rounder.
