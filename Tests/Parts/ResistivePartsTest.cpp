@@ -3,7 +3,9 @@
 // with the bin's count back, their records and their help lines.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "PartCircuits.h"
@@ -388,5 +390,104 @@ TEST_F(ResistiveParts, AStripSplitsItsTotalBetweenItsTaps)
         EXPECT_FALSE(strip->GetSegment(i).IsAttached());
     EXPECT_EQ(board->HoleNodeCount(), 2);
 }
+
+} // namespace
+
+namespace {
+
+// A lab module of its own: one definition of the kind, its appearance of
+// the rows and taps given, and a 10 ohm resistor record that never fails.
+struct Layout {
+    const char* what;
+    int32_t code;
+    std::vector<int16_t> fields; // after the head
+    int16_t rows;
+    std::vector<int16_t> taps;   // the terminal of each leg
+    bool made;
+};
+
+class Refusals : public partstest::PartsEngine, public ::testing::WithParamInterface<Layout> {
+protected:
+    void WriteLabModule(const std::filesystem::path& local) override
+    {
+        const Layout& layout = GetParam();
+        resfile::CResFileWriter writer;
+        writer.Add(MakeResTag("PNT"), 2000, Bytes(4, 0));
+        Bytes definition;
+        for (int16_t field : {int16_t{1}, int16_t{2}, int16_t{1}})
+            partrec::PutInt16(definition, field);
+        for (int16_t field : layout.fields)
+            partrec::PutInt16(definition, field);
+        writer.Add(partrec::PartCodeTag(layout.code), 2001, definition);
+        partrec::SPartAppearance appearance;
+        appearance.name = layout.what;
+        appearance.imageId = 206;
+        appearance.rows = layout.rows;
+        appearance.width = 90;
+        appearance.height = 20;
+        for (size_t leg = 0; leg < layout.taps.size(); ++leg)
+            appearance.connectors.push_back({static_cast<int16_t>(leg + 1), layout.taps[leg],
+                                             static_cast<int16_t>(5 + 15 * leg), 10});
+        writer.Add(partrec::kAppearanceTag, 2001, partrec::EncodeAppearance(appearance));
+        writer.Add(partrec::kResistorTag, 2001, Bytes{10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        writer.Add(MakeResTag("SND"), 2420, Bytes(16, 0x80));
+        testsupport::WriteModuleFile(local, 2, writer);
+    }
+};
+
+TEST_P(Refusals, SuppliesRefuseWhatTheirPicturesOrTapsCannotShow)
+{
+    const Layout& layout = GetParam();
+    std::unique_ptr<CircuitPartSupply> supply(CreateSupply({layout.code, 1, 2}, 0));
+    ASSERT_EQ(supply != nullptr, layout.made);
+    if (!supply)
+        return;
+    // A part of a supply that was made never shows its last row alive.
+    std::unique_ptr<CircuitBinPart> part(supply->CreatePartAt(103, CPoint16(40, 40), 0));
+    ASSERT_NE(part, nullptr);
+    EXPECT_FALSE(part->IsBroken());
+}
+
+// Thresholds 100 mW, 500 mW and 1 W as {mantissa, exponent} pairs.
+const std::vector<int16_t> kThree = {1, -1, 5, -1, 1, 0};
+
+std::vector<int16_t> With(std::vector<int16_t> head, const std::vector<int16_t>& table)
+{
+    head.insert(head.end(), table.begin(), table.end());
+    return head;
+}
+
+const Layout kLayouts[] = {
+    {"bulb of three levels", code::kLIT, With({1, 420, 3}, kThree), 5, {1, 2}, true},
+    {"bulb without its burnt row", code::kLIT, With({1, 420, 3}, kThree), 4, {1, 2}, false},
+    {"bulb without thresholds", code::kLIT, {1, 420, 0}, 2, {1, 2}, true},
+    {"bulb of one row", code::kLIT, {1, 420, 0}, 1, {1, 2}, false},
+    {"bulb of falling thresholds", code::kLIT, {1, 420, 3, 1, 0, 5, -1, 1, -1}, 5, {1, 2}, false},
+    {"bulb table cut short", code::kLIT, {1, 420, 3, 1, -1}, 5, {1, 2}, false},
+    {"heater of three levels", code::kHET, With({1, 420, 20, 10, 3}, kThree), 5, {1, 2}, true},
+    {"heater without its burnt row", code::kHET, With({1, 420, 20, 10, 3}, kThree), 4, {1, 2}, false},
+    {"heater without thresholds", code::kHET, {1, 420, 20, 10, 0}, 2, {1, 2}, true},
+    {"heater heating in no time", code::kHET, With({1, 420, 20, 0, 3}, kThree), 5, {1, 2}, false},
+    {"spinner of two frames", code::kSPN, {1, 420, 1, 1, 6, 1, -1}, 3, {1, 2}, true},
+    {"spinner of one frame", code::kSPN, {1, 420, 1, 1, 6, 1, -1}, 2, {1, 2}, false},
+    {"spinner without rows", code::kSPN, {1, 420, 1, 0}, 3, {1, 2}, true},
+    {"spinner row of no interval", code::kSPN, {1, 420, 1, 1, 0, 1, -1}, 3, {1, 2}, false},
+    {"strip of five taps", code::kSTP, {1, 420}, 2, {0, 1, 2, 3, 4}, true},
+    {"strip tap past its segments", code::kSTP, {1, 420}, 2, {1, 2, 3, 4, 5}, false},
+    {"strip tap twice", code::kSTP, {1, 420}, 2, {0, 1, 1, 3, 4}, false},
+    {"strip tap negative", code::kSTP, {1, 420}, 2, {-1, 0, 1, 2, 3}, false},
+    {"strip without its burnt row", code::kSTP, {1, 420}, 1, {0, 1, 2, 3, 4}, false},
+    {"resistor without its burnt row", code::kRES, {1, 420}, 1, {1, 2}, false},
+    {"fuse without its blown row", code::kFUZ, {1, 421}, 1, {1, 2}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(ResistiveParts, Refusals, ::testing::ValuesIn(kLayouts),
+                         [](const ::testing::TestParamInfo<Layout>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.what))
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
+                         });
 
 } // namespace
