@@ -118,6 +118,8 @@ struct Burner {
     int16_t b = 2;
 };
 
+void PrintTo(const Burner& kind, std::ostream* os) { *os << kind.what; }
+
 class Breaking : public partstest::PartCircuits, public ::testing::WithParamInterface<Burner> {};
 
 TEST_P(Breaking, OneSoundTheBrokenRowAndTheBinsCountBackOnce)
@@ -405,6 +407,8 @@ struct Layout {
     std::vector<int16_t> taps;   // the terminal of each leg
     bool made;
 };
+
+void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.what; }
 
 class Refusals : public partstest::PartsEngine, public ::testing::WithParamInterface<Layout> {
 protected:
