@@ -76,6 +76,9 @@ TEST_F(ShippedParts, EveryPartLiesOnItsHolesAtEveryAngleInBothViews)
                     ASSERT_TRUE(part->PrepareDrop(board.get())) << what;
                     ASSERT_TRUE(part->SetOnBoard(1)) << what;
                     parts.push_back(part);
+                    // A new part of every kind is whole.
+                    EXPECT_FALSE(part->IsBroken()) << what;
+                    EXPECT_EQ(part->GetRow(), 0) << what;
                     // Every leg on the hole its turned offset names.
                     const std::vector<Connector*> legs = part->ConnectorList();
                     ASSERT_EQ(legs.size(), look.connectors.size());
