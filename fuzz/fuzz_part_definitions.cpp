@@ -1,13 +1,16 @@
 // The part resources of a module: the part-type table, an inventory list,
 // the battery definitions, their appearances and model records, all from
-// the input, put through the readers and the supply factory. A supply is
-// made only from resources that hold together: its legs lie in its cell,
-// its battery records are finite with a positive resistance that never
-// fails, and the models read them within their bytes.
+// the input, with variant 1 of every other kind and the capacitor, coil and
+// transistor records, put through the readers and the supply factory. A
+// supply is made only from resources that hold together: its legs lie in
+// its cell, its battery records are finite with a positive resistance that
+// never fails, the models read them within their bytes, and a new part of
+// any kind does not show itself broken.
 //
 // Input: chunks {uint8 slot, uint16 length (little-endian, cut to what is
-// left), bytes}; slot % 14 picks BTP 101, INV 100, BTY 1 to 3, CGO 1 to 3,
-// VSR 1 to 3 or RSM 1 to 3 of module 0.
+// left), bytes}; slot % 28 picks BTP 101, INV 100, BTY 1 to 3, CGO 1 to 3,
+// VSR 1 to 3, RSM 1 to 3, then RES, CND, INS, STP, LIT, CAP, IND, FUZ, HET,
+// SPN, TRN 1, CPM 1, INP 1 or JFT 1 of module 0.
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ResFileFormat.h"
@@ -46,7 +49,7 @@ void Check(bool condition)
         __builtin_trap();
 }
 
-const std::pair<ResTag, uint16_t> kSlots[14] = {
+const std::pair<ResTag, uint16_t> kSlots[28] = {
     {partrec::kPartTypeTag, 101},         {partrec::kInventoryTag, 100},
     {MakeResTag("BTY"), 1},               {MakeResTag("BTY"), 2},
     {MakeResTag("BTY"), 3},               {partrec::kAppearanceTag, 1},
@@ -54,7 +57,18 @@ const std::pair<ResTag, uint16_t> kSlots[14] = {
     {partrec::kVoltageSourceTag, 1},      {partrec::kVoltageSourceTag, 2},
     {partrec::kVoltageSourceTag, 3},      {partrec::kResistorTag, 1},
     {partrec::kResistorTag, 2},           {partrec::kResistorTag, 3},
+    {MakeResTag("RES"), 1},               {MakeResTag("CND"), 1},
+    {MakeResTag("INS"), 1},               {MakeResTag("STP"), 1},
+    {MakeResTag("LIT"), 1},               {MakeResTag("CAP"), 1},
+    {MakeResTag("IND"), 1},               {MakeResTag("FUZ"), 1},
+    {MakeResTag("HET"), 1},               {MakeResTag("SPN"), 1},
+    {MakeResTag("TRN"), 1},               {partrec::kCapacitorTag, 1},
+    {partrec::kInductorTag, 1},           {partrec::kJfetTag, 1},
 };
+
+const int32_t kOtherKinds[] = {partrec::code::kRES, partrec::code::kCND, partrec::code::kINS, partrec::code::kSTP,
+                               partrec::code::kLIT, partrec::code::kCAP, partrec::code::kIND, partrec::code::kFUZ,
+                               partrec::code::kHET, partrec::code::kSPN, partrec::code::kTRN};
 
 } // namespace
 
@@ -64,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::map<std::pair<ResTag, uint16_t>, std::vector<uint8_t>> resources;
     size_t at = 0;
     while (at + 3 <= size) {
-        const auto& slot = kSlots[data[at] % 14];
+        const auto& slot = kSlots[data[at] % std::size(kSlots)];
         size_t length = data[at + 1] | (data[at + 2] << 8);
         at += 3;
         length = std::min(length, size - at);
@@ -92,10 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto& list = resources[{partrec::kInventoryTag, 100}];
     if (partrec::ParseInventory(list.data(), list.size(), entries) != partrec::RecordError::None)
         entries.clear();
+    if (entries.size() > 16)
+        entries.resize(16);
     // Whatever the list says, the three variants are tried too.
     for (int16_t variant = 1; variant <= 3; ++variant)
         entries.push_back({partrec::code::kBTY, variant, 1});
-    for (size_t i = 0; i < entries.size() && i < 16; ++i) {
+    for (const int32_t kind : kOtherKinds)
+        entries.push_back({kind, 1, 1});
+    for (size_t i = 0; i < entries.size(); ++i) {
         std::unique_ptr<CircuitPartSupply> supply(CreateSupply(entries[i], static_cast<int16_t>(i & 1)));
         if (!supply)
             continue;
@@ -105,7 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const partrec::SConnectorEntry& leg : look.connectors)
             Check(leg.x >= 0 && leg.y >= 0 && leg.x < look.width && leg.y < look.height);
         Check(supply->GetWidth() >= 20 && supply->GetWidth() % 20 == 0);
+        std::unique_ptr<CircuitBinPart> part(supply->CreatePartAt(103, CPoint16(40, 40), 0));
+        Check(part != nullptr && !part->IsBroken());
         auto* battery = dynamic_cast<BatterySupply*>(supply.get());
+        if (entries[i].code != partrec::code::kBTY)
+            continue;
         Check(battery != nullptr);
         ResistorModel resistance(battery->GetRecords().resistance.data());
         VoltageSourceModel source(battery->GetRecords().voltage.data());

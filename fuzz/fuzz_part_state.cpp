@@ -1,9 +1,11 @@
-// A part entry of lab data: a signature and a battery's placement record
-// from the input, read in the byte order and at the data version the input
-// gives, through ReadPartSignature and PlacePartFromRecord onto a test
-// board with a load across two holes, then solved. A refused entry leaves
-// the board and the analyzer as they were; an accepted one lies on the
-// holes its record names and writes back the very bytes it was read from.
+// A part entry of lab data: a signature, a part's placement record and its
+// extra state from the input, read in the byte order and at the data
+// version the input gives, through ReadPartSignature and
+// PlacePartFromRecord onto a test board with a load across two holes, then
+// solved. A refused entry leaves the board and the analyzer as they were;
+// an accepted one lies on the holes its record names, writes back the very
+// placement it was read from, and shows itself broken only with none of
+// its models attached.
 //
 // With bit 2 of byte 0 the entry goes through the parts bin instead
 // (CircuitPartInventory::CreatePartFromRecord), whose bin holds a supply of
@@ -11,8 +13,10 @@
 // bit 4. A kind without a supply class is refused there, as it is here.
 //
 // Input: byte 0 the flags (bit 0 swap), bytes 1 and 2 the data version,
-// then the entry: {int16 type index, int16 variant}, the 8-byte record.
-// The part types and batteries are those of the shipped free-build lab.
+// then the entry: {int16 type index, int16 variant}, the 8-byte record,
+// the kind's extra state. The part types are those of the shipped
+// free-build lab; the batteries and variant 1 of every other kind have
+// its layouts.
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ResFileFormat.h"
@@ -21,10 +25,13 @@
 #include "Foundation/DataReader.h"
 #include "Foundation/DataWriter.h"
 #include "Ruvuzivi/Parts/Battery.h"
+#include "Ruvuzivi/Parts/Capacitor.h"
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Parts/PartTypes.h"
+#include "Ruvuzivi/Parts/ResistivePart.h"
+#include "Ruvuzivi/Parts/StripPotentiometer.h"
 #include "Support/TestBoard.h"
 
 #include <sys/mman.h>
@@ -42,6 +49,77 @@ void Check(bool condition)
 {
     if (!condition)
         __builtin_trap();
+}
+
+// A two-legged 75 x 20 picture of the rows given; the strip has five taps
+// from 0, the transistor three legs.
+partrec::SPartAppearance Look(int16_t rows, std::vector<int16_t> terminals = {1, 2})
+{
+    partrec::SPartAppearance look;
+    look.name = "Part";
+    look.imageId = 206;
+    look.rows = rows;
+    look.width = 75;
+    look.height = 20;
+    for (size_t i = 0; i < terminals.size(); ++i)
+        look.connectors.push_back({static_cast<int16_t>(i + 1), terminals[i], static_cast<int16_t>(7 + 15 * i), 10});
+    return look;
+}
+
+// Variant 1 of the other kinds, with appearances of id 10 and up and
+// records 10 and 11: a 10 ohm resistor that fails by power and one that
+// never fails, a capacitor of kind 3, a coil and a transistor.
+void AddOtherKinds(resfile::CResFileWriter& writer)
+{
+    const std::vector<uint8_t> failing = {10, 0, 0, 0, 2, 0, 1, 0, 0, 0, 1, 0, 0xFF, 0xFF};
+    const std::vector<uint8_t> plain = {10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const struct {
+        const char* code;
+        std::vector<int16_t> fields;
+        partrec::SPartAppearance look;
+    } kinds[] = {
+        {"RES", {10, 420}, Look(2)},
+        {"CND", {11}, Look(1)},
+        {"INS", {11}, Look(1)},
+        {"STP", {10, 420}, Look(2, {0, 1, 2, 3, 4})},
+        {"LIT", {10, 420, 3, 1, -1, 5, -1, 1, 0}, Look(5)},
+        {"CAP", {10, 421}, Look(2)},
+        {"IND", {10}, Look(1)},
+        {"FUZ", {10, 421}, Look(2)},
+        {"HET", {10, 420, 20, 10, 3, 1, -1, 5, -1, 1, 0}, Look(5)},
+        {"SPN", {10, 420, 1, 2, 12, 5, -2, 6, 3, -1}, Look(4)},
+        {"TRN", {10}, Look(1, {1, 2, 3})},
+    };
+    int16_t id = 10;
+    for (const auto& kind : kinds) {
+        std::vector<uint8_t> definition;
+        for (int16_t field : {int16_t{1}, int16_t{1}, id})
+            partrec::PutInt16(definition, field);
+        for (int16_t field : kind.fields)
+            partrec::PutInt16(definition, field);
+        writer.Add(MakeResTag(kind.code), 1, definition);
+        writer.Add(partrec::kAppearanceTag, static_cast<uint16_t>(id), partrec::EncodeAppearance(kind.look));
+        ++id;
+    }
+    writer.Add(partrec::kResistorTag, 10, failing);
+    writer.Add(partrec::kResistorTag, 11, plain);
+    writer.Add(partrec::kCapacitorTag, 10, {1, 0, 0xFD, 0xFF, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+    writer.Add(partrec::kInductorTag, 10, {1, 0, 0, 0});
+    writer.Add(partrec::kJfetTag, 10, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+}
+
+// Whether any model of the part is attached.
+bool AnyModelAttached(CircuitBinPart* part)
+{
+    if (auto* resistive = dynamic_cast<ResistivePart*>(part))
+        return resistive->GetModel().IsAttached();
+    if (auto* capacitor = dynamic_cast<Capacitor*>(part))
+        return capacitor->GetModel().IsAttached();
+    if (auto* strip = dynamic_cast<StripPotentiometer*>(part))
+        for (int16_t i = 0; i < strip->GetTapCount(); ++i)
+            if (strip->GetSegment(i).IsAttached())
+                return true;
+    return false;
 }
 
 // Module 0 holds the part-type table and three batteries as the shipped
@@ -86,6 +164,7 @@ struct Setup {
             resistance.resize(14, 0);
             writer.Add(partrec::kResistorTag, variant, resistance);
         }
+        AddOtherKinds(writer);
         const std::vector<uint8_t> file = writer.Build();
         if (pwrite(fd, file.data(), file.size(), 0) != static_cast<ssize_t>(file.size()))
             std::abort();
@@ -135,7 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         part = supply->PlacePartFromRecord(&board, &reader, fromBin, 1);
     }
     const int32_t used = before - reader.Remaining();
-    Check(used <= 8);
+    // The capacitor's 12 bytes of charge are the most a kind reads.
+    Check(used <= 20);
     if (!part) {
         Check(board.Parts().size() == 1);
         Check(board.HoleNodeCount() == 2);
@@ -143,16 +223,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(board.GetAnalyzer()->GetNodes().GetNodeCount() == nodes);
         return 0;
     }
-    Check(used == 8 && part->IsOnBoard());
+    Check(used >= 8 && part->IsOnBoard());
     board.SolveNow();
-    // The entry as read, in this machine's order.
-    std::vector<uint8_t> entry(data + 3, data + 3 + 4 + used);
+    Check(!part->IsBroken() || !AnyModelAttached(part));
+    // The signature and placement as read, in this machine's order; the
+    // kind's extra state is its own to write as it keeps it.
+    std::vector<uint8_t> entry(data + 3, data + 3 + 4 + 8);
     if (swap)
         for (size_t i = 0; i + 1 < entry.size(); i += 2)
             std::swap(entry[i], entry[i + 1]);
     DataWriter writer;
     part->WriteWithSignature(&writer);
-    Check(writer.Size() == static_cast<int32_t>(entry.size()));
+    Check(writer.Size() >= static_cast<int32_t>(entry.size()));
     Check(std::memcmp(writer.Data(), entry.data(), entry.size()) == 0);
     for (Connector* leg : part->ConnectorList())
         Check(board.CountConnectorsAt(leg->GetHolePosition()) >= 1);

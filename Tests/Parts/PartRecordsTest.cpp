@@ -243,7 +243,7 @@ TEST_F(PartRecords, APartOutlivesItsTemporarySupply)
 
 TEST_F(PartRecords, SuppliesComeOnlyForCodesWithASupplyClass)
 {
-    EXPECT_EQ(CreateSupply({MakePartCode("RES"), 1, 4}, 0), nullptr);
+    EXPECT_EQ(CreateSupply({partrec::code::kVPB, 1, 4}, 0), nullptr);
     EXPECT_EQ(CreateSupply({MakePartCode("ZZZ"), 1, 4}, 0), nullptr);
     EXPECT_EQ(CreateSupply({partrec::code::kBTY, 9, 4}, 0), nullptr);
     CircuitPartSupply* supply = BatterySupplyOf(1);

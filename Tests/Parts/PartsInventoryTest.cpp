@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/ResourceCalls.h"
@@ -55,8 +56,10 @@ TEST_F(PartsInventory, TheInstanceIsTheBinWhileItLives)
     EXPECT_EQ(CircuitPartInventory::GetInstance(), nullptr);
 }
 
-TEST_F(PartsInventory, TheShippedListShowsTheBatteriesAndLoadingTwiceAddsNothing)
+TEST_F(PartsInventory, TheShippedListEnablesTheCategoriesItFillsAndLoadingTwiceAddsNothing)
 {
+    int32_t groups = 0;
+    std::vector<int32_t> supplies(kCategoryCount, 0);
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(bin->LoadList(100, 1));
         InventoryButtonGroup& buttons = bin->GetCategoryButtons();
@@ -65,10 +68,21 @@ TEST_F(PartsInventory, TheShippedListShowsTheBatteriesAndLoadingTwiceAddsNothing
         ASSERT_TRUE(buttons.HasSelection());
         EXPECT_EQ(buttons.GetSelectedId(), 0);
         EXPECT_EQ(bin->GetActiveCategory(), 0);
-        for (int16_t i = 0; i < kCategoryCount; ++i)
-            EXPECT_EQ(buttons.GetEntry(buttons.FindById(i)).button->IsDisabled(), i != 0) << i;
-        ASSERT_EQ(bin->Groups().GetCount(), 1);
-        EXPECT_EQ(bin->FindGroup(0)->Supplies().GetCount(), 3);
+        // A category's button is enabled exactly when the list put parts in it.
+        for (int16_t i = 0; i < kCategoryCount; ++i) {
+            const auto* group = bin->FindGroup(i);
+            const int32_t count = group ? group->Supplies().GetCount() : 0;
+            EXPECT_EQ(buttons.GetEntry(buttons.FindById(i)).button->IsDisabled(), count == 0) << i;
+            if (round == 0)
+                supplies[static_cast<size_t>(i)] = count;
+            else
+                EXPECT_EQ(count, supplies[static_cast<size_t>(i)]) << i;
+        }
+        if (round == 0)
+            groups = bin->Groups().GetCount();
+        else
+            EXPECT_EQ(bin->Groups().GetCount(), groups);
+        EXPECT_EQ(supplies[0], 3);
     }
     // The buttons sit where they belong after the clear's slide.
     InventoryButtonGroup& buttons = bin->GetCategoryButtons();

@@ -6,6 +6,7 @@
 // ZARAVI_UPDATE_GOLDEN=1 rewrites the golden file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -46,23 +47,29 @@ public:
     CircuitBoardPort* board = nullptr;
 };
 
-std::string GoldenPath() { return std::string(ZARAVI_TEST_SOURCE_DIR) + "/Tests/WIN/golden/parts-scene.txt"; }
-
-// FNV-1a over the indexes of the mat's rectangle.
-uint64_t HashOf(const COffScreen& page, const CRect16& rect)
+std::string GoldenPath(const std::string& name = "parts-scene")
 {
-    uint64_t hash = 1469598103934665603ull;
-    for (int y = rect.top; y < rect.bottom; ++y)
-        for (int x = rect.left; x < rect.right; ++x) {
-            hash ^= page.GetPixelXY(x, y);
-            hash *= 1099511628211ull;
-        }
-    return hash;
+    return std::string(ZARAVI_TEST_SOURCE_DIR) + "/Tests/WIN/golden/" + name + ".txt";
 }
 
-using PartsScene = wintest::WholeProgram;
+// The hashes against the golden file, or the file rewritten when
+// ZARAVI_UPDATE_GOLDEN=1.
+void CheckGolden(const std::string& name, const std::map<std::string, uint64_t>& hashes)
+{
+    std::ostringstream text;
+    for (const auto& [frame, hash] : hashes)
+        text << frame << " " << std::hex << hash << "\n";
+    if (const char* update = std::getenv("ZARAVI_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        std::ofstream(GoldenPath(name)) << text.str();
+        return;
+    }
+    std::ifstream in(GoldenPath(name));
+    std::stringstream golden;
+    golden << in.rdbuf();
+    EXPECT_EQ(golden.str(), text.str()) << "the frames are " << name << "-*.png beside the build's data folder; "
+                                           "ZARAVI_UPDATE_GOLDEN=1 rewrites " << GoldenPath(name);
+}
 
-// The composed frame, as a PNG beside the build's data folder.
 void WriteFrame(CDisplayEngine* display, const std::string& name)
 {
     const auto& page = display->GetWorkPage();
@@ -79,23 +86,19 @@ void WriteFrame(CDisplayEngine* display, const std::string& name)
                                   palette);
 }
 
-// The hashes against the golden file (rewritten with ZARAVI_UPDATE_GOLDEN=1).
-void CheckGolden(const std::string& file, const std::map<std::string, uint64_t>& hashes)
+// FNV-1a over the indexes of the mat's rectangle.
+uint64_t HashOf(const COffScreen& page, const CRect16& rect)
 {
-    const std::string path = std::string(ZARAVI_TEST_SOURCE_DIR) + "/Tests/WIN/golden/" + file;
-    std::ostringstream text;
-    for (const auto& [view, hash] : hashes)
-        text << view << " " << std::hex << hash << "\n";
-    if (const char* update = std::getenv("ZARAVI_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        std::ofstream(path) << text.str();
-        return;
-    }
-    std::ifstream in(path);
-    std::stringstream golden;
-    golden << in.rdbuf();
-    EXPECT_EQ(golden.str(), text.str()) << "the frames are PNGs beside the build's data folder; "
-                                           "ZARAVI_UPDATE_GOLDEN=1 rewrites " << path;
+    uint64_t hash = 1469598103934665603ull;
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x) {
+            hash ^= page.GetPixelXY(x, y);
+            hash *= 1099511628211ull;
+        }
+    return hash;
 }
+
+using PartsScene = wintest::WholeProgram;
 
 TEST_F(PartsScene, Batteries)
 {
@@ -159,32 +162,89 @@ TEST_F(PartsScene, Batteries)
                     own += page.GetPixelXY(x, y) != page.GetPixelXY(mat.right - 20, mat.bottom - 20) ? 1 : 0;
             EXPECT_GT(own, 150) << view;
         }
-        std::array<std::array<uint8_t, 3>, 256> palette{};
-        std::array<PaletteEntry, 256> entries{};
-        display->GetScreenPalette()->GetEntries(0, 256, entries.data());
-        for (size_t i = 0; i < 256; ++i)
-            palette[i] = {entries[i].red, entries[i].green, entries[i].blue};
-        std::vector<uint8_t> frame(640 * 480);
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x)
-                frame[static_cast<size_t>(y) * 640 + x] = page.GetPixelXY(x, y);
-        testsupport::WritePalettedPng(std::string(ZARAVI_TEST_DATA_DIR) + "/../parts-scene-" + view + ".png", 640,
-                                      480, frame, palette);
+        WriteFrame(display, "parts-scene-" + view);
     }
     EXPECT_NE(hashes["real"], hashes["schematic"]);
 
-    std::ostringstream text;
-    for (const auto& [view, hash] : hashes)
-        text << view << " " << std::hex << hash << "\n";
-    if (const char* update = std::getenv("ZARAVI_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        std::ofstream(GoldenPath()) << text.str();
-    } else {
-        std::ifstream in(GoldenPath());
-        std::stringstream golden;
-        golden << in.rdbuf();
-        EXPECT_EQ(golden.str(), text.str()) << "the frames are parts-scene-*.png beside the build's data folder; "
-                                               "ZARAVI_UPDATE_GOLDEN=1 rewrites " << GoldenPath();
+    CheckGolden("parts-scene", hashes);
+
+    for (CircuitBinPart* part : parts)
+        delete part;
+    EXPECT_EQ(board->HoleNodeCount(), 0);
+    supplies.clear();
+    board.reset();
+    SetCircuitLabPort(oldLab);
+    delete scene;
+}
+
+// The bulb, the heater and the motor on the mat, each at its own angle,
+// stepped through every row of their strips together (a part without that
+// row keeps its last), real and then schematic.
+TEST_F(PartsScene, Resistive)
+{
+    engine.SafeInit();
+    ASSERT_TRUE(engine.IsInitComplete());
+    engine.SafePaint();
+    ASSERT_EQ(engine.GetCurrentModule(), 2);
+    auto* display = dynamic_cast<CDisplayEngine*>(&engine.GetDisplay());
+    ASSERT_NE(display, nullptr);
+
+    auto* scene = new SceneModule;
+    const CRect16 mat(180, 106, 624, 344);
+    auto board = std::make_unique<testsupport::TestBoard>(CPoint16(mat.left, mat.top),
+                                                          CPoint16(mat.Width(), mat.Height()), scene->root);
+    SceneLab lab;
+    lab.board = board.get();
+    CircuitLabPort* oldLab = GetCircuitLabPort();
+    SetCircuitLabPort(&lab);
+
+    struct Placing {
+        int32_t code;
+        CircuitBoardPosition hole;
+        int16_t angle;
+    };
+    const Placing placings[] = {{partrec::code::kLIT, {3, 4}, 0},
+                                {partrec::code::kHET, {3, 14}, 90},
+                                {partrec::code::kSPN, {10, 22}, 180}};
+    std::vector<std::unique_ptr<CircuitPartSupply>> supplies;
+    std::vector<CircuitBinPart*> parts;
+    for (const Placing& p : placings) {
+        supplies.emplace_back(CreateSupply({p.code, 1, 4}, 0));
+        EXPECT_NE(supplies.back(), nullptr);
+        if (!supplies.back())
+            continue;
+        const partrec::SPartAppearance& look = supplies.back()->GetAppearance();
+        const CPoint16 offset = partrec::TurnPoint(CPoint16(look.connectors[0].x, look.connectors[0].y), 0, p.angle,
+                                                   look.width, look.height);
+        CircuitBinPart* part = supplies.back()->CreatePartAt(board->GetLayer(kBoardLayerParts),
+                                                             board->HoleToPoint(p.hole) - offset, p.angle);
+        EXPECT_TRUE(part->PrepareDrop(board.get()) && part->SetOnBoard(1)) << p.code;
+        parts.push_back(part);
     }
+    int16_t rows = 0;
+    for (CircuitBinPart* part : parts)
+        rows = std::max(rows, part->GetRowCount());
+
+    std::map<std::string, uint64_t> hashes;
+    const auto& page = display->GetWorkPage();
+    for (const std::string view : {"real", "schematic"}) {
+        if (view == "schematic")
+            for (CircuitBinPart* part : parts)
+                part->ShowSchematic();
+        for (int16_t row = 0; row < rows; ++row) {
+            for (CircuitBinPart* part : parts)
+                part->SetCell(std::min<int16_t>(row, static_cast<int16_t>(part->GetRowCount() - 1)), part->GetColumn());
+            Wait(2);
+            engine.SafePaint();
+            const std::string frame = view + "-" + std::to_string(row);
+            hashes[frame] = HashOf(page, mat);
+            if (row > 0) {
+                EXPECT_NE(hashes[frame], hashes[view + "-" + std::to_string(row - 1)]) << frame;
+            }
+            WriteFrame(display, "parts-scene-resistive-" + frame);
+        }
+    }
+    CheckGolden("parts-scene-resistive", hashes);
 
     for (CircuitBinPart* part : parts)
         delete part;
@@ -254,7 +314,7 @@ TEST_F(PartsScene, Bin)
     engine.SafePaint();
     hashes["placed"] = HashOf(page, CRect16(0, 50, 640, 344));
     WriteFrame(display, "parts-bin-placed");
-    CheckGolden("parts-bin.txt", hashes);
+    CheckGolden("parts-bin", hashes);
 
     delete bin;
     EXPECT_EQ(board->HoleNodeCount(), 0);

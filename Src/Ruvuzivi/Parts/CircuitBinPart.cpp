@@ -19,6 +19,12 @@ CircuitBinPart::CircuitBinPart(CPoint16 position, int16_t layer, int16_t angle, 
 
 bool CircuitBinPart::Read(DataReader*) { return true; }
 
+void CircuitBinPart::ResetImageUnlessBroken()
+{
+    if (!IsBroken())
+        CircuitBoardPart::ResetImage();
+}
+
 InventoryItem* CircuitBinPart::GetInventoryItem() const { return dynamic_cast<InventoryItem*>(GetOwner()); }
 
 CircuitPartSupply* CircuitBinPart::GetSupply() const

@@ -30,6 +30,10 @@ public:
     void Rotate(int16_t oldAngle, int16_t newAngle) override;
     using CircuitRotateablePart::Rotate;
 
+    // Slot 9 of the kinds that break: row 0 of the present column, unless
+    // the part shows itself broken.
+    void ResetImageUnlessBroken();
+
     InventoryItem* GetInventoryItem() const;
     bool IsFromBin() const { return GetOwner() != nullptr; }
     CircuitPartSupply* GetSupply() const;

@@ -4,10 +4,66 @@
 #include "Platform/Trace.h"
 #include "Ruvuzivi/Parts/Battery.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
+#include "Ruvuzivi/Parts/Capacitor.h"
+#include "Ruvuzivi/Parts/Conductor.h"
+#include "Ruvuzivi/Parts/Heater.h"
+#include "Ruvuzivi/Parts/Inductor.h"
+#include "Ruvuzivi/Parts/LightBulb.h"
+#include "Ruvuzivi/Parts/Resistor.h"
+#include "Ruvuzivi/Parts/Spinner.h"
+#include "Ruvuzivi/Parts/StripPotentiometer.h"
+#include "Ruvuzivi/Parts/Transistor.h"
+
+namespace {
+
+// The supply classes by part code: each makes its supply from the checked
+// head and appearance and the definition of that size.
+using SupplyMaker = CircuitPartSupply* (*)(const partrec::SDescriptionHead&, int16_t, const partrec::SInventoryEntry&,
+                                           const partrec::SPartAppearance&, const uint8_t*, size_t);
+
+template <typename Supply>
+CircuitPartSupply* Make(const partrec::SDescriptionHead& head, int16_t schematicFlag,
+                        const partrec::SInventoryEntry& entry, const partrec::SPartAppearance& appearance,
+                        const uint8_t* definition, size_t)
+{
+    return Supply::Create(head, schematicFlag, entry, appearance, definition);
+}
+
+template <typename Supply>
+CircuitPartSupply* MakeWithTable(const partrec::SDescriptionHead& head, int16_t schematicFlag,
+                                 const partrec::SInventoryEntry& entry, const partrec::SPartAppearance& appearance,
+                                 const uint8_t* definition, size_t size)
+{
+    return Supply::Create(head, schematicFlag, entry, appearance, definition, size);
+}
+
+SupplyMaker SupplyMakerFor(int32_t code)
+{
+    switch (code) {
+    case partrec::code::kBTY: return &Make<BatterySupply>;
+    // Resistors, test pieces, the strip, bulbs, fuses, heaters, motors,
+    // capacitors, coils and the transistor.
+    case partrec::code::kRES:
+    case partrec::code::kFUZ: return &Make<ResistorSupply>;
+    case partrec::code::kCND:
+    case partrec::code::kINS: return &Make<ConductorSupply>;
+    case partrec::code::kSTP: return &Make<StripPotentiometerSupply>;
+    case partrec::code::kLIT: return &MakeWithTable<LightBulbSupply>;
+    case partrec::code::kHET: return &MakeWithTable<HeaterSupply>;
+    case partrec::code::kSPN: return &MakeWithTable<SpinnerSupply>;
+    case partrec::code::kCAP: return &Make<CapacitorSupply>;
+    case partrec::code::kIND: return &Make<InductorSupply>;
+    case partrec::code::kTRN: return &Make<TransistorSupply>;
+    default: return nullptr;
+    }
+}
+
+} // namespace
 
 CircuitPartSupply* CreateSupply(const partrec::SInventoryEntry& entry, int16_t schematicFlag)
 {
-    if (entry.code != partrec::code::kBTY) {
+    const SupplyMaker make = SupplyMakerFor(entry.code);
+    if (!make) {
         platform::Trace("%s(%d): no supply for part code 0x%06X\n", __FILE__, __LINE__, static_cast<unsigned>(entry.code));
         return nullptr;
     }
@@ -36,5 +92,5 @@ CircuitPartSupply* CreateSupply(const partrec::SInventoryEntry& entry, int16_t s
         platform::Trace("%s(%d): the appearance CGO %d is missing or damaged\n", __FILE__, __LINE__, head.appearanceId);
         return nullptr;
     }
-    return BatterySupply::Create(head, schematicFlag, entry, appearance, bytes);
+    return make(head, schematicFlag, entry, appearance, bytes, GetResourceSize(tag, entry.variant));
 }

@@ -1,0 +1,86 @@
+#include "Ruvuzivi/Parts/LightBulb.h"
+
+#include "Platform/Trace.h"
+
+LightBulb::LightBulb(CPoint16 position, int16_t layer, int16_t angle, int16_t schematicShown, const CString2& name,
+                     SCircuitPartSignature signature, const SRotationImages& images, const uint8_t* resistorRecord,
+                     int16_t soundId, const NArray<double>& thresholds)
+    : ResistivePart(position, layer, angle, schematicShown, name, signature, images, resistorRecord),
+      mBurntRow(static_cast<int16_t>(images.first.rows - 1)), mSoundId(soundId), mThresholds(thresholds)
+{
+}
+
+LightBulb::~LightBulb() { SetOnBoard(0); }
+
+void LightBulb::Detach()
+{
+    ResistivePart::Detach();
+    ResetImage();
+}
+
+void LightBulb::UpdateAfterSolution(SCircuitState*)
+{
+    if (IsBroken())
+        return;
+    if (IsModelBroken()) {
+        ShowBroken(mBurntRow, mSoundId);
+        return;
+    }
+    const int16_t level = partload::CountReached(mThresholds, GetPower());
+    if (level != GetRow())
+        SetCell(level, GetColumn());
+}
+
+int16_t LightBulb::IsBroken() { return GetRow() == mBurntRow ? 1 : 0; }
+
+bool LightBulb::Read(DataReader* reader)
+{
+    const bool read = ResistivePart::Read(reader);
+    if (!IsBroken() && IsModelBroken())
+        ShowBroken(mBurntRow, kNoSound);
+    return read;
+}
+
+int16_t LightBulb::IsPowered() { return !IsBroken() && GetRow() > 0 ? 1 : 0; }
+
+LightBulbSupply* LightBulbSupply::Create(const partrec::SDescriptionHead& description, int16_t schematicFlag,
+                                         const partrec::SInventoryEntry& entry,
+                                         const partrec::SPartAppearance& appearance, const uint8_t* definition,
+                                         size_t size)
+{
+    partload::ResistorRecord record;
+    if (!partload::LoadResistorRecord(entry.code, entry, definition, record))
+        return nullptr;
+    const int16_t count = partload::TableCount(entry.code, definition, size);
+    // A level past the rows before the burnt one would show the burnt row
+    // on a live bulb, or no row at all.
+    if (count < 0 || count > appearance.rows - 2) {
+        platform::Trace("%s(%d): bulb %d: %d thresholds for %d rows\n", __FILE__, __LINE__, entry.variant, count,
+                        appearance.rows);
+        return nullptr;
+    }
+    NArray<double> thresholds(count, partload::ChunkFor(count));
+    if (!partload::DecodeThresholds(definition + partrec::DefinitionSize(entry.code), count, thresholds)) {
+        platform::Trace("%s(%d): bulb %d: its thresholds do not rise above 0\n", __FILE__, __LINE__, entry.variant);
+        return nullptr;
+    }
+    const int16_t soundId = partrec::RecordField(definition, partrec::DefinitionFieldOffset(entry.code, "sound"));
+    return new LightBulbSupply(description, schematicFlag, entry, appearance, record, soundId, thresholds);
+}
+
+LightBulbSupply::LightBulbSupply(const partrec::SDescriptionHead& description, int16_t schematicFlag,
+                                 const partrec::SInventoryEntry& entry, const partrec::SPartAppearance& appearance,
+                                 const partload::ResistorRecord& record, int16_t soundId,
+                                 const NArray<double>& thresholds)
+    : CircuitPartSupply(description, schematicFlag, entry, appearance, 1), mRecord(record), mSoundId(soundId),
+      mThresholds(thresholds)
+{
+}
+
+CircuitBinPart* LightBulbSupply::CreatePartAt(int16_t layer, CPoint16 position, int16_t angle)
+{
+    auto* part = new LightBulb(position, layer, angle, GetSchematicFlag(), CString2(GetAppearance().name.c_str()),
+                               GetSignature(), GetRotationImages(), mRecord.data(), mSoundId, mThresholds);
+    CreateConnectorsFor(part);
+    return part;
+}
