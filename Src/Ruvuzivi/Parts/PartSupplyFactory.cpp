@@ -3,11 +3,16 @@
 #include "Engine/Core/ResourceCalls.h"
 #include "Platform/Trace.h"
 #include "Ruvuzivi/Parts/Battery.h"
+#include "Ruvuzivi/Parts/CircuitBreaker.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
+#include "Ruvuzivi/Parts/Distributor.h"
+#include "Ruvuzivi/Parts/OnOffSwitch.h"
+#include "Ruvuzivi/Parts/RotaryControl.h"
+#include "Ruvuzivi/Parts/TwoWaySwitch.h"
 
 CircuitPartSupply* CreateSupply(const partrec::SInventoryEntry& entry, int16_t schematicFlag)
 {
-    if (entry.code != partrec::code::kBTY) {
+    if (entry.code != partrec::code::kBTY && !partrec::IsOperatedSwitch(entry.code)) {
         platform::Trace("%s(%d): no supply for part code 0x%06X\n", __FILE__, __LINE__, static_cast<unsigned>(entry.code));
         return nullptr;
     }
@@ -35,6 +40,16 @@ CircuitPartSupply* CreateSupply(const partrec::SInventoryEntry& entry, int16_t s
         appearance.connectors.empty()) {
         platform::Trace("%s(%d): the appearance CGO %d is missing or damaged\n", __FILE__, __LINE__, head.appearanceId);
         return nullptr;
+    }
+    // The switches a child works: each supply checks its whole definition
+    // with its appearance, and makes nothing of a kind it has no part for.
+    switch (entry.code) {
+    case partrec::code::kSWT: return OnOffSwitchSupply::Create(head, schematicFlag, entry, appearance);
+    case partrec::code::kBRK: return CircuitBreakerSupply::Create(head, schematicFlag, entry, appearance);
+    case partrec::code::kTWO: return TwoWaySwitchSupply::Create(head, schematicFlag, entry, appearance);
+    case partrec::code::kRTY: return RotaryControlSupply::Create(head, schematicFlag, entry, appearance);
+    case partrec::code::kDST: return DistributorSupply::Create(head, schematicFlag, entry, appearance);
+    default: break;
     }
     return BatterySupply::Create(head, schematicFlag, entry, appearance, bytes);
 }
