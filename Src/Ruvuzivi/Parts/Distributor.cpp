@@ -63,7 +63,11 @@ void Distributor::SetSpeed(int16_t index)
     SetPeriod(mSpeed == kDistributorStopped ? int16_t{0} : mPeriods.GetAt(mSpeed));
 }
 
-bool Distributor::IsOverSpeedButton(CPoint16 point) { return mTurnedSpeedButton.Contains(point - GetLocation()); }
+bool Distributor::IsOverSpeedButton(CPoint16 point)
+{
+    UpdateTurn();
+    return mTurnedSpeedButton.Contains(point - GetLocation());
+}
 
 int16_t Distributor::Click(CPoint16 point, int16_t modifiers)
 {
@@ -113,7 +117,7 @@ DistributorSupply::DistributorSupply(const partrec::SDescriptionHead& descriptio
                                      const SSwitchDefinition& definition)
     : CircuitPartSupply(description, schematicFlag, entry, appearance, 1), mKnob(KnobOf(definition)),
       mContact(definition.contact), mSpeedButton(definition.Rect(partrec::switchdef::kSpeedButton)),
-      mSpeedSound(definition.Field(partrec::switchdef::kSpeedSound)), mPeriods(1, 4)
+      mSpeedSound(definition.Field(partrec::switchdef::kSpeedSound)), mPeriods(0, 4)
 {
     const int16_t count = definition.Field(partrec::switchdef::kPeriodCount);
     for (int16_t i = 0; i < count; ++i)

@@ -33,7 +33,11 @@ public:
     int16_t GetSpeed() const { return mSpeed; }
     int16_t GetSpeedCount() const { return static_cast<int16_t>(mPeriods.GetSize()); }
     bool IsOverSpeedButton(CPoint16 point);
-    const CRect16& GetTurnedSpeedButton() const { return mTurnedSpeedButton; }
+    const CRect16& GetTurnedSpeedButton()
+    {
+        UpdateTurn();
+        return mTurnedSpeedButton;
+    }
 
 protected:
     void UpdateTurn() override;

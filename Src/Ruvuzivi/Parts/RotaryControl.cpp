@@ -62,12 +62,6 @@ void RotaryControl::UpdateTurn()
     mStart = Modulo360(int32_t{mRecordStart} + GetAngle());
 }
 
-void RotaryControl::Rotate(int16_t oldAngle, int16_t newAngle)
-{
-    CircuitBinPart::Rotate(oldAngle, newAngle);
-    UpdateTurn();
-}
-
 void RotaryControl::ResetImage()
 {
     if (GetRow() == 0)
@@ -105,6 +99,7 @@ int16_t RotaryControl::BearingOf(int32_t dx, int32_t dy)
 
 int16_t RotaryControl::PositionAt(CPoint16 point)
 {
+    UpdateTurn();
     const CPoint16 centre = GetLocation() + mTurnedCentre;
     const int16_t bearing = BearingOf(int32_t{point.x} - centre.x, int32_t{point.y} - centre.y);
     const int32_t rel = mClockwise ? (bearing + 360 - mStart) % 360 : (mStart + 360 - bearing) % 360;
@@ -176,7 +171,7 @@ RotarySwitch::RotarySwitch(CPoint16 position, int16_t layer, int16_t angle, int1
                            const CString2& name, SCircuitPartSignature signature, const SRotationImages& images,
                            const SKnob& knob, const SResistorRecord& contact)
     : RotaryControl(position, layer, angle, schematicShown, name, signature, images, knob),
-      mNodes(GetPositions(), GetPositions()), mContact(contact.data())
+      mContact(contact.data())
 {
     for (int16_t i = 0; i < GetPositions(); ++i)
         mNodes.InsertAt(i, nullptr);

@@ -31,8 +31,6 @@ public:
     // A position outside 0 to positions - 1 is damage.
     bool Read(DataReader* reader) override;
     int16_t Click(CPoint16 point, int16_t modifiers) override;
-    void Rotate(int16_t oldAngle, int16_t newAngle) override;
-    using CircuitBinPart::Rotate;
     // Slot 25: the contacts from the previous position to the one shown.
     virtual void SwitchContact(int16_t previousPosition, int16_t positions) = 0;
 
@@ -46,12 +44,22 @@ public:
 
     int16_t GetPositions() const { return mPositions; }
     int16_t GetSyncedPosition() const { return mSyncedPosition; }
-    int16_t GetStart() const { return mStart; }
+    int16_t GetStart()
+    {
+        UpdateTurn();
+        return mStart;
+    }
     int16_t GetStep() const { return mStep; }
-    CPoint16 GetTurnedCentre() const { return mTurnedCentre; }
+    CPoint16 GetTurnedCentre()
+    {
+        UpdateTurn();
+        return mTurnedCentre;
+    }
 
 protected:
-    // The turned rectangles and centre, and the start, for the present angle.
+    // The turned rectangles and centre, and the start, for the present
+    // angle. Every way of turning a part ends in the rotateable part's own
+    // turn, so the knob follows the angle whenever it is asked.
     virtual void UpdateTurn();
     CRect16 TurnedFrame();
 
@@ -91,7 +99,7 @@ public:
 
 private:
     // The board's nodes, which the switch only points at.
-    NArray<CircuitNode*> mNodes;
+    NArray<CircuitNode*> mNodes{0, 8};
     CircuitNode* mCommon = nullptr;
     ResistorModel mContact;
 };

@@ -102,12 +102,6 @@ bool TwoWaySwitch::Read(DataReader* reader)
     return true;
 }
 
-void TwoWaySwitch::Rotate(int16_t oldAngle, int16_t newAngle)
-{
-    CircuitBinPart::Rotate(oldAngle, newAngle);
-    UpdateZones();
-}
-
 void TwoWaySwitch::UpdateZones()
 {
     const int16_t angle = GetAngle();
@@ -168,6 +162,7 @@ int16_t TwoWaySwitch::Click(CPoint16 point, int16_t modifiers)
     if (IsScanning())
         return 0;
     ECursorManager::SetCurrentCursor(kCursorGrab);
+    UpdateZones();
     CPoint16 last(-10000, -10000);
     uint32_t next = TickCount();
     int16_t handled = 0;

@@ -47,19 +47,27 @@ public:
     // A row outside 0 to 2 is damage: the lever has no such position.
     bool Read(DataReader* reader) override;
     int16_t Click(CPoint16 point, int16_t modifiers) override;
-    void Rotate(int16_t oldAngle, int16_t newAngle) override;
-    using CircuitBinPart::Rotate;
     // Slot 25: the contacts from the previous row to the one shown.
     virtual void SwitchContact(int16_t previousRow) = 0;
 
+    // Every way of turning a part ends in the rotateable part's own turn,
+    // so the zones are brought to the angle whenever they are asked.
     void UpdateZones();
     int16_t ZoneAt(CPoint16 point);
     int16_t SyncContacts();
     void SetPosition(int16_t row, int16_t wait);
 
     int16_t GetSyncedRow() const { return mSyncedRow; }
-    int16_t GetLeverZone() const { return mLeverZone; }
-    int16_t RowOfZone(int16_t zone) const { return mRowOfZone[zone]; }
+    int16_t GetLeverZone()
+    {
+        UpdateZones();
+        return mLeverZone;
+    }
+    int16_t RowOfZone(int16_t zone)
+    {
+        UpdateZones();
+        return mRowOfZone[zone];
+    }
     bool IsTall() const { return mTall != 0; }
 
 private:
