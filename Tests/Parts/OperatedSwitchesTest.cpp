@@ -524,6 +524,9 @@ TEST_F(OperatedSwitches, AnOpenBreakerInALabIsNotTakenFromItsBin)
         ASSERT_NE(part, nullptr);
         EXPECT_EQ(supply->GetQuantity(), closed ? before - 1 : before);
         EXPECT_EQ(static_cast<CircuitBreaker*>(part)->IsClosed(), closed != 0);
+        // A part the bin did not take is the lab's.
+        if (!closed)
+            delete part;
     }
 }
 
