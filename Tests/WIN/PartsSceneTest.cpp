@@ -16,6 +16,7 @@
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/CPalResItem.h"
 #include "Ruvuzivi/Parts/Battery.h"
+#include "Ruvuzivi/Parts/CircuitPartSupply.h"
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Support/PngFile.h"
 #include "Support/TestBoard.h"
@@ -43,7 +44,10 @@ public:
     CircuitBoardPort* board = nullptr;
 };
 
-std::string GoldenPath() { return std::string(ZARAVI_TEST_SOURCE_DIR) + "/Tests/WIN/golden/parts-scene.txt"; }
+std::string GoldenPath(const std::string& name = "parts-scene")
+{
+    return std::string(ZARAVI_TEST_SOURCE_DIR) + "/Tests/WIN/golden/" + name + ".txt";
+}
 
 // FNV-1a over the indexes of the mat's rectangle.
 uint64_t HashOf(const COffScreen& page, const CRect16& rect)
@@ -146,6 +150,109 @@ TEST_F(PartsScene, Batteries)
         golden << in.rdbuf();
         EXPECT_EQ(golden.str(), text.str()) << "the frames are parts-scene-*.png beside the build's data folder; "
                                                "ZARAVI_UPDATE_GOLDEN=1 rewrites " << GoldenPath();
+    }
+
+    for (CircuitBinPart* part : parts)
+        delete part;
+    EXPECT_EQ(board->HoleNodeCount(), 0);
+    supplies.clear();
+    board.reset();
+    SetCircuitLabPort(oldLab);
+    delete scene;
+}
+
+// Every switch a child works on the mat, each of their rows (a switch
+// with fewer rows than the frame's shows its last) in both views: one
+// golden hash a frame, the frames written beside the build.
+TEST_F(PartsScene, Switches)
+{
+    engine.SafeInit();
+    ASSERT_TRUE(engine.IsInitComplete());
+    engine.SafePaint();
+    ASSERT_EQ(engine.GetCurrentModule(), 2);
+    auto* display = dynamic_cast<CDisplayEngine*>(&engine.GetDisplay());
+    ASSERT_NE(display, nullptr);
+
+    auto* scene = new SceneModule;
+    const CRect16 mat(180, 106, 624, 344);
+    auto board = std::make_unique<testsupport::TestBoard>(CPoint16(mat.left, mat.top),
+                                                          CPoint16(mat.Width(), mat.Height()), scene->root);
+    SceneLab lab;
+    lab.board = board.get();
+    CircuitLabPort* oldLab = GetCircuitLabPort();
+    SetCircuitLabPort(&lab);
+
+    const partrec::SInventoryEntry kinds[] = {
+        {partrec::code::kSWT, 1, 1}, {partrec::code::kSWT, 2, 1}, {partrec::code::kSWT, 3, 1},
+        {partrec::code::kSWT, 4, 1}, {partrec::code::kBRK, 1, 1}, {partrec::code::kTWO, 1, 1},
+        {partrec::code::kTWO, 2, 1}, {partrec::code::kRTY, 1, 1}, {partrec::code::kRTY, 2, 1},
+        {partrec::code::kDST, 1, 1}};
+    std::vector<std::unique_ptr<CircuitPartSupply>> supplies;
+    std::vector<CircuitBinPart*> parts;
+    int16_t mostRows = 1;
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        supplies.emplace_back(CreateSupply(kinds[i], 0));
+        EXPECT_NE(supplies.back(), nullptr) << i;
+        if (!supplies.back())
+            continue;
+        const partrec::SPartAppearance& look = supplies.back()->GetAppearance();
+        mostRows = std::max(mostRows, look.rows);
+        // Five to a row of the mat, the first leg on the hole nearest the
+        // cell's corner.
+        const CPoint16 corner(mat.left + 4 + static_cast<int>(i % 5) * 88, mat.top + 6 + static_cast<int>(i / 5) * 118);
+        const CPoint16 offset(look.connectors[0].x, look.connectors[0].y);
+        CircuitBoardPosition hole;
+        EXPECT_TRUE(board->SnapToHole(corner + offset, &hole)) << i;
+        CircuitBinPart* part =
+            supplies.back()->CreatePartAt(board->GetLayer(kBoardLayerParts), board->HoleToPoint(hole) - offset, 0);
+        EXPECT_TRUE(part->PrepareDrop(board.get()) && part->SetOnBoard(1)) << i;
+        parts.push_back(part);
+    }
+
+    std::map<std::string, uint64_t> hashes;
+    const auto& page = display->GetWorkPage();
+    for (const std::string view : {"real", "schematic"}) {
+        for (int16_t row = 0; row < mostRows; ++row) {
+            for (CircuitBinPart* part : parts) {
+                if (view == "schematic")
+                    part->ShowSchematic();
+                part->SetCell(std::min<int16_t>(row, static_cast<int16_t>(part->GetRowCount() - 1)),
+                              part->GetColumn());
+            }
+            Wait(2);
+            engine.SafePaint();
+            const std::string name = view + "-" + std::to_string(row);
+            hashes[name] = HashOf(page, mat);
+            std::array<std::array<uint8_t, 3>, 256> palette{};
+            std::array<PaletteEntry, 256> entries{};
+            display->GetScreenPalette()->GetEntries(0, 256, entries.data());
+            for (size_t i = 0; i < 256; ++i)
+                palette[i] = {entries[i].red, entries[i].green, entries[i].blue};
+            std::vector<uint8_t> frame(640 * 480);
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x)
+                    frame[static_cast<size_t>(y) * 640 + x] = page.GetPixelXY(x, y);
+            testsupport::WritePalettedPng(std::string(ZARAVI_TEST_DATA_DIR) + "/../parts-scene-switches-" + name +
+                                              ".png",
+                                          640, 480, frame, palette);
+        }
+    }
+    // Every row shows something else.
+    EXPECT_NE(hashes["real-0"], hashes["real-1"]);
+    EXPECT_NE(hashes["real-0"], hashes["schematic-0"]);
+
+    std::ostringstream text;
+    for (const auto& [name, hash] : hashes)
+        text << name << " " << std::hex << hash << "\n";
+    if (const char* update = std::getenv("ZARAVI_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        std::ofstream(GoldenPath("parts-scene-switches")) << text.str();
+    } else {
+        std::ifstream in(GoldenPath("parts-scene-switches"));
+        std::stringstream golden;
+        golden << in.rdbuf();
+        EXPECT_EQ(golden.str(), text.str()) << "the frames are parts-scene-switches-*.png beside the build's data "
+                                               "folder; ZARAVI_UPDATE_GOLDEN=1 rewrites "
+                                            << GoldenPath("parts-scene-switches");
     }
 
     for (CircuitBinPart* part : parts)
