@@ -1,18 +1,24 @@
 // The part resources of a module: the part-type table, an inventory list,
-// the battery definitions, their appearances and model records, all from
-// the input, put through the readers and the supply factory. A supply is
-// made only from resources that hold together: its legs lie in its cell,
-// its battery records are finite with a positive resistance that never
-// fails, and the models read them within their bytes.
+// the battery and switch definitions, their appearances and model
+// records, all from the input, put through the readers and the supply
+// factory. A supply is made only from resources that hold together: its
+// legs lie in its cell, its battery records are finite with a positive
+// resistance that never fails, and the models read them within their
+// bytes; a switch's parts find their lever's third and their knob's
+// position wherever the pointer is, at every angle.
 //
 // Input: chunks {uint8 slot, uint16 length (little-endian, cut to what is
-// left), bytes}; slot % 14 picks BTP 101, INV 100, BTY 1 to 3, CGO 1 to 3,
-// VSR 1 to 3 or RSM 1 to 3 of module 0.
+// left), bytes}; slot % 19 picks BTP 101, INV 100, BTY 1 to 3, CGO 1 to 3,
+// VSR 1 to 3, RSM 1 to 3, or SWT, BRK, TWO, RTY or DST 1 of module 0.
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Core/ResFileIo.h"
 #include "Ruvuzivi/Parts/Battery.h"
+#include "Ruvuzivi/Parts/Distributor.h"
+#include "Ruvuzivi/Parts/OnOffSwitch.h"
+#include "Ruvuzivi/Parts/RotaryControl.h"
+#include "Ruvuzivi/Parts/TwoWaySwitch.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
 #include "Ruvuzivi/Parts/PartTypes.h"
 #include "Ruvuzivi/Simulator/ValueText.h"
@@ -46,7 +52,8 @@ void Check(bool condition)
         __builtin_trap();
 }
 
-const std::pair<ResTag, uint16_t> kSlots[14] = {
+constexpr size_t kSlotCount = 19;
+const std::pair<ResTag, uint16_t> kSlots[kSlotCount] = {
     {partrec::kPartTypeTag, 101},         {partrec::kInventoryTag, 100},
     {MakeResTag("BTY"), 1},               {MakeResTag("BTY"), 2},
     {MakeResTag("BTY"), 3},               {partrec::kAppearanceTag, 1},
@@ -54,7 +61,33 @@ const std::pair<ResTag, uint16_t> kSlots[14] = {
     {partrec::kVoltageSourceTag, 1},      {partrec::kVoltageSourceTag, 2},
     {partrec::kVoltageSourceTag, 3},      {partrec::kResistorTag, 1},
     {partrec::kResistorTag, 2},           {partrec::kResistorTag, 3},
+    {MakeResTag("SWT"), 1},               {MakeResTag("BRK"), 1},
+    {MakeResTag("TWO"), 1},               {MakeResTag("RTY"), 1},
+    {MakeResTag("DST"), 1},
 };
+
+// Every part of a switch supply, at every angle, with the pointer all
+// about it.
+void TrySwitchParts(CircuitPartSupply* supply)
+{
+    for (int16_t angle = 0; angle < 360; angle += 90) {
+        std::unique_ptr<CircuitBinPart> part(supply->CreatePartAt(1, CPoint16(100, 100), angle));
+        Check(part != nullptr);
+        for (const CPoint16 p : {CPoint16(100, 100), CPoint16(0, 0), CPoint16(-32000, 32000), CPoint16(130, 90),
+                                 CPoint16(32000, -32000)}) {
+            if (auto* twoWay = dynamic_cast<TwoWaySwitch*>(part.get())) {
+                const int16_t zone = twoWay->ZoneAt(p);
+                Check(zone >= 0 && zone < 3);
+            }
+            if (auto* knob = dynamic_cast<RotaryControl*>(part.get())) {
+                const int16_t position = knob->PositionAt(p);
+                Check(position >= 0 && position < knob->GetPositions());
+            }
+            if (auto* distributor = dynamic_cast<Distributor*>(part.get()))
+                distributor->IsOverSpeedButton(p);
+        }
+    }
+}
 
 } // namespace
 
@@ -64,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::map<std::pair<ResTag, uint16_t>, std::vector<uint8_t>> resources;
     size_t at = 0;
     while (at + 3 <= size) {
-        const auto& slot = kSlots[data[at] % 14];
+        const auto& slot = kSlots[data[at] % kSlotCount];
         size_t length = data[at + 1] | (data[at + 2] << 8);
         at += 3;
         length = std::min(length, size - at);
@@ -95,7 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Whatever the list says, the three variants are tried too.
     for (int16_t variant = 1; variant <= 3; ++variant)
         entries.push_back({partrec::code::kBTY, variant, 1});
-    for (size_t i = 0; i < entries.size() && i < 16; ++i) {
+    for (int32_t code : {partrec::code::kSWT, partrec::code::kBRK, partrec::code::kTWO, partrec::code::kRTY,
+                         partrec::code::kDST})
+        entries.push_back({code, 1, 1});
+    for (size_t i = 0; i < entries.size() && i < 24; ++i) {
         std::unique_ptr<CircuitPartSupply> supply(CreateSupply(entries[i], static_cast<int16_t>(i & 1)));
         if (!supply)
             continue;
@@ -105,6 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const partrec::SConnectorEntry& leg : look.connectors)
             Check(leg.x >= 0 && leg.y >= 0 && leg.x < look.width && leg.y < look.height);
         Check(supply->GetWidth() >= 20 && supply->GetWidth() % 20 == 0);
+        if (partrec::IsOperatedSwitch(entries[i].code)) {
+            TrySwitchParts(supply.get());
+            continue;
+        }
         auto* battery = dynamic_cast<BatterySupply*>(supply.get());
         Check(battery != nullptr);
         ResistorModel resistance(battery->GetRecords().resistance.data());

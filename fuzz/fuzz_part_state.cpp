@@ -1,13 +1,17 @@
-// A part entry of lab data: a signature and a battery's placement record
-// from the input, read in the byte order and at the data version the input
+// A part entry of lab data: a signature and a battery's or a switch's
+// placement record and state from the input, read in the byte order and at the data version the input
 // gives, through ReadPartSignature and PlacePartFromRecord onto a test
 // board with a load across two holes, then solved. A refused entry leaves
 // the board and the analyzer as they were; an accepted one lies on the
 // holes its record names and writes back the very bytes it was read from.
 //
 // Input: byte 0 the swap flag (bit 0), bytes 1 and 2 the data version,
-// then the entry: {int16 type index, int16 variant}, the 8-byte record.
-// The part types and batteries are those of the shipped free-build lab.
+// then the entry: {int16 type index, int16 variant}, the 8-byte record,
+// and a switch's int16 state (a distributor's two: position and speed).
+// The part types and batteries are those of the shipped free-build lab;
+// the switches are on/off switches of kinds 1 to 3 (SWT 1 to 3), a
+// breaker, single and double two-way switches (TWO 1, 2), a rotary switch
+// and a potentiometer (RTY 1, 2) and a distributor (DST 1).
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ResFileFormat.h"
@@ -16,6 +20,10 @@
 #include "Foundation/DataReader.h"
 #include "Foundation/DataWriter.h"
 #include "Ruvuzivi/Parts/Battery.h"
+#include "Ruvuzivi/Parts/Distributor.h"
+#include "Ruvuzivi/Parts/OnOffSwitch.h"
+#include "Ruvuzivi/Parts/RotaryControl.h"
+#include "Ruvuzivi/Parts/TwoWaySwitch.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Parts/PartTypes.h"
@@ -38,8 +46,62 @@ void Check(bool condition)
         __builtin_trap();
 }
 
+void AddDefinition(resfile::CResFileWriter& writer, const char* code, uint16_t variant, int16_t appearance,
+                   std::initializer_list<int16_t> fields)
+{
+    std::vector<uint8_t> definition;
+    for (int16_t field : {int16_t{1}, int16_t{3}, appearance})
+        partrec::PutInt16(definition, field);
+    for (int16_t field : fields)
+        partrec::PutInt16(definition, field);
+    writer.Add(MakeResTag(code), variant, definition);
+}
+
+void AddAppearance(resfile::CResFileWriter& writer, uint16_t id, int16_t rows, int16_t width, int16_t height,
+                   std::vector<partrec::SConnectorEntry> legs)
+{
+    partrec::SPartAppearance look;
+    look.name = "Switch";
+    look.imageId = 400;
+    look.rows = rows;
+    look.width = width;
+    look.height = height;
+    look.connectors = std::move(legs);
+    writer.Add(partrec::kAppearanceTag, id, partrec::EncodeAppearance(look));
+}
+
+// The switches, their appearances (CGO 10 to 14) and their contact (RSM 10,
+// 10 milliohm) and track (RSM 11, 1 kilohm).
+void AddSwitches(resfile::CResFileWriter& writer)
+{
+    writer.Add(partrec::kResistorTag, 10, std::vector<uint8_t>{10, 0, 0xFD, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    writer.Add(partrec::kResistorTag, 11, std::vector<uint8_t>{1, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    AddAppearance(writer, 10, 2, 45, 15, {{1, 1, 7, 7}, {2, 2, 37, 7}});
+    AddAppearance(writer, 11, 3, 45, 15, {{1, 1, 7, 7}, {2, 2, 37, 7}, {3, 3, 22, 7}});
+    AddAppearance(writer, 12, 3, 45, 30,
+                  {{1, 1, 7, 7}, {2, 2, 22, 7}, {3, 3, 37, 7}, {4, 4, 7, 22}, {5, 5, 22, 22}, {6, 6, 37, 22}});
+    AddAppearance(writer, 13, 4, 75, 30, {{1, -1, 7, 22}, {2, 0, 7, 7}, {3, 1, 22, 7}, {4, 2, 37, 7}, {5, 3, 52, 7}});
+    AddAppearance(writer, 14, 5, 45, 30, {{1, 1, 7, 22}, {2, 2, 22, 22}, {3, 3, 37, 22}});
+    for (int16_t kind = 1; kind <= 3; ++kind)
+        AddDefinition(writer, "SWT", static_cast<uint16_t>(kind), 10, {10, 0, 0, 45, 15, kind, 1, 0, 0});
+    AddDefinition(writer, "BRK", 1, 10, {10, 0, 0, 45, 15, 1, 0, 0, 0});
+    AddDefinition(writer, "TWO", 1, 11, {10, 1, 0, 0});
+    AddDefinition(writer, "TWO", 2, 12, {10, 2, 0, 0});
+    AddDefinition(writer, "RTY", 1, 13, {10, 0, 0, 75, 30, 37, 15, 270, 240, 0, 1});
+    AddDefinition(writer, "RTY", 2, 14, {11, 0, 0, 45, 30, 22, 15, 225, -270, 0, 2});
+    AddDefinition(writer, "DST", 1, 13, {10, 0, 0, 75, 30, 37, 15, 270, 240, 0, 60, 0, 75, 15, 0, 3, 8, 4, 2});
+}
+
+// The bytes of state after the placement record.
+int32_t StateBytes(int32_t code)
+{
+    if (code == partrec::code::kDST)
+        return 4;
+    return partrec::IsOperatedSwitch(code) ? 2 : 0;
+}
+
 // Module 0 holds the part-type table and three batteries as the shipped
-// content has them.
+// content has them, and the switches.
 struct Setup {
     int fd = -1;
     std::string fileName;
@@ -80,6 +142,7 @@ struct Setup {
             resistance.resize(14, 0);
             writer.Add(partrec::kResistorTag, variant, resistance);
         }
+        AddSwitches(writer);
         const std::vector<uint8_t> file = writer.Build();
         if (pwrite(fd, file.data(), file.size(), 0) != static_cast<ssize_t>(file.size()))
             std::abort();
@@ -118,7 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t before = reader.Remaining();
     CircuitBinPart* part = supply->PlacePartFromRecord(&board, &reader, data[0] & 2 ? 1 : 0, 1);
     const int32_t used = before - reader.Remaining();
-    Check(used <= 8);
+    const int32_t record = 8 + StateBytes(signature.mCode);
+    Check(used <= record);
     if (!part) {
         Check(board.Parts().size() == 1);
         Check(board.HoleNodeCount() == 2);
@@ -126,17 +190,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(board.GetAnalyzer()->GetNodes().GetNodeCount() == nodes);
         return 0;
     }
-    Check(used == 8 && part->IsOnBoard());
-    board.SolveNow();
-    // The entry as read, in this machine's order.
+    Check(used == record && part->IsOnBoard());
+    // A switch's state is one it has.
+    if (auto* onOff = dynamic_cast<OnOffSwitch*>(part))
+        Check(onOff->GetRow() == (onOff->IsClosed() ? onOff->ClosedRow() : onOff->OpenRow()));
+    if (auto* twoWay = dynamic_cast<TwoWaySwitch*>(part))
+        Check(twoWay->GetRow() >= 0 && twoWay->GetRow() < 3 && twoWay->GetSyncedRow() == twoWay->GetRow());
+    if (auto* knob = dynamic_cast<RotaryControl*>(part))
+        Check(knob->GetRow() >= 0 && knob->GetRow() < knob->GetPositions() &&
+              knob->GetSyncedPosition() == knob->GetRow());
+    if (auto* distributor = dynamic_cast<Distributor*>(part))
+        Check(distributor->GetSpeed() >= kDistributorStopped && distributor->GetSpeed() < distributor->GetSpeedCount());
+    // The entry as read, in this machine's order; an on/off switch reads
+    // any state but 0 as closed and writes it back as 1.
     std::vector<uint8_t> entry(data + 3, data + 3 + 4 + used);
     if (swap)
         for (size_t i = 0; i + 1 < entry.size(); i += 2)
             std::swap(entry[i], entry[i + 1]);
+    if (signature.mCode == partrec::code::kSWT || signature.mCode == partrec::code::kBRK) {
+        const bool closed = entry[entry.size() - 2] != 0 || entry[entry.size() - 1] != 0;
+        entry[entry.size() - 2] = closed ? 1 : 0;
+        entry[entry.size() - 1] = 0;
+    }
     DataWriter writer;
     part->WriteWithSignature(&writer);
     Check(writer.Size() == static_cast<int32_t>(entry.size()));
     Check(std::memcmp(writer.Data(), entry.data(), entry.size()) == 0);
+    // Solutions with the part on the board; a distributor steps on.
+    for (int i = 0; i < 9; ++i)
+        board.SolveNow();
     for (Connector* leg : part->ConnectorList())
         Check(board.CountConnectorsAt(leg->GetHolePosition()) >= 1);
     // A part counted against the bin belongs to its item, which the supply

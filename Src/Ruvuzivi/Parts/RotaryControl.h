@@ -40,6 +40,7 @@ public:
     // clockwise from straight up.
     static int16_t BearingOf(int32_t dx, int32_t dy);
     int16_t SyncContacts();
+    using CircuitBinPart::SetPosition;
     void SetPosition(int16_t position, int16_t wait);
 
     int16_t GetPositions() const { return mPositions; }

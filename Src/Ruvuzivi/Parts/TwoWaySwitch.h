@@ -55,6 +55,7 @@ public:
     void UpdateZones();
     int16_t ZoneAt(CPoint16 point);
     int16_t SyncContacts();
+    using CircuitBinPart::SetPosition;
     void SetPosition(int16_t row, int16_t wait);
 
     int16_t GetSyncedRow() const { return mSyncedRow; }
