@@ -507,6 +507,32 @@ TEST_F(OperatedSwitchesBreaker, PressedToOpenWhileItTripsItEndsOpen)
     EXPECT_EQ(breaker->GetRow(), breaker->OpenRow());
 }
 
+TEST_F(OperatedSwitchesBreaker, TrippedDuringAPressReleasedElsewhereItShowsItIsOpen)
+{
+    Build(0.5);
+    board->SolveNow();
+    lab.mode = kEditModeOperate;
+    PressAt(Middle(breaker));
+    bool tripped = false;
+    Script().root->probe = [&] {
+        if (!tripped && breaker->IsClosed()) {
+            Feed(2.0);
+            board->SolveNow();
+            tripped = !breaker->IsClosed();
+        }
+    };
+    At(3, ScriptModule::Step::Move, CPoint16(5, 5));
+    At(6, ScriptModule::Step::Up, CPoint16(5, 5));
+    EXPECT_EQ(breaker->Click(Middle(breaker), 0), 0);
+    mPressed = false;
+    Script().root->probe = nullptr;
+    EXPECT_TRUE(tripped);
+    EXPECT_FALSE(breaker->IsClosed());
+    // The press showed the closed picture again as the pointer left; the
+    // picture is the state.
+    EXPECT_EQ(breaker->GetRow(), breaker->OpenRow());
+}
+
 TEST_F(OperatedSwitches, AnOpenBreakerInALabIsNotTakenFromItsBin)
 {
     CircuitPartSupply* supply = SupplyOf(kBRK, 1);
