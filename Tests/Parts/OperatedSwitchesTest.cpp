@@ -533,6 +533,26 @@ TEST_F(OperatedSwitchesBreaker, TrippedDuringAPressReleasedElsewhereItShowsItIsO
     EXPECT_EQ(breaker->GetRow(), breaker->OpenRow());
 }
 
+TEST_F(OperatedSwitches, HelpLinesNameThePartAndTheBreakersAndPotentiometersValues)
+{
+    auto* lever = Place<OnOffSwitch>(kSWT, 1, {2, 2});
+    auto* breaker = Place<CircuitBreaker>(kBRK, 1, {6, 2});
+    auto* pot = Place<Potentiometer>(kRTY, 2, {10, 2});
+    ASSERT_TRUE(lever && breaker && pot);
+    lever->DescribeHelp();
+    EXPECT_EQ(HelpText(), "Lever switch");
+    breaker->DescribeHelp();
+    const std::string breakerText = HelpText();
+    EXPECT_EQ(breakerText.rfind("Circuit breaker: ", 0), 0u) << breakerText;
+    EXPECT_NE(breakerText.find(", "), std::string::npos) << breakerText;
+    pot->DescribeHelp();
+    const std::string potText = HelpText();
+    EXPECT_EQ(potText.rfind("Potentiometer: total ", 0), 0u) << potText;
+    delete pot;
+    delete breaker;
+    delete lever;
+}
+
 TEST_F(OperatedSwitches, AnOpenBreakerInALabIsNotTakenFromItsBin)
 {
     CircuitPartSupply* supply = SupplyOf(kBRK, 1);
