@@ -1,21 +1,28 @@
 // The part resources of a module: the part-type table, an inventory list,
-// the battery definitions, their appearances and model records, all from
-// the input, with variant 1 of every other kind and the capacitor, coil and
-// transistor records, put through the readers and the supply factory. A
-// supply is made only from resources that hold together: its legs lie in
-// its cell, its battery records are finite with a positive resistance that
-// never fails, the models read them within their bytes, and a new part of
-// any kind does not show itself broken.
+// the battery and switch definitions, their appearances and model
+// records, all from the input, with variant 1 of every other kind and the
+// capacitor, coil and transistor records, put through the readers and the
+// supply factory. A supply is made only from resources that hold together:
+// its legs lie in its cell, its battery records are finite with a positive
+// resistance that never fails, the models read them within their bytes, a
+// new part of any kind does not show itself broken, and a switch's parts
+// find their lever's third and their knob's position wherever the pointer
+// is, at every angle.
 //
 // Input: chunks {uint8 slot, uint16 length (little-endian, cut to what is
-// left), bytes}; slot % 28 picks BTP 101, INV 100, BTY 1 to 3, CGO 1 to 3,
+// left), bytes}; slot % 33 picks BTP 101, INV 100, BTY 1 to 3, CGO 1 to 3,
 // VSR 1 to 3, RSM 1 to 3, then RES, CND, INS, STP, LIT, CAP, IND, FUZ, HET,
-// SPN, TRN 1, CPM 1, INP 1 or JFT 1 of module 0.
+// SPN, TRN 1, CPM 1, INP 1 or JFT 1, or SWT, BRK, TWO, RTY or DST 1 of
+// module 0.
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Core/ResFileIo.h"
 #include "Ruvuzivi/Parts/Battery.h"
+#include "Ruvuzivi/Parts/Distributor.h"
+#include "Ruvuzivi/Parts/OnOffSwitch.h"
+#include "Ruvuzivi/Parts/RotaryControl.h"
+#include "Ruvuzivi/Parts/TwoWaySwitch.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
 #include "Ruvuzivi/Parts/PartTypes.h"
 #include "Ruvuzivi/Simulator/ValueText.h"
@@ -49,7 +56,8 @@ void Check(bool condition)
         __builtin_trap();
 }
 
-const std::pair<ResTag, uint16_t> kSlots[28] = {
+constexpr size_t kSlotCount = 33;
+const std::pair<ResTag, uint16_t> kSlots[kSlotCount] = {
     {partrec::kPartTypeTag, 101},         {partrec::kInventoryTag, 100},
     {MakeResTag("BTY"), 1},               {MakeResTag("BTY"), 2},
     {MakeResTag("BTY"), 3},               {partrec::kAppearanceTag, 1},
@@ -64,11 +72,37 @@ const std::pair<ResTag, uint16_t> kSlots[28] = {
     {MakeResTag("HET"), 1},               {MakeResTag("SPN"), 1},
     {MakeResTag("TRN"), 1},               {partrec::kCapacitorTag, 1},
     {partrec::kInductorTag, 1},           {partrec::kJfetTag, 1},
+    {MakeResTag("SWT"), 1},               {MakeResTag("BRK"), 1},
+    {MakeResTag("TWO"), 1},               {MakeResTag("RTY"), 1},
+    {MakeResTag("DST"), 1},
 };
 
 const int32_t kOtherKinds[] = {partrec::code::kRES, partrec::code::kCND, partrec::code::kINS, partrec::code::kSTP,
                                partrec::code::kLIT, partrec::code::kCAP, partrec::code::kIND, partrec::code::kFUZ,
                                partrec::code::kHET, partrec::code::kSPN, partrec::code::kTRN};
+
+// Every part of a switch supply, at every angle, with the pointer all
+// about it.
+void TrySwitchParts(CircuitPartSupply* supply)
+{
+    for (int16_t angle = 0; angle < 360; angle += 90) {
+        std::unique_ptr<CircuitBinPart> part(supply->CreatePartAt(1, CPoint16(100, 100), angle));
+        Check(part != nullptr);
+        for (const CPoint16 p : {CPoint16(100, 100), CPoint16(0, 0), CPoint16(-32000, 32000), CPoint16(130, 90),
+                                 CPoint16(32000, -32000)}) {
+            if (auto* twoWay = dynamic_cast<TwoWaySwitch*>(part.get())) {
+                const int16_t zone = twoWay->ZoneAt(p);
+                Check(zone >= 0 && zone < 3);
+            }
+            if (auto* knob = dynamic_cast<RotaryControl*>(part.get())) {
+                const int16_t position = knob->PositionAt(p);
+                Check(position >= 0 && position < knob->GetPositions());
+            }
+            if (auto* distributor = dynamic_cast<Distributor*>(part.get()))
+                distributor->IsOverSpeedButton(p);
+        }
+    }
+}
 
 } // namespace
 
@@ -78,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::map<std::pair<ResTag, uint16_t>, std::vector<uint8_t>> resources;
     size_t at = 0;
     while (at + 3 <= size) {
-        const auto& slot = kSlots[data[at] % std::size(kSlots)];
+        const auto& slot = kSlots[data[at] % kSlotCount];
         size_t length = data[at + 1] | (data[at + 2] << 8);
         at += 3;
         length = std::min(length, size - at);
@@ -113,6 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         entries.push_back({partrec::code::kBTY, variant, 1});
     for (const int32_t kind : kOtherKinds)
         entries.push_back({kind, 1, 1});
+    for (int32_t code : {partrec::code::kSWT, partrec::code::kBRK, partrec::code::kTWO, partrec::code::kRTY,
+                         partrec::code::kDST})
+        entries.push_back({code, 1, 1});
     for (size_t i = 0; i < entries.size(); ++i) {
         std::unique_ptr<CircuitPartSupply> supply(CreateSupply(entries[i], static_cast<int16_t>(i & 1)));
         if (!supply)
@@ -123,6 +160,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const partrec::SConnectorEntry& leg : look.connectors)
             Check(leg.x >= 0 && leg.y >= 0 && leg.x < look.width && leg.y < look.height);
         Check(supply->GetWidth() >= 20 && supply->GetWidth() % 20 == 0);
+        if (partrec::IsOperatedSwitch(entries[i].code)) {
+            TrySwitchParts(supply.get());
+            continue;
+        }
         std::unique_ptr<CircuitBinPart> part(supply->CreatePartAt(103, CPoint16(40, 40), 0));
         Check(part != nullptr && !part->IsBroken());
         auto* battery = dynamic_cast<BatterySupply*>(supply.get());

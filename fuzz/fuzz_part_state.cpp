@@ -4,8 +4,8 @@
 // PlacePartFromRecord onto a test board with a load across two holes, then
 // solved. A refused entry leaves the board and the analyzer as they were;
 // an accepted one lies on the holes its record names, writes back the very
-// placement it was read from, and shows itself broken only with none of
-// its models attached.
+// placement it was read from (a switch its state too), and shows itself
+// broken only with none of its models attached.
 //
 // With bit 2 of byte 0 the entry goes through the parts bin instead
 // (CircuitPartInventory::CreatePartFromRecord), whose bin holds a supply of
@@ -14,9 +14,12 @@
 //
 // Input: byte 0 the flags (bit 0 swap), bytes 1 and 2 the data version,
 // then the entry: {int16 type index, int16 variant}, the 8-byte record,
-// the kind's extra state. The part types are those of the shipped
-// free-build lab; the batteries and variant 1 of every other kind have
-// its layouts.
+// the kind's extra state (a switch's int16 state, a distributor's two:
+// position and speed). The part types are those of the shipped free-build
+// lab; the batteries and variant 1 of every other kind have its layouts,
+// and the switches are on/off switches of kinds 1 to 3 (SWT 1 to 3), a
+// breaker, single and double two-way switches (TWO 1, 2), a rotary switch
+// and a potentiometer (RTY 1, 2) and a distributor (DST 1).
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ResFileFormat.h"
@@ -27,6 +30,10 @@
 #include "Ruvuzivi/Parts/Battery.h"
 #include "Ruvuzivi/Parts/Capacitor.h"
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
+#include "Ruvuzivi/Parts/Distributor.h"
+#include "Ruvuzivi/Parts/OnOffSwitch.h"
+#include "Ruvuzivi/Parts/RotaryControl.h"
+#include "Ruvuzivi/Parts/TwoWaySwitch.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Parts/PartTypes.h"
@@ -122,8 +129,62 @@ bool AnyModelAttached(CircuitBinPart* part)
     return false;
 }
 
+void AddDefinition(resfile::CResFileWriter& writer, const char* code, uint16_t variant, int16_t appearance,
+                   std::initializer_list<int16_t> fields)
+{
+    std::vector<uint8_t> definition;
+    for (int16_t field : {int16_t{1}, int16_t{3}, appearance})
+        partrec::PutInt16(definition, field);
+    for (int16_t field : fields)
+        partrec::PutInt16(definition, field);
+    writer.Add(MakeResTag(code), variant, definition);
+}
+
+void AddAppearance(resfile::CResFileWriter& writer, uint16_t id, int16_t rows, int16_t width, int16_t height,
+                   std::vector<partrec::SConnectorEntry> legs)
+{
+    partrec::SPartAppearance look;
+    look.name = "Switch";
+    look.imageId = 400;
+    look.rows = rows;
+    look.width = width;
+    look.height = height;
+    look.connectors = std::move(legs);
+    writer.Add(partrec::kAppearanceTag, id, partrec::EncodeAppearance(look));
+}
+
+// The switches, their appearances (CGO 30 to 34) and their contact (RSM 30,
+// 10 milliohm) and track (RSM 31, 1 kilohm).
+void AddSwitches(resfile::CResFileWriter& writer)
+{
+    writer.Add(partrec::kResistorTag, 30, std::vector<uint8_t>{10, 0, 0xFD, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    writer.Add(partrec::kResistorTag, 31, std::vector<uint8_t>{1, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    AddAppearance(writer, 30, 2, 45, 15, {{1, 1, 7, 7}, {2, 2, 37, 7}});
+    AddAppearance(writer, 31, 3, 45, 15, {{1, 1, 7, 7}, {2, 2, 37, 7}, {3, 3, 22, 7}});
+    AddAppearance(writer, 32, 3, 45, 30,
+                  {{1, 1, 7, 7}, {2, 2, 22, 7}, {3, 3, 37, 7}, {4, 4, 7, 22}, {5, 5, 22, 22}, {6, 6, 37, 22}});
+    AddAppearance(writer, 33, 4, 75, 30, {{1, -1, 7, 22}, {2, 0, 7, 7}, {3, 1, 22, 7}, {4, 2, 37, 7}, {5, 3, 52, 7}});
+    AddAppearance(writer, 34, 5, 45, 30, {{1, 1, 7, 22}, {2, 2, 22, 22}, {3, 3, 37, 22}});
+    for (int16_t kind = 1; kind <= 3; ++kind)
+        AddDefinition(writer, "SWT", static_cast<uint16_t>(kind), 30, {30, 0, 0, 45, 15, kind, 1, 0, 0});
+    AddDefinition(writer, "BRK", 1, 30, {30, 0, 0, 45, 15, 1, 0, 0, 0});
+    AddDefinition(writer, "TWO", 1, 31, {30, 1, 0, 0});
+    AddDefinition(writer, "TWO", 2, 32, {30, 2, 0, 0});
+    AddDefinition(writer, "RTY", 1, 33, {30, 0, 0, 75, 30, 37, 15, 270, 240, 0, 1});
+    AddDefinition(writer, "RTY", 2, 34, {31, 0, 0, 45, 30, 22, 15, 225, -270, 0, 2});
+    AddDefinition(writer, "DST", 1, 33, {30, 0, 0, 75, 30, 37, 15, 270, 240, 0, 60, 0, 75, 15, 0, 3, 8, 4, 2});
+}
+
+// The bytes of state after the placement record.
+int32_t StateBytes(int32_t code)
+{
+    if (code == partrec::code::kDST)
+        return 4;
+    return partrec::IsOperatedSwitch(code) ? 2 : 0;
+}
+
 // Module 0 holds the part-type table and three batteries as the shipped
-// content has them.
+// content has them, and the switches.
 struct Setup {
     int fd = -1;
     std::string fileName;
@@ -165,6 +226,7 @@ struct Setup {
             writer.Add(partrec::kResistorTag, variant, resistance);
         }
         AddOtherKinds(writer);
+        AddSwitches(writer);
         const std::vector<uint8_t> file = writer.Build();
         if (pwrite(fd, file.data(), file.size(), 0) != static_cast<ssize_t>(file.size()))
             std::abort();
@@ -214,8 +276,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         part = supply->PlacePartFromRecord(&board, &reader, fromBin, 1);
     }
     const int32_t used = before - reader.Remaining();
-    // The capacitor's 12 bytes of charge are the most a kind reads.
-    Check(used <= 20);
+    // A switch reads exactly its state; the capacitor's 12 bytes of charge
+    // are the most any other kind reads.
+    const bool isSwitch = partrec::IsOperatedSwitch(signature.mCode);
+    const int32_t record = 8 + StateBytes(signature.mCode);
+    Check(isSwitch ? used <= record : used <= 20);
     if (!part) {
         Check(board.Parts().size() == 1);
         Check(board.HoleNodeCount() == 2);
@@ -223,19 +288,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(board.GetAnalyzer()->GetNodes().GetNodeCount() == nodes);
         return 0;
     }
-    Check(used >= 8 && part->IsOnBoard());
+    Check((isSwitch ? used == record : used >= 8) && part->IsOnBoard());
     board.SolveNow();
     Check(!part->IsBroken() || !AnyModelAttached(part));
-    // The signature and placement as read, in this machine's order; the
-    // kind's extra state is its own to write as it keeps it.
-    std::vector<uint8_t> entry(data + 3, data + 3 + 4 + 8);
+    // A switch's state is one it has.
+    if (auto* onOff = dynamic_cast<OnOffSwitch*>(part))
+        Check(onOff->GetRow() == (onOff->IsClosed() ? onOff->ClosedRow() : onOff->OpenRow()));
+    if (auto* twoWay = dynamic_cast<TwoWaySwitch*>(part))
+        Check(twoWay->GetRow() >= 0 && twoWay->GetRow() < 3 && twoWay->GetSyncedRow() == twoWay->GetRow());
+    if (auto* knob = dynamic_cast<RotaryControl*>(part))
+        Check(knob->GetRow() >= 0 && knob->GetRow() < knob->GetPositions() &&
+              knob->GetSyncedPosition() == knob->GetRow());
+    if (auto* distributor = dynamic_cast<Distributor*>(part))
+        Check(distributor->GetSpeed() >= kDistributorStopped && distributor->GetSpeed() < distributor->GetSpeedCount());
+    // The signature and placement as read, in this machine's order, with a
+    // switch's state (an on/off switch reads any state but 0 as closed and
+    // writes it back as 1); another kind's extra state is its own to write
+    // as it keeps it.
+    std::vector<uint8_t> entry(data + 3, data + 3 + 4 + (isSwitch ? used : 8));
     if (swap)
         for (size_t i = 0; i + 1 < entry.size(); i += 2)
             std::swap(entry[i], entry[i + 1]);
+    if (signature.mCode == partrec::code::kSWT || signature.mCode == partrec::code::kBRK) {
+        const bool closed = entry[entry.size() - 2] != 0 || entry[entry.size() - 1] != 0;
+        entry[entry.size() - 2] = closed ? 1 : 0;
+        entry[entry.size() - 1] = 0;
+    }
     DataWriter writer;
     part->WriteWithSignature(&writer);
-    Check(writer.Size() >= static_cast<int32_t>(entry.size()));
+    Check(isSwitch ? writer.Size() == static_cast<int32_t>(entry.size())
+                   : writer.Size() >= static_cast<int32_t>(entry.size()));
     Check(std::memcmp(writer.Data(), entry.data(), entry.size()) == 0);
+    // Solutions with the part on the board; a distributor steps on.
+    for (int i = 0; i < 9; ++i)
+        board.SolveNow();
     for (Connector* leg : part->ConnectorList())
         Check(board.CountConnectorsAt(leg->GetHolePosition()) >= 1);
     // A part counted against the bin belongs to its item, which the supply

@@ -41,9 +41,10 @@ TEST_F(ShippedParts, EveryPartLiesOnItsHolesAtEveryAngleInBothViews)
     auto mat = std::make_unique<EAnimation>(partstest::gLab->root, CPoint16(0, 0), 50, matId, 0, 1);
 
     const std::vector<partrec::SInventoryEntry> entries = FreeBuildInventory();
-    ASSERT_EQ(entries.size(), 19u);
-    // Three kinds a screen, the screens one under the other in the sheet.
-    constexpr size_t kKindsPerScreen = 3;
+    ASSERT_EQ(entries.size(), 29u);
+    // Two kinds a screen (the knobs and the distributor are large), the
+    // screens one under the other in the sheet.
+    constexpr size_t kKindsPerScreen = 2;
     const size_t screens = (entries.size() + kKindsPerScreen - 1) / kKindsPerScreen;
     std::vector<uint8_t> sheetPixels;
     std::array<std::array<uint8_t, 3>, 256> palette{};
@@ -62,10 +63,11 @@ TEST_F(ShippedParts, EveryPartLiesOnItsHolesAtEveryAngleInBothViews)
                 for (int16_t angle = 0; angle < 360; angle += 90) {
                     const std::string what =
                         look.name + " at " + std::to_string(angle) + (view ? " schematic" : " real");
-                    // Each part in its own cell of a 4 x 6 grid, its first leg
-                    // snapped to the hole nearest to where that cell puts it.
+                    // Each part in its own cell of a 4 x 4 grid, its first
+                    // leg snapped to the hole nearest to where that cell
+                    // puts it.
                     const CPoint16 corner(10 + angle / 90 * 158,
-                                          3 + static_cast<int>((kind - firstKind) * 2 + view) * 79);
+                                          3 + static_cast<int>((kind - firstKind) * 2 + view) * 119);
                     const auto& first = look.connectors.front();
                     const CPoint16 offset =
                         partrec::TurnPoint(CPoint16(first.x, first.y), 0, angle, look.width, look.height);
@@ -73,6 +75,7 @@ TEST_F(ShippedParts, EveryPartLiesOnItsHolesAtEveryAngleInBothViews)
                     ASSERT_TRUE(board->SnapToHole(corner + offset, &hole)) << what;
                     CircuitBinPart* part = supply->CreatePartAt(board->GetLayer(kBoardLayerParts),
                                                                 board->HoleToPoint(hole) - offset, angle);
+                    ASSERT_NE(part, nullptr) << what;
                     ASSERT_TRUE(part->PrepareDrop(board.get())) << what;
                     ASSERT_TRUE(part->SetOnBoard(1)) << what;
                     parts.push_back(part);

@@ -323,4 +323,84 @@ TEST_F(PartsScene, Bin)
     delete scene;
 }
 
+// Every switch a child works on the mat, each of their rows (a switch
+// with fewer rows than the frame's shows its last) in both views: one
+// golden hash a frame, the frames written beside the build.
+TEST_F(PartsScene, Switches)
+{
+    engine.SafeInit();
+    ASSERT_TRUE(engine.IsInitComplete());
+    engine.SafePaint();
+    ASSERT_EQ(engine.GetCurrentModule(), 2);
+    auto* display = dynamic_cast<CDisplayEngine*>(&engine.GetDisplay());
+    ASSERT_NE(display, nullptr);
+
+    auto* scene = new SceneModule;
+    const CRect16 mat(180, 106, 624, 344);
+    auto board = std::make_unique<testsupport::TestBoard>(CPoint16(mat.left, mat.top),
+                                                          CPoint16(mat.Width(), mat.Height()), scene->root);
+    SceneLab lab;
+    lab.board = board.get();
+    CircuitLabPort* oldLab = GetCircuitLabPort();
+    SetCircuitLabPort(&lab);
+
+    const partrec::SInventoryEntry kinds[] = {
+        {partrec::code::kSWT, 1, 1}, {partrec::code::kSWT, 2, 1}, {partrec::code::kSWT, 3, 1},
+        {partrec::code::kSWT, 4, 1}, {partrec::code::kBRK, 1, 1}, {partrec::code::kTWO, 1, 1},
+        {partrec::code::kTWO, 2, 1}, {partrec::code::kRTY, 1, 1}, {partrec::code::kRTY, 2, 1},
+        {partrec::code::kDST, 1, 1}};
+    std::vector<std::unique_ptr<CircuitPartSupply>> supplies;
+    std::vector<CircuitBinPart*> parts;
+    int16_t mostRows = 1;
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        supplies.emplace_back(CreateSupply(kinds[i], 0));
+        EXPECT_NE(supplies.back(), nullptr) << i;
+        if (!supplies.back())
+            continue;
+        const partrec::SPartAppearance& look = supplies.back()->GetAppearance();
+        mostRows = std::max(mostRows, look.rows);
+        // Five to a row of the mat, the first leg on the hole nearest the
+        // cell's corner.
+        const CPoint16 corner(mat.left + 4 + static_cast<int>(i % 5) * 88, mat.top + 6 + static_cast<int>(i / 5) * 118);
+        const CPoint16 offset(look.connectors[0].x, look.connectors[0].y);
+        CircuitBoardPosition hole;
+        EXPECT_TRUE(board->SnapToHole(corner + offset, &hole)) << i;
+        CircuitBinPart* part =
+            supplies.back()->CreatePartAt(board->GetLayer(kBoardLayerParts), board->HoleToPoint(hole) - offset, 0);
+        EXPECT_TRUE(part->PrepareDrop(board.get()) && part->SetOnBoard(1)) << i;
+        parts.push_back(part);
+    }
+
+    std::map<std::string, uint64_t> hashes;
+    const auto& page = display->GetWorkPage();
+    for (const std::string view : {"real", "schematic"}) {
+        for (int16_t row = 0; row < mostRows; ++row) {
+            for (CircuitBinPart* part : parts) {
+                if (view == "schematic")
+                    part->ShowSchematic();
+                part->SetCell(std::min<int16_t>(row, static_cast<int16_t>(part->GetRowCount() - 1)),
+                              part->GetColumn());
+            }
+            Wait(2);
+            engine.SafePaint();
+            const std::string name = view + "-" + std::to_string(row);
+            hashes[name] = HashOf(page, mat);
+            WriteFrame(display, "parts-scene-switches-" + name);
+        }
+    }
+    // Every row shows something else.
+    EXPECT_NE(hashes["real-0"], hashes["real-1"]);
+    EXPECT_NE(hashes["real-0"], hashes["schematic-0"]);
+
+    CheckGolden("parts-scene-switches", hashes);
+
+    for (CircuitBinPart* part : parts)
+        delete part;
+    EXPECT_EQ(board->HoleNodeCount(), 0);
+    supplies.clear();
+    board.reset();
+    SetCircuitLabPort(oldLab);
+    delete scene;
+}
+
 } // namespace

@@ -5,14 +5,19 @@
 #include "Ruvuzivi/Parts/Battery.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
 #include "Ruvuzivi/Parts/Capacitor.h"
+#include "Ruvuzivi/Parts/CircuitBreaker.h"
 #include "Ruvuzivi/Parts/Conductor.h"
+#include "Ruvuzivi/Parts/Distributor.h"
 #include "Ruvuzivi/Parts/Heater.h"
 #include "Ruvuzivi/Parts/Inductor.h"
 #include "Ruvuzivi/Parts/LightBulb.h"
+#include "Ruvuzivi/Parts/OnOffSwitch.h"
 #include "Ruvuzivi/Parts/Resistor.h"
+#include "Ruvuzivi/Parts/RotaryControl.h"
 #include "Ruvuzivi/Parts/Spinner.h"
 #include "Ruvuzivi/Parts/StripPotentiometer.h"
 #include "Ruvuzivi/Parts/Transistor.h"
+#include "Ruvuzivi/Parts/TwoWaySwitch.h"
 
 namespace {
 
@@ -37,6 +42,17 @@ CircuitPartSupply* MakeWithTable(const partrec::SDescriptionHead& head, int16_t 
     return Supply::Create(head, schematicFlag, entry, appearance, definition, size);
 }
 
+// The switches a child works: each supply reads and checks its whole
+// definition with its appearance, and makes nothing of a kind it has no
+// part for.
+template <typename Supply>
+CircuitPartSupply* MakeChecked(const partrec::SDescriptionHead& head, int16_t schematicFlag,
+                               const partrec::SInventoryEntry& entry, const partrec::SPartAppearance& appearance,
+                               const uint8_t*, size_t)
+{
+    return Supply::Create(head, schematicFlag, entry, appearance);
+}
+
 SupplyMaker SupplyMakerFor(int32_t code)
 {
     switch (code) {
@@ -54,6 +70,12 @@ SupplyMaker SupplyMakerFor(int32_t code)
     case partrec::code::kCAP: return &Make<CapacitorSupply>;
     case partrec::code::kIND: return &Make<InductorSupply>;
     case partrec::code::kTRN: return &Make<TransistorSupply>;
+    // The switches a child works.
+    case partrec::code::kSWT: return &MakeChecked<OnOffSwitchSupply>;
+    case partrec::code::kBRK: return &MakeChecked<CircuitBreakerSupply>;
+    case partrec::code::kTWO: return &MakeChecked<TwoWaySwitchSupply>;
+    case partrec::code::kRTY: return &MakeChecked<RotaryControlSupply>;
+    case partrec::code::kDST: return &MakeChecked<DistributorSupply>;
     default: return nullptr;
     }
 }

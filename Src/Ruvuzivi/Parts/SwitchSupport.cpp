@@ -1,0 +1,49 @@
+#include "Ruvuzivi/Parts/SwitchSupport.h"
+
+#include <cstring>
+
+#include "Engine/Core/EResourceHolder.h"
+#include "Engine/Core/ResourceCalls.h"
+#include "Platform/Trace.h"
+#include "Ruvuzivi/Parts/CircuitBoardPart.h"
+#include "Ruvuzivi/Parts/CircuitBoardPort.h"
+
+CRect16 SSwitchDefinition::Rect(size_t offset) const
+{
+    return CRect16(Field(offset), Field(offset + 2), Field(offset + 4), Field(offset + 6));
+}
+
+bool SSwitchDefinition::Load(const partrec::SInventoryEntry& entry, const partrec::SPartAppearance& appearance)
+{
+    const ResTag tag = partrec::PartCodeTag(entry.code);
+    EResourceRef definition;
+    if (!definition.Load(tag, entry.variant)) {
+        platform::Trace("%s(%d): the definition %s %d is missing\n", __FILE__, __LINE__, ResTagText(tag).c_str(),
+                        entry.variant);
+        return false;
+    }
+    const size_t size = static_cast<size_t>(GetResourceSize(tag, entry.variant));
+    const auto* data = static_cast<const uint8_t*>(definition.mData);
+    if (const char* fault = partrec::OperatedSwitchFault(entry.code, data, size, appearance)) {
+        platform::Trace("%s(%d): %s %d makes no part: %s\n", __FILE__, __LINE__, ResTagText(tag).c_str(),
+                        entry.variant, fault);
+        return false;
+    }
+    bytes.assign(data, data + size);
+    const int16_t contactId = Field(partrec::switchdef::kContact);
+    EResourceRef record;
+    if (!record.Load(partrec::kResistorTag, contactId) ||
+        GetResourceSize(partrec::kResistorTag, contactId) < kResistorRecordSize) {
+        platform::Trace("%s(%d): %s %d: its RSM %d is missing or short\n", __FILE__, __LINE__, ResTagText(tag).c_str(),
+                        entry.variant, contactId);
+        return false;
+    }
+    std::memcpy(contact.data(), record.mData, contact.size());
+    return true;
+}
+
+void SolveBoardOf(CircuitBoardPart* part)
+{
+    if (part->IsOnBoard() && part->GetBoard())
+        part->GetBoard()->SolveNow();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// What the switches a child works share: the contact's resistor record,
+// the checked definition their supplies start from, and the step of the
+// hold loops that re-solves the board after a change.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "Engine/Core/CRect16.h"
+#include "Ruvuzivi/Parts/Records/PartRecords.h"
+#include "Ruvuzivi/Simulator/ResistorModel.h"
+
+class CircuitBoardPart;
+
+// A resistor record, copied.
+using SResistorRecord = std::array<uint8_t, kResistorRecordSize>;
+
+// The cursors of the operate mode.
+inline constexpr int16_t kCursorOperate = 77;
+inline constexpr int16_t kCursorGrab = 78;
+inline constexpr int16_t kCursorPressing = 82;
+inline constexpr int16_t kCursorTurning = 83;
+// Ticks between two changes of a lever or a knob under a drag.
+inline constexpr uint32_t kLeverTicks = 5;
+
+// A definition of an operated switch, checked with its appearance: its
+// bytes, and the contact record it names. Load answers false (and
+// traces) when the definition is missing, of the wrong size, refused by
+// OperatedSwitchFault, or its contact record is missing or short.
+struct SSwitchDefinition {
+    std::vector<uint8_t> bytes;
+    SResistorRecord contact{};
+    int16_t Field(size_t offset) const { return partrec::RecordField(bytes.data(), offset); }
+    CRect16 Rect(size_t offset) const;
+    bool Load(const partrec::SInventoryEntry& entry, const partrec::SPartAppearance& appearance);
+};
+
+// Whether the click's modifier flags carry the Control key.
+inline bool IsControlClick(int16_t modifiers) { return (modifiers & 1) != 0; }
+
+// After a change made in a hold loop: the part's board solves at once.
+void SolveBoardOf(CircuitBoardPart* part);
