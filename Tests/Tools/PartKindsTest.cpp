@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Engine/Display/SpriteFormat.h"
@@ -804,6 +805,52 @@ TEST_F(PartKinds, SelfActingCheckRefusesDamagedDefinitions)
               nullptr);
     // Not a part that acts by itself: no layout of its own here.
     EXPECT_NE(partrec::SelfActingFault(partrec::code::kSWT, 1, box.data(), box.size(), appearance), nullptr);
+}
+
+TEST_F(PartKinds, TheShippedSelfActingPartsCanEachBeMadeAndShowTheirStates)
+{
+    CResMgr reader;
+    ASSERT_EQ(reader.Open((std::string(ZARAVI_TEST_DATA_DIR) + "/Zaravi2.res").c_str()), 1);
+    // Switches that work themselves in category 4, sound sources in 6,
+    // lamps in 2.
+    const ShippedSwitch parts[] = {{"RLY", 1, 4, 2},   {"RLY", 610, 4, 2}, {"THR", 1, 4, 2}, {"TIM", 1, 4, 1},
+                                   {"SRC", 1, 6, 3},   {"SRC", 2, 6, 3},   {"SRC", 654, 6, 6}, {"MSR", 1, 6, 2},
+                                   {"DIO", 1, 2, 5},   {"DIO", 2, 2, 5},   {"DIO", 3, 2, 5}, {"DPR", 1, 2, 8}};
+    const partrec::HasImage inModule = [](const void* context, int32_t imageId) {
+        return imageId >= 0 && imageId < 1000 &&
+               static_cast<CResMgr*>(const_cast<void*>(context))->FindEntry(restag::kSPR, 2000 + imageId) != nullptr;
+    };
+    for (const ShippedSwitch& s : parts) {
+        const std::string what = std::string(s.code) + " " + std::to_string(s.variant);
+        const int32_t code = MakePartCode(s.code[0], s.code[1], s.code[2]);
+        const Bytes definition = ShippedResource(reader, partrec::PartCodeTag(code), 2000 + s.variant);
+        partrec::SDescriptionHead head;
+        ASSERT_EQ(partrec::ParseDescriptionHead(definition.data(), definition.size(), head), partrec::RecordError::None)
+            << what;
+        EXPECT_EQ(head.group, s.group) << what;
+        const Bytes appearanceBytes = ShippedResource(reader, partrec::kAppearanceTag, 2000 + head.appearanceId);
+        partrec::SPartAppearance appearance;
+        ASSERT_EQ(partrec::ParseAppearance(appearanceBytes.data(), appearanceBytes.size(), appearance),
+                  partrec::RecordError::None)
+            << what;
+        EXPECT_EQ(appearance.rows, s.rows) << what;
+        const char* fault = partrec::SelfActingFault(code, s.variant, definition.data(), definition.size(), appearance,
+                                                     inModule, &reader);
+        EXPECT_EQ(fault, nullptr) << what << ": " << fault;
+    }
+    // The relays' legs: 5, the double one's 8; the timer's 5.
+    for (const auto& [code, variant, legs] : {std::tuple{"RLY", 1, 5u}, std::tuple{"RLY", 610, 8u}, std::tuple{"TIM", 1, 5u}}) {
+        const Bytes definition =
+            ShippedResource(reader, partrec::PartCodeTag(MakePartCode(code[0], code[1], code[2])), 2000 + variant);
+        ASSERT_GE(definition.size(), partrec::kDescriptionHeadSize);
+        const Bytes look = ShippedResource(reader, partrec::kAppearanceTag, 2000 + partrec::RecordField(definition.data(), 4));
+        partrec::SPartAppearance appearance;
+        ASSERT_EQ(partrec::ParseAppearance(look.data(), look.size(), appearance), partrec::RecordError::None);
+        EXPECT_EQ(appearance.connectors.size(), legs) << code << " " << variant;
+    }
+    // The horn's own sounds are in the module.
+    EXPECT_NE(reader.FindEntry(restag::kSND, 2000 + partrec::kHornOnSound), nullptr);
+    EXPECT_NE(reader.FindEntry(restag::kSND, 2000 + partrec::kHornOffSound), nullptr);
 }
 
 } // namespace
