@@ -753,7 +753,6 @@ TEST_F(PartKinds, SelfActingDefinitionsNoSupplyCouldUseFailTheBuild)
         {"a horn without its off sound", "SND 942 file tick.raw\n", "", "SND 942 is missing"},
         {"a source of one row", "appearance 1 resistance 2", "appearance 6 resistance 2", "its burnt row"},
         {"a relay of one row", "appearance 1 contact 1 coil", "appearance 6 contact 1 coil", "needs two rows"},
-        {"a repeat flag of 2", "repeat 1", "repeat 2", "repeat flag must be 0 or 1"},
         {"a relay's coil missing", "coil 2", "coil 9", "RSM 9 is missing"},
         {"a diode's model missing", "appearance 3 diode 1 across", "appearance 3 diode 2 across", "DIM 2 is missing"},
         {"a relay's sound missing", "delay 200m sound 5", "delay 200m sound 8", "SND 8 is missing"},

@@ -473,9 +473,6 @@ const char* SelfActingFault(int32_t partCode, int16_t variant, const uint8_t* da
     }
     case code::kSRC:
     case code::kMSR: {
-        const int16_t repeat = RecordField(data, selfdef::kRepeat);
-        if (repeat != 0 && repeat != 1)
-            return "a sound source's repeat flag must be 0 or 1";
         if (partCode == code::kSRC && variant == kHornVariant && appearance.rows != kHornRows)
             return "the horn needs 6 rows (0 to 2 on, 3 and 4 off, 5 burnt)";
         // An animation row and the burnt one.

@@ -328,11 +328,11 @@ using HasImage = bool (*)(const void* context, int32_t imageId);
 // Why no part can be made of the definition (the variant is its id) with
 // its appearance, or null: a size not its kind's; a relay's, thermal
 // switch's or sound source's picture without its rows; a horn not of 6
-// rows; a cooling rate or pair threshold not above 0; a multi-sound box of
-// no sounds or without one of its pictures (hasImage, when given); a timer of a largest
-// setting under 1 or without one of its images (hasImage, when given); a
-// diode of more glow thresholds than rows - 2, a pair not of 8 rows; a
-// repeat flag other than 0 or 1. The supplies make nothing of such a
+// rows; a cooling rate or pair threshold not above 0; a multi-sound source
+// of no sounds or without one of its pictures; a timer of a largest
+// setting under 1 or without one of its pictures; a diode of more glow
+// thresholds than rows - 2, a pair not of 8 rows. Pictures are looked for
+// with hasImage when it is given. The supplies make nothing of such a
 // definition, and the build refuses it.
 const char* SelfActingFault(int32_t partCode, int16_t variant, const uint8_t* data, size_t size,
                             const SPartAppearance& appearance, HasImage hasImage = nullptr,
