@@ -372,6 +372,86 @@ void CheckOperatedSwitch(const SModuleContent& content, const SBuiltResource& re
 
 } // namespace
 
+// Parts that act by themselves.
+namespace {
+
+// A thermal switch's warm-up rows "RATE:CURRENT,..." (heat per second from
+// a current in amperes), the currents rising from 0 up.
+int16_t BuildWarmUpRows(const SKindInput& in, const std::string& text, std::vector<uint8_t>& out)
+{
+    if (text == "none")
+        return 0;
+    int16_t count = 0;
+    double last = -1.0;
+    size_t from = 0;
+    while (true) {
+        const size_t comma = text.find(',', from);
+        const std::string entry = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        const size_t colon = entry.find(':');
+        if (colon == std::string::npos)
+            in.Fail("warm-up row '" + entry + "' is not RATE:CURRENT");
+        PutValue(in, out, "heating rate", entry.substr(0, colon), false);
+        int16_t mantissa = 0;
+        int16_t exponent = 0;
+        if (!ParsePartValue(entry.substr(colon + 1), mantissa, exponent))
+            in.Fail("warm-up row '" + entry +
+                    "': the current is not a finite value exact as a 16-bit mantissa and a power of ten");
+        const double current = PairValue(mantissa, exponent);
+        if (current <= last)
+            in.Fail("warm-up row '" + entry + "': currents must rise from 0 up");
+        last = current;
+        PutInt16(out, mantissa);
+        PutInt16(out, exponent);
+        if (++count == 0x7FFF)
+            in.Fail("too many warm-up rows");
+        if (comma == std::string::npos)
+            return count;
+        from = comma + 1;
+    }
+}
+
+// The definition of a part that acts by itself: int16 fields, part values
+// as one word each ("threshold 10m"), and its list after its count.
+std::vector<uint8_t> BuildSelfActingDefinition(const SKindInput& in, int32_t code)
+{
+    std::map<std::string, std::string> fields = NamedFields(in, in.args);
+    std::vector<uint8_t> out;
+    PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, "order"), -32768, 32767, "order")));
+    PutInt16(out, static_cast<int16_t>(
+                      Number(in, Take(in, fields, "group"), 0, partrec::kInventoryGroupCount - 1, "group")));
+    PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, "appearance"), 0, 32767, "appearance")));
+    const std::vector<partrec::SDefinitionField>& layout = partrec::DefinitionFields(code);
+    std::vector<uint8_t> list;
+    for (size_t i = 0; i < layout.size(); ++i) {
+        const partrec::SDefinitionField& field = layout[i];
+        const std::string name = field.name;
+        if (i + 1 < layout.size() && std::string(layout[i + 1].name) == name + "-exponent") {
+            PutValue(in, out, name, Take(in, fields, name), false);
+            ++i;
+        } else if (field.tableEntrySize == partrec::kWarmUpRowEntrySize) {
+            PutInt16(out, BuildWarmUpRows(in, Take(in, fields, name), list));
+        } else if (field.tableEntrySize == partrec::kSoundListEntrySize) {
+            const std::string text = Take(in, fields, name);
+            const std::vector<int> sounds =
+                text == "none" ? std::vector<int>{} : NumberList(in, text, -32768, 32767, "sound");
+            if (sounds.size() > 0x7FFF)
+                in.Fail("too many sounds");
+            for (const int sound : sounds)
+                PutInt16(list, static_cast<int16_t>(sound));
+            PutInt16(out, static_cast<int16_t>(sounds.size()));
+        } else if (field.tableEntrySize) {
+            PutInt16(out, BuildTable(in, field, Take(in, fields, name), list));
+        } else {
+            PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, name), -32768, 32767, name)));
+        }
+    }
+    NoneLeft(in, fields);
+    out.insert(out.end(), list.begin(), list.end());
+    return out;
+}
+
+} // namespace
+
 bool ParsePartValue(const std::string& text, int16_t& mantissa, int16_t& exponent)
 {
     mantissa = 0;
@@ -493,6 +573,8 @@ std::vector<uint8_t> BuildPartDefinition(const SKindInput& in)
         in.Fail("the layout of a " + in.tag + " definition is not known");
     if (partrec::IsOperatedSwitch(code))
         return BuildOperatedSwitchDefinition(in, code);
+    if (partrec::IsSelfActingPart(code))
+        return BuildSelfActingDefinition(in, code);
     std::map<std::string, std::string> fields = NamedFields(in, in.args);
     std::vector<uint8_t> out;
     PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, "order"), -32768, 32767, "order")));
@@ -784,6 +866,40 @@ void CheckDefinition(const SModuleContent& content, const SBuiltResource& resour
         CheckKindRules(resource, code, appearance);
 }
 
+// The refusals the supplies of the parts that act by themselves share,
+// with the module's pictures to look for, and every sound of a
+// multi-sound source's list present.
+void CheckSelfActing(const SModuleContent& content, const SBuiltResource& resource, int32_t code, int16_t variant)
+{
+    const uint8_t* data = resource.data.data();
+    const size_t size = resource.data.size();
+    SDescriptionHead head;
+    ParseDescriptionHead(data, size, head);
+    const SBuiltResource* appearanceResource = content.Find(kAppearanceTag, head.appearanceId);
+    SPartAppearance appearance;
+    if (ParseAppearance(appearanceResource->data.data(), appearanceResource->data.size(), appearance) !=
+        RecordError::None)
+        FailAt(*appearanceResource, "the appearance is damaged");
+    const HasImage hasImage = [](const void* context, int32_t imageId) {
+        // Only the module's own ids: past 999 a picture would be another module's.
+        const auto* module = static_cast<const SModuleContent*>(context);
+        return imageId >= 0 && imageId < 1000 && module->Find(restag::kSPR, module->FullId(imageId)) != nullptr;
+    };
+    if (const char* fault = SelfActingFault(code, variant, data, size, appearance, hasImage, &content))
+        FailAt(resource, fault);
+    // The horn plays sounds of its own in place of its record's.
+    if (code == code::kSRC && variant == kHornVariant)
+        for (const int16_t sound : {kHornOnSound, kHornOffSound})
+            if (!content.Find(restag::kSND, sound))
+                FailAt(resource, "the horn's sound " + Named(restag::kSND, sound) + " is missing");
+    if (code == code::kMSR)
+        for (int16_t i = 0; i < RecordField(data, selfdef::kSoundCount); ++i) {
+            const int16_t sound = RecordField(data, DefinitionSize(code) + 2 * static_cast<size_t>(i));
+            if (!content.Find(restag::kSND, sound))
+                FailAt(resource, "its sound " + Named(restag::kSND, sound) + " is missing");
+        }
+}
+
 } // namespace
 
 void CheckPartResources(const SModuleContent& content)
@@ -841,6 +957,9 @@ void CheckPartResources(const SModuleContent& content)
             }
         } else if (isType(static_cast<int32_t>(tag)) && IsOperatedSwitch(static_cast<int32_t>(tag))) {
             CheckOperatedSwitch(content, resource, static_cast<int32_t>(tag));
+        } else if (isType(static_cast<int32_t>(tag)) && IsSelfActingPart(static_cast<int32_t>(tag))) {
+            CheckDefinition(content, resource, static_cast<int32_t>(tag));
+            CheckSelfActing(content, resource, static_cast<int32_t>(tag), static_cast<int16_t>(id - content.FullId(0)));
         } else if (isType(static_cast<int32_t>(tag)) && KnowsDefinition(static_cast<int32_t>(tag))) {
             CheckDefinition(content, resource, static_cast<int32_t>(tag));
         }

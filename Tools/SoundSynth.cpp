@@ -3,7 +3,9 @@
 // beep of a refused press, the lab's handling sounds (parts picked up,
 // placed, sent back to the bin or deleted; the bin scrolling and its
 // category buttons), and its part sounds (a part burning out, a fuse or
-// capacitor blowing), and the clicks and clacks of the lab's switches. Fully
+// capacitor blowing), the clicks and clacks of the lab's switches, and the
+// parts that act by themselves (a relay changing over, a timer's step,
+// buzzer, bell, horn and the multi-sound box's choices). Fully
 // deterministic (no clock, no random seed from outside), so running it again
 // writes the same bytes.
 //
@@ -222,6 +224,28 @@ bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 
 } // namespace
 
+// Parts that act by themselves.
+// A rasping electric tone: the odd harmonics of a square wave, their
+// pitch wavering a little, under a quick rise and fall. Several voices
+// sound together (a horn's two reeds).
+std::vector<double> Buzz(const std::vector<double>& voices, double seconds, double flutterHz, double level)
+{
+    std::vector<double> out(size_t(seconds * kRate), 0.0);
+    for (const double hz : voices) {
+        double phase = 0.0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            const double t = double(i) / kRate;
+            phase += 2 * kPi * hz * (1.0 + 0.01 * std::sin(2 * kPi * flutterHz * t)) / kRate;
+            const double envelope = std::max(0.0, std::min(std::min(1.0, t / 0.01), (seconds - t) / 0.03));
+            double wave = 0.0;
+            for (int k = 1; k <= 9; k += 2)
+                wave += std::sin(k * phase) / k;
+            out[i] += level * envelope * wave / double(voices.size());
+        }
+    }
+    return out;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -336,6 +360,34 @@ int main(int argc, char** argv)
               Write(folder / "bin-scroll.wav", Wave16(scroll)) && Write(folder / "bin-category.wav", Wave16(category)) &&
               Write(folder / "delete-schematic.wav", Wave16(eraseDrawing)) &&
               Write(folder / "delete-real.wav", Wave16(eraseReal));
+    // Parts that act by themselves: a relay's armature clacking over, a
+    // timer's ratchet step, a buzzer's rasp, a bell's hammer on its gong, a
+    // horn's two-reed blare and its short dying-off, and the multi-sound
+    // box's three choices (a ding-dong, a bird's chirp, a little tune) with
+    // the wooden knock of a new choice.
+    const auto relayChange =
+        ToPcm16(Ticks({{0.0, 1100.0, 0.03, 1.0}, {0.016, 2300.0, 0.025, 0.6}}, 0.07, 0x4e1a7c01u));
+    const auto timerStep = ToPcm16(Ticks({{0.0, 4200.0, 0.012, 0.8}, {0.006, 2100.0, 0.01, 0.3}}, 0.03, 0x71e4c401u));
+    const auto buzzer = ToPcm16(Buzz({210.0}, 0.5, 23.0, 0.8));
+    std::vector<Note> strikes;
+    for (int i = 0; i < 10; ++i)
+        strikes.push_back({i * 0.055, 1318.5, 0.35, i % 2 ? 0.7 : 0.9});
+    const auto bell = ToPcm16(Chime(strikes, 0.9));
+    const auto hornOn = ToPcm16(Buzz({330.0, 415.3}, 0.7, 5.0, 0.9));
+    auto hornOffWave = Buzz({330.0, 415.3}, 0.25, 5.0, 0.9);
+    for (size_t i = 0; i < hornOffWave.size(); ++i)
+        hornOffWave[i] *= 1.0 - double(i) / double(hornOffWave.size());
+    const auto hornOff = ToPcm16(hornOffWave);
+    const auto dingDong = ToPcm16(Chime({{0.0, e5, 0.6, 1.0}, {0.35, c5, 0.8, 0.9}}, 1.2));
+    const auto chirp = ToPcm16(Chime({{0.0, c6 * 2, 0.08, 0.8}, {0.09, c6 * 2.25, 0.08, 0.8}, {0.18, c6 * 2, 0.12, 0.8}}, 0.35));
+    const auto tune = ToPcm16(Chime({{0.0, c5, 0.3, 0.9}, {0.15, e5, 0.3, 0.9}, {0.3, g5, 0.3, 0.9}, {0.45, c6, 0.5, 1.0}}, 1.0));
+    const auto choice = ToPcm16(Knock({{0.0, 880.0, 0.08, 1.0}}, 0.09));
+    ok = ok && Write(folder / "relay-change.wav", Wave8(relayChange)) &&
+         Write(folder / "timer-step.wav", Wave8(timerStep)) && Write(folder / "buzzer.wav", Wave8(buzzer)) &&
+         Write(folder / "bell.wav", Wave8(bell)) && Write(folder / "horn-on.wav", Wave8(hornOn)) &&
+         Write(folder / "horn-off.wav", Wave8(hornOff)) && Write(folder / "sound-ding-dong.wav", Wave8(dingDong)) &&
+         Write(folder / "sound-chirp.wav", Wave8(chirp)) && Write(folder / "sound-tune.wav", Wave8(tune)) &&
+         Write(folder / "sound-choice.wav", Wave8(choice));
     if (!ok) {
         std::fprintf(stderr, "zaravi-soundsynth: cannot write into %s\n", folder.string().c_str());
         return 1;

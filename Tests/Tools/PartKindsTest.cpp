@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Engine/Display/SpriteFormat.h"
@@ -625,4 +626,231 @@ TEST_F(PartKinds, TheShippedSwitchesCanEachBeMadeAndShowTheirStates)
                   8 >> i);
 }
 
+// Parts that act by themselves: a module with one of each kind, the relay
+// as the double one, the sound source beside the horn.
+std::string SelfActingManifest(const std::string& replace = "", const std::string& with = "")
+{
+    auto sheet = [](int id, int rows) {
+        std::string line = "SPR " + std::to_string(id) + " part-strip palette palette.txt real";
+        for (int i = 0; i < rows; ++i)
+            line += " part.svg";
+        line += " schematic";
+        for (int i = 0; i < rows; ++i)
+            line += " schematic.svg";
+        return line + "\n";
+    };
+    std::string text =
+        "module 2\n"
+        "BTP 101 part-types selftypes.txt\n"
+        "RSM 1 model resistance 10m failure none\n"
+        "RSM 2 model resistance 100 failure none\n"
+        "RSM 3 model resistance 1M failure none\n"
+        "DIM 1 model series 0.5 reverse 1M current 20m time 1\n"
+        "SND 5 file tick.raw\n"
+        "SND 6 file tick.raw\n"
+        "SND 7 file tick.raw\n"
+        "SND 941 file tick.raw\n"
+        "SND 942 file tick.raw\n"
+        "CGO 1 appearance name \"Two rows\" image 300 rows 2 drawing part.svg\n" + sheet(300, 2) +
+        "CGO 2 appearance name \"Horn\" image 302 rows 6 drawing part.svg\n" + sheet(302, 6) +
+        "CGO 3 appearance name \"Lamp\" image 304 rows 8 drawing part.svg\n" + sheet(304, 8) +
+        "CGO 4 appearance name \"Timer\" image 310 drawing part.svg\n" + sheet(310, 1) + sheet(312, 1) +
+        sheet(314, 1) +
+        "CGO 5 appearance name \"Box\" image 320 rows 2 drawing part.svg\n" + sheet(320, 2) + sheet(322, 2) +
+        "CGO 6 appearance name \"One row\" image 330 drawing part.svg\n" + sheet(330, 1) +
+        "RLY 610 part order 1 group 4 appearance 1 contact 1 coil 2 threshold 10m delay 200m sound 5\n"
+        "THR 1 part order 2 group 4 appearance 1 contact 1 cooling 500m warm-up 2:50m\n"
+        "TIM 1 part order 3 group 4 appearance 4 contact 1 drive 2 left 0 top 1 right 45 bottom 30 reserved 0 "
+        "step-sound 5 threshold 10m largest 2\n"
+        "SRC 1 part order 4 group 6 appearance 1 resistance 2 threshold 100m burn-sound 6 interval 4 repeat 1 "
+        "sound 5\n"
+        "SRC 654 part order 5 group 6 appearance 2 resistance 2 threshold 100m burn-sound 6 interval 4 repeat 0 "
+        "sound 941\n"
+        "MSR 1 part order 6 group 6 appearance 5 resistance 2 threshold 100m burn-sound 6 interval 4 repeat 0 "
+        "left 0 top 0 right 45 bottom 30 reserved 0 change-sound 7 sounds 5,6\n"
+        "DIO 1 part order 7 group 2 appearance 3 diode 1 across 3 series 2 sound 6 thresholds 1m,5m,10m\n"
+        "DPR 1 part order 8 group 2 appearance 3 diode 1 sound 6 threshold 1m\n";
+    if (!replace.empty()) {
+        const size_t at = text.find(replace);
+        EXPECT_NE(at, std::string::npos) << replace;
+        if (at != std::string::npos)
+            text.replace(at, replace.size(), with);
+    }
+    return text;
+}
+
+// The sources of that module beside the fixture's own.
+void WriteSelfActingSources(const std::filesystem::path& folder)
+{
+    testsupport::WriteText(folder / "selftypes.txt", "RLY 1\nTHR 1\nTIM 1\nSRC 1\nMSR 1\nDIO 1\nDPR 1\n");
+    testsupport::WriteText(folder / "tick.raw", "\x80\x90\x70\x80");
+}
+
+TEST_F(PartKinds, SelfActingDefinitionsHoldExactlyTheBytesTheirSuppliesRead)
+{
+    WriteSelfActingSources(folder.Path());
+    Compile(SelfActingManifest());
+    // Head {order, group, appearance}, then each kind's own; part values
+    // as {mantissa, exponent}: 10m {1, -2}, 200m {2, -1}, 500m {5, -1}.
+    EXPECT_EQ(Read(2, "RLY", 2610), (Bytes{1, 0, 4, 0, 1, 0, 1, 0, 2, 0, // contact, coil
+                                           1, 0, 0xFE, 0xFF, 2, 0, 0xFF, 0xFF, 5, 0}));
+    EXPECT_EQ(Read(2, "THR", 2001), (Bytes{2, 0, 4, 0, 1, 0, 1, 0, 5, 0, 0xFF, 0xFF, // cooling 0.5/s
+                                           1, 0, 2, 0, 0, 0, 5, 0, 0xFE, 0xFF}));   // {2/s from 50 mA}
+    EXPECT_EQ(Read(2, "TIM", 2001), (Bytes{3, 0, 4, 0, 4, 0, 1, 0, 2, 0,  //
+                                           0, 0, 1, 0, 45, 0, 30, 0,      // rectangle
+                                           0, 0, 5, 0, 1, 0, 0xFE, 0xFF, 2, 0}));
+    EXPECT_EQ(Read(2, "SRC", 2001), (Bytes{4, 0, 6, 0, 1, 0, 2, 0, 1, 0, 0xFF, 0xFF, 6, 0, 4, 0, 1, 0, 5, 0}));
+    EXPECT_EQ(Read(2, "SRC", 2654), (Bytes{5, 0, 6, 0, 2, 0, 2, 0, 1, 0, 0xFF, 0xFF, 6, 0, 4, 0, 0, 0, 0xAD, 3}));
+    EXPECT_EQ(Read(2, "MSR", 2001), (Bytes{6, 0, 6, 0, 5, 0, 2, 0, 1, 0, 0xFF, 0xFF, 6, 0, 4, 0, 0, 0, //
+                                           0, 0, 0, 0, 45, 0, 30, 0, 0, 0, 7, 0,                   //
+                                           2, 0, 5, 0, 6, 0}));                                    // sounds
+    EXPECT_EQ(Read(2, "DIO", 2001), (Bytes{7, 0, 2, 0, 3, 0, 1, 0, 3, 0, 2, 0, 6, 0, //
+                                           3, 0, 1, 0, 0xFD, 0xFF, 5, 0, 0xFD, 0xFF, 1, 0, 0xFE, 0xFF}));
+    EXPECT_EQ(Read(2, "DPR", 2001), (Bytes{8, 0, 2, 0, 3, 0, 1, 0, 6, 0, 1, 0, 0xFD, 0xFF}));
+    EXPECT_EQ(partrec::DefinitionFieldOffset(partrec::code::kTIM, "largest"), partrec::selfdef::kLargestSetting);
+    EXPECT_EQ(partrec::DefinitionFieldOffset(partrec::code::kMSR, "sounds"), partrec::selfdef::kSoundCount);
+    EXPECT_EQ(partrec::DefinitionFieldOffset(partrec::code::kRLY, "sound"), partrec::selfdef::kChangeSound);
+}
+
+TEST_F(PartKinds, SelfActingListsOfNoEntriesHaveACountOfZero)
+{
+    WriteSelfActingSources(folder.Path());
+    Compile(SelfActingManifest("thresholds 1m,5m,10m", "thresholds none")
+                .replace(SelfActingManifest().find("warm-up 2:50m"), 13, "warm-up none"));
+    const Bytes diode = Read(2, "DIO", 2001);
+    ASSERT_EQ(diode.size(), partrec::DefinitionSize(partrec::code::kDIO));
+    EXPECT_EQ(partrec::RecordField(diode.data(), partrec::selfdef::kGlowCount), 0);
+    const Bytes thermal = Read(2, "THR", 2001);
+    ASSERT_EQ(thermal.size(), partrec::DefinitionSize(partrec::code::kTHR));
+    EXPECT_EQ(partrec::RecordField(thermal.data(), partrec::selfdef::kWarmUpCount), 0);
+}
+
+TEST_F(PartKinds, SelfActingDefinitionsNoSupplyCouldUseFailTheBuild)
+{
+    WriteSelfActingSources(folder.Path());
+    const RefusalCase cases[] = {
+        {"a multi-sound source of no sounds", "sounds 5,6", "sounds none", "at least one sound"},
+        {"a choice without its picture", "sounds 5,6", "sounds 5,6,7", "a picture for each of its sounds"},
+        {"a choice's sound missing", "sounds 5,6", "sounds 5,8", "SND 8 is missing"},
+        {"a timer of no setting", "largest 2", "largest 0", "at least 1 second"},
+        {"a timer of a negative setting", "largest 2", "largest -1", "at least 1 second"},
+        {"a timer without its last dial", "largest 2", "largest 3", "2 x (largest + 1) dial pictures"},
+        {"a timer's dials past the module's ids",
+         "image 310 drawing part.svg\nSPR 310 part-strip palette palette.txt real part.svg schematic schematic.svg\n",
+         "image 996 drawing part.svg\nSPR 996 part-strip palette palette.txt real part.svg schematic schematic.svg\n"
+         "SPR 998 part-strip palette palette.txt real part.svg schematic schematic.svg\n",
+         "2 x (largest + 1) dial pictures"},
+        {"more glow steps than rows", "thresholds 1m,5m,10m", "thresholds 1m,2m,3m,4m,5m,6m,7m", "n <= rows - 2"},
+        {"glow thresholds falling", "thresholds 1m,5m,10m", "thresholds 1m,5m,2m", "thresholds must lie above 0 and rise"},
+        {"a pair lit unfed", "threshold 1m\n", "threshold 0\n", "light threshold must be above 0"},
+        {"a pair of a negative threshold", "threshold 1m\n", "threshold -1m\n", "light threshold must be above 0"},
+        {"a pair of six rows", "appearance 3 diode 1 sound", "appearance 2 diode 1 sound", "needs 8 rows"},
+        {"no cooling", "cooling 500m", "cooling 0", "cooling rate must be above 0"},
+        {"a warming cooling rate", "cooling 500m", "cooling -500m", "cooling rate must be above 0"},
+        {"warm-up currents falling", "warm-up 2:50m", "warm-up 2:50m,3:10m", "currents must rise"},
+        {"a warm-up row without its current", "warm-up 2:50m", "warm-up 2", "is not RATE:CURRENT"},
+        {"a horn of two rows", "appearance 2 resistance 2", "appearance 1 resistance 2", "the horn needs 6 rows"},
+        {"a horn without its off sound", "SND 942 file tick.raw\n", "", "SND 942 is missing"},
+        {"a source of one row", "appearance 1 resistance 2", "appearance 6 resistance 2", "its burnt row"},
+        {"a relay of one row", "appearance 1 contact 1 coil", "appearance 6 contact 1 coil", "needs two rows"},
+        {"a relay's coil missing", "coil 2", "coil 9", "RSM 9 is missing"},
+        {"a diode's model missing", "appearance 3 diode 1 across", "appearance 3 diode 2 across", "DIM 2 is missing"},
+        {"a relay's sound missing", "delay 200m sound 5", "delay 200m sound 8", "SND 8 is missing"},
+        {"a threshold not exact", "threshold 10m delay", "threshold 1.23456 delay", "not a finite value"},
+    };
+    for (const RefusalCase& c : cases) {
+        const std::optional<std::string> refusal = Refusal(SelfActingManifest(c.replace, c.with));
+        ASSERT_TRUE(refusal.has_value()) << c.what;
+        EXPECT_NE(refusal->find(c.says), std::string::npos) << c.what << ": " << *refusal;
+    }
+    EXPECT_FALSE(Refusal(SelfActingManifest()).has_value());
+}
+
+TEST_F(PartKinds, SelfActingCheckRefusesDamagedDefinitions)
+{
+    WriteSelfActingSources(folder.Path());
+    Compile(SelfActingManifest());
+    const Bytes box = Read(2, "MSR", 2001);
+    const Bytes boxLook = Read(2, "CGO", 2005);
+    partrec::SPartAppearance appearance;
+    ASSERT_EQ(partrec::ParseAppearance(boxLook.data(), boxLook.size(), appearance), partrec::RecordError::None);
+    const int32_t msr = partrec::code::kMSR;
+    EXPECT_EQ(partrec::SelfActingFault(msr, 1, box.data(), box.size(), appearance), nullptr);
+    // A sound short, a negative count, a record cut inside its head, none.
+    EXPECT_NE(partrec::SelfActingFault(msr, 1, box.data(), box.size() - 2, appearance), nullptr);
+    Bytes negative = box;
+    negative[partrec::selfdef::kSoundCount] = 0xFF;
+    negative[partrec::selfdef::kSoundCount + 1] = 0xFF;
+    EXPECT_NE(partrec::SelfActingFault(msr, 1, negative.data(), negative.size(), appearance), nullptr);
+    EXPECT_NE(partrec::SelfActingFault(msr, 1, box.data(), 4, appearance), nullptr);
+    EXPECT_NE(partrec::SelfActingFault(msr, 1, nullptr, 0, appearance), nullptr);
+    // Without the module's pictures a supply finds each missing one.
+    const partrec::HasImage onlyTheFirst = [](const void*, int32_t imageId) { return imageId == 320 || imageId == 321; };
+    EXPECT_NE(partrec::SelfActingFault(msr, 1, box.data(), box.size(), appearance, onlyTheFirst), nullptr);
+    // The timer's dials: base + 2n and base + 2n + 1 up to its largest setting.
+    const Bytes timer = Read(2, "TIM", 2001);
+    partrec::SPartAppearance dial = appearance;
+    dial.imageId = 310;
+    dial.rows = 1;
+    const partrec::HasImage upTo315 = [](const void*, int32_t imageId) { return imageId >= 310 && imageId <= 315; };
+    const partrec::HasImage upTo314 = [](const void*, int32_t imageId) { return imageId >= 310 && imageId <= 314; };
+    EXPECT_EQ(partrec::SelfActingFault(partrec::code::kTIM, 1, timer.data(), timer.size(), dial, upTo315), nullptr);
+    EXPECT_NE(partrec::SelfActingFault(partrec::code::kTIM, 1, timer.data(), timer.size(), dial, upTo314), nullptr);
+    // The horn is the source's variant 654 only.
+    const Bytes source = Read(2, "SRC", 2001);
+    EXPECT_EQ(partrec::SelfActingFault(partrec::code::kSRC, 1, source.data(), source.size(), appearance), nullptr);
+    EXPECT_NE(partrec::SelfActingFault(partrec::code::kSRC, partrec::kHornVariant, source.data(), source.size(),
+                                       appearance),
+              nullptr);
+    // Not a part that acts by itself: no layout of its own here.
+    EXPECT_NE(partrec::SelfActingFault(partrec::code::kSWT, 1, box.data(), box.size(), appearance), nullptr);
+}
+
+TEST_F(PartKinds, TheShippedSelfActingPartsCanEachBeMadeAndShowTheirStates)
+{
+    CResMgr reader;
+    ASSERT_EQ(reader.Open((std::string(ZARAVI_TEST_DATA_DIR) + "/Zaravi2.res").c_str()), 1);
+    // Switches that work themselves in category 4, sound sources in 6,
+    // lamps in 2.
+    const ShippedSwitch parts[] = {{"RLY", 1, 4, 2},   {"RLY", 610, 4, 2}, {"THR", 1, 4, 2}, {"TIM", 1, 4, 1},
+                                   {"SRC", 1, 6, 3},   {"SRC", 2, 6, 3},   {"SRC", 654, 6, 6}, {"MSR", 1, 6, 2},
+                                   {"DIO", 1, 2, 5},   {"DIO", 2, 2, 5},   {"DIO", 3, 2, 5}, {"DPR", 1, 2, 8}};
+    const partrec::HasImage inModule = [](const void* context, int32_t imageId) {
+        return imageId >= 0 && imageId < 1000 &&
+               static_cast<CResMgr*>(const_cast<void*>(context))->FindEntry(restag::kSPR, 2000 + imageId) != nullptr;
+    };
+    for (const ShippedSwitch& s : parts) {
+        const std::string what = std::string(s.code) + " " + std::to_string(s.variant);
+        const int32_t code = MakePartCode(s.code[0], s.code[1], s.code[2]);
+        const Bytes definition = ShippedResource(reader, partrec::PartCodeTag(code), 2000 + s.variant);
+        partrec::SDescriptionHead head;
+        ASSERT_EQ(partrec::ParseDescriptionHead(definition.data(), definition.size(), head), partrec::RecordError::None)
+            << what;
+        EXPECT_EQ(head.group, s.group) << what;
+        const Bytes appearanceBytes = ShippedResource(reader, partrec::kAppearanceTag, 2000 + head.appearanceId);
+        partrec::SPartAppearance appearance;
+        ASSERT_EQ(partrec::ParseAppearance(appearanceBytes.data(), appearanceBytes.size(), appearance),
+                  partrec::RecordError::None)
+            << what;
+        EXPECT_EQ(appearance.rows, s.rows) << what;
+        const char* fault = partrec::SelfActingFault(code, s.variant, definition.data(), definition.size(), appearance,
+                                                     inModule, &reader);
+        EXPECT_EQ(fault, nullptr) << what << ": " << fault;
+    }
+    // The relays' legs: 5, the double one's 8; the timer's 5.
+    for (const auto& [code, variant, legs] : {std::tuple{"RLY", 1, 5u}, std::tuple{"RLY", 610, 8u}, std::tuple{"TIM", 1, 5u}}) {
+        const Bytes definition =
+            ShippedResource(reader, partrec::PartCodeTag(MakePartCode(code[0], code[1], code[2])), 2000 + variant);
+        ASSERT_GE(definition.size(), partrec::kDescriptionHeadSize);
+        const Bytes look = ShippedResource(reader, partrec::kAppearanceTag, 2000 + partrec::RecordField(definition.data(), 4));
+        partrec::SPartAppearance appearance;
+        ASSERT_EQ(partrec::ParseAppearance(look.data(), look.size(), appearance), partrec::RecordError::None);
+        EXPECT_EQ(appearance.connectors.size(), legs) << code << " " << variant;
+    }
+    // The horn's own sounds are in the module.
+    EXPECT_NE(reader.FindEntry(restag::kSND, 2000 + partrec::kHornOnSound), nullptr);
+    EXPECT_NE(reader.FindEntry(restag::kSND, 2000 + partrec::kHornOffSound), nullptr);
+}
+
 } // namespace
+

@@ -46,6 +46,8 @@ const std::vector<SDefinitionField>& DefinitionFields(int32_t partCode)
 {
     if (IsOperatedSwitch(partCode))
         return OperatedSwitchFields(partCode);
+    if (IsSelfActingPart(partCode))
+        return SelfActingFields(partCode);
     static const std::vector<SDefinitionField> battery = {{"voltage", kVoltageSourceTag},
                                                           {"resistance", kResistorTag}};
     // Resistor, strip and fuse: the model and the sound of burning out.
@@ -386,4 +388,121 @@ const char* OperatedSwitchFault(int32_t partCode, const uint8_t* data, size_t si
     return nullptr;
 }
 
+bool IsSelfActingPart(int32_t partCode)
+{
+    return partCode == code::kRLY || partCode == code::kTHR || partCode == code::kTIM || partCode == code::kSRC ||
+           partCode == code::kMSR || partCode == code::kDIO || partCode == code::kDPR;
+}
+
+const std::vector<SDefinitionField>& SelfActingFields(int32_t partCode)
+{
+    static const std::vector<SDefinitionField> relay = {
+        {"contact", kResistorTag}, {"coil", kResistorTag}, {"threshold", 0}, {"threshold-exponent", 0},
+        {"delay", 0}, {"delay-exponent", 0}, {"sound", kSoundTag}};
+    static const std::vector<SDefinitionField> thermal = {
+        {"contact", kResistorTag}, {"cooling", 0}, {"cooling-exponent", 0}, {"warm-up", 0, kWarmUpRowEntrySize}};
+    static const std::vector<SDefinitionField> timer = {
+        {"contact", kResistorTag}, {"drive", kResistorTag}, {"left", 0}, {"top", 0}, {"right", 0}, {"bottom", 0},
+        {"reserved", 0}, {"step-sound", kSoundTag}, {"threshold", 0}, {"threshold-exponent", 0}, {"largest", 0}};
+    static const std::vector<SDefinitionField> source = {
+        {"resistance", kResistorTag}, {"threshold", 0}, {"threshold-exponent", 0}, {"burn-sound", kSoundTag},
+        {"interval", 0}, {"repeat", 0}, {"sound", kSoundTag}};
+    static const std::vector<SDefinitionField> box = {
+        {"resistance", kResistorTag}, {"threshold", 0}, {"threshold-exponent", 0}, {"burn-sound", kSoundTag},
+        {"interval", 0}, {"repeat", 0}, {"left", 0}, {"top", 0}, {"right", 0}, {"bottom", 0},
+        {"reserved", 0}, {"change-sound", kSoundTag}, {"sounds", 0, kSoundListEntrySize}};
+    static const std::vector<SDefinitionField> diode = {
+        {"diode", kDiodeTag}, {"across", kResistorTag}, {"series", kResistorTag}, {"sound", kSoundTag},
+        {"thresholds", 0, kThresholdEntrySize}};
+    static const std::vector<SDefinitionField> pair = {
+        {"diode", kDiodeTag}, {"sound", kSoundTag}, {"threshold", 0}, {"threshold-exponent", 0}};
+    static const std::vector<SDefinitionField> none;
+    switch (partCode) {
+    case code::kRLY: return relay;
+    case code::kTHR: return thermal;
+    case code::kTIM: return timer;
+    case code::kSRC: return source;
+    case code::kMSR: return box;
+    case code::kDIO: return diode;
+    case code::kDPR: return pair;
+    default: return none;
+    }
+}
+
+size_t SelfActingSize(int32_t partCode, const uint8_t* data, size_t size)
+{
+    if (!IsSelfActingPart(partCode))
+        return 0;
+    const size_t fixed = DefinitionSize(partCode);
+    const size_t entry = DefinitionTableEntrySize(partCode);
+    if (entry == 0)
+        return fixed;
+    if (!data || size < fixed)
+        return 0;
+    const int16_t count = RecordField(data, fixed - 2);
+    return count < 0 ? 0 : fixed + entry * static_cast<size_t>(count);
+}
+
+const char* SelfActingFault(int32_t partCode, int16_t variant, const uint8_t* data, size_t size,
+                            const SPartAppearance& appearance, HasImage hasImage, const void* context)
+{
+    const size_t whole = SelfActingSize(partCode, data, size);
+    if (!data || whole == 0 || size != whole)
+        return "the definition's size is not its kind's";
+    auto imagePair = [&](int32_t offset) {
+        return !hasImage ||
+               (hasImage(context, appearance.imageId + offset) && hasImage(context, appearance.imageId + offset + 1));
+    };
+    switch (partCode) {
+    case code::kRLY:
+    case code::kTHR:
+        // At rest or closed, and actuated or open.
+        if (appearance.rows < 2)
+            return "a relay or thermal switch needs two rows (rest and actuated, closed and open)";
+        if (partCode == code::kTHR && RecordField(data, selfdef::kCooling) <= 0)
+            return "a thermal switch's cooling rate must be above 0, or it never closes again";
+        return nullptr;
+    case code::kTIM: {
+        const int16_t largest = RecordField(data, selfdef::kLargestSetting);
+        if (largest < 1)
+            return "a timer's largest setting must be at least 1 second";
+        for (int32_t n = 0; n <= largest; ++n)
+            if (!imagePair(2 * n))
+                return "a timer needs its 2 x (largest + 1) dial pictures";
+        return nullptr;
+    }
+    case code::kSRC:
+    case code::kMSR: {
+        if (partCode == code::kSRC && variant == kHornVariant && appearance.rows != kHornRows)
+            return "the horn needs 6 rows (0 to 2 on, 3 and 4 off, 5 burnt)";
+        // An animation row and the burnt one.
+        if (appearance.rows < 2)
+            return "a sound source needs an animation row and its burnt row";
+        if (partCode == code::kMSR) {
+            const int16_t count = RecordField(data, selfdef::kSoundCount);
+            if (count < 1)
+                return "a multi-sound source needs at least one sound";
+            for (int32_t i = 0; i < count; ++i)
+                if (!imagePair(2 * i))
+                    return "a multi-sound source needs a picture for each of its sounds";
+        }
+        return nullptr;
+    }
+    case code::kDIO:
+        // Dark, n glow steps, burnt: a glow row on the last would read as burnt.
+        if (RecordField(data, selfdef::kGlowCount) > appearance.rows - 2)
+            return "a diode's glow thresholds need n + 2 rows (n <= rows - 2)";
+        return nullptr;
+    case code::kDPR:
+        // With no current a threshold of 0 or less is already reached.
+        if (RecordField(data, selfdef::kLightThreshold) <= 0)
+            return "a diode pair's light threshold must be above 0, or it lights unfed";
+        if (appearance.rows != kDiodePairRows)
+            return "a diode pair needs 8 rows";
+        return nullptr;
+    default: return nullptr;
+    }
+}
+
 } // namespace partrec
+

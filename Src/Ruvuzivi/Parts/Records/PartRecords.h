@@ -253,3 +253,89 @@ size_t OperatedSwitchSize(int32_t partCode, const uint8_t* data, size_t size);
 const char* OperatedSwitchFault(int32_t partCode, const uint8_t* data, size_t size, const SPartAppearance& appearance);
 
 } // namespace partrec
+
+namespace partrec {
+
+// Parts that act by themselves: relays, the thermal switch, the timer
+// switch, sound sources and LEDs. Their definitions are int16 fields after
+// the head (DefinitionFields); a part value {mantissa, exponent} is two
+// fields, "NAME" and "NAME-exponent". A kind with a list has its count as
+// the last field and the entries after it: a thermal switch's warm-up rows
+// {heating rate per second, current threshold in amperes} (two part values
+// each), a diode's glow thresholds in amperes (part values), a multi-sound
+// box's sound ids (int16).
+namespace code {
+inline constexpr int32_t kRLY = MakePartCode("RLY");
+inline constexpr int32_t kTHR = MakePartCode("THR");
+inline constexpr int32_t kTIM = MakePartCode("TIM");
+inline constexpr int32_t kSRC = MakePartCode("SRC");
+inline constexpr int32_t kMSR = MakePartCode("MSR");
+inline constexpr int32_t kDIO = MakePartCode("DIO");
+inline constexpr int32_t kDPR = MakePartCode("DPR");
+} // namespace code
+
+bool IsSelfActingPart(int32_t partCode);
+const std::vector<SDefinitionField>& SelfActingFields(int32_t partCode);
+inline constexpr size_t kWarmUpRowEntrySize = 8;
+inline constexpr size_t kSoundListEntrySize = 2;
+// Byte offsets of the fields the supplies read.
+namespace selfdef {
+inline constexpr size_t kContact = 6;         // 'RSM' id: RLY, THR, TIM
+inline constexpr size_t kCoil = 8;            // RLY 'RSM'
+inline constexpr size_t kCoilThreshold = 10;  // RLY: watts
+inline constexpr size_t kDelay = 14;          // RLY: seconds
+inline constexpr size_t kChangeSound = 18;    // RLY
+inline constexpr size_t kCooling = 8;         // THR: heat per second
+inline constexpr size_t kWarmUpCount = 12;    // THR: n, then n warm-up rows
+inline constexpr size_t kDrive = 8;           // TIM 'RSM'
+inline constexpr size_t kTimerRectangle = 10; // TIM: {left, top, right, bottom}
+inline constexpr size_t kStepSound = 20;      // TIM
+inline constexpr size_t kDriveThreshold = 22; // TIM: watts
+inline constexpr size_t kLargestSetting = 26; // TIM: seconds
+inline constexpr size_t kResistance = 6;      // SRC, MSR 'RSM'
+inline constexpr size_t kPowerThreshold = 8;  // SRC, MSR: watts
+inline constexpr size_t kBurnSound = 12;      // SRC, MSR
+inline constexpr size_t kInterval = 14;       // SRC, MSR: ticks
+inline constexpr size_t kRepeat = 16;         // SRC, MSR: 0 or 1
+inline constexpr size_t kSound = 18;          // SRC
+inline constexpr size_t kBoxRectangle = 18;   // MSR: {left, top, right, bottom}
+inline constexpr size_t kSoundChange = 28;    // MSR
+inline constexpr size_t kSoundCount = 30;     // MSR: n, then n sound ids
+inline constexpr size_t kDiode = 6;           // DIO, DPR 'DIM'
+inline constexpr size_t kAcross = 8;          // DIO 'RSM'
+inline constexpr size_t kSeries = 10;         // DIO 'RSM'
+inline constexpr size_t kDiodeBurnSound = 12; // DIO
+inline constexpr size_t kGlowCount = 14;      // DIO: n, then n thresholds
+inline constexpr size_t kPairBurnSound = 8;   // DPR
+inline constexpr size_t kLightThreshold = 10; // DPR: amperes
+} // namespace selfdef
+// The horn, an on/off source of the SRC code, with its own two sounds.
+inline constexpr int16_t kHornVariant = 654;
+inline constexpr int16_t kHornOnSound = 941;
+inline constexpr int16_t kHornOffSound = 942;
+inline constexpr int16_t kHornRows = 6; // 0 to 2 on, 3 and 4 off, 5 burnt
+inline constexpr int16_t kDoubleRelayVariant = 610;
+inline constexpr int16_t kDiodePairRows = 8;
+// The whole size of the definition with its list (0 when the count is
+// damaged); 0 for another code.
+size_t SelfActingSize(int32_t partCode, const uint8_t* data, size_t size);
+// The image ids a timer shows: base + 2n and base + 2n + 1 for n = 0 to its
+// largest setting.
+inline int32_t TimerImageCount(int16_t largestSetting) { return 2 * (int32_t{largestSetting} + 1); }
+// Whether the module has the picture of that id (as an appearance's image
+// id, before the module's base).
+using HasImage = bool (*)(const void* context, int32_t imageId);
+// Why no part can be made of the definition (the variant is its id) with
+// its appearance, or null: a size not its kind's; a relay's, thermal
+// switch's or sound source's picture without its rows; a horn not of 6
+// rows; a cooling rate or pair threshold not above 0; a multi-sound source
+// of no sounds or without one of its pictures; a timer of a largest
+// setting under 1 or without one of its pictures; a diode of more glow
+// thresholds than rows - 2, a pair not of 8 rows. Pictures are looked for
+// with hasImage when it is given. The supplies make nothing of such a
+// definition, and the build refuses it.
+const char* SelfActingFault(int32_t partCode, int16_t variant, const uint8_t* data, size_t size,
+                            const SPartAppearance& appearance, HasImage hasImage = nullptr,
+                            const void* context = nullptr);
+
+} // namespace partrec
