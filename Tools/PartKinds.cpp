@@ -121,6 +121,16 @@ void PutValue(const SKindInput& in, std::vector<uint8_t>& out, const std::string
     PutInt16(out, exponent);
 }
 
+// The three fields every definition starts with: its order in the bin,
+// its group and its appearance.
+void PutDefinitionHead(const SKindInput& in, std::map<std::string, std::string>& fields, std::vector<uint8_t>& out)
+{
+    PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, "order"), -32768, 32767, "order")));
+    PutInt16(out, static_cast<int16_t>(
+                      Number(in, Take(in, fields, "group"), 0, partrec::kInventoryGroupCount - 1, "group")));
+    PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, "appearance"), 0, 32767, "appearance")));
+}
+
 struct HandleDeleter {
     void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
 };
@@ -279,10 +289,7 @@ std::vector<uint8_t> BuildOperatedSwitchDefinition(const SKindInput& in, int32_t
 {
     std::map<std::string, std::string> fields = NamedFields(in, in.args);
     std::vector<uint8_t> out;
-    PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, "order"), -32768, 32767, "order")));
-    PutInt16(out, static_cast<int16_t>(
-                      Number(in, Take(in, fields, "group"), 0, partrec::kInventoryGroupCount - 1, "group")));
-    PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, "appearance"), 0, 32767, "appearance")));
+    PutDefinitionHead(in, fields, out);
     std::vector<int> periods;
     for (const partrec::SDefinitionField& field : partrec::DefinitionFields(code)) {
         const std::string name = field.name;
@@ -416,10 +423,7 @@ std::vector<uint8_t> BuildSelfActingDefinition(const SKindInput& in, int32_t cod
 {
     std::map<std::string, std::string> fields = NamedFields(in, in.args);
     std::vector<uint8_t> out;
-    PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, "order"), -32768, 32767, "order")));
-    PutInt16(out, static_cast<int16_t>(
-                      Number(in, Take(in, fields, "group"), 0, partrec::kInventoryGroupCount - 1, "group")));
-    PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, "appearance"), 0, 32767, "appearance")));
+    PutDefinitionHead(in, fields, out);
     const std::vector<partrec::SDefinitionField>& layout = partrec::DefinitionFields(code);
     std::vector<uint8_t> list;
     for (size_t i = 0; i < layout.size(); ++i) {
@@ -577,10 +581,7 @@ std::vector<uint8_t> BuildPartDefinition(const SKindInput& in)
         return BuildSelfActingDefinition(in, code);
     std::map<std::string, std::string> fields = NamedFields(in, in.args);
     std::vector<uint8_t> out;
-    PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, "order"), -32768, 32767, "order")));
-    PutInt16(out, static_cast<int16_t>(
-                      Number(in, Take(in, fields, "group"), 0, partrec::kInventoryGroupCount - 1, "group")));
-    PutInt16(out, static_cast<int16_t>(Number(in, Take(in, fields, "appearance"), 0, 32767, "appearance")));
+    PutDefinitionHead(in, fields, out);
     std::vector<uint8_t> table;
     for (const partrec::SDefinitionField& field : partrec::DefinitionFields(code)) {
         if (field.tableEntrySize) {

@@ -32,25 +32,35 @@ struct Note {
     double level;
 };
 
-// A soft bell: a few inharmonic partials, each fading at its own pace.
-std::vector<double> Chime(const std::vector<Note>& notes, double seconds)
+// Every note from its start until it has died away: ADD puts the note's
+// sound T seconds after its start onto the sample.
+template <class Add>
+std::vector<double> PlayNotes(const std::vector<Note>& notes, double seconds, Add add)
 {
     std::vector<double> out(size_t(seconds * kRate), 0.0);
-    const double partials[][3] = {{1.0, 1.0, 1.0}, {2.01, 0.35, 1.8}, {3.98, 0.12, 3.0}};
     for (const Note& note : notes) {
         const size_t first = size_t(note.start * kRate);
         for (size_t i = first; i < out.size(); ++i) {
             const double t = double(i - first) / kRate;
             if (t > note.length)
                 break;
-            const double attack = std::min(1.0, t / 0.006);
-            for (const auto& p : partials) {
-                const double decay = std::exp(-t * p[2] * 4.5 / note.length);
-                out[i] += note.level * p[1] * attack * decay * std::sin(2 * kPi * note.frequency * p[0] * t);
-            }
+            add(out[i], note, t);
         }
     }
     return out;
+}
+
+// A soft bell: a few inharmonic partials, each fading at its own pace.
+std::vector<double> Chime(const std::vector<Note>& notes, double seconds)
+{
+    return PlayNotes(notes, seconds, [](double& sample, const Note& note, double t) {
+        const double partials[][3] = {{1.0, 1.0, 1.0}, {2.01, 0.35, 1.8}, {3.98, 0.12, 3.0}};
+        const double attack = std::min(1.0, t / 0.006);
+        for (const auto& p : partials) {
+            const double decay = std::exp(-t * p[2] * 4.5 / note.length);
+            sample += note.level * p[1] * attack * decay * std::sin(2 * kPi * note.frequency * p[0] * t);
+        }
+    });
 }
 
 // A breath of air: noise through a low-pass filter whose corner rises and
@@ -83,24 +93,16 @@ std::vector<double> Sweep(double seconds, double lowHz, double highHz, uint32_t 
 // like one set of small wooden toys.
 std::vector<double> Knock(const std::vector<Note>& notes, double seconds)
 {
-    std::vector<double> out(size_t(seconds * kRate), 0.0);
-    for (const Note& note : notes) {
-        const size_t first = size_t(note.start * kRate);
-        for (size_t i = first; i < out.size(); ++i) {
-            const double t = double(i - first) / kRate;
-            if (t > note.length)
-                break;
-            const double attack = std::min(1.0, t / 0.003);
-            // Ends at silence: the last part of the note fades to zero.
-            const double tail = std::min(1.0, (note.length - t) / 0.01);
-            const double body = std::exp(-t * 5.0 / note.length);
-            const double ring = std::exp(-t * 14.0 / note.length);
-            out[i] += note.level * attack * tail *
-                      (body * std::sin(2 * kPi * note.frequency * t) +
-                       0.25 * ring * std::sin(2 * kPi * note.frequency * 3.93 * t));
-        }
-    }
-    return out;
+    return PlayNotes(notes, seconds, [](double& sample, const Note& note, double t) {
+        const double attack = std::min(1.0, t / 0.003);
+        // Ends at silence: the last part of the note fades to zero.
+        const double tail = std::min(1.0, (note.length - t) / 0.01);
+        const double body = std::exp(-t * 5.0 / note.length);
+        const double ring = std::exp(-t * 14.0 / note.length);
+        sample += note.level * attack * tail *
+                  (body * std::sin(2 * kPi * note.frequency * t) +
+                   0.25 * ring * std::sin(2 * kPi * note.frequency * 3.93 * t));
+    });
 }
 
 // A soft pop: a short thump whose pitch falls quickly, with a breath of

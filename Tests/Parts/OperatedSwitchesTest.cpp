@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "CaseName.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/CScanList.h"
 #include "Engine/Display/ScanCalls.h"
@@ -128,11 +129,6 @@ protected:
         partstest::PartsEngine::TearDown();
     }
 
-    CircuitPartSupply* SupplyOf(int32_t code, int16_t variant)
-    {
-        supplies.emplace_back(CreateSupply({code, variant, 4}, 0));
-        return supplies.back().get();
-    }
     // A part of the shipped kind on the board, its first leg on the hole.
     template <class T>
     T* Place(int32_t code, int16_t variant, CircuitBoardPosition hole, int16_t angle = 0)
@@ -140,11 +136,7 @@ protected:
         CircuitPartSupply* supply = SupplyOf(code, variant);
         if (!supply)
             return nullptr;
-        const partrec::SConnectorEntry& leg = supply->GetAppearance().connectors.front();
-        const CPoint16 offset = partrec::TurnPoint(CPoint16(leg.x, leg.y), 0, angle, supply->GetAppearance().width,
-                                                   supply->GetAppearance().height);
-        CircuitBinPart* part =
-            supply->CreatePartAt(board->GetLayer(kBoardLayerParts), board->HoleToPoint(hole) - offset, angle);
+        CircuitBinPart* part = CreateOverHole(supply, hole, angle);
         if (!part || !part->PrepareDrop(board.get()) || !part->SetOnBoard(1)) {
             delete part;
             return nullptr;
@@ -343,16 +335,35 @@ TEST_F(OperatedSwitches, ATrackedToggleReleasedOutsideKeepsItsStateAndScanningCh
     delete part;
 }
 
-// A 1.5 V cell (leg 1 on (2, 5), leg 2 on (2, 2)) through 10 ohm into the
-// switch's leg 1, its leg 2 jumped back to the cell.
-class OperatedSwitchesPushButton : public OperatedSwitches {
+// A 1.5 V cell (leg 1 on (2, 5), leg 2 on (2, 2)) and a switch of the
+// kind: the fixture deletes both once the test's leads are off the board.
+template <class Switch>
+class OperatedSwitchesOnCell : public OperatedSwitches {
 protected:
-    void Build(int16_t variant)
+    void PlaceCellAndSwitch(int32_t code, int16_t variant, CircuitBoardPosition hole)
     {
         cell = PlaceBattery(1, {2, 5});
         ASSERT_NE(cell, nullptr);
-        part = Place<SpringLoadedOnOffSwitch>(kSWT, variant, {8, 8});
+        part = Place<Switch>(code, variant, hole);
         ASSERT_NE(part, nullptr);
+    }
+    void TearDown() override
+    {
+        delete part;
+        delete cell;
+        OperatedSwitches::TearDown();
+    }
+    Battery* cell = nullptr;
+    Switch* part = nullptr;
+};
+
+// The cell through 10 ohm into the switch's leg 1, its leg 2 jumped back
+// to the cell.
+class OperatedSwitchesPushButton : public OperatedSwitchesOnCell<SpringLoadedOnOffSwitch> {
+protected:
+    void Build(int16_t variant)
+    {
+        ASSERT_NO_FATAL_FAILURE(PlaceCellAndSwitch(kSWT, variant, {8, 8}));
         ASSERT_TRUE(load.PlaceOn(board.get(), {2, 5}, Leg(part, 1)));
         ASSERT_TRUE(jumper.PlaceOn(board.get(), Leg(part, 2), {2, 2}));
         board->SolveNow();
@@ -361,12 +372,8 @@ protected:
     {
         load.SetOnBoard(0);
         jumper.SetOnBoard(0);
-        delete part;
-        delete cell;
-        OperatedSwitches::TearDown();
+        OperatedSwitchesOnCell::TearDown();
     }
-    Battery* cell = nullptr;
-    SpringLoadedOnOffSwitch* part = nullptr;
     testsupport::TestResistorPart load{10};
     testsupport::TestResistorPart jumper{testsupport::kJumperOhms};
 };
@@ -622,15 +629,12 @@ TEST_F(OperatedSwitches, AWideTwoWaySwitchAt180GivesRow2ForTheLeftThird)
     delete part;
 }
 
-// A 1.5 V cell feeding the common; 10 ohm from each side back to the cell.
-class OperatedSwitchesTwoWay : public OperatedSwitches {
+// The cell feeding the common; 10 ohm from each side back to the cell.
+class OperatedSwitchesTwoWay : public OperatedSwitchesOnCell<SingleTwoWaySwitch> {
 protected:
     void Build()
     {
-        cell = PlaceBattery(1, {2, 5});
-        ASSERT_NE(cell, nullptr);
-        part = Place<SingleTwoWaySwitch>(kTWO, 1, {10, 10});
-        ASSERT_NE(part, nullptr);
+        ASSERT_NO_FATAL_FAILURE(PlaceCellAndSwitch(kTWO, 1, {10, 10}));
         ASSERT_TRUE(feed.PlaceOn(board.get(), {2, 5}, Leg(part, 3)));
         ASSERT_TRUE(loadA.PlaceOn(board.get(), Leg(part, 1), {2, 2}));
         ASSERT_TRUE(loadB.PlaceOn(board.get(), Leg(part, 2), {2, 2}));
@@ -641,12 +645,8 @@ protected:
         feed.SetOnBoard(0);
         loadA.SetOnBoard(0);
         loadB.SetOnBoard(0);
-        delete part;
-        delete cell;
-        OperatedSwitches::TearDown();
+        OperatedSwitchesOnCell::TearDown();
     }
-    Battery* cell = nullptr;
-    SingleTwoWaySwitch* part = nullptr;
     testsupport::TestResistorPart feed{testsupport::kJumperOhms};
     testsupport::TestResistorPart loadA{10};
     testsupport::TestResistorPart loadB{10};
@@ -869,15 +869,12 @@ TEST_F(OperatedSwitches, ARotaryPositionOutsideItsRowsIsDamage)
 
 // The distributor -------------------------------------------------------
 
-// A 1.5 V cell on the common; 10 ohm from every position back to the cell.
-class OperatedSwitchesDistributor : public OperatedSwitches {
+// The cell on the common; 10 ohm from every position back to the cell.
+class OperatedSwitchesDistributor : public OperatedSwitchesOnCell<Distributor> {
 protected:
     void Build()
     {
-        cell = PlaceBattery(1, {2, 5});
-        ASSERT_NE(cell, nullptr);
-        part = Place<Distributor>(kDST, 1, {8, 8});
-        ASSERT_NE(part, nullptr);
+        ASSERT_NO_FATAL_FAILURE(PlaceCellAndSwitch(kDST, 1, {8, 8}));
         ASSERT_TRUE(feed.PlaceOn(board.get(), {2, 5}, Leg(part, -1)));
         for (int16_t k = 0; k < 4; ++k) {
             loads.push_back(std::make_unique<testsupport::TestResistorPart>(10));
@@ -888,9 +885,7 @@ protected:
     {
         loads.clear();
         feed.SetOnBoard(0);
-        delete part;
-        delete cell;
-        OperatedSwitches::TearDown();
+        OperatedSwitchesOnCell::TearDown();
     }
     int Lit()
     {
@@ -900,8 +895,6 @@ protected:
                 lit = lit == -1 ? static_cast<int>(k) : 99;
         return lit;
     }
-    Battery* cell = nullptr;
-    Distributor* part = nullptr;
     testsupport::TestResistorPart feed{testsupport::kJumperOhms};
     std::vector<std::unique_ptr<testsupport::TestResistorPart>> loads;
 };
@@ -1075,12 +1068,6 @@ const SwitchDefinitionCase kSwitchDefinitions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(OperatedSwitches, OperatedSwitchesRefused, ::testing::ValuesIn(kSwitchDefinitions),
-                         [](const ::testing::TestParamInfo<SwitchDefinitionCase>& info) {
-                             std::string name;
-                             for (const char c : std::string(info.param.what))
-                                 if (std::isalnum(static_cast<unsigned char>(c)))
-                                     name += c;
-                             return name;
-                         });
+                         partstest::CaseName());
 
 } // namespace

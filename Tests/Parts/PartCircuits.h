@@ -30,11 +30,6 @@ protected:
         PartsEngine::TearDown();
     }
 
-    CircuitPartSupply* SupplyOf(int32_t code, int16_t variant, int16_t quantity = 4)
-    {
-        supplies.emplace_back(CreateSupply({code, variant, quantity}, 0));
-        return supplies.back().get();
-    }
     // A new part of the supply on the board, its first leg on the hole;
     // null when it does not go on. The fixture deletes it.
     template <typename T = CircuitBinPart>
@@ -42,11 +37,7 @@ protected:
     {
         if (!supply)
             return nullptr;
-        const partrec::SConnectorEntry& leg = supply->GetAppearance().connectors.front();
-        const CPoint16 offset = partrec::TurnPoint(CPoint16(leg.x, leg.y), 0, angle, supply->GetAppearance().width,
-                                                   supply->GetAppearance().height);
-        CircuitBinPart* part =
-            supply->CreatePartAt(board->GetLayer(kBoardLayerParts), board->HoleToPoint(hole) - offset, angle);
+        CircuitBinPart* part = CreateOverHole(supply, hole, angle);
         owned.push_back(part);
         if (!part->PrepareDrop(board.get()) || !part->SetOnBoard(1))
             return nullptr;

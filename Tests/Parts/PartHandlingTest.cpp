@@ -16,26 +16,16 @@
 namespace {
 
 using partstest::gLab;
-using partstest::PartsEngine;
 
-class PartHandling : public PartsEngine {
+class PartHandling : public partstest::PartsBin {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(PartsEngine::SetUp());
-        // The board to the right of the bin, as in the lab.
-        board = std::make_unique<testsupport::TestBoard>(CPoint16(180, 40), CPoint16(450, 300), gLab->root);
-        lab.board = board.get();
-        bin = new CircuitPartInventory(gLab->root, 0);
+        ASSERT_NO_FATAL_FAILURE(PartsBin::SetUp());
         ASSERT_TRUE(bin->LoadList(100, 1));
         cells = bin->FindSupply({partrec::code::kBTY, 1}, 0);
         ASSERT_NE(cells, nullptr);
         sounds.clear();
-    }
-    void TearDown() override
-    {
-        delete bin;
-        PartsEngine::TearDown();
     }
     CircuitBinPart* TopCell() { return GetBinPart(cells->GetTopItem()); }
     // A cell of the bin placed on the board through lab data, its first leg
@@ -59,7 +49,6 @@ protected:
                                            kCmdPartPlacedFromBin));
     }
 
-    CircuitPartInventory* bin = nullptr;
     CircuitPartSupply* cells = nullptr;
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "CaseName.h"
 #include "Engine/Core/ResFileFormat.h"
 #include "Foundation/ByteSwap.h"
 #include "Foundation/DataReader.h"
@@ -349,12 +350,6 @@ const Damage kDamages[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(PartRecords, DamagedParts, ::testing::ValuesIn(kDamages),
-                         [](const ::testing::TestParamInfo<Damage>& info) {
-                             std::string name;
-                             for (const char c : std::string(info.param.what))
-                                 if (std::isalnum(static_cast<unsigned char>(c)))
-                                     name += c;
-                             return name;
-                         });
+                         partstest::CaseName());
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "Engine/Display/MouseCalls.h"
 #include "Ruvuzivi/Parts/Battery.h"
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
+#include "Ruvuzivi/Parts/CircuitPartInventory.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
 #include "Support/EngineFixture.h"
 #include "Support/PlainApp.h"
@@ -168,11 +169,22 @@ protected:
         StopEngine();
     }
 
-    // The shipped supply of battery variant 1 to 3.
-    CircuitPartSupply* BatterySupplyOf(int16_t variant)
+    // The shipped supply of the kind; null when it has none.
+    CircuitPartSupply* SupplyOf(int32_t code, int16_t variant, int16_t quantity = 4)
     {
-        supplies.emplace_back(CreateSupply({partrec::code::kBTY, variant, 4}, 0));
+        supplies.emplace_back(CreateSupply({code, variant, quantity}, 0));
         return supplies.back().get();
+    }
+    // The shipped supply of battery variant 1 to 3.
+    CircuitPartSupply* BatterySupplyOf(int16_t variant) { return SupplyOf(partrec::code::kBTY, variant); }
+    // A new part of the supply on the board's parts layer at the angle, its
+    // first leg over the hole; not yet dropped on the board.
+    CircuitBinPart* CreateOverHole(CircuitPartSupply* supply, CircuitBoardPosition hole, int16_t angle)
+    {
+        const partrec::SConnectorEntry& leg = supply->GetAppearance().connectors.front();
+        const CPoint16 offset = partrec::TurnPoint(CPoint16(leg.x, leg.y), 0, angle, supply->GetAppearance().width,
+                                                   supply->GetAppearance().height);
+        return supply->CreatePartAt(board->GetLayer(kBoardLayerParts), board->HoleToPoint(hole) - offset, angle);
     }
     // A battery of the variant on the board at the angle, its first leg
     // on the hole; null when it does not go on.
@@ -181,11 +193,7 @@ protected:
         CircuitPartSupply* supply = BatterySupplyOf(variant);
         if (!supply)
             return nullptr;
-        const partrec::SConnectorEntry& leg = supply->GetAppearance().connectors.front();
-        const CPoint16 offset = partrec::TurnPoint(CPoint16(leg.x, leg.y), 0, angle, supply->GetAppearance().width,
-                                                   supply->GetAppearance().height);
-        auto* battery = static_cast<Battery*>(
-            supply->CreatePartAt(board->GetLayer(kBoardLayerParts), board->HoleToPoint(hole) - offset, angle));
+        auto* battery = static_cast<Battery*>(CreateOverHole(supply, hole, angle));
         if (!battery->PrepareDrop(board.get()) || !battery->SetOnBoard(1)) {
             delete battery;
             return nullptr;
@@ -240,6 +248,25 @@ protected:
 
 private:
     CircuitLabPort* mOldLab = nullptr;
+};
+
+// A bin of the lab with the board to its right, as in the lab; the fixture
+// deletes the bin unless a test has.
+class PartsBin : public PartsEngine {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PartsEngine::SetUp());
+        board = std::make_unique<testsupport::TestBoard>(CPoint16(180, 40), CPoint16(450, 300), gLab->root);
+        lab.board = board.get();
+        bin = new CircuitPartInventory(gLab->root, 0);
+    }
+    void TearDown() override
+    {
+        delete bin;
+        PartsEngine::TearDown();
+    }
+    CircuitPartInventory* bin = nullptr;
 };
 
 } // namespace partstest

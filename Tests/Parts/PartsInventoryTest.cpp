@@ -31,22 +31,7 @@ DataReader RecordAt(DataWriter& writer, CircuitBoardPosition hole, int16_t selec
 }
 
 // The shipped lab module: list 100, the batteries in category 0.
-class PartsInventory : public partstest::PartsEngine {
-protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(PartsEngine::SetUp());
-        board = std::make_unique<testsupport::TestBoard>(CPoint16(180, 40), CPoint16(450, 300), gLab->root);
-        lab.board = board.get();
-        bin = new CircuitPartInventory(gLab->root, 0);
-    }
-    void TearDown() override
-    {
-        delete bin;
-        PartsEngine::TearDown();
-    }
-    CircuitPartInventory* bin = nullptr;
-};
+class PartsInventory : public partstest::PartsBin {};
 
 TEST_F(PartsInventory, TheInstanceIsTheBinWhileItLives)
 {

@@ -3,11 +3,11 @@
 // with the bin's count back, their records and their help lines.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "CaseName.h"
 #include "PartCircuits.h"
 #include "Ruvuzivi/Parts/Conductor.h"
 #include "Ruvuzivi/Parts/Fuse.h"
@@ -486,12 +486,6 @@ const Layout kLayouts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ResistiveParts, Refusals, ::testing::ValuesIn(kLayouts),
-                         [](const ::testing::TestParamInfo<Layout>& info) {
-                             std::string name;
-                             for (const char c : std::string(info.param.what))
-                                 if (std::isalnum(static_cast<unsigned char>(c)))
-                                     name += c;
-                             return name;
-                         });
+                         partstest::CaseName());
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -29,6 +30,39 @@ const char* kSchematicDrawing =
     "<rect x='0' y='0' width='10' height='30' fill='#1a1622'/></svg>";
 const char* kPalette = "10 0 0 0\n12 255 0 0\n25 26 22 34\n";
 
+// The text with its first REPLACE swapped for WITH; a REPLACE it lacks fails the test.
+std::string Replaced(std::string text, const std::string& replace, const std::string& with)
+{
+    if (!replace.empty()) {
+        const size_t at = text.find(replace);
+        EXPECT_NE(at, std::string::npos) << replace;
+        if (at != std::string::npos)
+            text.replace(at, replace.size(), with);
+    }
+    return text;
+}
+
+// A part sheet of ROWS rows, each row drawn from the fixture's two drawings.
+std::string Sheet(int id, int rows)
+{
+    std::string line = "SPR " + std::to_string(id) + " part-strip palette palette.txt real";
+    for (int i = 0; i < rows; ++i)
+        line += " part.svg";
+    line += " schematic";
+    for (int i = 0; i < rows; ++i)
+        line += " schematic.svg";
+    return line + "\n";
+}
+
+// A module that one replacement should make the build refuse, with the words
+// the refusal must hold.
+struct RefusalCase {
+    const char* what;
+    const char* replace;
+    const char* with;
+    const char* says;
+};
+
 struct PartKinds : CompiledModules {
     void SetUp() override
     {
@@ -46,17 +80,6 @@ struct PartKinds : CompiledModules {
         testsupport::WriteText(folder / "kinds.txt",
                                "BTY 1\nRES 1\nCND 1\nINS 1\nSTP 1\nLIT 1\nCAP 1\nIND 1\nFUZ 1\nHET 1\nSPN 1\nTRN 1\n");
         testsupport::WriteText(folder / "sound.wav", "RIFF");
-    }
-
-    static std::string Sheet(int id, int rows)
-    {
-        std::string line = "SPR " + std::to_string(id) + " part-strip palette palette.txt real";
-        for (int i = 0; i < rows; ++i)
-            line += " part.svg";
-        line += " schematic";
-        for (int i = 0; i < rows; ++i)
-            line += " schematic.svg";
-        return line + "\n";
     }
 
     std::string Kinds(const std::string& replace = "", const std::string& with = "") const
@@ -88,13 +111,19 @@ struct PartKinds : CompiledModules {
                            "INP 1 model inductance 1\n"
                            "TRN 1 part order 10 group 7 appearance 4 transistor 1\n"
                            "JFT 1 model channel 1 drain 0 source 10\n";
-        if (!replace.empty()) {
-            const size_t at = text.find(replace);
-            EXPECT_NE(at, std::string::npos) << replace;
-            if (at != std::string::npos)
-                text.replace(at, replace.size(), with);
+        return Replaced(text, replace, with);
+    }
+
+    // Each case's module is refused with its words; the module unchanged builds.
+    template <class Build>
+    void ExpectRefusals(std::span<const RefusalCase> cases, Build build)
+    {
+        for (const RefusalCase& c : cases) {
+            const std::optional<std::string> refusal = Refusal(build(c.replace, c.with));
+            ASSERT_TRUE(refusal.has_value()) << c.what;
+            EXPECT_NE(refusal->find(c.says), std::string::npos) << c.what << ": " << *refusal;
         }
-        return text;
+        EXPECT_FALSE(Refusal(build("", "")).has_value());
     }
 
     // A module holding one battery; each replacement swaps a line.
@@ -109,13 +138,7 @@ struct PartKinds : CompiledModules {
                            "RSM 1 model resistance 0.5 failure none\n"
                            "CGO 1 appearance name \"Test cell\" image 300 drawing part.svg\n"
                            "SPR 300 part-strip palette palette.txt real part.svg schematic schematic.svg\n";
-        if (!replace.empty()) {
-            const size_t at = text.find(replace);
-            EXPECT_NE(at, std::string::npos) << replace;
-            if (at != std::string::npos)
-                text.replace(at, replace.size(), with);
-        }
-        return text;
+        return Replaced(text, replace, with);
     }
 };
 
@@ -212,13 +235,6 @@ TEST_F(PartKinds, PartSheetsKeepTheSpriteOriginWithoutAHotSpotEntry)
     EXPECT_EQ(spots[0].spriteId, 2310);
 }
 
-struct RefusalCase {
-    const char* what;
-    const char* replace;
-    const char* with;
-    const char* says;
-};
-
 TEST_F(PartKinds, InconsistentOrDamagedPartsFailTheBuild)
 {
     testsupport::WriteText(folder / "offgrid.svg",
@@ -255,12 +271,8 @@ TEST_F(PartKinds, InconsistentOrDamagedPartsFailTheBuild)
         {"group out of range", "group 0 appearance 1 voltage 1 resistance 1\nBTY 2", "group 8 appearance 1 voltage 1 resistance 1\nBTY 2",
          "out of range"},
     };
-    for (const RefusalCase& c : cases) {
-        const std::optional<std::string> refusal = Refusal(Manifest(c.replace, c.with));
-        ASSERT_TRUE(refusal.has_value()) << c.what;
-        EXPECT_NE(refusal->find(c.says), std::string::npos) << c.what << ": " << *refusal;
-    }
-    EXPECT_FALSE(Refusal(Manifest()).has_value());
+    ExpectRefusals(cases,
+                   [this](const std::string& replace, const std::string& with) { return Manifest(replace, with); });
 }
 
 struct DefinitionCase {
@@ -359,12 +371,8 @@ TEST_F(PartKinds, PartsThatWouldShowAMissingOrBrokenRowFailTheBuild)
         {"missing transistor record", "JFT 1 model", "JFT 2 model", "JFT 1 is missing"},
         {"first terminal out of range", "first-terminal 0", "first-terminal 2", "out of range 0 to 1"},
     };
-    for (const RefusalCase& c : cases) {
-        const std::optional<std::string> refusal = Refusal(Kinds(c.replace, c.with));
-        ASSERT_TRUE(refusal.has_value()) << c.what;
-        EXPECT_NE(refusal->find(c.says), std::string::npos) << c.what << ": " << *refusal;
-    }
-    EXPECT_FALSE(Refusal(Kinds()).has_value());
+    ExpectRefusals(cases,
+                   [this](const std::string& replace, const std::string& with) { return Kinds(replace, with); });
 }
 
 TEST_F(PartKinds, TheShippedPartsAreInModuleTwo)
@@ -433,13 +441,7 @@ std::string SwitchManifest(const std::string& replace = "", const std::string& w
         "DST 1 part order 1 group 4 appearance 3 contact 1 left 0 top 0 right 45 bottom 30 centre-x 22 "
         "centre-y 15 start 0 sweep 360 step-sound 5 button-left 30 button-top 0 button-right 45 "
         "button-bottom 10 speed-sound 6 periods 8,4,2\n";
-    if (!replace.empty()) {
-        const size_t at = text.find(replace);
-        EXPECT_NE(at, std::string::npos) << replace;
-        if (at != std::string::npos)
-            text.replace(at, replace.size(), with);
-    }
-    return text;
+    return Replaced(text, replace, with);
 }
 
 TEST_F(PartKinds, SwitchDefinitionsHoldExactlyTheBytesTheirSuppliesRead)
@@ -516,12 +518,7 @@ TEST_F(PartKinds, SwitchDefinitionsNoSupplyCouldUseFailTheBuild)
          "image 300 drawing part.svg\nSPR 300 part-strip palette palette.txt real part.svg schematic schematic.svg",
          "1 rows, and its states need 2"},
     };
-    for (const RefusalCase& c : cases) {
-        const std::optional<std::string> refusal = Refusal(SwitchManifest(c.replace, c.with));
-        ASSERT_TRUE(refusal.has_value()) << c.what;
-        EXPECT_NE(refusal->find(c.says), std::string::npos) << c.what << ": " << *refusal;
-    }
-    EXPECT_FALSE(Refusal(SwitchManifest()).has_value());
+    ExpectRefusals(cases, SwitchManifest);
 }
 
 TEST_F(PartKinds, SwitchLayoutsRefuseWhatTheCompilerCannotWrite)
@@ -572,6 +569,24 @@ struct ShippedSwitch {
     int16_t rows;
 };
 
+// A shipped part's definition, its head in the part's group, and its
+// appearance of the part's rows.
+void ReadShippedPart(CResMgr& reader, const ShippedSwitch& s, Bytes& definition, partrec::SPartAppearance& appearance)
+{
+    const std::string what = std::string(s.code) + " " + std::to_string(s.variant);
+    const int32_t code = MakePartCode(s.code[0], s.code[1], s.code[2]);
+    definition = ShippedResource(reader, partrec::PartCodeTag(code), 2000 + s.variant);
+    partrec::SDescriptionHead head;
+    ASSERT_EQ(partrec::ParseDescriptionHead(definition.data(), definition.size(), head), partrec::RecordError::None)
+        << what;
+    EXPECT_EQ(head.group, s.group) << what;
+    const Bytes appearanceBytes = ShippedResource(reader, partrec::kAppearanceTag, 2000 + head.appearanceId);
+    ASSERT_EQ(partrec::ParseAppearance(appearanceBytes.data(), appearanceBytes.size(), appearance),
+              partrec::RecordError::None)
+        << what;
+    EXPECT_EQ(appearance.rows, s.rows) << what;
+}
+
 TEST_F(PartKinds, TheShippedSwitchesCanEachBeMadeAndShowTheirStates)
 {
     CResMgr reader;
@@ -584,17 +599,9 @@ TEST_F(PartKinds, TheShippedSwitchesCanEachBeMadeAndShowTheirStates)
     for (const ShippedSwitch& s : switches) {
         const std::string what = std::string(s.code) + " " + std::to_string(s.variant);
         const int32_t code = MakePartCode(s.code[0], s.code[1], s.code[2]);
-        const Bytes definition = ShippedResource(reader, partrec::PartCodeTag(code), 2000 + s.variant);
-        partrec::SDescriptionHead head;
-        ASSERT_EQ(partrec::ParseDescriptionHead(definition.data(), definition.size(), head), partrec::RecordError::None)
-            << what;
-        EXPECT_EQ(head.group, s.group) << what;
-        const Bytes appearanceBytes = ShippedResource(reader, partrec::kAppearanceTag, 2000 + head.appearanceId);
+        Bytes definition;
         partrec::SPartAppearance appearance;
-        ASSERT_EQ(partrec::ParseAppearance(appearanceBytes.data(), appearanceBytes.size(), appearance),
-                  partrec::RecordError::None)
-            << what;
-        EXPECT_EQ(appearance.rows, s.rows) << what;
+        ASSERT_NO_FATAL_FAILURE(ReadShippedPart(reader, s, definition, appearance));
         const char* fault = partrec::OperatedSwitchFault(code, definition.data(), definition.size(), appearance);
         EXPECT_EQ(fault, nullptr) << what << ": " << fault;
     }
@@ -630,15 +637,6 @@ TEST_F(PartKinds, TheShippedSwitchesCanEachBeMadeAndShowTheirStates)
 // as the double one, the sound source beside the horn.
 std::string SelfActingManifest(const std::string& replace = "", const std::string& with = "")
 {
-    auto sheet = [](int id, int rows) {
-        std::string line = "SPR " + std::to_string(id) + " part-strip palette palette.txt real";
-        for (int i = 0; i < rows; ++i)
-            line += " part.svg";
-        line += " schematic";
-        for (int i = 0; i < rows; ++i)
-            line += " schematic.svg";
-        return line + "\n";
-    };
     std::string text =
         "module 2\n"
         "BTP 101 part-types selftypes.txt\n"
@@ -651,13 +649,13 @@ std::string SelfActingManifest(const std::string& replace = "", const std::strin
         "SND 7 file tick.raw\n"
         "SND 941 file tick.raw\n"
         "SND 942 file tick.raw\n"
-        "CGO 1 appearance name \"Two rows\" image 300 rows 2 drawing part.svg\n" + sheet(300, 2) +
-        "CGO 2 appearance name \"Horn\" image 302 rows 6 drawing part.svg\n" + sheet(302, 6) +
-        "CGO 3 appearance name \"Lamp\" image 304 rows 8 drawing part.svg\n" + sheet(304, 8) +
-        "CGO 4 appearance name \"Timer\" image 310 drawing part.svg\n" + sheet(310, 1) + sheet(312, 1) +
-        sheet(314, 1) +
-        "CGO 5 appearance name \"Box\" image 320 rows 2 drawing part.svg\n" + sheet(320, 2) + sheet(322, 2) +
-        "CGO 6 appearance name \"One row\" image 330 drawing part.svg\n" + sheet(330, 1) +
+        "CGO 1 appearance name \"Two rows\" image 300 rows 2 drawing part.svg\n" + Sheet(300, 2) +
+        "CGO 2 appearance name \"Horn\" image 302 rows 6 drawing part.svg\n" + Sheet(302, 6) +
+        "CGO 3 appearance name \"Lamp\" image 304 rows 8 drawing part.svg\n" + Sheet(304, 8) +
+        "CGO 4 appearance name \"Timer\" image 310 drawing part.svg\n" + Sheet(310, 1) + Sheet(312, 1) +
+        Sheet(314, 1) +
+        "CGO 5 appearance name \"Box\" image 320 rows 2 drawing part.svg\n" + Sheet(320, 2) + Sheet(322, 2) +
+        "CGO 6 appearance name \"One row\" image 330 drawing part.svg\n" + Sheet(330, 1) +
         "RLY 610 part order 1 group 4 appearance 1 contact 1 coil 2 threshold 10m delay 200m sound 5\n"
         "THR 1 part order 2 group 4 appearance 1 contact 1 cooling 500m warm-up 2:50m\n"
         "TIM 1 part order 3 group 4 appearance 4 contact 1 drive 2 left 0 top 1 right 45 bottom 30 reserved 0 "
@@ -670,13 +668,7 @@ std::string SelfActingManifest(const std::string& replace = "", const std::strin
         "left 0 top 0 right 45 bottom 30 reserved 0 change-sound 7 sounds 5,6\n"
         "DIO 1 part order 7 group 2 appearance 3 diode 1 across 3 series 2 sound 6 thresholds 1m,5m,10m\n"
         "DPR 1 part order 8 group 2 appearance 3 diode 1 sound 6 threshold 1m\n";
-    if (!replace.empty()) {
-        const size_t at = text.find(replace);
-        EXPECT_NE(at, std::string::npos) << replace;
-        if (at != std::string::npos)
-            text.replace(at, replace.size(), with);
-    }
-    return text;
+    return Replaced(text, replace, with);
 }
 
 // The sources of that module beside the fixture's own.
@@ -758,12 +750,7 @@ TEST_F(PartKinds, SelfActingDefinitionsNoSupplyCouldUseFailTheBuild)
         {"a relay's sound missing", "delay 200m sound 5", "delay 200m sound 8", "SND 8 is missing"},
         {"a threshold not exact", "threshold 10m delay", "threshold 1.23456 delay", "not a finite value"},
     };
-    for (const RefusalCase& c : cases) {
-        const std::optional<std::string> refusal = Refusal(SelfActingManifest(c.replace, c.with));
-        ASSERT_TRUE(refusal.has_value()) << c.what;
-        EXPECT_NE(refusal->find(c.says), std::string::npos) << c.what << ": " << *refusal;
-    }
-    EXPECT_FALSE(Refusal(SelfActingManifest()).has_value());
+    ExpectRefusals(cases, SelfActingManifest);
 }
 
 TEST_F(PartKinds, SelfActingCheckRefusesDamagedDefinitions)
@@ -822,17 +809,9 @@ TEST_F(PartKinds, TheShippedSelfActingPartsCanEachBeMadeAndShowTheirStates)
     for (const ShippedSwitch& s : parts) {
         const std::string what = std::string(s.code) + " " + std::to_string(s.variant);
         const int32_t code = MakePartCode(s.code[0], s.code[1], s.code[2]);
-        const Bytes definition = ShippedResource(reader, partrec::PartCodeTag(code), 2000 + s.variant);
-        partrec::SDescriptionHead head;
-        ASSERT_EQ(partrec::ParseDescriptionHead(definition.data(), definition.size(), head), partrec::RecordError::None)
-            << what;
-        EXPECT_EQ(head.group, s.group) << what;
-        const Bytes appearanceBytes = ShippedResource(reader, partrec::kAppearanceTag, 2000 + head.appearanceId);
+        Bytes definition;
         partrec::SPartAppearance appearance;
-        ASSERT_EQ(partrec::ParseAppearance(appearanceBytes.data(), appearanceBytes.size(), appearance),
-                  partrec::RecordError::None)
-            << what;
-        EXPECT_EQ(appearance.rows, s.rows) << what;
+        ASSERT_NO_FATAL_FAILURE(ReadShippedPart(reader, s, definition, appearance));
         const char* fault = partrec::SelfActingFault(code, s.variant, definition.data(), definition.size(), appearance,
                                                      inModule, &reader);
         EXPECT_EQ(fault, nullptr) << what << ": " << fault;

@@ -98,25 +98,77 @@ uint64_t HashOf(const COffScreen& page, const CRect16& rect)
     return hash;
 }
 
-using PartsScene = wintest::WholeProgram;
+// The program on the lab, a test board on its mat under a scene module;
+// each test puts its parts on it and ends by taking the scene down.
+class PartsScene : public wintest::WholeProgram {
+protected:
+    void StartScene()
+    {
+        engine.SafeInit();
+        ASSERT_TRUE(engine.IsInitComplete());
+        engine.SafePaint();
+        ASSERT_EQ(engine.GetCurrentModule(), 2);
+        display = dynamic_cast<CDisplayEngine*>(&engine.GetDisplay());
+        ASSERT_NE(display, nullptr);
+
+        scene = new SceneModule;
+        board = std::make_unique<testsupport::TestBoard>(CPoint16(mat.left, mat.top),
+                                                         CPoint16(mat.Width(), mat.Height()), scene->root);
+        lab.board = board.get();
+        oldLab = GetCircuitLabPort();
+        SetCircuitLabPort(&lab);
+    }
+
+    // A part of KIND dropped with its first leg on HOLE, turned to ANGLE.
+    void Place(const partrec::SInventoryEntry& kind, CircuitBoardPosition hole, int16_t angle)
+    {
+        supplies.emplace_back(CreateSupply(kind, 0));
+        EXPECT_NE(supplies.back(), nullptr) << kind.code << " " << kind.variant;
+        if (!supplies.back())
+            return;
+        const partrec::SPartAppearance& look = supplies.back()->GetAppearance();
+        const CPoint16 offset = partrec::TurnPoint(CPoint16(look.connectors[0].x, look.connectors[0].y), 0, angle,
+                                                   look.width, look.height);
+        CircuitBinPart* part =
+            supplies.back()->CreatePartAt(board->GetLayer(kBoardLayerParts), board->HoleToPoint(hole) - offset, angle);
+        // (Expectations only from here on: the scene is taken down by the test.)
+        EXPECT_TRUE(part->PrepareDrop(board.get()) && part->SetOnBoard(1))
+            << kind.code << " " << kind.variant << " at " << angle;
+        parts.push_back(part);
+    }
+
+    // Every part on ROW of its strip; a part without that row keeps its last.
+    void ShowRow(int16_t row)
+    {
+        for (CircuitBinPart* part : parts)
+            part->SetCell(std::min<int16_t>(row, static_cast<int16_t>(part->GetRowCount() - 1)), part->GetColumn());
+    }
+
+    // The parts taken off first: the board must then hold no node.
+    void EndScene()
+    {
+        for (CircuitBinPart* part : parts)
+            delete part;
+        EXPECT_EQ(board->HoleNodeCount(), 0);
+        supplies.clear();
+        board.reset();
+        SetCircuitLabPort(oldLab);
+        delete scene;
+    }
+
+    const CRect16 mat{180, 106, 624, 344};
+    CDisplayEngine* display = nullptr;
+    SceneModule* scene = nullptr;
+    std::unique_ptr<testsupport::TestBoard> board;
+    SceneLab lab;
+    CircuitLabPort* oldLab = nullptr;
+    std::vector<std::unique_ptr<CircuitPartSupply>> supplies;
+    std::vector<CircuitBinPart*> parts;
+};
 
 TEST_F(PartsScene, Batteries)
 {
-    engine.SafeInit();
-    ASSERT_TRUE(engine.IsInitComplete());
-    engine.SafePaint();
-    ASSERT_EQ(engine.GetCurrentModule(), 2);
-    auto* display = dynamic_cast<CDisplayEngine*>(&engine.GetDisplay());
-    ASSERT_NE(display, nullptr);
-
-    auto* scene = new SceneModule;
-    const CRect16 mat(180, 106, 624, 344);
-    auto board = std::make_unique<testsupport::TestBoard>(CPoint16(mat.left, mat.top),
-                                                          CPoint16(mat.Width(), mat.Height()), scene->root);
-    SceneLab lab;
-    lab.board = board.get();
-    CircuitLabPort* oldLab = GetCircuitLabPort();
-    SetCircuitLabPort(&lab);
+    ASSERT_NO_FATAL_FAILURE(StartScene());
 
     // The three batteries in a circuit: each leg's hole, its angle.
     struct Placing {
@@ -125,22 +177,8 @@ TEST_F(PartsScene, Batteries)
         int16_t angle;
     };
     const Placing placings[] = {{1, {2, 6}, 0}, {2, {3, 14}, 90}, {3, {9, 20}, 180}, {1, {8, 4}, 270}};
-    std::vector<std::unique_ptr<CircuitPartSupply>> supplies;
-    std::vector<CircuitBinPart*> parts;
-    for (const Placing& p : placings) {
-        supplies.emplace_back(CreateSupply({partrec::code::kBTY, p.variant, 4}, 0));
-        EXPECT_NE(supplies.back(), nullptr);
-        if (!supplies.back())
-            continue;
-        const partrec::SPartAppearance& look = supplies.back()->GetAppearance();
-        const CPoint16 offset = partrec::TurnPoint(CPoint16(look.connectors[0].x, look.connectors[0].y), 0, p.angle,
-                                                   look.width, look.height);
-        CircuitBinPart* part =
-            supplies.back()->CreatePartAt(board->GetLayer(kBoardLayerParts), board->HoleToPoint(p.hole) - offset, p.angle);
-        // (Expectations only from here on: the scene is taken down below.)
-        EXPECT_TRUE(part->PrepareDrop(board.get()) && part->SetOnBoard(1)) << p.variant << " at " << p.angle;
-        parts.push_back(part);
-    }
+    for (const Placing& p : placings)
+        Place({partrec::code::kBTY, p.variant, 4}, p.hole, p.angle);
     board->SolveNow();
     EXPECT_GT(board->Solutions(), 0);
 
@@ -168,13 +206,7 @@ TEST_F(PartsScene, Batteries)
 
     CheckGolden("parts-scene", hashes);
 
-    for (CircuitBinPart* part : parts)
-        delete part;
-    EXPECT_EQ(board->HoleNodeCount(), 0);
-    supplies.clear();
-    board.reset();
-    SetCircuitLabPort(oldLab);
-    delete scene;
+    EndScene();
 }
 
 // The bulb, the heater and the motor on the mat, each at its own angle,
@@ -182,21 +214,7 @@ TEST_F(PartsScene, Batteries)
 // row keeps its last), real and then schematic.
 TEST_F(PartsScene, Resistive)
 {
-    engine.SafeInit();
-    ASSERT_TRUE(engine.IsInitComplete());
-    engine.SafePaint();
-    ASSERT_EQ(engine.GetCurrentModule(), 2);
-    auto* display = dynamic_cast<CDisplayEngine*>(&engine.GetDisplay());
-    ASSERT_NE(display, nullptr);
-
-    auto* scene = new SceneModule;
-    const CRect16 mat(180, 106, 624, 344);
-    auto board = std::make_unique<testsupport::TestBoard>(CPoint16(mat.left, mat.top),
-                                                          CPoint16(mat.Width(), mat.Height()), scene->root);
-    SceneLab lab;
-    lab.board = board.get();
-    CircuitLabPort* oldLab = GetCircuitLabPort();
-    SetCircuitLabPort(&lab);
+    ASSERT_NO_FATAL_FAILURE(StartScene());
 
     struct Placing {
         int32_t code;
@@ -206,21 +224,8 @@ TEST_F(PartsScene, Resistive)
     const Placing placings[] = {{partrec::code::kLIT, {3, 4}, 0},
                                 {partrec::code::kHET, {3, 14}, 90},
                                 {partrec::code::kSPN, {10, 22}, 180}};
-    std::vector<std::unique_ptr<CircuitPartSupply>> supplies;
-    std::vector<CircuitBinPart*> parts;
-    for (const Placing& p : placings) {
-        supplies.emplace_back(CreateSupply({p.code, 1, 4}, 0));
-        EXPECT_NE(supplies.back(), nullptr);
-        if (!supplies.back())
-            continue;
-        const partrec::SPartAppearance& look = supplies.back()->GetAppearance();
-        const CPoint16 offset = partrec::TurnPoint(CPoint16(look.connectors[0].x, look.connectors[0].y), 0, p.angle,
-                                                   look.width, look.height);
-        CircuitBinPart* part = supplies.back()->CreatePartAt(board->GetLayer(kBoardLayerParts),
-                                                             board->HoleToPoint(p.hole) - offset, p.angle);
-        EXPECT_TRUE(part->PrepareDrop(board.get()) && part->SetOnBoard(1)) << p.code;
-        parts.push_back(part);
-    }
+    for (const Placing& p : placings)
+        Place({p.code, 1, 4}, p.hole, p.angle);
     int16_t rows = 0;
     for (CircuitBinPart* part : parts)
         rows = std::max(rows, part->GetRowCount());
@@ -232,8 +237,7 @@ TEST_F(PartsScene, Resistive)
             for (CircuitBinPart* part : parts)
                 part->ShowSchematic();
         for (int16_t row = 0; row < rows; ++row) {
-            for (CircuitBinPart* part : parts)
-                part->SetCell(std::min<int16_t>(row, static_cast<int16_t>(part->GetRowCount() - 1)), part->GetColumn());
+            ShowRow(row);
             Wait(2);
             engine.SafePaint();
             const std::string frame = view + "-" + std::to_string(row);
@@ -246,34 +250,14 @@ TEST_F(PartsScene, Resistive)
     }
     CheckGolden("parts-scene-resistive", hashes);
 
-    for (CircuitBinPart* part : parts)
-        delete part;
-    EXPECT_EQ(board->HoleNodeCount(), 0);
-    supplies.clear();
-    board.reset();
-    SetCircuitLabPort(oldLab);
-    delete scene;
+    EndScene();
 }
 
 TEST_F(PartsScene, Bin)
 {
-    engine.SafeInit();
-    ASSERT_TRUE(engine.IsInitComplete());
-    engine.SafePaint();
-    ASSERT_EQ(engine.GetCurrentModule(), 2);
-    auto* display = dynamic_cast<CDisplayEngine*>(&engine.GetDisplay());
-    ASSERT_NE(display, nullptr);
-
-    auto* scene = new SceneModule;
-    const CRect16 mat(180, 106, 624, 344);
+    ASSERT_NO_FATAL_FAILURE(StartScene());
     const CRect16 binArea(0, 50, 180, 270);
-    auto board = std::make_unique<testsupport::TestBoard>(CPoint16(mat.left, mat.top),
-                                                          CPoint16(mat.Width(), mat.Height()), scene->root);
     board->PaintHoleMarks();
-    SceneLab lab;
-    lab.board = board.get();
-    CircuitLabPort* oldLab = GetCircuitLabPort();
-    SetCircuitLabPort(&lab);
     auto* bin = new CircuitPartInventory(scene->root, 0);
     EXPECT_TRUE(bin->LoadList(100, 1));
 
@@ -317,10 +301,7 @@ TEST_F(PartsScene, Bin)
     CheckGolden("parts-bin", hashes);
 
     delete bin;
-    EXPECT_EQ(board->HoleNodeCount(), 0);
-    board.reset();
-    SetCircuitLabPort(oldLab);
-    delete scene;
+    EndScene();
 }
 
 // Every switch a child works on the mat, each of their rows (a switch
@@ -328,29 +309,13 @@ TEST_F(PartsScene, Bin)
 // golden hash a frame, the frames written beside the build.
 TEST_F(PartsScene, Switches)
 {
-    engine.SafeInit();
-    ASSERT_TRUE(engine.IsInitComplete());
-    engine.SafePaint();
-    ASSERT_EQ(engine.GetCurrentModule(), 2);
-    auto* display = dynamic_cast<CDisplayEngine*>(&engine.GetDisplay());
-    ASSERT_NE(display, nullptr);
-
-    auto* scene = new SceneModule;
-    const CRect16 mat(180, 106, 624, 344);
-    auto board = std::make_unique<testsupport::TestBoard>(CPoint16(mat.left, mat.top),
-                                                          CPoint16(mat.Width(), mat.Height()), scene->root);
-    SceneLab lab;
-    lab.board = board.get();
-    CircuitLabPort* oldLab = GetCircuitLabPort();
-    SetCircuitLabPort(&lab);
+    ASSERT_NO_FATAL_FAILURE(StartScene());
 
     const partrec::SInventoryEntry kinds[] = {
         {partrec::code::kSWT, 1, 1}, {partrec::code::kSWT, 2, 1}, {partrec::code::kSWT, 3, 1},
         {partrec::code::kSWT, 4, 1}, {partrec::code::kBRK, 1, 1}, {partrec::code::kTWO, 1, 1},
         {partrec::code::kTWO, 2, 1}, {partrec::code::kRTY, 1, 1}, {partrec::code::kRTY, 2, 1},
         {partrec::code::kDST, 1, 1}};
-    std::vector<std::unique_ptr<CircuitPartSupply>> supplies;
-    std::vector<CircuitBinPart*> parts;
     int16_t mostRows = 1;
     for (size_t i = 0; i < std::size(kinds); ++i) {
         supplies.emplace_back(CreateSupply(kinds[i], 0));
@@ -375,12 +340,10 @@ TEST_F(PartsScene, Switches)
     const auto& page = display->GetWorkPage();
     for (const std::string view : {"real", "schematic"}) {
         for (int16_t row = 0; row < mostRows; ++row) {
-            for (CircuitBinPart* part : parts) {
-                if (view == "schematic")
+            if (view == "schematic")
+                for (CircuitBinPart* part : parts)
                     part->ShowSchematic();
-                part->SetCell(std::min<int16_t>(row, static_cast<int16_t>(part->GetRowCount() - 1)),
-                              part->GetColumn());
-            }
+            ShowRow(row);
             Wait(2);
             engine.SafePaint();
             const std::string name = view + "-" + std::to_string(row);
@@ -394,13 +357,7 @@ TEST_F(PartsScene, Switches)
 
     CheckGolden("parts-scene-switches", hashes);
 
-    for (CircuitBinPart* part : parts)
-        delete part;
-    EXPECT_EQ(board->HoleNodeCount(), 0);
-    supplies.clear();
-    board.reset();
-    SetCircuitLabPort(oldLab);
-    delete scene;
+    EndScene();
 }
 
 } // namespace
