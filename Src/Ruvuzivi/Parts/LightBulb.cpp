@@ -31,13 +31,7 @@ void LightBulb::UpdateAfterSolution(SCircuitState*)
 
 int16_t LightBulb::IsBroken() { return GetRow() == mBurntRow ? 1 : 0; }
 
-bool LightBulb::Read(DataReader* reader)
-{
-    const bool read = ResistivePart::Read(reader);
-    if (!IsBroken() && IsModelBroken())
-        ShowBroken(mBurntRow, kNoSound);
-    return read;
-}
+bool LightBulb::Read(DataReader* reader) { return ReadShowingBroken(reader, mBurntRow); }
 
 int16_t LightBulb::IsPowered() { return !IsBroken() && GetRow() > 0 ? 1 : 0; }
 
