@@ -1,12 +1,10 @@
 #include "Ruvuzivi/Parts/Battery.h"
 
 #include <cmath>
-#include <cstring>
 
-#include "Engine/Core/EResourceHolder.h"
-#include "Engine/Core/ResourceCalls.h"
 #include "Platform/Trace.h"
 #include "Ruvuzivi/Parts/CircuitBoardPort.h"
+#include "Ruvuzivi/Parts/ModelRecordLoad.h"
 #include "Ruvuzivi/Simulator/ValueText.h"
 
 Battery::Battery(CPoint16 position, int16_t layer, int16_t angle, int16_t schematicShown, const CString2& name,
@@ -66,21 +64,6 @@ void Battery::DescribeHelp()
     WriteHelpLine(value);
 }
 
-namespace {
-
-// Copies a model record of exactly its size's worth (or more) into out.
-template <size_t N>
-bool LoadRecord(ResTag tag, int16_t id, std::array<uint8_t, N>& out)
-{
-    EResourceRef record;
-    if (!record.Load(tag, id) || GetResourceSize(tag, id) < N)
-        return false;
-    std::memcpy(out.data(), record.mData, N);
-    return true;
-}
-
-} // namespace
-
 BatterySupply* BatterySupply::Create(const partrec::SDescriptionHead& description, int16_t schematicFlag,
                                      const partrec::SInventoryEntry& entry,
                                      const partrec::SPartAppearance& appearance, const uint8_t* definition)
@@ -88,8 +71,8 @@ BatterySupply* BatterySupply::Create(const partrec::SDescriptionHead& descriptio
     const int16_t voltageId = partrec::RecordField(definition, 6);
     const int16_t resistanceId = partrec::RecordField(definition, 8);
     SBatteryRecords records;
-    if (!LoadRecord(partrec::kVoltageSourceTag, voltageId, records.voltage) ||
-        !LoadRecord(partrec::kResistorTag, resistanceId, records.resistance)) {
+    if (!partload::LoadRecord(partrec::kVoltageSourceTag, voltageId, records.voltage) ||
+        !partload::LoadRecord(partrec::kResistorTag, resistanceId, records.resistance)) {
         platform::Trace("%s(%d): battery %d: its VSR %d or RSM %d is missing or short\n", __FILE__, __LINE__, entry.variant,
               voltageId, resistanceId);
         return nullptr;

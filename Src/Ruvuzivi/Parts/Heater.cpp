@@ -102,20 +102,15 @@ HeaterSupply* HeaterSupply::Create(const partrec::SDescriptionHead& description,
     values.soundId = partrec::RecordField(definition, partrec::DefinitionFieldOffset(entry.code, "sound"));
     values.coolingInterval = partrec::RecordField(definition, partrec::DefinitionFieldOffset(entry.code, "cooling"));
     values.heatingInterval = partrec::RecordField(definition, partrec::DefinitionFieldOffset(entry.code, "heating"));
-    const int16_t count = partload::TableCount(entry.code, definition, size);
-    // A target past the rows before the burnt one would show the burnt row
-    // on a live heater, or no row at all.
-    if (values.coolingInterval < 1 || values.heatingInterval < 1 || count < 0 || count > appearance.rows - 2) {
-        platform::Trace("%s(%d): heater %d: intervals %d and %d, %d thresholds for %d rows\n", __FILE__, __LINE__,
-                        entry.variant, values.coolingInterval, values.heatingInterval, count, appearance.rows);
+    if (values.coolingInterval < 1 || values.heatingInterval < 1) {
+        platform::Trace("%s(%d): heater %d: intervals %d and %d\n", __FILE__, __LINE__, entry.variant,
+                        values.coolingInterval, values.heatingInterval);
         return nullptr;
     }
-    NArray<double> thresholds(count, partload::ChunkFor(count));
-    if (!partload::DecodeThresholds(definition + partrec::DefinitionSize(entry.code), count, thresholds)) {
-        platform::Trace("%s(%d): heater %d: its thresholds do not rise above 0\n", __FILE__, __LINE__, entry.variant);
+    const auto thresholds = partload::LoadThresholds("heater", entry, appearance, definition, size);
+    if (!thresholds)
         return nullptr;
-    }
-    return new HeaterSupply(description, schematicFlag, entry, appearance, record, values, thresholds);
+    return new HeaterSupply(description, schematicFlag, entry, appearance, record, values, *thresholds);
 }
 
 HeaterSupply::HeaterSupply(const partrec::SDescriptionHead& description, int16_t schematicFlag,

@@ -1,7 +1,5 @@
 #include "Ruvuzivi/Parts/LightBulb.h"
 
-#include "Platform/Trace.h"
-
 LightBulb::LightBulb(CPoint16 position, int16_t layer, int16_t angle, int16_t schematicShown, const CString2& name,
                      SCircuitPartSignature signature, const SRotationImages& images, const uint8_t* resistorRecord,
                      int16_t soundId, const NArray<double>& thresholds)
@@ -33,13 +31,7 @@ void LightBulb::UpdateAfterSolution(SCircuitState*)
 
 int16_t LightBulb::IsBroken() { return GetRow() == mBurntRow ? 1 : 0; }
 
-bool LightBulb::Read(DataReader* reader)
-{
-    const bool read = ResistivePart::Read(reader);
-    if (!IsBroken() && IsModelBroken())
-        ShowBroken(mBurntRow, kNoSound);
-    return read;
-}
+bool LightBulb::Read(DataReader* reader) { return ReadShowingBroken(reader, mBurntRow); }
 
 int16_t LightBulb::IsPowered() { return !IsBroken() && GetRow() > 0 ? 1 : 0; }
 
@@ -51,21 +43,11 @@ LightBulbSupply* LightBulbSupply::Create(const partrec::SDescriptionHead& descri
     partload::ResistorRecord record;
     if (!partload::LoadResistorRecord(entry.code, entry, definition, record))
         return nullptr;
-    const int16_t count = partload::TableCount(entry.code, definition, size);
-    // A level past the rows before the burnt one would show the burnt row
-    // on a live bulb, or no row at all.
-    if (count < 0 || count > appearance.rows - 2) {
-        platform::Trace("%s(%d): bulb %d: %d thresholds for %d rows\n", __FILE__, __LINE__, entry.variant, count,
-                        appearance.rows);
+    const auto thresholds = partload::LoadThresholds("bulb", entry, appearance, definition, size);
+    if (!thresholds)
         return nullptr;
-    }
-    NArray<double> thresholds(count, partload::ChunkFor(count));
-    if (!partload::DecodeThresholds(definition + partrec::DefinitionSize(entry.code), count, thresholds)) {
-        platform::Trace("%s(%d): bulb %d: its thresholds do not rise above 0\n", __FILE__, __LINE__, entry.variant);
-        return nullptr;
-    }
     const int16_t soundId = partrec::RecordField(definition, partrec::DefinitionFieldOffset(entry.code, "sound"));
-    return new LightBulbSupply(description, schematicFlag, entry, appearance, record, soundId, thresholds);
+    return new LightBulbSupply(description, schematicFlag, entry, appearance, record, soundId, *thresholds);
 }
 
 LightBulbSupply::LightBulbSupply(const partrec::SDescriptionHead& description, int16_t schematicFlag,

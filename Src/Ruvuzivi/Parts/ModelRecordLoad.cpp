@@ -53,6 +53,26 @@ bool DecodeThresholds(const uint8_t* entries, int16_t count, NArray<double>& out
     return true;
 }
 
+std::optional<NArray<double>> LoadThresholds(const char* kind, const partrec::SInventoryEntry& entry,
+                                             const partrec::SPartAppearance& appearance, const uint8_t* definition,
+                                             size_t size)
+{
+    const int16_t count = TableCount(entry.code, definition, size);
+    // A level past the rows before the burnt one would show the burnt row
+    // on a live part, or no row at all.
+    if (count < 0 || count > appearance.rows - 2) {
+        platform::Trace("%s(%d): %s %d: %d thresholds for %d rows\n", __FILE__, __LINE__, kind, entry.variant, count,
+                        appearance.rows);
+        return std::nullopt;
+    }
+    NArray<double> thresholds(count, ChunkFor(count));
+    if (!DecodeThresholds(definition + partrec::DefinitionSize(entry.code), count, thresholds)) {
+        platform::Trace("%s(%d): %s %d: its thresholds do not rise above 0\n", __FILE__, __LINE__, kind, entry.variant);
+        return std::nullopt;
+    }
+    return thresholds;
+}
+
 bool DecodeSpinnerRows(const uint8_t* entries, int16_t count, NArray<SPowerRunTimeFrameRate>& out)
 {
     double previous = 0;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "Engine/Core/EResourceHolder.h"
 #include "Engine/Core/ResourceCalls.h"
@@ -43,6 +44,14 @@ int16_t TableCount(int32_t partCode, const uint8_t* definition, size_t size);
 bool DecodeThresholds(const uint8_t* entries, int16_t count, NArray<double>& out);
 bool DecodeSpinnerRows(const uint8_t* entries, int16_t count, NArray<SPowerRunTimeFrameRate>& out);
 inline int16_t ChunkFor(int16_t count) { return count > 0 ? count : int16_t{1}; }
+
+// The power thresholds of a bulb or heater: its picture has a row for no
+// power, one for each threshold and the burnt row. None (and a trace, with
+// the kind's name) for a table cut short, more thresholds than the live
+// rows, or thresholds that do not rise above 0.
+std::optional<NArray<double>> LoadThresholds(const char* kind, const partrec::SInventoryEntry& entry,
+                                             const partrec::SPartAppearance& appearance, const uint8_t* definition,
+                                             size_t size);
 
 // The number of leading thresholds at or below the power.
 int16_t CountReached(const NArray<double>& thresholds, double power);

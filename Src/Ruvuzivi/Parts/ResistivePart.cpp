@@ -75,3 +75,11 @@ void ResistivePart::ShowBroken(int16_t brokenRow, int16_t soundId)
     SetCell(brokenRow, GetColumn());
     UpdateBinItem();
 }
+
+bool ResistivePart::ReadShowingBroken(DataReader* reader, int16_t brokenRow)
+{
+    const bool read = ResistivePart::Read(reader);
+    if (!IsBroken() && IsModelBroken())
+        ShowBroken(brokenRow, kNoSound);
+    return read;
+}

@@ -38,6 +38,9 @@ protected:
     // back.
     static constexpr int16_t kNoSound = -1;
     void ShowBroken(int16_t brokenRow, int16_t soundId);
+    // Reads the model's lab data; one that broke shows the broken row,
+    // silently.
+    bool ReadShowingBroken(DataReader* reader, int16_t brokenRow);
 
 private:
     ResistorModel mModel;

@@ -21,13 +21,7 @@ void Resistor::UpdateAfterSolution(SCircuitState*)
 
 int16_t Resistor::IsBroken() { return GetRow() == kBurntRow ? 1 : 0; }
 
-bool Resistor::Read(DataReader* reader)
-{
-    const bool read = ResistivePart::Read(reader);
-    if (!IsBroken() && IsModelBroken())
-        ShowBroken(kBurntRow, kNoSound);
-    return read;
-}
+bool Resistor::Read(DataReader* reader) { return ReadShowingBroken(reader, kBurntRow); }
 
 ResistorSupply* ResistorSupply::Create(const partrec::SDescriptionHead& description, int16_t schematicFlag,
                                        const partrec::SInventoryEntry& entry,
