@@ -69,13 +69,21 @@ bool Distributor::IsOverSpeedButton(CPoint16 point)
     return mTurnedSpeedButton.Contains(point - GetLocation());
 }
 
+void Distributor::UpdateCursor(CPoint16 point)
+{
+    if (GetEditMode() == kEditModeOperate && IsOnBoard() && IsOverSpeedButton(point))
+        ECursorManager::SetCurrentCursor(kCursorOperate);
+    else
+        RotarySwitch::UpdateCursor(point);
+}
+
 int16_t Distributor::Click(CPoint16 point, int16_t modifiers)
 {
     if (GetEditMode() != kEditModeOperate || !IsOnBoard())
         return RotarySwitch::Click(point, modifiers);
     if (IsOverSpeedButton(point)) {
         ECursorManager::SetCurrentCursor(kCursorPressing);
-        PlaySoundOnce(mSpeedSound, 1);
+        PlayPartSound(mSpeedSound);
         const int16_t count = GetSpeedCount();
         int16_t index;
         if (IsControlClick(modifiers))

@@ -101,7 +101,15 @@ int16_t OnOffSwitch::Click(CPoint16 point, int16_t modifiers)
     return handled;
 }
 
-void OnOffSwitch::PlaySwitchSound() { PlaySoundOnce(mClosed ? mOpeningSound : mClosingSound, 1); }
+void OnOffSwitch::UpdateCursor(CPoint16 point)
+{
+    if (GetEditMode() == kEditModeOperate && IsOnBoard())
+        ECursorManager::SetCurrentCursor(kCursorOperate);
+    else
+        CircuitBinPart::UpdateCursor(point);
+}
+
+void OnOffSwitch::PlaySwitchSound() { PlayPartSound(mClosed ? mOpeningSound : mClosingSound); }
 
 void OnOffSwitch::ShowRow(int16_t row, int16_t wait)
 {

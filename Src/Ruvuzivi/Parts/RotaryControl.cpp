@@ -129,6 +129,14 @@ void RotaryControl::SetPosition(int16_t position, int16_t wait)
     SyncContacts();
 }
 
+void RotaryControl::UpdateCursor(CPoint16 point)
+{
+    if (GetEditMode() == kEditModeOperate && IsOnBoard())
+        ECursorManager::SetCurrentCursor(kCursorTurning);
+    else
+        CircuitBinPart::UpdateCursor(point);
+}
+
 int16_t RotaryControl::Click(CPoint16 point, int16_t modifiers)
 {
     if (GetEditMode() != kEditModeOperate || !IsOnBoard())
@@ -146,7 +154,7 @@ int16_t RotaryControl::Click(CPoint16 point, int16_t modifiers)
         if (p != last) {
             const int16_t position = PositionAt(p);
             if (position != shown && TickCount() >= next) {
-                PlaySoundOnce(mStepSound, 1);
+                PlayPartSound(mStepSound);
                 SetCell(position, GetColumn());
                 SyncContacts();
                 SolveBoardOf(this);

@@ -155,6 +155,14 @@ void TwoWaySwitch::SetPosition(int16_t row, int16_t wait)
     SyncContacts();
 }
 
+void TwoWaySwitch::UpdateCursor(CPoint16 point)
+{
+    if (GetEditMode() == kEditModeOperate && IsOnBoard())
+        ECursorManager::SetCurrentCursor(kCursorTurning);
+    else
+        CircuitBinPart::UpdateCursor(point);
+}
+
 int16_t TwoWaySwitch::Click(CPoint16 point, int16_t modifiers)
 {
     if (GetEditMode() != kEditModeOperate || !IsOnBoard())
@@ -173,7 +181,7 @@ int16_t TwoWaySwitch::Click(CPoint16 point, int16_t modifiers)
             const int16_t zone = ZoneAt(p);
             if (zone != mLeverZone && TickCount() >= next) {
                 const int16_t row = mRowOfZone[zone];
-                PlaySoundOnce(row == 0 ? mMiddleSound : mSideSound, 1);
+                PlayPartSound(row == 0 ? mMiddleSound : mSideSound);
                 SetCell(row, GetColumn());
                 SyncContacts();
                 SolveBoardOf(this);
