@@ -6,7 +6,6 @@
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Ruvuzivi/Parts/PartGeometry.h"
 #include "Visual/ECursorManager.h"
-#include "Visual/ESoundPlayer.h"
 
 Distributor::Distributor(CPoint16 position, int16_t layer, int16_t angle, int16_t schematicShown, const CString2& name,
                          SCircuitPartSignature signature, const SRotationImages& images, const SKnob& knob,

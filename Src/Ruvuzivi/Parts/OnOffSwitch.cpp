@@ -7,7 +7,6 @@
 #include "Ruvuzivi/Parts/CircuitBoardPort.h"
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Visual/ECursorManager.h"
-#include "Visual/ESoundPlayer.h"
 #include "Visual/PressLoop.h"
 
 OnOffSwitch::OnOffSwitch(CPoint16 position, int16_t layer, int16_t angle, int16_t schematicShown, const CString2& name,
