@@ -979,6 +979,207 @@ TEST_F(OperatedSwitches, ADistributorSpeedOutsideItsListIsDamage)
     delete part;
 }
 
+// Cursors and sounds -------------------------------------------------
+
+enum class Where { kMiddle, kSpeedButton };
+
+struct CursorCase {
+    const char* name;
+    int32_t code;
+    int16_t variant;
+    int16_t mode;
+    bool onBoard;
+    Where where;
+    int16_t cursor;
+};
+
+class OperatedSwitchesCursor : public OperatedSwitches, public ::testing::WithParamInterface<CursorCase> {};
+
+TEST_P(OperatedSwitchesCursor, ThePointerWithinThePartShowsTheCursorOfTheModeAndPlace)
+{
+    const CursorCase c = GetParam();
+    auto* part = Place<CircuitBinPart>(c.code, c.variant, {6, 6});
+    ASSERT_NE(part, nullptr);
+    if (!c.onBoard) {
+        ASSERT_TRUE(part->SetOnBoard(0));
+    }
+    lab.mode = c.mode;
+    CPoint16 at = Middle(part);
+    if (auto* distributor = dynamic_cast<Distributor*>(part)) {
+        const CRect16 button = distributor->GetTurnedSpeedButton();
+        const CPoint16 over = part->GetLocation() + CPoint16((button.left + button.right) / 2,
+                                                             (button.top + button.bottom) / 2);
+        if (c.where == Where::kSpeedButton)
+            at = over;
+        ASSERT_EQ(distributor->IsOverSpeedButton(at), c.where == Where::kSpeedButton);
+    }
+    ECursorManager::SetCurrentCursor(kCursorDefault);
+    part->MouseWithin(at);
+    EXPECT_EQ(Cursor(), c.cursor);
+    ECursorManager::SetCurrentCursor(kCursorDefault);
+    part->MouseEnter(at);
+    EXPECT_EQ(Cursor(), c.cursor);
+    part->MouseLeave();
+    EXPECT_EQ(Cursor(), kCursorDefault);
+    delete part;
+}
+
+// The operate mode gives a part on the board its own cursor; the other
+// modes, and any mode off the board, the rotateable part's.
+INSTANTIATE_TEST_SUITE_P(
+    OperatedSwitches, OperatedSwitchesCursor,
+    ::testing::Values(
+        CursorCase{"OnOffOperate", kSWT, 1, kEditModeOperate, true, Where::kMiddle, kCursorOperate},
+        CursorCase{"PushButtonOperate", kSWT, 3, kEditModeOperate, true, Where::kMiddle, kCursorOperate},
+        CursorCase{"BreakerOperate", kBRK, 1, kEditModeOperate, true, Where::kMiddle, kCursorOperate},
+        CursorCase{"OnOffMove", kSWT, 1, kEditModeMove, true, Where::kMiddle, kCursorMove},
+        CursorCase{"OnOffRotate", kSWT, 1, kEditModeRotate, true, Where::kMiddle, kCursorRotate},
+        CursorCase{"OnOffDelete", kSWT, 1, kEditModeDelete, true, Where::kMiddle, kCursorDelete},
+        CursorCase{"OnOffOperateOffTheBoard", kSWT, 1, kEditModeOperate, false, Where::kMiddle, kCursorMove},
+        CursorCase{"TwoWayOperate", kTWO, 1, kEditModeOperate, true, Where::kMiddle, kCursorTurning},
+        CursorCase{"TwoWayMove", kTWO, 2, kEditModeMove, true, Where::kMiddle, kCursorMove},
+        CursorCase{"TwoWayRotate", kTWO, 1, kEditModeRotate, true, Where::kMiddle, kCursorRotate},
+        CursorCase{"TwoWayOperateOffTheBoard", kTWO, 1, kEditModeOperate, false, Where::kMiddle, kCursorMove},
+        CursorCase{"RotaryOperate", kRTY, 1, kEditModeOperate, true, Where::kMiddle, kCursorTurning},
+        CursorCase{"PotentiometerOperate", kRTY, 2, kEditModeOperate, true, Where::kMiddle, kCursorTurning},
+        CursorCase{"RotaryDelete", kRTY, 1, kEditModeDelete, true, Where::kMiddle, kCursorDelete},
+        CursorCase{"RotaryOperateOffTheBoard", kRTY, 1, kEditModeOperate, false, Where::kMiddle, kCursorMove},
+        CursorCase{"DistributorKnobOperate", kDST, 1, kEditModeOperate, true, Where::kMiddle, kCursorTurning},
+        CursorCase{"DistributorButtonOperate", kDST, 1, kEditModeOperate, true, Where::kSpeedButton, kCursorOperate},
+        CursorCase{"DistributorButtonMove", kDST, 1, kEditModeMove, true, Where::kSpeedButton, kCursorMove},
+        CursorCase{"DistributorButtonRotate", kDST, 1, kEditModeRotate, true, Where::kSpeedButton, kCursorRotate},
+        CursorCase{"DistributorButtonOffTheBoard", kDST, 1, kEditModeOperate, false, Where::kSpeedButton,
+                   kCursorMove}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OperatedSwitches, AfterAClickInTheOperateModeTheCursorIsThePartsOwn)
+{
+    lab.mode = kEditModeOperate;
+    auto* toggle = Place<ToggleOnOffSwitch>(kSWT, 2, {4, 4});
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->Click(Middle(toggle), 0), 1);
+    EXPECT_EQ(Cursor(), kCursorOperate);
+    auto* knob = Place<RotarySwitch>(kRTY, 1, {12, 4});
+    ASSERT_NE(knob, nullptr);
+    PressAt(Middle(knob));
+    At(2, ScriptModule::Step::Up, Middle(knob));
+    knob->Click(Middle(knob), 0);
+    mPressed = false;
+    EXPECT_EQ(Cursor(), kCursorTurning);
+    delete knob;
+    delete toggle;
+}
+
+class OperatedSwitchesSounds : public OperatedSwitches {
+protected:
+    // A sound field of the shipped definition of a supply made before.
+    int16_t SoundOf(CircuitPartSupply* supply, int32_t code, int16_t variant, size_t offset)
+    {
+        SSwitchDefinition definition;
+        EXPECT_TRUE(definition.Load({code, variant, 4}, supply->GetAppearance()));
+        return definition.bytes.empty() ? int16_t{-1} : definition.Field(offset);
+    }
+    int16_t SoundOf(CircuitBinPart* part, int32_t code, int16_t variant, size_t offset)
+    {
+        for (const auto& supply : supplies)
+            if (supply && supply->GetSignature() == part->GetSignature())
+                return SoundOf(supply.get(), code, variant, offset);
+        ADD_FAILURE() << "no supply of the part";
+        return -1;
+    }
+};
+
+TEST_F(OperatedSwitchesSounds, OnOffSwitchesSoundTheirClosingAndOpening)
+{
+    lab.mode = kEditModeOperate;
+    auto* toggle = Place<ToggleOnOffSwitch>(kSWT, 2, {4, 4});
+    ASSERT_NE(toggle, nullptr);
+    const int16_t closing = SoundOf(toggle, kSWT, 2, partrec::switchdef::kClosingSound);
+    const int16_t opening = SoundOf(toggle, kSWT, 2, partrec::switchdef::kOpeningSound);
+    ASSERT_NE(closing, opening);
+    sounds.clear();
+    EXPECT_EQ(toggle->Click(Middle(toggle), 0), 1);
+    EXPECT_EQ(toggle->Click(Middle(toggle), 0), 1);
+    EXPECT_EQ(sounds, (std::vector<int16_t>{closing, opening}));
+
+    // The push button closes at the press and opens at the release.
+    auto* button = Place<SpringLoadedOnOffSwitch>(kSWT, 3, {12, 4});
+    ASSERT_NE(button, nullptr);
+    const int16_t buttonClosing = SoundOf(button, kSWT, 3, partrec::switchdef::kClosingSound);
+    const int16_t buttonOpening = SoundOf(button, kSWT, 3, partrec::switchdef::kOpeningSound);
+    sounds.clear();
+    PressAt(Middle(button));
+    At(4, ScriptModule::Step::Up, Middle(button));
+    EXPECT_EQ(button->Click(Middle(button), 0), 1);
+    mPressed = false;
+    EXPECT_EQ(sounds, (std::vector<int16_t>{buttonClosing, buttonOpening}));
+
+    // The tracked toggle sounds at the press, even released elsewhere.
+    auto* lever = Place<TrackedToggleOnOffSwitch>(kSWT, 1, {4, 12});
+    ASSERT_NE(lever, nullptr);
+    sounds.clear();
+    PressAt(Middle(lever));
+    At(3, ScriptModule::Step::Move, CPoint16(5, 5));
+    At(6, ScriptModule::Step::Up, CPoint16(5, 5));
+    EXPECT_EQ(lever->Click(Middle(lever), 0), 0);
+    mPressed = false;
+    EXPECT_EQ(sounds, (std::vector<int16_t>{SoundOf(lever, kSWT, 1, partrec::switchdef::kClosingSound)}));
+    delete lever;
+    delete button;
+    delete toggle;
+}
+
+TEST_F(OperatedSwitchesSounds, LeversAndKnobsSoundEachChangeAndTheDistributorItsSpeed)
+{
+    lab.mode = kEditModeOperate;
+    auto* lever = Place<SingleTwoWaySwitch>(kTWO, 1, {4, 4});
+    ASSERT_NE(lever, nullptr);
+    const int16_t side = SoundOf(lever, kTWO, 1, partrec::switchdef::kSideSound);
+    const int16_t middle = SoundOf(lever, kTWO, 1, partrec::switchdef::kMiddleSound);
+    ASSERT_NE(side, middle);
+    const CPoint16 at = lever->GetLocation();
+    const bool wide = lever->GetCellWidth() > lever->GetCellHeight();
+    auto third = [&](int zone) {
+        const int w = lever->GetCellWidth(), h = lever->GetCellHeight();
+        return wide ? CPoint16(at.x + w * (2 * zone + 1) / 6, at.y + h / 2)
+                    : CPoint16(at.x + w / 2, at.y + h * (2 * zone + 1) / 6);
+    };
+    // From the middle to an end and back, slower than the lever's pace.
+    sounds.clear();
+    PressAt(third(1));
+    At(2, ScriptModule::Step::Move, third(0));
+    At(10, ScriptModule::Step::Move, third(1));
+    At(18, ScriptModule::Step::Up, third(1));
+    EXPECT_EQ(lever->Click(third(1), 0), 1);
+    mPressed = false;
+    EXPECT_EQ(sounds, (std::vector<int16_t>{side, middle}));
+
+    auto* knob = Place<RotarySwitch>(kRTY, 1, {14, 4});
+    ASSERT_NE(knob, nullptr);
+    const int16_t step = SoundOf(knob, kRTY, 1, partrec::switchdef::kStepSound);
+    const CPoint16 centre = knob->GetLocation() + knob->GetTurnedCentre();
+    sounds.clear();
+    PressAt(centre + CPoint16(0, -30));
+    At(2, ScriptModule::Step::Move, centre + CPoint16(30, 30));
+    At(10, ScriptModule::Step::Up, centre + CPoint16(30, 30));
+    knob->Click(centre + CPoint16(0, -30), 0);
+    mPressed = false;
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(sounds, std::vector<int16_t>(sounds.size(), step));
+
+    auto* distributor = Place<Distributor>(kDST, 1, {8, 12});
+    ASSERT_NE(distributor, nullptr);
+    const CRect16 button = distributor->GetTurnedSpeedButton();
+    const CPoint16 over =
+        distributor->GetLocation() + CPoint16((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    sounds.clear();
+    EXPECT_EQ(distributor->Click(over, 0), 1);
+    EXPECT_EQ(sounds, (std::vector<int16_t>{SoundOf(distributor, kDST, 1, partrec::switchdef::kSpeedSound)}));
+    delete distributor;
+    delete knob;
+    delete lever;
+}
+
 // Definitions no part can be made of ---------------------------------
 
 // A lab module with one switch definition (variant 2000 of its code), its

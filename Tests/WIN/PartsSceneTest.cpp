@@ -360,4 +360,113 @@ TEST_F(PartsScene, Switches)
     EndScene();
 }
 
+// The scene as the lab runs it in the operate mode: after every click
+// the board solves again, which is how a switch's change reaches the
+// simulator.
+class SolvingSceneModule : public SceneModule {
+public:
+    int16_t MouseClick(CPoint16 point) override
+    {
+        const int16_t handled = SceneModule::MouseClick(point);
+        if (board)
+            board->SolveNow();
+        return handled;
+    }
+    int16_t SpriteClick(CCorAnim* animation, int16_t value) override
+    {
+        const int16_t handled = SceneModule::SpriteClick(animation, value);
+        if (board)
+            board->SolveNow();
+        return handled;
+    }
+    CircuitBoardPort* board = nullptr;
+};
+
+class OperatingSceneLab : public SceneLab {
+public:
+    int16_t GetEditMode() override { return kEditModeOperate; }
+};
+
+TEST_F(PartsScene, AClickedLeverSwitchLetsTheCurrentFlowWithoutASolveByHand)
+{
+    engine.SafeInit();
+    ASSERT_TRUE(engine.IsInitComplete());
+    engine.SafePaint();
+    ASSERT_EQ(engine.GetCurrentModule(), 2);
+
+    auto* scene = new SolvingSceneModule;
+    // Its director becomes the top one, which the clicks go to.
+    scene->RunDeferredAction();
+    const CRect16 mat(180, 106, 624, 344);
+    auto board = std::make_unique<testsupport::TestBoard>(CPoint16(mat.left, mat.top),
+                                                          CPoint16(mat.Width(), mat.Height()), scene->root);
+    scene->board = board.get();
+    OperatingSceneLab lab;
+    lab.board = board.get();
+    CircuitLabPort* oldLab = GetCircuitLabPort();
+    SetCircuitLabPort(&lab);
+
+    std::vector<std::unique_ptr<CircuitPartSupply>> supplies;
+    auto place = [&](const partrec::SInventoryEntry& kind, CircuitBoardPosition hole) -> CircuitBinPart* {
+        supplies.emplace_back(CreateSupply(kind, 0));
+        if (!supplies.back())
+            return nullptr;
+        const partrec::SPartAppearance& look = supplies.back()->GetAppearance();
+        const CPoint16 offset(look.connectors[0].x, look.connectors[0].y);
+        CircuitBinPart* part =
+            supplies.back()->CreatePartAt(board->GetLayer(kBoardLayerParts), board->HoleToPoint(hole) - offset, 0);
+        if (!part->PrepareDrop(board.get()) || !part->SetOnBoard(1)) {
+            delete part;
+            return nullptr;
+        }
+        return part;
+    };
+    auto legs = [](CircuitPart* part) {
+        std::vector<CircuitBoardPosition> holes;
+        for (Connector* connector : part->ConnectorList())
+            holes.push_back(connector->GetHolePosition());
+        return holes;
+    };
+    // A cell, a lever switch and a 10 ohm test resistor in a ring.
+    CircuitBinPart* cell = place({partrec::code::kBTY, 1, 1}, {2, 4});
+    // Its row 1 shows it operated: closed, as it is normally open.
+    CircuitBinPart* lever = place({partrec::code::kSWT, 1, 1}, {2, 14});
+    EXPECT_NE(cell, nullptr);
+    EXPECT_NE(lever, nullptr);
+    testsupport::TestResistorPart feed{testsupport::kJumperOhms};
+    testsupport::TestResistorPart load{10};
+    if (cell && lever && legs(cell).size() == 2 && legs(lever).size() == 2) {
+        EXPECT_TRUE(feed.PlaceOn(board.get(), legs(cell)[0], legs(lever)[0]));
+        EXPECT_TRUE(load.PlaceOn(board.get(), legs(lever)[1], legs(cell)[1]));
+        board->SolveNow();
+        EXPECT_EQ(lever->GetRow(), 0);
+        EXPECT_NEAR(std::abs(load.model.GetCurrent()), 0, 1e-9);
+
+        // A click in the middle of the lever, as the shell hands it to the
+        // program: the button went down there and is up again by the time
+        // the lever follows it.
+        const int32_t solutions = board->Solutions();
+        const CPoint16 middle =
+            lever->GetLocation() + CPoint16(lever->GetCellWidth() / 2, lever->GetCellHeight() / 2);
+        platform::InjectLeftButton(middle.x, middle.y, true);
+        platform::InjectLeftButton(middle.x, middle.y, false);
+        platform::ClearEvents();
+        engine.SafeMouseDownAt(middle);
+        Wait(2);
+        EXPECT_EQ(lever->GetRow(), 1);
+        EXPECT_GT(board->Solutions(), solutions);
+        EXPECT_NEAR(std::abs(load.model.GetCurrent()), 1.5 / 10.5, 1e-3);
+    }
+
+    feed.SetOnBoard(0);
+    load.SetOnBoard(0);
+    delete lever;
+    delete cell;
+    EXPECT_EQ(board->HoleNodeCount(), 0);
+    supplies.clear();
+    board.reset();
+    SetCircuitLabPort(oldLab);
+    delete scene;
+}
+
 } // namespace

@@ -6,7 +6,6 @@
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Ruvuzivi/Parts/PartGeometry.h"
 #include "Visual/ECursorManager.h"
-#include "Visual/ESoundPlayer.h"
 
 Distributor::Distributor(CPoint16 position, int16_t layer, int16_t angle, int16_t schematicShown, const CString2& name,
                          SCircuitPartSignature signature, const SRotationImages& images, const SKnob& knob,
@@ -69,13 +68,21 @@ bool Distributor::IsOverSpeedButton(CPoint16 point)
     return mTurnedSpeedButton.Contains(point - GetLocation());
 }
 
+void Distributor::UpdateCursor(CPoint16 point)
+{
+    if (GetEditMode() == kEditModeOperate && IsOnBoard() && IsOverSpeedButton(point))
+        ECursorManager::SetCurrentCursor(kCursorOperate);
+    else
+        RotarySwitch::UpdateCursor(point);
+}
+
 int16_t Distributor::Click(CPoint16 point, int16_t modifiers)
 {
     if (GetEditMode() != kEditModeOperate || !IsOnBoard())
         return RotarySwitch::Click(point, modifiers);
     if (IsOverSpeedButton(point)) {
         ECursorManager::SetCurrentCursor(kCursorPressing);
-        PlaySoundOnce(mSpeedSound, 1);
+        PlayPartSound(mSpeedSound);
         const int16_t count = GetSpeedCount();
         int16_t index;
         if (IsControlClick(modifiers))

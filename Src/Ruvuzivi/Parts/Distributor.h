@@ -26,6 +26,10 @@ public:
     // A speed outside -1 to n - 1 is damage.
     bool Read(DataReader* reader) override;
     int16_t Click(CPoint16 point, int16_t modifiers) override;
+    // Slot 11: over the speed button in the operate mode on the board the
+    // operate cursor; elsewhere the knob's. The pointer's moves within
+    // the part reach it through the board part's mouse-within.
+    void UpdateCursor(CPoint16 point) override;
     // One position on, without a sound.
     void Run() override;
 

@@ -7,7 +7,6 @@
 #include "Ruvuzivi/Parts/CircuitBoardPort.h"
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Visual/ECursorManager.h"
-#include "Visual/ESoundPlayer.h"
 #include "Visual/PressLoop.h"
 
 OnOffSwitch::OnOffSwitch(CPoint16 position, int16_t layer, int16_t angle, int16_t schematicShown, const CString2& name,
@@ -101,7 +100,15 @@ int16_t OnOffSwitch::Click(CPoint16 point, int16_t modifiers)
     return handled;
 }
 
-void OnOffSwitch::PlaySwitchSound() { PlaySoundOnce(mClosed ? mOpeningSound : mClosingSound, 1); }
+void OnOffSwitch::UpdateCursor(CPoint16 point)
+{
+    if (GetEditMode() == kEditModeOperate && IsOnBoard())
+        ECursorManager::SetCurrentCursor(kCursorOperate);
+    else
+        CircuitBinPart::UpdateCursor(point);
+}
+
+void OnOffSwitch::PlaySwitchSound() { PlayPartSound(mClosed ? mOpeningSound : mClosingSound); }
 
 void OnOffSwitch::ShowRow(int16_t row, int16_t wait)
 {

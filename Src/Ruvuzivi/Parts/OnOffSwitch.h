@@ -32,6 +32,9 @@ public:
     // In the operate mode and on the board the click works the switch;
     // otherwise the part's own click.
     int16_t Click(CPoint16 point, int16_t modifiers) override;
+    // Slot 11: in the operate mode and on the board the operate cursor;
+    // otherwise the rotateable part's.
+    void UpdateCursor(CPoint16 point) override;
     // Slot 25: what a click in the operate mode does; whether it was handled.
     virtual int16_t Operate(CPoint16 point, int16_t modifiers) = 0;
 

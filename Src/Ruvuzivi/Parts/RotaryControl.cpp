@@ -6,7 +6,6 @@
 
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/ResourceCalls.h"
-#include "Engine/Display/ScanCalls.h"
 #include "Foundation/DataReader.h"
 #include "Foundation/DataWriter.h"
 #include "Ruvuzivi/Parts/CircuitBoardPort.h"
@@ -14,8 +13,6 @@
 #include "Ruvuzivi/Parts/PartGeometry.h"
 #include "Ruvuzivi/Simulator/ValueText.h"
 #include "Visual/ECursorManager.h"
-#include "Visual/ESoundPlayer.h"
-#include "Visual/PressLoop.h"
 
 namespace {
 // The potentiometer's help word: string 1 of this list.
@@ -129,42 +126,25 @@ void RotaryControl::SetPosition(int16_t position, int16_t wait)
     SyncContacts();
 }
 
+void RotaryControl::UpdateCursor(CPoint16 point)
+{
+    if (GetEditMode() == kEditModeOperate && IsOnBoard())
+        ECursorManager::SetCurrentCursor(kCursorTurning);
+    else
+        CircuitBinPart::UpdateCursor(point);
+}
+
 int16_t RotaryControl::Click(CPoint16 point, int16_t modifiers)
 {
     if (GetEditMode() != kEditModeOperate || !IsOnBoard())
         return CircuitBinPart::Click(point, modifiers);
-    if (IsScanning())
-        return 0;
-    ECursorManager::SetCurrentCursor(kCursorGrab);
-    CPoint16 last(-10000, -10000);
-    int16_t shown = GetRow();
-    uint32_t next = TickCount();
-    int16_t handled = 0;
-    PressLoop loop(this);
-    while (loop.Held()) {
-        const CPoint16 p = ECursorManager::CurrentMousePosition();
-        if (p != last) {
-            const int16_t position = PositionAt(p);
-            if (position != shown && TickCount() >= next) {
-                PlaySoundOnce(mStepSound, 1);
-                SetCell(position, GetColumn());
-                SyncContacts();
-                SolveBoardOf(this);
-                WaitUntilDone();
-                if (loop.Gone())
-                    return handled;
-                shown = position;
-                next = TickCount() + kLeverTicks;
-                handled = 1;
-            }
-            last = p;
-        }
-        loop.Pass();
-    }
-    if (loop.Gone())
-        return handled;
-    ECursorManager::SetCurrentCursor(kCursorTurning);
-    return handled;
+    return FollowHeldPointer(
+        this, GetRow(), [this](CPoint16 p) { return PositionAt(p); },
+        [this](int16_t position) {
+            PlayPartSound(mStepSound);
+            SetCell(position, GetColumn());
+            SyncContacts();
+        });
 }
 
 RotarySwitch::RotarySwitch(CPoint16 position, int16_t layer, int16_t angle, int16_t schematicShown,

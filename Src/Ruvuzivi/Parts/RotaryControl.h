@@ -31,6 +31,9 @@ public:
     // A position outside 0 to positions - 1 is damage.
     bool Read(DataReader* reader) override;
     int16_t Click(CPoint16 point, int16_t modifiers) override;
+    // Slot 11: in the operate mode and on the board the turning cursor;
+    // otherwise the rotateable part's.
+    void UpdateCursor(CPoint16 point) override;
     // Slot 25: the contacts from the previous position to the one shown.
     virtual void SwitchContact(int16_t previousPosition, int16_t positions) = 0;
 

@@ -2,11 +2,15 @@
 
 #include <cstring>
 
+#include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/EResourceHolder.h"
 #include "Engine/Core/ResourceCalls.h"
+#include "Engine/Display/ScanCalls.h"
 #include "Platform/Trace.h"
 #include "Ruvuzivi/Parts/CircuitBoardPart.h"
 #include "Ruvuzivi/Parts/CircuitBoardPort.h"
+#include "Visual/ECursorManager.h"
+#include "Visual/PressLoop.h"
 
 CRect16 SSwitchDefinition::Rect(size_t offset) const
 {
@@ -46,4 +50,38 @@ void SolveBoardOf(CircuitBoardPart* part)
 {
     if (part->IsOnBoard() && part->GetBoard())
         part->GetBoard()->SolveNow();
+}
+
+int16_t FollowHeldPointer(CircuitBoardPart* part, int16_t shown, const std::function<int16_t(CPoint16)>& wantedAt,
+                          const std::function<void(int16_t)>& show)
+{
+    if (IsScanning())
+        return 0;
+    ECursorManager::SetCurrentCursor(kCursorGrab);
+    CPoint16 last(-10000, -10000);
+    uint32_t next = TickCount();
+    int16_t handled = 0;
+    PressLoop loop(part);
+    while (loop.Held()) {
+        const CPoint16 p = ECursorManager::CurrentMousePosition();
+        if (p != last) {
+            const int16_t wanted = wantedAt(p);
+            if (wanted != shown && TickCount() >= next) {
+                show(wanted);
+                SolveBoardOf(part);
+                part->WaitUntilDone();
+                if (loop.Gone())
+                    return handled;
+                shown = wanted;
+                next = TickCount() + kLeverTicks;
+                handled = 1;
+            }
+            last = p;
+        }
+        loop.Pass();
+    }
+    if (loop.Gone())
+        return handled;
+    ECursorManager::SetCurrentCursor(kCursorTurning);
+    return handled;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // What the switches a child works share: the contact's resistor record,
-// the checked definition their supplies start from, and the step of the
-// hold loops that re-solves the board after a change.
+// the checked definition their supplies start from, the hold loop that
+// levers and knobs follow the pointer in, and the step of the hold loops
+// that re-solves the board after a change.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Engine/Core/CRect16.h"
@@ -40,3 +42,11 @@ inline bool IsControlClick(int16_t modifiers) { return (modifiers & 1) != 0; }
 
 // After a change made in a hold loop: the part's board solves at once.
 void SolveBoardOf(CircuitBoardPart* part);
+
+// The hold loop of a lever or a knob, nothing while scanning. While the
+// button is held each new pointer point asks `wantedAt` for a state; one
+// other than the state shown (`shown` at the start), at most once every
+// kLeverTicks, is given to `show`, which sounds and shows it, and the
+// board solves. Whether anything changed; the part may be gone then.
+int16_t FollowHeldPointer(CircuitBoardPart* part, int16_t shown, const std::function<int16_t(CPoint16)>& wantedAt,
+                          const std::function<void(int16_t)>& show);

@@ -3,14 +3,11 @@
 #include <algorithm>
 
 #include "Engine/Core/CoreCalls.h"
-#include "Engine/Display/ScanCalls.h"
 #include "Foundation/DataReader.h"
 #include "Foundation/DataWriter.h"
 #include "Ruvuzivi/Parts/CircuitBoardPort.h"
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Visual/ECursorManager.h"
-#include "Visual/ESoundPlayer.h"
-#include "Visual/PressLoop.h"
 
 namespace {
 // The contact terminal a leg uses in a row; 0 when the contact does not
@@ -155,43 +152,28 @@ void TwoWaySwitch::SetPosition(int16_t row, int16_t wait)
     SyncContacts();
 }
 
+void TwoWaySwitch::UpdateCursor(CPoint16 point)
+{
+    if (GetEditMode() == kEditModeOperate && IsOnBoard())
+        ECursorManager::SetCurrentCursor(kCursorTurning);
+    else
+        CircuitBinPart::UpdateCursor(point);
+}
+
 int16_t TwoWaySwitch::Click(CPoint16 point, int16_t modifiers)
 {
     if (GetEditMode() != kEditModeOperate || !IsOnBoard())
         return CircuitBinPart::Click(point, modifiers);
-    if (IsScanning())
-        return 0;
-    ECursorManager::SetCurrentCursor(kCursorGrab);
     UpdateZones();
-    CPoint16 last(-10000, -10000);
-    uint32_t next = TickCount();
-    int16_t handled = 0;
-    PressLoop loop(this);
-    while (loop.Held()) {
-        const CPoint16 p = ECursorManager::CurrentMousePosition();
-        if (p != last) {
-            const int16_t zone = ZoneAt(p);
-            if (zone != mLeverZone && TickCount() >= next) {
-                const int16_t row = mRowOfZone[zone];
-                PlaySoundOnce(row == 0 ? mMiddleSound : mSideSound, 1);
-                SetCell(row, GetColumn());
-                SyncContacts();
-                SolveBoardOf(this);
-                WaitUntilDone();
-                if (loop.Gone())
-                    return handled;
-                mLeverZone = zone;
-                next = TickCount() + kLeverTicks;
-                handled = 1;
-            }
-            last = p;
-        }
-        loop.Pass();
-    }
-    if (loop.Gone())
-        return handled;
-    ECursorManager::SetCurrentCursor(kCursorTurning);
-    return handled;
+    return FollowHeldPointer(
+        this, mLeverZone, [this](CPoint16 p) { return ZoneAt(p); },
+        [this](int16_t zone) {
+            const int16_t row = mRowOfZone[zone];
+            PlayPartSound(row == 0 ? mMiddleSound : mSideSound);
+            SetCell(row, GetColumn());
+            SyncContacts();
+            mLeverZone = zone;
+        });
 }
 
 SingleTwoWaySwitch::SingleTwoWaySwitch(CPoint16 position, int16_t layer, int16_t angle, int16_t schematicShown,

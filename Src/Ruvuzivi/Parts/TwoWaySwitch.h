@@ -47,6 +47,9 @@ public:
     // A row outside 0 to 2 is damage: the lever has no such position.
     bool Read(DataReader* reader) override;
     int16_t Click(CPoint16 point, int16_t modifiers) override;
+    // Slot 11: in the operate mode and on the board the turning cursor;
+    // otherwise the rotateable part's.
+    void UpdateCursor(CPoint16 point) override;
     // Slot 25: the contacts from the previous row to the one shown.
     virtual void SwitchContact(int16_t previousRow) = 0;
 
