@@ -12,10 +12,12 @@
 #include "Ruvuzivi/Parts/Inductor.h"
 #include "Ruvuzivi/Parts/LightBulb.h"
 #include "Ruvuzivi/Parts/OnOffSwitch.h"
+#include "Ruvuzivi/Parts/RelaySwitch.h"
 #include "Ruvuzivi/Parts/Resistor.h"
 #include "Ruvuzivi/Parts/RotaryControl.h"
 #include "Ruvuzivi/Parts/Spinner.h"
 #include "Ruvuzivi/Parts/StripPotentiometer.h"
+#include "Ruvuzivi/Parts/ThermalSwitch.h"
 #include "Ruvuzivi/Parts/Transistor.h"
 #include "Ruvuzivi/Parts/TwoWaySwitch.h"
 
@@ -76,6 +78,9 @@ SupplyMaker SupplyMakerFor(int32_t code)
     case partrec::code::kTWO: return &MakeChecked<TwoWaySwitchSupply>;
     case partrec::code::kRTY: return &MakeChecked<RotaryControlSupply>;
     case partrec::code::kDST: return &MakeChecked<DistributorSupply>;
+    // The parts that act by themselves.
+    case partrec::code::kRLY: return &MakeChecked<RelaySwitchSupply>;
+    case partrec::code::kTHR: return &MakeChecked<ThermalSwitchSupply>;
     default: return nullptr;
     }
 }
