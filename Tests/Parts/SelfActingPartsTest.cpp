@@ -1,0 +1,281 @@
+// Parts that act by themselves on the stepped clock: the relay changing
+// over after its delay and back, the double relay's contacts together,
+// and the thermal switch tripping, cooling and keeping its heat in a lab.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "PartCircuits.h"
+#include "Ruvuzivi/Parts/RelaySwitch.h"
+#include "Ruvuzivi/Parts/ThermalSwitch.h"
+
+namespace {
+
+using partstest::Bytes;
+namespace code = partrec::code;
+
+class SelfActingParts : public partstest::PartCircuits {
+protected:
+    SCircuitState* State() { return board->GetAnalyzer()->GetCircuitState(); }
+    // Steps the engine solution by solution until the condition holds or
+    // the seconds have gone; the seconds of the solution it held at after
+    // the start, or -1.
+    template <typename Condition>
+    double SecondsUntil(double start, double most, Condition holds)
+    {
+        for (int tick = 0; tick < 100000 && State()->wallClockSeconds - start < most; ++tick) {
+            Step();
+            if (holds())
+                return State()->wallClockSeconds - start;
+        }
+        return -1;
+    }
+    void RunFor(double seconds)
+    {
+        const double start = GetSecondsNow();
+        SecondsUntil(start, seconds, [] { return false; });
+    }
+    // Takes the wire off the board.
+    void Cut(testsupport::TestResistorPart* wire)
+    {
+        for (auto it = wires.begin(); it != wires.end(); ++it)
+            if (it->get() == wire) {
+                wires.erase(it);
+                return;
+            }
+    }
+    // A thermal switch's lab record on hole (4, 4).
+    static Bytes ThermalRecord(int16_t closed, double heat)
+    {
+        DataWriter writer;
+        writer.WriteValue<int16_t>(closed);
+        writer.WriteValue<double>(heat);
+        return Record({4, 4}, kNotSelected, Bytes(writer.Data(), writer.Data() + writer.Size()));
+    }
+    static constexpr double kSolutionSeconds = 4.0 / 60.0;
+};
+
+// The shipped relay: 100 ohm coil, 0.01 W, 0.2 s. A 1.5 V cell on the coil
+// gives it 0.0223 W; a second cell drives a 10 ohm load through the
+// actuated side.
+
+TEST_F(SelfActingParts, ARelayChangesOverAfterItsDelayAndReleasesAfterItToo)
+{
+    auto* relay = Place<RelaySwitch>(code::kRLY, 1, {4, 4});
+    ASSERT_NE(relay, nullptr);
+    EXPECT_EQ(relay->GetRow(), 0);
+    relay->DescribeHelp();
+    EXPECT_EQ(HelpText(), "Relay: 10 mWatts");
+    // The load: a cell from the common leg through 10 ohm to the actuated side.
+    const Source load = Batteries({1}, 6);
+    Wire(load.plus, HoleOf(relay, 3));
+    Wire(HoleOf(relay, 1), load.minus, 10);
+    const Source cell = Batteries({1});
+    Wire(cell.plus, HoleOf(relay, 4));
+    auto* feed = Wire(HoleOf(relay, 5), cell.minus);
+    board->SolveNow();
+    const double start = State()->wallClockSeconds;
+    EXPECT_NEAR(relay->GetCoil().GetPower(), 0.0223, 0.0005);
+    EXPECT_NEAR(relay->GetContact().GetCurrent(), 0, 1e-9);
+    const double actuated = SecondsUntil(start, 2, [&] { return relay->IsActuated(); });
+    EXPECT_GE(actuated, 0.2 - 1e-9);
+    EXPECT_LT(actuated, 0.2 + kSolutionSeconds + 0.002);
+    EXPECT_EQ(StartedSounds() > 0, true);
+    // The contact now carries the load's current (1.5 V into 10.5 ohm).
+    board->SolveNow();
+    EXPECT_NEAR(std::fabs(relay->GetContact().GetCurrent()), 1.5 / 10.5, 0.01);
+
+    // Released after the same delay.
+    Cut(feed);
+    board->SolveNow();
+    const double off = State()->wallClockSeconds;
+    const double released = SecondsUntil(off, 2, [&] { return !relay->IsActuated(); });
+    EXPECT_GE(released, 0.2 - 1e-9);
+    EXPECT_LT(released, 0.2 + kSolutionSeconds + 0.002);
+    board->SolveNow();
+    EXPECT_NEAR(relay->GetContact().GetCurrent(), 0, 1e-9);
+}
+
+TEST_F(SelfActingParts, ADipInTheCoilsPowerStartsTheDelayAgain)
+{
+    auto* relay = Place<RelaySwitch>(code::kRLY, 1, {4, 4});
+    ASSERT_NE(relay, nullptr);
+    const Source cell = Batteries({1});
+    Wire(cell.plus, HoleOf(relay, 4));
+    auto* feed = Wire(HoleOf(relay, 5), cell.minus);
+    board->SolveNow();
+    RunFor(0.12);
+    EXPECT_FALSE(relay->IsActuated());
+    Cut(feed);
+    board->SolveNow();
+    Step(4);
+    EXPECT_FALSE(relay->IsActuated());
+    Wire(HoleOf(relay, 5), cell.minus);
+    board->SolveNow();
+    const double start = State()->wallClockSeconds;
+    const double actuated = SecondsUntil(start, 2, [&] { return relay->IsActuated(); });
+    // From the new feed, not the first one.
+    EXPECT_GE(actuated, 0.2 - 1e-9);
+}
+
+TEST_F(SelfActingParts, BothContactsOfTheDoubleRelayShowTheSameSide)
+{
+    auto* relay = Place<DoubleRelaySwitch>(code::kRLY, partrec::kDoubleRelayVariant, {4, 4});
+    ASSERT_NE(relay, nullptr);
+    // The load through the second pole's actuated side.
+    const Source load = Batteries({1}, 6);
+    Wire(load.plus, HoleOf(relay, 8));
+    Wire(HoleOf(relay, 6), load.minus, 10);
+    const Source cell = Batteries({1});
+    Wire(cell.plus, HoleOf(relay, 4));
+    Wire(HoleOf(relay, 5), cell.minus);
+    board->SolveNow();
+    EXPECT_NEAR(relay->GetSecondContact().GetCurrent(), 0, 1e-9);
+    ASSERT_GE(SecondsUntil(State()->wallClockSeconds, 2, [&] { return relay->IsActuated(); }), 0);
+    board->SolveNow();
+    EXPECT_NEAR(std::fabs(relay->GetSecondContact().GetCurrent()), 1.5 / 10.5, 0.01);
+    // Reset: both go back to rest.
+    relay->ResetImage();
+    board->SolveNow();
+    EXPECT_FALSE(relay->IsActuated());
+    EXPECT_NEAR(relay->GetSecondContact().GetCurrent(), 0, 1e-9);
+}
+
+TEST_F(SelfActingParts, ARelayOfALabRests)
+{
+    CircuitPartSupply* supply = SupplyOf(code::kRLY, 1);
+    auto* relay = Place<RelaySwitch>(supply, {4, 4});
+    ASSERT_NE(relay, nullptr);
+    const Source cell = Batteries({1});
+    Wire(cell.plus, HoleOf(relay, 4));
+    Wire(HoleOf(relay, 5), cell.minus);
+    board->SolveNow();
+    ASSERT_GE(SecondsUntil(State()->wallClockSeconds, 2, [&] { return relay->IsActuated(); }), 0);
+    wires.clear();
+    relay->SetSelected(kNotSelected);
+    const Bytes record = Written(relay);
+    EXPECT_EQ(record.size(), 8u);
+    ASSERT_TRUE(relay->SetOnBoard(0));
+    CircuitBinPart* read = FromLab(supply, record);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetRow(), 0);
+    delete read;
+}
+
+// The shipped thermal switch: cooling 0.5/s, 2/s from 0.05 A. A 1.5 V cell
+// through it into 10 ohm gives about 0.14 A.
+TEST_F(SelfActingParts, AThermalSwitchTripsWhenHotAndClosesAsItCools)
+{
+    auto* thermal = Place<ThermalSwitch>(code::kTHR, 1, {4, 4});
+    ASSERT_NE(thermal, nullptr);
+    const double attached = GetSecondsNow();
+    const Source cell = Batteries({1});
+    Across(cell, thermal, 1, 2, 10);
+    board->SolveNow();
+    EXPECT_NEAR(std::fabs(thermal->GetContact().GetCurrent()), 0.14, 0.01);
+    const double tripped = SecondsUntil(attached, 3, [&] { return !thermal->IsClosed(); });
+    EXPECT_NEAR(tripped, 0.5, kSolutionSeconds + 0.02);
+    EXPECT_DOUBLE_EQ(thermal->GetHeat(), 1.0);
+    const double open = State()->wallClockSeconds;
+    const double closed = SecondsUntil(open, 5, [&] { return thermal->IsClosed(); });
+    EXPECT_NEAR(closed, 2.0, kSolutionSeconds + 0.02);
+    EXPECT_DOUBLE_EQ(thermal->GetHeat(), 0.0);
+}
+
+TEST_F(SelfActingParts, AThermalSwitchBelowItsFirstThresholdNeverTrips)
+{
+    auto* thermal = Place<ThermalSwitch>(code::kTHR, 1, {4, 4});
+    ASSERT_NE(thermal, nullptr);
+    const Source cell = Batteries({1});
+    // 1.5 V into 100 ohm: 15 mA, under 50 mA.
+    Across(cell, thermal, 1, 2, 100);
+    board->SolveNow();
+    RunFor(3);
+    EXPECT_TRUE(thermal->IsClosed());
+    EXPECT_LE(thermal->GetHeat(), 0.0);
+}
+
+
+TEST_F(SelfActingParts, AThermalSwitchReadOpenAtHalfHeatItClosesAfterOneSecond)
+{
+    CircuitPartSupply* supply = SupplyOf(code::kTHR, 1);
+    ASSERT_NE(supply, nullptr);
+    CircuitBinPart* read = FromLab(supply, ThermalRecord(0, 0.5));
+    ASSERT_NE(read, nullptr);
+    auto* thermal = dynamic_cast<ThermalSwitch*>(read);
+    ASSERT_NE(thermal, nullptr);
+    EXPECT_FALSE(thermal->IsClosed());
+    EXPECT_EQ(thermal->GetRow(), 1);
+    // Open, it cools whatever flows: a circuit keeps the board solving.
+    const Source cell = Batteries({1});
+    Across(cell, thermal, 1, 2, 100);
+    board->SolveNow();
+    const double start = GetSecondsNow();
+    const double closed = SecondsUntil(start, 3, [&] { return thermal->IsClosed(); });
+    EXPECT_NEAR(closed, 1.0, kSolutionSeconds + 0.02);
+    // Written back: the placement, closed, its heat.
+    const Bytes written = Written(thermal);
+    EXPECT_EQ(written.size(), 8u + 2u + 8u);
+    wires.clear();
+    delete read;
+}
+
+TEST_F(SelfActingParts, AThermalSwitchNegativeHeatStartsHeatingFromZero)
+{
+    CircuitPartSupply* supply = SupplyOf(code::kTHR, 1);
+    CircuitBinPart* read = FromLab(supply, ThermalRecord(1, -5));
+    ASSERT_NE(read, nullptr);
+    auto* thermal = dynamic_cast<ThermalSwitch*>(read);
+    const Source cell = Batteries({1});
+    Across(cell, thermal, 1, 2, 10);
+    board->SolveNow();
+    const double tripped = SecondsUntil(GetSecondsNow(), 3, [&] { return !thermal->IsClosed(); });
+    EXPECT_NEAR(tripped, 0.5, kSolutionSeconds + 0.02);
+    wires.clear();
+    delete read;
+}
+
+TEST_F(SelfActingParts, AThermalSwitchTimeOffTheBoardDoesNotCount)
+{
+    CircuitPartSupply* supply = SupplyOf(code::kTHR, 1);
+    CircuitBinPart* read = FromLab(supply, ThermalRecord(0, 0.5));
+    ASSERT_NE(read, nullptr);
+    auto* thermal = dynamic_cast<ThermalSwitch*>(read);
+    ASSERT_TRUE(thermal->SetOnBoard(0));
+    RunFor(3);
+    ASSERT_TRUE(thermal->PrepareDrop(board.get()) && thermal->SetOnBoard(1));
+    const Source cell = Batteries({1});
+    Across(cell, thermal, 1, 2, 100);
+    board->SolveNow();
+    EXPECT_FALSE(thermal->IsClosed());
+    const double closed = SecondsUntil(GetSecondsNow(), 3, [&] { return thermal->IsClosed(); });
+    EXPECT_NEAR(closed, 1.0, kSolutionSeconds + 0.02);
+    wires.clear();
+    delete read;
+}
+
+struct BadThermalState {
+    const char* name;
+    int16_t closed;
+    double heat;
+};
+
+class ThermalRefusesItsState : public SelfActingParts, public ::testing::WithParamInterface<BadThermalState> {};
+
+TEST_P(ThermalRefusesItsState, AndPlacesNothing)
+{
+    CircuitPartSupply* supply = SupplyOf(code::kTHR, 1);
+    ASSERT_NE(supply, nullptr);
+    EXPECT_EQ(FromLab(supply, ThermalRecord(GetParam().closed, GetParam().heat)), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(SelfActingParts, ThermalRefusesItsState,
+                         ::testing::Values(BadThermalState{"NaNHeat", 1, std::numeric_limits<double>::quiet_NaN()},
+                                           BadThermalState{"InfiniteHeat", 0,
+                                                           std::numeric_limits<double>::infinity()},
+                                           BadThermalState{"ClosedFlagTwo", 2, 0.5},
+                                           BadThermalState{"ClosedFlagNegative", -1, 0.0}),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace
