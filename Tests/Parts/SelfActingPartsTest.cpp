@@ -1,12 +1,14 @@
 // Parts that act by themselves on the stepped clock: the relay changing
 // over after its delay and back, the double relay's contacts together,
-// and the thermal switch tripping, cooling and keeping its heat in a lab.
+// the thermal switch tripping, cooling and keeping its heat in a lab, and
+// the LEDs' glow rows, burning out and the pair's rows by direction.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "PartCircuits.h"
+#include "Ruvuzivi/Parts/Diode.h"
 #include "Ruvuzivi/Parts/RelaySwitch.h"
 #include "Ruvuzivi/Parts/ThermalSwitch.h"
 
@@ -277,5 +279,133 @@ INSTANTIATE_TEST_SUITE_P(SelfActingParts, ThermalRefusesItsState,
                                            BadThermalState{"ClosedFlagTwo", 2, 0.5},
                                            BadThermalState{"ClosedFlagNegative", -1, 0.0}),
                          [](const auto& info) { return info.param.name; });
+
+// The shipped red LED: 1 Mohm across, 100 ohm in series, thresholds
+// {1e-3, 5e-3, 1e-2} A, a diode of 30 mA for 1 s.
+TEST_F(SelfActingParts, AnLedGlowsByItsCurrent)
+{
+    auto* led = Place<Diode>(code::kDIO, 1, {4, 4});
+    ASSERT_NE(led, nullptr);
+    EXPECT_EQ(led->GetBurntRow(), 4);
+    const Source cell = Batteries({1, 1});
+    Across(cell, led);
+    board->SolveNow();
+    // The junction, inside the diode's 0.5 ohm; two cells make 3 V with
+    // 1 ohm inside, not 0.5, hence a little less current.
+    const double current = led->GetDiode().GetCurrent();
+    EXPECT_NEAR(led->GetDiode().GetVoltage() - 0.5 * current, 0.736, 0.736 * 0.01);
+    EXPECT_NEAR(current, 22.5e-3, 22.5e-3 * 0.02);
+    EXPECT_EQ(led->GetRow(), 3);
+    EXPECT_EQ(led->IsPowered(), 1);
+    EXPECT_EQ(led->GetLevelCount(), 3);
+    // Within its limits it lasts.
+    RunFor(2);
+    EXPECT_EQ(led->GetRow(), 3);
+}
+
+struct GlowCase {
+    const char* name;
+    int16_t plusLeg;
+    double ohms;
+    int16_t row;
+};
+
+class LedRows : public SelfActingParts, public ::testing::WithParamInterface<GlowCase> {};
+
+TEST_P(LedRows, FollowTheCurrentAndItsDirection)
+{
+    auto* led = Place<Diode>(code::kDIO, 1, {4, 4});
+    ASSERT_NE(led, nullptr);
+    const Source cell = Batteries({1, 1});
+    Across(cell, led, GetParam().plusLeg, GetParam().plusLeg == 1 ? 2 : 1, GetParam().ohms);
+    board->SolveNow();
+    Step(4);
+    EXPECT_EQ(led->GetRow(), GetParam().row);
+}
+
+INSTANTIATE_TEST_SUITE_P(SelfActingParts, LedRows,
+                         ::testing::Values(GlowCase{"Bright", 1, testsupport::kJumperOhms, 3},
+                                           GlowCase{"SixMilliamperes", 1, 283, 2},
+                                           GlowCase{"Reversed", 2, testsupport::kJumperOhms, 0}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(SelfActingParts, AnLedBurnsOutOnceAfterItsTimeLimit)
+{
+    auto* led = Place<Diode>(code::kDIO, 1, {4, 4});
+    ASSERT_NE(led, nullptr);
+    // 4.5 V through 100 ohm: about 37 mA, over the diode's 30 mA.
+    const Source cell = Batteries({2});
+    Across(cell, led);
+    board->SolveNow();
+    StartedSounds();
+    const double burnt = SecondsUntil(State()->wallClockSeconds, 3, [&] { return led->IsBroken() != 0; });
+    EXPECT_GE(burnt, 1.0 - 1e-9);
+    EXPECT_EQ(led->GetRow(), led->GetBurntRow());
+    EXPECT_EQ(led->GetInnerNode(), nullptr);
+    EXPECT_EQ(StartedSounds(), 1);
+    RunFor(0.5);
+    EXPECT_EQ(StartedSounds(), 0);
+    EXPECT_EQ(led->GetRow(), led->GetBurntRow());
+    EXPECT_EQ(led->IsPowered(), 0);
+    // It conducts nothing: the cell's whole 4.5 V stand across it.
+    board->SolveNow();
+    EXPECT_NEAR(board->VoltageBetween(HoleOf(led, 1), HoleOf(led, 2)), 4.5, 0.01);
+}
+
+TEST_F(SelfActingParts, ALedPairShowsTheCurrentsDirection)
+{
+    auto* pair = Place<DiodePair>(code::kDPR, 1, {4, 4});
+    ASSERT_NE(pair, nullptr);
+    const Source cell = Batteries({1});
+    Across(cell, pair, 1, 2, 100);
+    board->SolveNow();
+    EXPECT_EQ(pair->GetRow(), 1);
+    EXPECT_EQ(pair->IsPowered(), 1);
+    wires.clear();
+    Across(cell, pair, 2, 1, 100);
+    board->SolveNow();
+    EXPECT_EQ(pair->GetRow(), 3);
+    wires.clear();
+    board->SolveNow();
+    EXPECT_EQ(pair->GetRow(), 0);
+    EXPECT_EQ(pair->IsPowered(), 0);
+}
+
+TEST_F(SelfActingParts, ALedPairGoesOnWithOneDiodeBurnt)
+{
+    auto* pair = Place<DiodePair>(code::kDPR, 1, {4, 4});
+    ASSERT_NE(pair, nullptr);
+    // 37 mA burns A; the 4.5 V back across B stay under its 5 V.
+    const Source cell = Batteries({2});
+    Across(cell, pair, 1, 2, 100);
+    board->SolveNow();
+    StartedSounds();
+    ASSERT_GE(SecondsUntil(State()->wallClockSeconds, 3, [&] { return pair->IsBroken() != 0; }), 0);
+    EXPECT_EQ(pair->GetRow(), 2);
+    EXPECT_EQ(StartedSounds(), 1);
+    wires.clear();
+    Across(cell, pair, 2, 1, 1000);
+    board->SolveNow();
+    EXPECT_EQ(pair->GetRow(), 4);
+    EXPECT_EQ(StartedSounds(), 0);
+    EXPECT_EQ(pair->IsBroken(), 1);
+}
+
+TEST_F(SelfActingParts, ALedPairWrittenWithBBurntReadsBackAsRowFive)
+{
+    CircuitPartSupply* supply = SupplyOf(code::kDPR, 1);
+    ASSERT_NE(supply, nullptr);
+    DataWriter writer;
+    writer.WriteValue<int16_t>(0);
+    writer.WriteValue<int16_t>(1);
+    CircuitBinPart* read =
+        FromLab(supply, Record({4, 4}, kNotSelected, Bytes(writer.Data(), writer.Data() + writer.Size())));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetRow(), 5);
+    EXPECT_EQ(read->IsBroken(), 1);
+    const Bytes written = Written(read);
+    EXPECT_EQ(written.size(), 12u);
+    delete read;
+}
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Ruvuzivi/Parts/Capacitor.h"
 #include "Ruvuzivi/Parts/CircuitBreaker.h"
 #include "Ruvuzivi/Parts/Conductor.h"
+#include "Ruvuzivi/Parts/Diode.h"
 #include "Ruvuzivi/Parts/Distributor.h"
 #include "Ruvuzivi/Parts/Heater.h"
 #include "Ruvuzivi/Parts/Inductor.h"
@@ -81,6 +82,8 @@ SupplyMaker SupplyMakerFor(int32_t code)
     // The parts that act by themselves.
     case partrec::code::kRLY: return &MakeChecked<RelaySwitchSupply>;
     case partrec::code::kTHR: return &MakeChecked<ThermalSwitchSupply>;
+    case partrec::code::kDIO: return &MakeChecked<DiodeSupply>;
+    case partrec::code::kDPR: return &MakeChecked<DiodePairSupply>;
     default: return nullptr;
     }
 }
