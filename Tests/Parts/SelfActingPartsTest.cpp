@@ -1,7 +1,7 @@
 // Parts that act by themselves on the stepped clock: the relay changing
 // over after its delay and back, the double relay's contacts together,
 // the thermal switch tripping, cooling and keeping its heat in a lab, and
-// the LEDs' glow rows, burning out and the pair's rows by direction.
+// the sound sources' starts, the LEDs' glow rows, burning out and the pair's rows by direction.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "PartCircuits.h"
 #include "Ruvuzivi/Parts/Diode.h"
 #include "Ruvuzivi/Parts/RelaySwitch.h"
+#include "Ruvuzivi/Parts/SoundSource.h"
 #include "Ruvuzivi/Parts/ThermalSwitch.h"
 
 namespace {
@@ -406,6 +407,72 @@ TEST_F(SelfActingParts, ALedPairWrittenWithBBurntReadsBackAsRowFive)
     const Bytes written = Written(read);
     EXPECT_EQ(written.size(), 12u);
     delete read;
+}
+
+// The shipped buzzer and bell: 10 ohm, 0.1 W, repeating; the horn on/off.
+TEST_F(SelfActingParts, ASoundSourceIsPoweredFromItsThreshold)
+{
+    auto* buzzer = Place<SoundSource2>(code::kSRC, 1, {4, 4});
+    ASSERT_NE(buzzer, nullptr);
+    const Source cell = Batteries({1});
+    // 1.5 V through another 100 ohm: 0.0018 W.
+    Across(cell, buzzer, 1, 2, 100);
+    board->SolveNow();
+    EXPECT_NEAR(buzzer->GetPower(), 0.0018, 0.0001);
+    EXPECT_EQ(buzzer->IsPowered(), 0);
+    wires.clear();
+    // Straight on the cell: 0.204 W.
+    Across(cell, buzzer);
+    board->SolveNow();
+    EXPECT_NEAR(buzzer->GetPower(), 0.204, 0.002);
+    EXPECT_EQ(buzzer->IsPowered(), 1);
+}
+
+TEST_F(SelfActingParts, ARepeatingSourceStartsAgainOnlyAfterItsSound)
+{
+    auto* bell = Place<SoundSource2>(code::kSRC, 2, {4, 4});
+    ASSERT_NE(bell, nullptr);
+    const Source cell = Batteries({1});
+    Across(cell, bell);
+    StartedSounds();
+    board->SolveNow();
+    ASSERT_EQ(StartedSounds(), 1);
+    const uint32_t period = bell->GetNextStartTick() - TickCount();
+    // The bell's sound is longer than a solution and than its run.
+    ASSERT_GT(period, 8u);
+    int started = 0;
+    for (uint32_t tick = 0; tick < 3 * period; ++tick) {
+        Step();
+        started += StartedSounds();
+    }
+    EXPECT_GE(started, 2);
+    EXPECT_LE(started, 3);
+}
+
+TEST_F(SelfActingParts, TheHornSwitchesOffOnlyAfterItsOnSound)
+{
+    auto* horn = Place<OnOffSoundSource>(code::kSRC, partrec::kHornVariant, {4, 4});
+    ASSERT_NE(horn, nullptr);
+    EXPECT_EQ(horn->GetSound(), partrec::kHornOnSound);
+    // Never on: silent.
+    RunFor(1);
+    EXPECT_EQ(StartedSounds(), 0);
+    const Source cell = Batteries({1});
+    Across(cell, horn);
+    board->SolveNow();
+    EXPECT_EQ(StartedSounds(), 1);
+    EXPECT_EQ(horn->IsSwitchedOff(), 0);
+    const uint32_t onEnds = horn->GetNextStartTick();
+    wires.clear();
+    board->SolveNow();
+    while (TickCount() <= onEnds) {
+        EXPECT_EQ(horn->IsSwitchedOff(), 0);
+        EXPECT_EQ(StartedSounds(), 0);
+        Step();
+    }
+    Step(8);
+    EXPECT_EQ(horn->IsSwitchedOff(), 1);
+    EXPECT_EQ(StartedSounds(), 1);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "Ruvuzivi/Parts/RelaySwitch.h"
 #include "Ruvuzivi/Parts/Resistor.h"
 #include "Ruvuzivi/Parts/RotaryControl.h"
+#include "Ruvuzivi/Parts/SoundSource.h"
 #include "Ruvuzivi/Parts/Spinner.h"
 #include "Ruvuzivi/Parts/StripPotentiometer.h"
 #include "Ruvuzivi/Parts/ThermalSwitch.h"
@@ -82,6 +83,7 @@ SupplyMaker SupplyMakerFor(int32_t code)
     // The parts that act by themselves.
     case partrec::code::kRLY: return &MakeChecked<RelaySwitchSupply>;
     case partrec::code::kTHR: return &MakeChecked<ThermalSwitchSupply>;
+    case partrec::code::kSRC: return &MakeChecked<SoundSourceSupply>;
     case partrec::code::kDIO: return &MakeChecked<DiodeSupply>;
     case partrec::code::kDPR: return &MakeChecked<DiodePairSupply>;
     default: return nullptr;
