@@ -9,6 +9,7 @@
 
 #include "PartCircuits.h"
 #include "Ruvuzivi/Parts/Diode.h"
+#include "Ruvuzivi/Parts/MultiSoundSource.h"
 #include "Ruvuzivi/Parts/RelaySwitch.h"
 #include "Ruvuzivi/Parts/SoundSource.h"
 #include "Ruvuzivi/Parts/ThermalSwitch.h"
@@ -474,5 +475,67 @@ TEST_F(SelfActingParts, TheHornSwitchesOffOnlyAfterItsOnSound)
     EXPECT_EQ(horn->IsSwitchedOff(), 1);
     EXPECT_EQ(StartedSounds(), 1);
 }
+
+// The shipped sound box: three sounds, a picture for each.
+TEST_F(SelfActingParts, ASoundBoxClickChangesItsChoice)
+{
+    auto* box = Place<MultiSoundSource>(code::kMSR, 1, {4, 4});
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->GetSoundCount(), 3);
+    EXPECT_EQ(box->GetChoice(), 0);
+    const int16_t base = box->GetImageId();
+    lab.mode = kEditModeOperate;
+    // Control at choice 0 goes to the last; unpowered, with the change sound.
+    StartedSounds();
+    EXPECT_EQ(box->Click(box->GetLocation(), 1), 1);
+    EXPECT_EQ(box->GetChoice(), 2);
+    EXPECT_EQ(box->GetImageId(), base + 4);
+    EXPECT_EQ(StartedSounds(), 1);
+    EXPECT_EQ(box->Click(box->GetLocation(), 0), 1);
+    EXPECT_EQ(box->GetChoice(), 0);
+    EXPECT_EQ(StartedSounds(), 1);
+    // Powered, a click is silent (the box's own sound plays at the solution).
+    const Source cell = Batteries({1});
+    Across(cell, box);
+    board->SolveNow();
+    ASSERT_EQ(box->IsPowered(), 1);
+    StartedSounds();
+    EXPECT_EQ(box->Click(box->GetLocation(), 0), 1);
+    EXPECT_EQ(box->GetChoice(), 1);
+    EXPECT_EQ(StartedSounds(), 0);
+}
+
+struct BoxRecordCase {
+    const char* name;
+    int16_t version;
+    int16_t choice;
+    bool placed;
+};
+
+class SoundBoxRecords : public SelfActingParts, public ::testing::WithParamInterface<BoxRecordCase> {};
+
+TEST_P(SoundBoxRecords, ReadTheChoice)
+{
+    CircuitPartSupply* supply = SupplyOf(code::kMSR, 1);
+    ASSERT_NE(supply, nullptr);
+    DataWriter writer;
+    if (GetParam().version >= 260)
+        writer.WriteValue<int16_t>(0); // not broken
+    writer.WriteValue<int16_t>(GetParam().choice);
+    CircuitBinPart* read = FromLab(supply, Record({4, 4}, kNotSelected, Bytes(writer.Data(), writer.Data() + writer.Size())),
+                                   0, GetParam().version);
+    EXPECT_EQ(read != nullptr, GetParam().placed);
+    if (!read)
+        return;
+    EXPECT_EQ(dynamic_cast<MultiSoundSource*>(read)->GetChoice(), GetParam().choice);
+    delete read;
+}
+
+INSTANTIATE_TEST_SUITE_P(SelfActingParts, SoundBoxRecords,
+                         ::testing::Values(BoxRecordCase{"Version260", 260, 2, true},
+                                           BoxRecordCase{"Version259", 259, 1, true},
+                                           BoxRecordCase{"PastTheList", 260, 3, false},
+                                           BoxRecordCase{"Negative", 260, -1, false}),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace

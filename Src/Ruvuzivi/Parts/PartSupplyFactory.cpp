@@ -12,6 +12,7 @@
 #include "Ruvuzivi/Parts/Heater.h"
 #include "Ruvuzivi/Parts/Inductor.h"
 #include "Ruvuzivi/Parts/LightBulb.h"
+#include "Ruvuzivi/Parts/MultiSoundSource.h"
 #include "Ruvuzivi/Parts/OnOffSwitch.h"
 #include "Ruvuzivi/Parts/RelaySwitch.h"
 #include "Ruvuzivi/Parts/Resistor.h"
@@ -84,6 +85,7 @@ SupplyMaker SupplyMakerFor(int32_t code)
     case partrec::code::kRLY: return &MakeChecked<RelaySwitchSupply>;
     case partrec::code::kTHR: return &MakeChecked<ThermalSwitchSupply>;
     case partrec::code::kSRC: return &MakeChecked<SoundSourceSupply>;
+    case partrec::code::kMSR: return &MakeChecked<MultiSoundSourceSupply>;
     case partrec::code::kDIO: return &MakeChecked<DiodeSupply>;
     case partrec::code::kDPR: return &MakeChecked<DiodePairSupply>;
     default: return nullptr;
