@@ -1,7 +1,7 @@
 // Parts that act by themselves on the stepped clock: the relay changing
 // over after its delay and back, the double relay's contacts together,
 // the thermal switch tripping, cooling and keeping its heat in a lab, and
-// the sound sources' starts, the LEDs' glow rows, burning out and the pair's rows by direction.
+// the timer's steps and count, the sound sources' starts, the LEDs' glow rows, burning out and the pair's rows by direction.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "Ruvuzivi/Parts/RelaySwitch.h"
 #include "Ruvuzivi/Parts/SoundSource.h"
 #include "Ruvuzivi/Parts/ThermalSwitch.h"
+#include "Ruvuzivi/Parts/TimerSwitch.h"
 
 namespace {
 
@@ -537,5 +538,104 @@ INSTANTIATE_TEST_SUITE_P(SelfActingParts, SoundBoxRecords,
                                            BoxRecordCase{"PastTheList", 260, 3, false},
                                            BoxRecordCase{"Negative", 260, -1, false}),
                          [](const auto& info) { return info.param.name; });
+
+// The shipped timer: 100 ohm drive, 0.01 W, up to 5 s. The load runs from
+// the common leg through the running side.
+TEST_F(SelfActingParts, ATimersFirstStepMovesItsContactAndTheNextOnlySounds)
+{
+    auto* timer = Place<TimerSwitch>(code::kTIM, 1, {4, 4});
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->IsAtZero());
+    const Source load = Batteries({1}, 6);
+    Wire(load.plus, HoleOf(timer, 3));
+    Wire(HoleOf(timer, 2), load.minus, 10);
+    board->SolveNow();
+    EXPECT_NEAR(timer->GetContact().GetCurrent(), 0, 1e-9);
+    StartedSounds();
+    timer->StepUp();
+    // Solved at once: the load runs.
+    EXPECT_NEAR(std::fabs(timer->GetContact().GetCurrent()), 1.5 / 10.5, 0.01);
+    EXPECT_EQ(StartedSounds(), 1);
+    EXPECT_EQ(timer->GetShownSeconds(), 1);
+    timer->StepUp();
+    EXPECT_EQ(StartedSounds(), 1);
+    EXPECT_EQ(timer->GetShownSeconds(), 2);
+    // Up at the top: silent; down at zero: nothing.
+    for (int i = 0; i < 3; ++i)
+        timer->StepUp();
+    ASSERT_TRUE(timer->IsAtMax());
+    StartedSounds();
+    timer->StepUp();
+    EXPECT_EQ(StartedSounds(), 0);
+    EXPECT_EQ(timer->GetShownSeconds(), 5);
+    for (int i = 0; i < 5; ++i)
+        timer->StepDown();
+    ASSERT_TRUE(timer->IsAtZero());
+    StartedSounds();
+    timer->StepDown();
+    EXPECT_EQ(StartedSounds(), 0);
+    board->SolveNow();
+    EXPECT_NEAR(timer->GetContact().GetCurrent(), 0, 1e-9);
+}
+
+TEST_F(SelfActingParts, ATimerCountsDownWhileItsDriveIsFed)
+{
+    auto* timer = Place<TimerSwitch>(code::kTIM, 1, {4, 4});
+    ASSERT_NE(timer, nullptr);
+    for (int i = 0; i < 3; ++i)
+        timer->StepUp();
+    const Source cell = Batteries({1});
+    Wire(cell.plus, HoleOf(timer, 4));
+    auto* feed = Wire(HoleOf(timer, 5), cell.minus);
+    board->SolveNow();
+    ASSERT_GE(timer->GetDrive().GetPower(), 0.01);
+    const double start = State()->wallClockSeconds;
+    // Paused a while: the time unfed is not counted.
+    RunFor(1);
+    Cut(feed);
+    board->SolveNow();
+    const double paused = timer->GetRemaining();
+    EXPECT_NEAR(paused, 2.0, kSolutionSeconds + 0.01);
+    RunFor(2);
+    EXPECT_DOUBLE_EQ(timer->GetRemaining(), paused);
+    Wire(HoleOf(timer, 5), cell.minus);
+    board->SolveNow();
+    const double resumed = State()->wallClockSeconds;
+    const double zero = SecondsUntil(resumed, 5, [&] { return timer->IsAtZero(); });
+    EXPECT_NEAR(zero, paused, kSolutionSeconds + 0.01);
+    EXPECT_GT(resumed - start, 2.9);
+}
+
+struct TimerRecordCase {
+    const char* name;
+    double remaining;
+    bool placed;
+    int16_t shown;
+};
+
+class TimerRecords : public SelfActingParts, public ::testing::WithParamInterface<TimerRecordCase> {};
+
+TEST_P(TimerRecords, ShowTheSecondsRoundedUp)
+{
+    CircuitPartSupply* supply = SupplyOf(code::kTIM, 1);
+    ASSERT_NE(supply, nullptr);
+    DataWriter writer;
+    writer.WriteValue<double>(GetParam().remaining);
+    CircuitBinPart* read =
+        FromLab(supply, Record({4, 4}, kNotSelected, Bytes(writer.Data(), writer.Data() + writer.Size())));
+    EXPECT_EQ(read != nullptr, GetParam().placed);
+    if (!read)
+        return;
+    EXPECT_EQ(dynamic_cast<TimerSwitch*>(read)->GetShownSeconds(), GetParam().shown);
+    delete read;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SelfActingParts, TimerRecords,
+    ::testing::Values(TimerRecordCase{"TwoAndAHalf", 2.5, true, 3}, TimerRecordCase{"PastTheLargest", 99, true, 5},
+                      TimerRecordCase{"Negative", -3, true, 0},
+                      TimerRecordCase{"NaN", std::numeric_limits<double>::quiet_NaN(), false, 0},
+                      TimerRecordCase{"Infinite", std::numeric_limits<double>::infinity(), false, 0}),
+    [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "Ruvuzivi/Parts/Spinner.h"
 #include "Ruvuzivi/Parts/StripPotentiometer.h"
 #include "Ruvuzivi/Parts/ThermalSwitch.h"
+#include "Ruvuzivi/Parts/TimerSwitch.h"
 #include "Ruvuzivi/Parts/Transistor.h"
 #include "Ruvuzivi/Parts/TwoWaySwitch.h"
 
@@ -84,6 +85,7 @@ SupplyMaker SupplyMakerFor(int32_t code)
     // The parts that act by themselves.
     case partrec::code::kRLY: return &MakeChecked<RelaySwitchSupply>;
     case partrec::code::kTHR: return &MakeChecked<ThermalSwitchSupply>;
+    case partrec::code::kTIM: return &MakeChecked<TimerSwitchSupply>;
     case partrec::code::kSRC: return &MakeChecked<SoundSourceSupply>;
     case partrec::code::kMSR: return &MakeChecked<MultiSoundSourceSupply>;
     case partrec::code::kDIO: return &MakeChecked<DiodeSupply>;
