@@ -166,6 +166,18 @@ TEST_F(SelfActingParts, ARelayOfALabRests)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetRow(), 0);
     delete read;
+    // Reset off the board, it goes on again at rest, contact and all.
+    ASSERT_TRUE(relay->PrepareDrop(board.get()) && relay->SetOnBoard(1));
+    ASSERT_TRUE(relay->IsActuated());
+    ASSERT_TRUE(relay->SetOnBoard(0));
+    relay->ResetImage();
+    ASSERT_TRUE(relay->PrepareDrop(board.get()) && relay->SetOnBoard(1));
+    const Source load = Batteries({1}, 6);
+    Wire(load.plus, HoleOf(relay, 3));
+    Wire(HoleOf(relay, 2), load.minus, 10);
+    board->SolveNow();
+    EXPECT_FALSE(relay->IsActuated());
+    EXPECT_NEAR(std::fabs(relay->GetContact().GetCurrent()), 1.5 / 10.5, 0.01);
 }
 
 // The shipped thermal switch: cooling 0.5/s, 2/s from 0.05 A. A 1.5 V cell
@@ -626,7 +638,16 @@ TEST_P(TimerRecords, ShowTheSecondsRoundedUp)
     EXPECT_EQ(read != nullptr, GetParam().placed);
     if (!read)
         return;
-    EXPECT_EQ(dynamic_cast<TimerSwitch*>(read)->GetShownSeconds(), GetParam().shown);
+    auto* timer = dynamic_cast<TimerSwitch*>(read);
+    EXPECT_EQ(timer->GetShownSeconds(), GetParam().shown);
+    // The contact is on the side the dial shows: a load through the
+    // running side runs only while time remains.
+    const Source load = Batteries({1}, 6);
+    Wire(load.plus, HoleOf(timer, 3));
+    Wire(HoleOf(timer, 2), load.minus, 10);
+    board->SolveNow();
+    EXPECT_NEAR(std::fabs(timer->GetContact().GetCurrent()), GetParam().shown > 0 ? 1.5 / 10.5 : 0, 0.01);
+    wires.clear();
     delete read;
 }
 

@@ -118,10 +118,10 @@ void RelaySwitch::DescribeHelp()
     WriteHelpLine(value);
 }
 
+// Off the board the nodes are gone, so only the side is noted: the legs
+// join the side the row shows when the relay goes on again.
 void RelaySwitch::UpdateContacts()
 {
-    if (!IsOnBoard())
-        return;
     MoveContact(mContact, mActuatedNode, mRestNode, GetRow(), &mSyncedRow);
 }
 
@@ -208,8 +208,6 @@ void DoubleRelaySwitch::DisconnectTerminal(CircuitNode* node, int16_t terminal)
 
 void DoubleRelaySwitch::UpdateContacts()
 {
-    if (!IsOnBoard())
-        return;
     MoveContact(mSecondContact, mSecondActuatedNode, mSecondRestNode, GetRow(), &mSecondSyncedRow);
     RelaySwitch::UpdateContacts();
 }

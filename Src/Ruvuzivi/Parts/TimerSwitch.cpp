@@ -163,10 +163,10 @@ void TimerSwitch::UpdatePicture()
         UpdateContact();
 }
 
+// Off the board the nodes are gone, so only the side is noted: a timer
+// set by a lab before it goes on joins the running side then.
 void TimerSwitch::UpdateContact()
 {
-    if (!IsOnBoard())
-        return;
     const bool zero = IsAtZero();
     if (zero == mSyncedZero)
         return;
