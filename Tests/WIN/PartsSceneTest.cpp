@@ -20,6 +20,8 @@
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
 #include "Ruvuzivi/Parts/Connector.h"
+#include "Ruvuzivi/Parts/MultiSoundSource.h"
+#include "Ruvuzivi/Parts/TimerSwitch.h"
 #include "Visual/InventoryItem.h"
 #include "Support/PngFile.h"
 #include "Support/TestBoard.h"
@@ -462,6 +464,88 @@ TEST_F(PartsScene, AClickedLeverSwitchLetsTheCurrentFlowWithoutASolveByHand)
     load.SetOnBoard(0);
     delete lever;
     delete cell;
+    EXPECT_EQ(board->HoleNodeCount(), 0);
+    supplies.clear();
+    board.reset();
+    SetCircuitLabPort(oldLab);
+    delete scene;
+}
+
+// The timer at each of its dials, the sound box at each choice and every
+// row of the LEDs, in both views: one golden hash a frame.
+TEST_F(PartsScene, SelfActing)
+{
+    engine.SafeInit();
+    ASSERT_TRUE(engine.IsInitComplete());
+    engine.SafePaint();
+    ASSERT_EQ(engine.GetCurrentModule(), 2);
+    auto* display = dynamic_cast<CDisplayEngine*>(&engine.GetDisplay());
+    ASSERT_NE(display, nullptr);
+
+    auto* scene = new SceneModule;
+    const CRect16 mat(180, 106, 624, 344);
+    auto board = std::make_unique<testsupport::TestBoard>(CPoint16(mat.left, mat.top),
+                                                          CPoint16(mat.Width(), mat.Height()), scene->root);
+    SceneLab lab;
+    lab.board = board.get();
+    CircuitLabPort* oldLab = GetCircuitLabPort();
+    SetCircuitLabPort(&lab);
+
+    const partrec::SInventoryEntry kinds[] = {{partrec::code::kTIM, 1, 1}, {partrec::code::kMSR, 1, 1},
+                                              {partrec::code::kDIO, 1, 1}, {partrec::code::kDIO, 2, 1},
+                                              {partrec::code::kDIO, 3, 1}, {partrec::code::kDPR, 1, 1}};
+    std::vector<std::unique_ptr<CircuitPartSupply>> supplies;
+    std::vector<CircuitBinPart*> parts;
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        supplies.emplace_back(CreateSupply(kinds[i], 0));
+        EXPECT_NE(supplies.back(), nullptr) << i;
+        if (!supplies.back())
+            continue;
+        const partrec::SPartAppearance& look = supplies.back()->GetAppearance();
+        const CPoint16 corner(mat.left + 4 + static_cast<int>(i % 5) * 88, mat.top + 6 + static_cast<int>(i / 5) * 118);
+        const CPoint16 offset(look.connectors[0].x, look.connectors[0].y);
+        CircuitBoardPosition hole;
+        EXPECT_TRUE(board->SnapToHole(corner + offset, &hole)) << i;
+        CircuitBinPart* part =
+            supplies.back()->CreatePartAt(board->GetLayer(kBoardLayerParts), board->HoleToPoint(hole) - offset, 0);
+        EXPECT_TRUE(part->PrepareDrop(board.get()) && part->SetOnBoard(1)) << i;
+        parts.push_back(part);
+    }
+    ASSERT_EQ(parts.size(), std::size(kinds));
+    auto* timer = dynamic_cast<TimerSwitch*>(parts[0]);
+    auto* box = dynamic_cast<MultiSoundSource*>(parts[1]);
+    ASSERT_NE(timer, nullptr);
+    ASSERT_NE(box, nullptr);
+
+    std::map<std::string, uint64_t> hashes;
+    const auto& page = display->GetWorkPage();
+    for (const std::string view : {"real", "schematic"}) {
+        while (!timer->IsAtZero())
+            timer->StepDown();
+        for (int16_t step = 0; step < partrec::kDiodePairRows; ++step) {
+            if (view == "schematic")
+                for (CircuitBinPart* part : parts)
+                    part->ShowSchematic();
+            if (step > 0)
+                timer->StepUp();
+            box->SelectSound(std::min<int16_t>(step, static_cast<int16_t>(box->GetSoundCount() - 1)));
+            for (size_t i = 2; i < parts.size(); ++i)
+                parts[i]->SetCell(std::min<int16_t>(step, static_cast<int16_t>(parts[i]->GetRowCount() - 1)),
+                                  parts[i]->GetColumn());
+            Wait(2);
+            engine.SafePaint();
+            const std::string name = view + "-" + std::to_string(step);
+            hashes[name] = HashOf(page, mat);
+            WriteFrame(display, "parts-scene-self-acting-" + name);
+        }
+    }
+    EXPECT_NE(hashes["real-0"], hashes["real-1"]);
+    EXPECT_NE(hashes["real-0"], hashes["schematic-0"]);
+
+    CheckGolden("parts-scene-self-acting", hashes);
+
+    for (CircuitBinPart* part : parts)
+        delete part;
     EXPECT_EQ(board->HoleNodeCount(), 0);
     supplies.clear();
     board.reset();

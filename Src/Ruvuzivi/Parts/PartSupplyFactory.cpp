@@ -7,15 +7,21 @@
 #include "Ruvuzivi/Parts/Capacitor.h"
 #include "Ruvuzivi/Parts/CircuitBreaker.h"
 #include "Ruvuzivi/Parts/Conductor.h"
+#include "Ruvuzivi/Parts/Diode.h"
 #include "Ruvuzivi/Parts/Distributor.h"
 #include "Ruvuzivi/Parts/Heater.h"
 #include "Ruvuzivi/Parts/Inductor.h"
 #include "Ruvuzivi/Parts/LightBulb.h"
+#include "Ruvuzivi/Parts/MultiSoundSource.h"
 #include "Ruvuzivi/Parts/OnOffSwitch.h"
+#include "Ruvuzivi/Parts/RelaySwitch.h"
 #include "Ruvuzivi/Parts/Resistor.h"
 #include "Ruvuzivi/Parts/RotaryControl.h"
+#include "Ruvuzivi/Parts/SoundSource.h"
 #include "Ruvuzivi/Parts/Spinner.h"
 #include "Ruvuzivi/Parts/StripPotentiometer.h"
+#include "Ruvuzivi/Parts/ThermalSwitch.h"
+#include "Ruvuzivi/Parts/TimerSwitch.h"
 #include "Ruvuzivi/Parts/Transistor.h"
 #include "Ruvuzivi/Parts/TwoWaySwitch.h"
 
@@ -76,6 +82,14 @@ SupplyMaker SupplyMakerFor(int32_t code)
     case partrec::code::kTWO: return &MakeChecked<TwoWaySwitchSupply>;
     case partrec::code::kRTY: return &MakeChecked<RotaryControlSupply>;
     case partrec::code::kDST: return &MakeChecked<DistributorSupply>;
+    // The parts that act by themselves.
+    case partrec::code::kRLY: return &MakeChecked<RelaySwitchSupply>;
+    case partrec::code::kTHR: return &MakeChecked<ThermalSwitchSupply>;
+    case partrec::code::kTIM: return &MakeChecked<TimerSwitchSupply>;
+    case partrec::code::kSRC: return &MakeChecked<SoundSourceSupply>;
+    case partrec::code::kMSR: return &MakeChecked<MultiSoundSourceSupply>;
+    case partrec::code::kDIO: return &MakeChecked<DiodeSupply>;
+    case partrec::code::kDPR: return &MakeChecked<DiodePairSupply>;
     default: return nullptr;
     }
 }

@@ -1,0 +1,25 @@
+#pragma once
+// What the parts that act by themselves share: their definition, checked
+// with its appearance before a supply is made of it, and the resistor
+// records it names.
+#include <cstdint>
+#include <vector>
+
+#include "Ruvuzivi/Parts/Records/PartRecords.h"
+#include "Ruvuzivi/Parts/SwitchSupport.h"
+
+struct SSelfActingDefinition {
+    std::vector<uint8_t> bytes;
+    int16_t Field(size_t offset) const { return partrec::RecordField(bytes.data(), offset); }
+    // A part value {mantissa, exponent} at the offset.
+    double Value(size_t offset) const;
+    // False (and a trace) when the definition is missing or refused by
+    // SelfActingFault.
+    bool Load(const partrec::SInventoryEntry& entry, const partrec::SPartAppearance& appearance);
+    // False (and a trace) when the 'RSM' of the id at the offset is missing
+    // or short.
+    bool LoadResistor(size_t offset, SResistorRecord* record) const;
+
+    int32_t code = 0;
+    int16_t variant = 0;
+};
