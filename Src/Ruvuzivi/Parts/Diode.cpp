@@ -60,12 +60,10 @@ void Diode::Detach()
 
 void Diode::ConnectTerminal(CircuitNode* node, int16_t terminal)
 {
-    if (terminal == 1)
-        mNode1 = node;
-    else if (terminal == 2)
-        mNode2 = node;
-    else
+    CircuitNode** leg = LegNodeOf(terminal, &mNode1, &mNode2);
+    if (!leg)
         return;
+    *leg = node;
     if (IsBroken() || !mInnerNode || !node)
         return;
     if (terminal == 1) {
@@ -78,12 +76,10 @@ void Diode::ConnectTerminal(CircuitNode* node, int16_t terminal)
 
 void Diode::DisconnectTerminal(CircuitNode* node, int16_t terminal)
 {
-    if (terminal == 1)
-        mNode1 = nullptr;
-    else if (terminal == 2)
-        mNode2 = nullptr;
-    else
+    CircuitNode** leg = LegNodeOf(terminal, &mNode1, &mNode2);
+    if (!leg)
         return;
+    *leg = nullptr;
     if (IsBroken() || !mInnerNode || !node)
         return;
     if (terminal == 1) {

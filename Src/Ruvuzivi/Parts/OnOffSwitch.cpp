@@ -37,24 +37,20 @@ void OnOffSwitch::Detach()
 
 void OnOffSwitch::ConnectTerminal(CircuitNode* node, int16_t terminal)
 {
-    if (terminal == 1)
-        mNode1 = node;
-    else if (terminal == 2)
-        mNode2 = node;
-    else
+    CircuitNode** leg = LegNodeOf(terminal, &mNode1, &mNode2);
+    if (!leg)
         return;
+    *leg = node;
     if (mClosed)
         mContact.ConnectTerminal(node, terminal);
 }
 
 void OnOffSwitch::DisconnectTerminal(CircuitNode* node, int16_t terminal)
 {
-    if (terminal == 1)
-        mNode1 = nullptr;
-    else if (terminal == 2)
-        mNode2 = nullptr;
-    else
+    CircuitNode** leg = LegNodeOf(terminal, &mNode1, &mNode2);
+    if (!leg)
         return;
+    *leg = nullptr;
     if (mClosed)
         mContact.DisconnectTerminal(node);
 }
@@ -144,23 +140,7 @@ void OnOffSwitch::Open(int16_t wait)
     UpdateContact();
 }
 
-void OnOffSwitch::UpdateContact()
-{
-    if (!IsOnBoard())
-        return;
-    if (mClosed) {
-        mContact.ConnectTerminal(mNode1, 1);
-        mContact.ConnectTerminal(mNode2, 2);
-        if (GetBoard() && GetBoard()->GetAnalyzer())
-            mContact.AttachToAnalyzer(GetBoard()->GetAnalyzer());
-    } else {
-        mContact.DetachFromAnalyzer();
-        if (mNode1)
-            mContact.DisconnectTerminal(mNode1);
-        if (mNode2)
-            mContact.DisconnectTerminal(mNode2);
-    }
-}
+void OnOffSwitch::UpdateContact() { UpdateTwoLeggedContact(this, mContact, mClosed != 0, mNode1, mNode2); }
 
 int16_t TrackedToggleOnOffSwitch::Operate(CPoint16, int16_t)
 {

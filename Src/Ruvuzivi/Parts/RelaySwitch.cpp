@@ -131,12 +131,7 @@ void RelaySwitch::MoveContact(ResistorModel& contact, CircuitNode* actuated, Cir
     const int16_t side = row == 1 ? 1 : 0;
     if (side == *syncedRow)
         return;
-    CircuitNode* from = side == 1 ? rest : actuated;
-    CircuitNode* to = side == 1 ? actuated : rest;
-    if (from)
-        contact.DisconnectTerminal(from);
-    if (to)
-        contact.ConnectTerminal(to, 1);
+    MoveContactLeg(contact, side == 1 ? rest : actuated, side == 1 ? actuated : rest);
     *syncedRow = side;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the parts that act by themselves share: their definition, checked
-// with its appearance before a supply is made of it, and the resistor
-// records it names.
+// with its appearance before a supply is made of it, the resistor
+// records it names, and the moving of a change-over contact's leg.
 #include <cstdint>
 #include <vector>
 
@@ -23,3 +23,7 @@ struct SSelfActingDefinition {
     int32_t code = 0;
     int16_t variant = 0;
 };
+
+// Moves the changing leg (terminal 1) of a change-over contact from one
+// node to the other; off the board either may be missing.
+void MoveContactLeg(ResistorModel& contact, CircuitNode* from, CircuitNode* to);

@@ -17,7 +17,8 @@ CRect16 SSwitchDefinition::Rect(size_t offset) const
     return CRect16(Field(offset), Field(offset + 2), Field(offset + 4), Field(offset + 6));
 }
 
-bool SSwitchDefinition::Load(const partrec::SInventoryEntry& entry, const partrec::SPartAppearance& appearance)
+bool LoadCheckedDefinition(const partrec::SInventoryEntry& entry,
+                           const std::function<const char*(const uint8_t*, size_t)>& fault, std::vector<uint8_t>* bytes)
 {
     const ResTag tag = partrec::PartCodeTag(entry.code);
     EResourceRef definition;
@@ -28,22 +29,55 @@ bool SSwitchDefinition::Load(const partrec::SInventoryEntry& entry, const partre
     }
     const size_t size = static_cast<size_t>(GetResourceSize(tag, entry.variant));
     const auto* data = static_cast<const uint8_t*>(definition.mData);
-    if (const char* fault = partrec::OperatedSwitchFault(entry.code, data, size, appearance)) {
+    if (const char* refusal = fault(data, size)) {
         platform::Trace("%s(%d): %s %d makes no part: %s\n", __FILE__, __LINE__, ResTagText(tag).c_str(),
-                        entry.variant, fault);
+                        entry.variant, refusal);
         return false;
     }
-    bytes.assign(data, data + size);
-    const int16_t contactId = Field(partrec::switchdef::kContact);
-    EResourceRef record;
-    if (!record.Load(partrec::kResistorTag, contactId) ||
-        GetResourceSize(partrec::kResistorTag, contactId) < kResistorRecordSize) {
-        platform::Trace("%s(%d): %s %d: its RSM %d is missing or short\n", __FILE__, __LINE__, ResTagText(tag).c_str(),
-                        entry.variant, contactId);
-        return false;
-    }
-    std::memcpy(contact.data(), record.mData, contact.size());
+    bytes->assign(data, data + size);
     return true;
+}
+
+bool LoadResistorRecord(int32_t code, int16_t variant, int16_t id, SResistorRecord* record)
+{
+    EResourceRef resource;
+    if (!resource.Load(partrec::kResistorTag, id) || GetResourceSize(partrec::kResistorTag, id) < kResistorRecordSize) {
+        platform::Trace("%s(%d): %s %d: its RSM %d is missing or short\n", __FILE__, __LINE__,
+                        ResTagText(partrec::PartCodeTag(code)).c_str(), variant, id);
+        return false;
+    }
+    std::memcpy(record->data(), resource.mData, record->size());
+    return true;
+}
+
+bool SSwitchDefinition::Load(const partrec::SInventoryEntry& entry, const partrec::SPartAppearance& appearance)
+{
+    const auto fault = [&](const uint8_t* data, size_t size) {
+        return partrec::OperatedSwitchFault(entry.code, data, size, appearance);
+    };
+    return LoadCheckedDefinition(entry, fault, &bytes) &&
+           LoadResistorRecord(entry.code, entry.variant, Field(partrec::switchdef::kContact), &contact);
+}
+
+void UpdateTwoLeggedContact(CircuitBoardPart* part, ResistorModel& contact, bool closed, CircuitNode* node1,
+                            CircuitNode* node2)
+{
+    if (!part->IsOnBoard())
+        return;
+    if (closed) {
+        if (node1)
+            contact.ConnectTerminal(node1, 1);
+        if (node2)
+            contact.ConnectTerminal(node2, 2);
+        if (part->GetBoard() && part->GetBoard()->GetAnalyzer())
+            contact.AttachToAnalyzer(part->GetBoard()->GetAnalyzer());
+    } else {
+        contact.DetachFromAnalyzer();
+        if (node1)
+            contact.DisconnectTerminal(node1);
+        if (node2)
+            contact.DisconnectTerminal(node2);
+    }
 }
 
 void SolveBoardOf(CircuitBoardPart* part)

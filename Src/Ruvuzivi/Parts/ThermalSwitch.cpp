@@ -38,24 +38,20 @@ void ThermalSwitch::Detach()
 
 void ThermalSwitch::ConnectTerminal(CircuitNode* node, int16_t terminal)
 {
-    if (terminal == 1)
-        mNode1 = node;
-    else if (terminal == 2)
-        mNode2 = node;
-    else
+    CircuitNode** leg = LegNodeOf(terminal, &mNode1, &mNode2);
+    if (!leg)
         return;
+    *leg = node;
     if (IsClosed() && node)
         mContact.ConnectTerminal(node, terminal);
 }
 
 void ThermalSwitch::DisconnectTerminal(CircuitNode* node, int16_t terminal)
 {
-    if (terminal == 1)
-        mNode1 = nullptr;
-    else if (terminal == 2)
-        mNode2 = nullptr;
-    else
+    CircuitNode** leg = LegNodeOf(terminal, &mNode1, &mNode2);
+    if (!leg)
         return;
+    *leg = nullptr;
     if (IsClosed() && node)
         mContact.DisconnectTerminal(node);
 }
@@ -126,25 +122,7 @@ void ThermalSwitch::ShowState(int16_t closed)
     UpdateContact();
 }
 
-void ThermalSwitch::UpdateContact()
-{
-    if (!IsOnBoard())
-        return;
-    if (IsClosed()) {
-        if (mNode1)
-            mContact.ConnectTerminal(mNode1, 1);
-        if (mNode2)
-            mContact.ConnectTerminal(mNode2, 2);
-        if (GetBoard() && GetBoard()->GetAnalyzer())
-            mContact.AttachToAnalyzer(GetBoard()->GetAnalyzer());
-    } else {
-        mContact.DetachFromAnalyzer();
-        if (mNode1)
-            mContact.DisconnectTerminal(mNode1);
-        if (mNode2)
-            mContact.DisconnectTerminal(mNode2);
-    }
-}
+void ThermalSwitch::UpdateContact() { UpdateTwoLeggedContact(this, mContact, IsClosed(), mNode1, mNode2); }
 
 ThermalSwitchSupply* ThermalSwitchSupply::Create(const partrec::SDescriptionHead& description, int16_t schematicFlag,
                                                  const partrec::SInventoryEntry& entry,

@@ -170,12 +170,7 @@ void TimerSwitch::UpdateContact()
     const bool zero = IsAtZero();
     if (zero == mSyncedZero)
         return;
-    CircuitNode* from = zero ? mRunningNode : mZeroNode;
-    CircuitNode* to = zero ? mZeroNode : mRunningNode;
-    if (from)
-        mContact.DisconnectTerminal(from);
-    if (to)
-        mContact.ConnectTerminal(to, 1);
+    MoveContactLeg(mContact, zero ? mRunningNode : mZeroNode, zero ? mZeroNode : mRunningNode);
     mSyncedZero = zero;
 }
 
