@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "PartCircuits.h"
+#include "Platform/EventLoop.h"
 #include "Ruvuzivi/Parts/Diode.h"
 #include "Ruvuzivi/Parts/MultiSoundSource.h"
 #include "Ruvuzivi/Parts/RelaySwitch.h"
@@ -588,6 +589,74 @@ TEST_F(SelfActingParts, ATimersFirstStepMovesItsContactAndTheNextOnlySounds)
     EXPECT_EQ(StartedSounds(), 0);
     board->SolveNow();
     EXPECT_NEAR(timer->GetContact().GetCurrent(), 0, 1e-9);
+}
+
+// Held, the press steps at once and again every 5 ticks while the pointer
+// is on the timer; off it the steps pause, and back on it they go on.
+TEST_F(SelfActingParts, AHeldTimerPressRepeatsOnThePartUntilReleased)
+{
+    lab.mode = kEditModeOperate;
+    auto* timer = Place<TimerSwitch>(code::kTIM, 1, {4, 4});
+    ASSERT_NE(timer, nullptr);
+    const CPoint16 middle =
+        timer->GetLocation() + CPoint16(timer->GetCellWidth() / 2, timer->GetCellHeight() / 2);
+    std::vector<screentest::SMouseStep> steps;
+    for (int tick = 1; tick <= 24; ++tick) {
+        const bool over = tick < 12 || tick >= 22;
+        steps.push_back({over ? middle.x : int16_t{5}, over ? middle.y : int16_t{5}, true});
+    }
+    steps.push_back({middle.x, middle.y, false});
+    PressAt(middle, {});
+    screentest::Script().steps.assign(steps.begin(), steps.end());
+    const uint32_t start = TickCount();
+    std::vector<uint32_t> stepped;
+    int16_t shown = 0;
+    screentest::Script().onTick = [&] {
+        if (timer->GetShownSeconds() != shown) {
+            shown = timer->GetShownSeconds();
+            stepped.push_back(TickCount() - start);
+        }
+    };
+    EXPECT_EQ(ClickItem(timer, middle), 1);
+    screentest::Script().onTick = nullptr;
+    // The press's own step, then two 5 ticks apart (the first seen within
+    // a tick of its time); none off the part from tick 12; one back on it
+    // at 22; none after the release.
+    EXPECT_EQ(timer->GetShownSeconds(), 4);
+    ASSERT_EQ(stepped.size(), 4u);
+    EXPECT_LE(stepped[0], 1u);
+    EXPECT_GE(stepped[1] - stepped[0], 5u);
+    EXPECT_LE(stepped[1] - stepped[0], 6u);
+    EXPECT_EQ(stepped[2] - stepped[1], 5u);
+    EXPECT_GE(stepped[3], 22u);
+    EXPECT_LE(stepped[3], 23u);
+    const uint32_t after = TickCount();
+    Step(20);
+    EXPECT_GT(TickCount(), after);
+    EXPECT_EQ(timer->GetShownSeconds(), 4);
+}
+
+// A close waiting ends the held press at once.
+TEST_F(SelfActingParts, AHeldTimerPressEndsOnAClose)
+{
+    lab.mode = kEditModeOperate;
+    auto* timer = Place<TimerSwitch>(code::kTIM, 1, {4, 4});
+    ASSERT_NE(timer, nullptr);
+    const CPoint16 middle =
+        timer->GetLocation() + CPoint16(timer->GetCellWidth() / 2, timer->GetCellHeight() / 2);
+    PressAt(middle, {{middle.x, middle.y, true}}, 40);
+    int ticks = 0;
+    screentest::Script().onTick = [&] {
+        if (++ticks == 7)
+            platform::SetQuitPending(true);
+    };
+    EXPECT_EQ(ClickItem(timer, middle), 1);
+    screentest::Script().onTick = nullptr;
+    platform::SetQuitPending(false);
+    // The press's step and the one 5 ticks on; the loop ended at the close
+    // with the button still down.
+    EXPECT_EQ(timer->GetShownSeconds(), 2);
+    EXPECT_LT(ticks, 10);
 }
 
 TEST_F(SelfActingParts, ATimerCountsDownWhileItsDriveIsFed)
