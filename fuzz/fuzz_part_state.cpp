@@ -15,11 +15,15 @@
 // Input: byte 0 the flags (bit 0 swap), bytes 1 and 2 the data version,
 // then the entry: {int16 type index, int16 variant}, the 8-byte record,
 // the kind's extra state (a switch's int16 state, a distributor's two:
-// position and speed). The part types are those of the shipped free-build
-// lab; the batteries and variant 1 of every other kind have its layouts,
-// and the switches are on/off switches of kinds 1 to 3 (SWT 1 to 3), a
-// breaker, single and double two-way switches (TWO 1, 2), a rotary switch
-// and a potentiometer (RTY 1, 2) and a distributor (DST 1).
+// position and speed; a thermal switch's int16 closed flag and double
+// heat, a timer's double remaining time, a sound box's burnt flag and
+// choice, an LED's burnt flag, a pair's two). The part types are those of
+// the shipped free-build lab; the batteries and variant 1 of every other
+// kind have its layouts, and the switches are on/off switches of kinds 1
+// to 3 (SWT 1 to 3), a breaker, single and double two-way switches (TWO 1,
+// 2), a rotary switch and a potentiometer (RTY 1, 2) and a distributor
+// (DST 1). A thermal heat or remaining time that is no number, a closed
+// flag other than 0 and 1 and a choice off the list are refused.
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ResFileFormat.h"
