@@ -464,6 +464,69 @@ TEST_F(SelfActingParts, ARepeatingSourceStartsAgainOnlyAfterItsSound)
     EXPECT_LE(started, 3);
 }
 
+// A lab module of its own: a 1.5 V cell and a repeating buzzer (10 ohm,
+// 0.1 W, 4 ticks a row, 2 running rows) whose sound is not in the module.
+class SilentSoundSource : public SelfActingParts {
+protected:
+    void WriteLabModule(const std::filesystem::path& local) override
+    {
+        resfile::CResFileWriter writer;
+        writer.Add(MakeResTag("PNT"), 2000, Bytes(4, 0));
+        Bytes cell;
+        for (int16_t field : {int16_t{1}, int16_t{0}, int16_t{2}, int16_t{2}, int16_t{3}})
+            partrec::PutInt16(cell, field);
+        writer.Add(MakeResTag("BTY"), 2001, cell);
+        partrec::SPartAppearance battery;
+        battery.name = "Battery";
+        battery.imageId = 200;
+        battery.width = 60;
+        battery.height = 26;
+        battery.connectors = {{1, 1, 52, 13}, {2, 2, 7, 13}};
+        writer.Add(partrec::kAppearanceTag, 2002, partrec::EncodeAppearance(battery));
+        writer.Add(partrec::kVoltageSourceTag, 2002, Bytes{15, 0, 0xFF, 0xFF});
+        writer.Add(partrec::kResistorTag, 2003, Bytes{5, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        Bytes buzzer;
+        for (int16_t field : {int16_t{1}, int16_t{2}, int16_t{1}, int16_t{1}, int16_t{1}, int16_t{-1}, int16_t{420},
+                              int16_t{4}, int16_t{1}, int16_t{999}})
+            partrec::PutInt16(buzzer, field);
+        writer.Add(partrec::PartCodeTag(code::kSRC), 2001, buzzer);
+        partrec::SPartAppearance look;
+        look.name = "Buzzer";
+        look.imageId = 206;
+        look.rows = 3;
+        look.width = 45;
+        look.height = 20;
+        look.connectors = {{1, 1, 7, 10}, {2, 2, 37, 10}};
+        writer.Add(partrec::kAppearanceTag, 2001, partrec::EncodeAppearance(look));
+        writer.Add(partrec::kResistorTag, 2001, Bytes{10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        writer.Add(MakeResTag("SND"), 2420, Bytes(16, 0x80));
+        testsupport::WriteModuleFile(local, 2, writer);
+    }
+};
+
+// Its sound lasts no ticks, so only the run's length holds it back.
+TEST_F(SilentSoundSource, ARepeatingSourceWithoutItsSoundStartsOncePerRun)
+{
+    auto* buzzer = Place<SoundSource2>(code::kSRC, 1, {4, 4});
+    ASSERT_NE(buzzer, nullptr);
+    const Source cell = Batteries({1});
+    Across(cell, buzzer);
+    board->SolveNow();
+    ASSERT_TRUE(buzzer->IsPowered());
+    EXPECT_EQ(buzzer->GetNextStartTick() - TickCount(), 8u);
+    uint32_t next = buzzer->GetNextStartTick();
+    int restarts = 0;
+    for (int tick = 0; tick < 24; ++tick) {
+        Step();
+        if (buzzer->GetNextStartTick() != next) {
+            next = buzzer->GetNextStartTick();
+            ++restarts;
+        }
+    }
+    EXPECT_GE(restarts, 2);
+    EXPECT_LE(restarts, 3);
+}
+
 TEST_F(SelfActingParts, TheHornSwitchesOffOnlyAfterItsOnSound)
 {
     auto* horn = Place<OnOffSoundSource>(code::kSRC, partrec::kHornVariant, {4, 4});
