@@ -10,14 +10,16 @@
 // is, at every angle.
 //
 // Input: chunks {uint8 slot, uint16 length (little-endian, cut to what is
-// left), bytes}; slot % 33 picks BTP 101, INV 100, BTY 1 to 3, CGO 1 to 3,
+// left), bytes}; slot % 45 picks BTP 101, INV 100, BTY 1 to 3, CGO 1 to 3,
 // VSR 1 to 3, RSM 1 to 3, then RES, CND, INS, STP, LIT, CAP, IND, FUZ, HET,
-// SPN, TRN 1, CPM 1, INP 1 or JFT 1, or SWT, BRK, TWO, RTY or DST 1 of
-// module 0.
+// SPN, TRN 1, CPM 1, INP 1 or JFT 1, or SWT, BRK, TWO, RTY or DST 1, or
+// RLY, THR, TIM, SRC, MSR, DIO, DPR or DIM 1, or SPR 1 to 4 (a timer's
+// dials) of module 0.
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Core/ResFileIo.h"
+#include "Engine/Core/ResourceId.h"
 #include "Ruvuzivi/Parts/Battery.h"
 #include "Ruvuzivi/Parts/Distributor.h"
 #include "Ruvuzivi/Parts/OnOffSwitch.h"
@@ -56,7 +58,7 @@ void Check(bool condition)
         __builtin_trap();
 }
 
-constexpr size_t kSlotCount = 33;
+constexpr size_t kSlotCount = 45;
 const std::pair<ResTag, uint16_t> kSlots[kSlotCount] = {
     {partrec::kPartTypeTag, 101},         {partrec::kInventoryTag, 100},
     {MakeResTag("BTY"), 1},               {MakeResTag("BTY"), 2},
@@ -74,7 +76,13 @@ const std::pair<ResTag, uint16_t> kSlots[kSlotCount] = {
     {partrec::kInductorTag, 1},           {partrec::kJfetTag, 1},
     {MakeResTag("SWT"), 1},               {MakeResTag("BRK"), 1},
     {MakeResTag("TWO"), 1},               {MakeResTag("RTY"), 1},
-    {MakeResTag("DST"), 1},
+    {MakeResTag("DST"), 1},               {MakeResTag("RLY"), 1},
+    {MakeResTag("THR"), 1},               {MakeResTag("TIM"), 1},
+    {MakeResTag("SRC"), 1},               {MakeResTag("MSR"), 1},
+    {MakeResTag("DIO"), 1},               {MakeResTag("DPR"), 1},
+    {partrec::kDiodeTag, 1},              {restag::kSPR, 1},
+    {restag::kSPR, 2},                    {restag::kSPR, 3},
+    {restag::kSPR, 4},
 };
 
 const int32_t kOtherKinds[] = {partrec::code::kRES, partrec::code::kCND, partrec::code::kINS, partrec::code::kSTP,
@@ -148,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const int32_t kind : kOtherKinds)
         entries.push_back({kind, 1, 1});
     for (int32_t code : {partrec::code::kSWT, partrec::code::kBRK, partrec::code::kTWO, partrec::code::kRTY,
-                         partrec::code::kDST})
+                         partrec::code::kDST, partrec::code::kRLY, partrec::code::kTHR, partrec::code::kTIM,
+                         partrec::code::kSRC, partrec::code::kMSR, partrec::code::kDIO, partrec::code::kDPR})
         entries.push_back({code, 1, 1});
     for (size_t i = 0; i < entries.size(); ++i) {
         std::unique_ptr<CircuitPartSupply> supply(CreateSupply(entries[i], static_cast<int16_t>(i & 1)));

@@ -15,15 +15,20 @@
 // Input: byte 0 the flags (bit 0 swap), bytes 1 and 2 the data version,
 // then the entry: {int16 type index, int16 variant}, the 8-byte record,
 // the kind's extra state (a switch's int16 state, a distributor's two:
-// position and speed). The part types are those of the shipped free-build
-// lab; the batteries and variant 1 of every other kind have its layouts,
-// and the switches are on/off switches of kinds 1 to 3 (SWT 1 to 3), a
-// breaker, single and double two-way switches (TWO 1, 2), a rotary switch
-// and a potentiometer (RTY 1, 2) and a distributor (DST 1).
+// position and speed; a thermal switch's int16 closed flag and double
+// heat, a timer's double remaining time, a sound box's burnt flag and
+// choice, an LED's burnt flag, a pair's two). The part types are those of
+// the shipped free-build lab; the batteries and variant 1 of every other
+// kind have its layouts, and the switches are on/off switches of kinds 1
+// to 3 (SWT 1 to 3), a breaker, single and double two-way switches (TWO 1,
+// 2), a rotary switch and a potentiometer (RTY 1, 2) and a distributor
+// (DST 1). A thermal heat or remaining time that is no number, a closed
+// flag other than 0 and 1 and a choice off the list are refused.
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Core/ResFileIo.h"
+#include "Engine/Core/ResourceId.h"
 #include "Foundation/ByteSwap.h"
 #include "Foundation/DataReader.h"
 #include "Foundation/DataWriter.h"
@@ -31,6 +36,9 @@
 #include "Ruvuzivi/Parts/Capacitor.h"
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
 #include "Ruvuzivi/Parts/Distributor.h"
+#include "Ruvuzivi/Parts/MultiSoundSource.h"
+#include "Ruvuzivi/Parts/ThermalSwitch.h"
+#include "Ruvuzivi/Parts/TimerSwitch.h"
 #include "Ruvuzivi/Parts/OnOffSwitch.h"
 #include "Ruvuzivi/Parts/RotaryControl.h"
 #include "Ruvuzivi/Parts/TwoWaySwitch.h"
@@ -44,6 +52,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -141,11 +150,11 @@ void AddDefinition(resfile::CResFileWriter& writer, const char* code, uint16_t v
 }
 
 void AddAppearance(resfile::CResFileWriter& writer, uint16_t id, int16_t rows, int16_t width, int16_t height,
-                   std::vector<partrec::SConnectorEntry> legs)
+                   std::vector<partrec::SConnectorEntry> legs, int16_t imageId = 400)
 {
     partrec::SPartAppearance look;
     look.name = "Switch";
-    look.imageId = 400;
+    look.imageId = imageId;
     look.rows = rows;
     look.width = width;
     look.height = height;
@@ -173,6 +182,40 @@ void AddSwitches(resfile::CResFileWriter& writer)
     AddDefinition(writer, "RTY", 1, 33, {30, 0, 0, 75, 30, 37, 15, 270, 240, 0, 1});
     AddDefinition(writer, "RTY", 2, 34, {31, 0, 0, 45, 30, 22, 15, 225, -270, 0, 2});
     AddDefinition(writer, "DST", 1, 33, {30, 0, 0, 75, 30, 37, 15, 270, 240, 0, 60, 0, 75, 15, 0, 3, 8, 4, 2});
+}
+
+// The parts that act by themselves, their appearances (CGO 40 to 46), their
+// contact (RSM 40, 10 milliohm), coil and drive (RSM 41, 100 ohm), the
+// sound sources' resistance that burns by power and so keeps its burnt
+// flag in a lab (RSM 42, 100 ohm) and an LED's diode (DIM 40): a relay, a thermal switch
+// cooling at 0.5 a second with one warm-up row, a timer of 3 seconds with
+// its dials (SPR 500 to 507), a buzzer, a sound box of two sounds, a red
+// LED of one glow step and a two-colour pair.
+void AddSelfActing(resfile::CResFileWriter& writer)
+{
+    writer.Add(partrec::kResistorTag, 40, std::vector<uint8_t>{10, 0, 0xFD, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    writer.Add(partrec::kResistorTag, 41, std::vector<uint8_t>{100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    writer.Add(partrec::kResistorTag, 42, std::vector<uint8_t>{100, 0, 0, 0, 2, 0, 1, 0, 0, 0, 1, 0, 0xFF, 0xFF});
+    writer.Add(partrec::kDiodeTag, 40, std::vector<uint8_t>{5, 0, 0xFF, 0xFF, 0xFB, 0xFF, 0, 0, 30, 0, 0xFD, 0xFF, 1, 0, 0, 0});
+    for (uint16_t dial = 500; dial < 508; ++dial)
+        writer.Add(restag::kSPR, dial, std::vector<uint8_t>{0, 0, 0, 0});
+    const std::vector<partrec::SConnectorEntry> two = {{1, 1, 7, 7}, {2, 2, 37, 7}};
+    const std::vector<partrec::SConnectorEntry> five = {
+        {1, 1, 7, 7}, {2, 2, 22, 7}, {3, 3, 37, 7}, {4, 4, 7, 22}, {5, 5, 37, 22}};
+    AddAppearance(writer, 40, 2, 45, 30, five);
+    AddAppearance(writer, 41, 2, 45, 15, two);
+    AddAppearance(writer, 42, 1, 45, 30, five, 500);
+    AddAppearance(writer, 43, 3, 45, 15, two);
+    AddAppearance(writer, 44, 4, 45, 15, two);
+    AddAppearance(writer, 45, 3, 45, 15, two);
+    AddAppearance(writer, 46, 8, 45, 15, two);
+    AddDefinition(writer, "RLY", 1, 40, {40, 41, 1, -2, 2, -1, 0});
+    AddDefinition(writer, "THR", 1, 41, {40, 5, -1, 1, 2, 0, 5, -2});
+    AddDefinition(writer, "TIM", 1, 42, {40, 41, 10, 5, 35, 25, 0, 0, 1, -2, 3});
+    AddDefinition(writer, "SRC", 1, 43, {42, 1, -1, 0, 4, 1, 0});
+    AddDefinition(writer, "MSR", 1, 44, {42, 1, -1, 0, 6, 0, 5, 2, 40, 13, 0, 0, 2, 0, 0});
+    AddDefinition(writer, "DIO", 1, 45, {40, 41, 40, 0, 1, 1, -3});
+    AddDefinition(writer, "DPR", 1, 46, {40, 0, 1, -3});
 }
 
 // The bytes of state after the placement record.
@@ -227,6 +270,7 @@ struct Setup {
         }
         AddOtherKinds(writer);
         AddSwitches(writer);
+        AddSelfActing(writer);
         const std::vector<uint8_t> file = writer.Build();
         if (pwrite(fd, file.data(), file.size(), 0) != static_cast<ssize_t>(file.size()))
             std::abort();
@@ -301,6 +345,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
               knob->GetSyncedPosition() == knob->GetRow());
     if (auto* distributor = dynamic_cast<Distributor*>(part))
         Check(distributor->GetSpeed() >= kDistributorStopped && distributor->GetSpeed() < distributor->GetSpeedCount());
+    // A lab's heat, remaining time and choice are numbers the part can use.
+    if (auto* thermal = dynamic_cast<ThermalSwitch*>(part))
+        Check(std::isfinite(thermal->GetHeat()));
+    if (auto* timer = dynamic_cast<TimerSwitch*>(part))
+        Check(std::isfinite(timer->GetRemaining()) && timer->GetRemaining() <= 3 && timer->GetShownSeconds() >= 0 &&
+              timer->GetShownSeconds() <= 3);
+    if (auto* box = dynamic_cast<MultiSoundSource*>(part))
+        Check(box->GetChoice() >= 0 && box->GetChoice() < box->GetSoundCount());
     // The signature and placement as read, in this machine's order, with a
     // switch's state (an on/off switch reads any state but 0 as closed and
     // writes it back as 1); another kind's extra state is its own to write

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "PartCircuits.h"
+#include "Platform/EventLoop.h"
 #include "Ruvuzivi/Parts/Diode.h"
 #include "Ruvuzivi/Parts/MultiSoundSource.h"
 #include "Ruvuzivi/Parts/RelaySwitch.h"
@@ -463,6 +464,69 @@ TEST_F(SelfActingParts, ARepeatingSourceStartsAgainOnlyAfterItsSound)
     EXPECT_LE(started, 3);
 }
 
+// A lab module of its own: a 1.5 V cell and a repeating buzzer (10 ohm,
+// 0.1 W, 4 ticks a row, 2 running rows) whose sound is not in the module.
+class SilentSoundSource : public SelfActingParts {
+protected:
+    void WriteLabModule(const std::filesystem::path& local) override
+    {
+        resfile::CResFileWriter writer;
+        writer.Add(MakeResTag("PNT"), 2000, Bytes(4, 0));
+        Bytes cell;
+        for (int16_t field : {int16_t{1}, int16_t{0}, int16_t{2}, int16_t{2}, int16_t{3}})
+            partrec::PutInt16(cell, field);
+        writer.Add(MakeResTag("BTY"), 2001, cell);
+        partrec::SPartAppearance battery;
+        battery.name = "Battery";
+        battery.imageId = 200;
+        battery.width = 60;
+        battery.height = 26;
+        battery.connectors = {{1, 1, 52, 13}, {2, 2, 7, 13}};
+        writer.Add(partrec::kAppearanceTag, 2002, partrec::EncodeAppearance(battery));
+        writer.Add(partrec::kVoltageSourceTag, 2002, Bytes{15, 0, 0xFF, 0xFF});
+        writer.Add(partrec::kResistorTag, 2003, Bytes{5, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        Bytes buzzer;
+        for (int16_t field : {int16_t{1}, int16_t{2}, int16_t{1}, int16_t{1}, int16_t{1}, int16_t{-1}, int16_t{420},
+                              int16_t{4}, int16_t{1}, int16_t{999}})
+            partrec::PutInt16(buzzer, field);
+        writer.Add(partrec::PartCodeTag(code::kSRC), 2001, buzzer);
+        partrec::SPartAppearance look;
+        look.name = "Buzzer";
+        look.imageId = 206;
+        look.rows = 3;
+        look.width = 45;
+        look.height = 20;
+        look.connectors = {{1, 1, 7, 10}, {2, 2, 37, 10}};
+        writer.Add(partrec::kAppearanceTag, 2001, partrec::EncodeAppearance(look));
+        writer.Add(partrec::kResistorTag, 2001, Bytes{10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        writer.Add(MakeResTag("SND"), 2420, Bytes(16, 0x80));
+        testsupport::WriteModuleFile(local, 2, writer);
+    }
+};
+
+// Its sound lasts no ticks, so only the run's length holds it back.
+TEST_F(SilentSoundSource, ARepeatingSourceWithoutItsSoundStartsOncePerRun)
+{
+    auto* buzzer = Place<SoundSource2>(code::kSRC, 1, {4, 4});
+    ASSERT_NE(buzzer, nullptr);
+    const Source cell = Batteries({1});
+    Across(cell, buzzer);
+    board->SolveNow();
+    ASSERT_TRUE(buzzer->IsPowered());
+    EXPECT_EQ(buzzer->GetNextStartTick() - TickCount(), 8u);
+    uint32_t next = buzzer->GetNextStartTick();
+    int restarts = 0;
+    for (int tick = 0; tick < 24; ++tick) {
+        Step();
+        if (buzzer->GetNextStartTick() != next) {
+            next = buzzer->GetNextStartTick();
+            ++restarts;
+        }
+    }
+    EXPECT_GE(restarts, 2);
+    EXPECT_LE(restarts, 3);
+}
+
 TEST_F(SelfActingParts, TheHornSwitchesOffOnlyAfterItsOnSound)
 {
     auto* horn = Place<OnOffSoundSource>(code::kSRC, partrec::kHornVariant, {4, 4});
@@ -588,6 +652,74 @@ TEST_F(SelfActingParts, ATimersFirstStepMovesItsContactAndTheNextOnlySounds)
     EXPECT_EQ(StartedSounds(), 0);
     board->SolveNow();
     EXPECT_NEAR(timer->GetContact().GetCurrent(), 0, 1e-9);
+}
+
+// Held, the press steps at once and again every 5 ticks while the pointer
+// is on the timer; off it the steps pause, and back on it they go on.
+TEST_F(SelfActingParts, AHeldTimerPressRepeatsOnThePartUntilReleased)
+{
+    lab.mode = kEditModeOperate;
+    auto* timer = Place<TimerSwitch>(code::kTIM, 1, {4, 4});
+    ASSERT_NE(timer, nullptr);
+    const CPoint16 middle =
+        timer->GetLocation() + CPoint16(timer->GetCellWidth() / 2, timer->GetCellHeight() / 2);
+    std::vector<screentest::SMouseStep> steps;
+    for (int tick = 1; tick <= 24; ++tick) {
+        const bool over = tick < 12 || tick >= 22;
+        steps.push_back({over ? middle.x : int16_t{5}, over ? middle.y : int16_t{5}, true});
+    }
+    steps.push_back({middle.x, middle.y, false});
+    PressAt(middle, {});
+    screentest::Script().steps.assign(steps.begin(), steps.end());
+    const uint32_t start = TickCount();
+    std::vector<uint32_t> stepped;
+    int16_t shown = 0;
+    screentest::Script().onTick = [&] {
+        if (timer->GetShownSeconds() != shown) {
+            shown = timer->GetShownSeconds();
+            stepped.push_back(TickCount() - start);
+        }
+    };
+    EXPECT_EQ(ClickItem(timer, middle), 1);
+    screentest::Script().onTick = nullptr;
+    // The press's own step, then two 5 ticks apart (the first seen within
+    // a tick of its time); none off the part from tick 12; one back on it
+    // at 22; none after the release.
+    EXPECT_EQ(timer->GetShownSeconds(), 4);
+    ASSERT_EQ(stepped.size(), 4u);
+    EXPECT_LE(stepped[0], 1u);
+    EXPECT_GE(stepped[1] - stepped[0], 5u);
+    EXPECT_LE(stepped[1] - stepped[0], 6u);
+    EXPECT_EQ(stepped[2] - stepped[1], 5u);
+    EXPECT_GE(stepped[3], 22u);
+    EXPECT_LE(stepped[3], 23u);
+    const uint32_t after = TickCount();
+    Step(20);
+    EXPECT_GT(TickCount(), after);
+    EXPECT_EQ(timer->GetShownSeconds(), 4);
+}
+
+// A close waiting ends the held press at once.
+TEST_F(SelfActingParts, AHeldTimerPressEndsOnAClose)
+{
+    lab.mode = kEditModeOperate;
+    auto* timer = Place<TimerSwitch>(code::kTIM, 1, {4, 4});
+    ASSERT_NE(timer, nullptr);
+    const CPoint16 middle =
+        timer->GetLocation() + CPoint16(timer->GetCellWidth() / 2, timer->GetCellHeight() / 2);
+    PressAt(middle, {{middle.x, middle.y, true}}, 40);
+    int ticks = 0;
+    screentest::Script().onTick = [&] {
+        if (++ticks == 7)
+            platform::SetQuitPending(true);
+    };
+    EXPECT_EQ(ClickItem(timer, middle), 1);
+    screentest::Script().onTick = nullptr;
+    platform::SetQuitPending(false);
+    // The press's step and the one 5 ticks on; the loop ended at the close
+    // with the button still down.
+    EXPECT_EQ(timer->GetShownSeconds(), 2);
+    EXPECT_LT(ticks, 10);
 }
 
 TEST_F(SelfActingParts, ATimerCountsDownWhileItsDriveIsFed)
