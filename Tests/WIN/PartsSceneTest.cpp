@@ -475,27 +475,11 @@ TEST_F(PartsScene, AClickedLeverSwitchLetsTheCurrentFlowWithoutASolveByHand)
 // row of the LEDs, in both views: one golden hash a frame.
 TEST_F(PartsScene, SelfActing)
 {
-    engine.SafeInit();
-    ASSERT_TRUE(engine.IsInitComplete());
-    engine.SafePaint();
-    ASSERT_EQ(engine.GetCurrentModule(), 2);
-    auto* display = dynamic_cast<CDisplayEngine*>(&engine.GetDisplay());
-    ASSERT_NE(display, nullptr);
-
-    auto* scene = new SceneModule;
-    const CRect16 mat(180, 106, 624, 344);
-    auto board = std::make_unique<testsupport::TestBoard>(CPoint16(mat.left, mat.top),
-                                                          CPoint16(mat.Width(), mat.Height()), scene->root);
-    SceneLab lab;
-    lab.board = board.get();
-    CircuitLabPort* oldLab = GetCircuitLabPort();
-    SetCircuitLabPort(&lab);
+    StartScene();
 
     const partrec::SInventoryEntry kinds[] = {{partrec::code::kTIM, 1, 1}, {partrec::code::kMSR, 1, 1},
                                               {partrec::code::kDIO, 1, 1}, {partrec::code::kDIO, 2, 1},
                                               {partrec::code::kDIO, 3, 1}, {partrec::code::kDPR, 1, 1}};
-    std::vector<std::unique_ptr<CircuitPartSupply>> supplies;
-    std::vector<CircuitBinPart*> parts;
     for (size_t i = 0; i < std::size(kinds); ++i) {
         supplies.emplace_back(CreateSupply(kinds[i], 0));
         EXPECT_NE(supplies.back(), nullptr) << i;
@@ -544,13 +528,7 @@ TEST_F(PartsScene, SelfActing)
 
     CheckGolden("parts-scene-self-acting", hashes);
 
-    for (CircuitBinPart* part : parts)
-        delete part;
-    EXPECT_EQ(board->HoleNodeCount(), 0);
-    supplies.clear();
-    board.reset();
-    SetCircuitLabPort(oldLab);
-    delete scene;
+    EndScene();
 }
 
 } // namespace
