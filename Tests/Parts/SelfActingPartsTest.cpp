@@ -722,6 +722,28 @@ TEST_F(SelfActingParts, AHeldTimerPressEndsOnAClose)
     EXPECT_LT(ticks, 10);
 }
 
+// A tick that deletes the timer while its press is held ends the hold
+// cleanly: the loop notices through its checked handle and touches nothing.
+TEST_F(SelfActingParts, AHeldTimerPressEndsWhenATickDeletesTheTimer)
+{
+    lab.mode = kEditModeOperate;
+    auto* timer = Place<TimerSwitch>(code::kTIM, 1, {4, 4});
+    ASSERT_NE(timer, nullptr);
+    const CPoint16 middle =
+        timer->GetLocation() + CPoint16(timer->GetCellWidth() / 2, timer->GetCellHeight() / 2);
+    PressAt(middle, {{middle.x, middle.y, true}}, 40);
+    int ticks = 0;
+    screentest::Script().onTick = [&] {
+        if (++ticks == 7) {
+            std::erase(owned, static_cast<CircuitBinPart*>(timer));
+            delete timer;
+        }
+    };
+    EXPECT_EQ(ClickItem(timer, middle), 1);
+    screentest::Script().onTick = nullptr;
+    EXPECT_LT(ticks, 10);
+}
+
 TEST_F(SelfActingParts, ATimerCountsDownWhileItsDriveIsFed)
 {
     auto* timer = Place<TimerSwitch>(code::kTIM, 1, {4, 4});
