@@ -206,13 +206,14 @@ TEST(ElectricityExit, ShowsTheWayBackToTheLab)
 }
 
 // A link's picture stands in a 14-pixel text line with a drop of 3, so it
-// is at most 16 x 11; each page has a picture of its own.
+// is at most 16 x 11; each page has a picture of its own, and so have the
+// three sound links (224 to 226, after page 23's 223).
 TEST(ElectricityLinks, EveryPageHasASmallPictureOfItsOwn)
 {
     std::set<std::string> seen;
-    for (int page = 2; page <= 23; ++page) {
+    for (int page = 2; page <= 26; ++page) {
         const auto p = LoadPicture(5200 + page);
-        ASSERT_TRUE(p) << "page " << page;
+        ASSERT_TRUE(p) << "picture " << 5200 + page;
         EXPECT_LE(p->image.width, 16) << "page " << page;
         EXPECT_LE(p->image.height, 11) << "page " << page;
         const size_t opaque = size_t(std::count_if(p->image.pixels.begin(), p->image.pixels.end(),
