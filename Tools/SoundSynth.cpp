@@ -248,6 +248,86 @@ std::vector<double> Buzz(const std::vector<double>& voices, double seconds, doub
     return out;
 }
 
+namespace {
+
+// The fact book's page sounds: a page turning, and the three sounds a page
+// can play from its pictures, each a little demonstration of what the page
+// tells (an electric buzzer, an electric bell, a small motor).
+
+// 5091, a page turning: the paper lifting with a bright rustle going up,
+// falling over with a softer one going down, and a faint pat as it lies.
+std::vector<int16_t> PageTurnSound()
+{
+    std::vector<double> wave(size_t(0.34 * kRate), 0.0);
+    AddPuff(wave, 0.0, 0.13, 1800.0, 5200.0, 0.9, 0xfb5091a1u);
+    AddPuff(wave, 0.1, 0.2, 4800.0, 1900.0, 0.7, 0xfb5091a2u);
+    const std::vector<double> pat = Knock({{0.0, 260.0, 0.05, 0.25}}, 0.05);
+    for (size_t i = 0; i < pat.size(); ++i) {
+        const size_t at = size_t(0.28 * kRate) + i;
+        if (at < wave.size())
+            wave[at] += pat[i];
+    }
+    return ToPcm16(wave);
+}
+
+// 5601, a buzzer: a strip shaken against its magnet many times a second,
+// a low rasp with a rattle riding on it, in two short bursts.
+std::vector<int16_t> BuzzerPageSound()
+{
+    std::vector<double> wave(size_t(1.0 * kRate), 0.0);
+    for (const double start : {0.0, 0.55}) {
+        const std::vector<double> burst = Buzz({150.0, 301.0}, 0.42, 31.0, 0.9);
+        for (size_t i = 0; i < burst.size(); ++i) {
+            const double t = double(i) / kRate;
+            // The strip hits the stop once a cycle: a rattle at the buzz's pitch.
+            const double rattle = 0.75 + 0.25 * std::cos(2 * kPi * 150.0 * t);
+            wave[size_t(start * kRate) + i] += burst[i] * rattle;
+        }
+    }
+    return ToPcm16(wave);
+}
+
+// 5602, an electric bell: the hammer striking the gong about seventeen
+// times a second for a second, then the gong ringing out.
+std::vector<int16_t> BellPageSound()
+{
+    std::vector<Note> strikes;
+    for (int i = 0; i < 17; ++i)
+        strikes.push_back({i * 0.06, 1174.7, 0.5, i % 2 ? 0.75 : 0.95});
+    return ToPcm16(Chime(strikes, 1.6));
+}
+
+// 5603, a small motor: a hum that climbs as it speeds up, the whirr of its
+// brushes ticking once a turn, steady for a while, then running down.
+std::vector<int16_t> MotorPageSound()
+{
+    const double seconds = 1.4;
+    std::vector<double> wave(size_t(seconds * kRate), 0.0);
+    uint32_t state = 0xfb5603a1u;
+    double phase = 0.0;
+    double turn = 0.0;
+    double noise = 0.0;
+    for (size_t i = 0; i < wave.size(); ++i) {
+        const double t = double(i) / kRate;
+        // Speed: up in a third of a second, down over the last quarter.
+        const double up = 1.0 - std::exp(-t / 0.12);
+        const double down = std::min(1.0, (seconds - t) / 0.35);
+        const double speed = up * std::max(0.0, down);
+        const double hz = 45.0 + 95.0 * speed;
+        phase += 2 * kPi * hz / kRate;
+        turn += 2 * kPi * hz / 2.0 / kRate;
+        state = state * 1664525u + 1013904223u;
+        noise += 0.3 * (double(int32_t(state)) / 2147483648.0 - noise);
+        const double hum = std::sin(phase) + 0.45 * std::sin(2 * phase) + 0.2 * std::sin(3 * phase);
+        const double brush = std::pow(0.5 + 0.5 * std::cos(turn), 8.0) * noise;
+        const double envelope = std::min(1.0, t / 0.02) * std::max(0.0, down);
+        wave[i] = envelope * (0.5 * hum + 1.4 * brush) * (0.4 + 0.6 * speed);
+    }
+    return ToPcm16(wave);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -390,6 +470,11 @@ int main(int argc, char** argv)
          Write(folder / "horn-off.wav", Wave8(hornOff)) && Write(folder / "sound-ding-dong.wav", Wave8(dingDong)) &&
          Write(folder / "sound-chirp.wav", Wave8(chirp)) && Write(folder / "sound-tune.wav", Wave8(tune)) &&
          Write(folder / "sound-choice.wav", Wave8(choice));
+    // The fact book's page sounds.
+    ok = ok && Write(folder / "page-turn.wav", Wave8(PageTurnSound())) &&
+         Write(folder / "page-buzzer.wav", Wave8(BuzzerPageSound())) &&
+         Write(folder / "page-bell.wav", Wave8(BellPageSound())) &&
+         Write(folder / "page-motor.wav", Wave8(MotorPageSound()));
     if (!ok) {
         std::fprintf(stderr, "zaravi-soundsynth: cannot write into %s\n", folder.string().c_str());
         return 1;
