@@ -15,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "Ruvuzivi/FactBook/Records/FBPageRecord.h"
+
 namespace fbtext {
 
 // The page frame's fields hold a terminating zero after these.
-constexpr size_t kMaxTitleBytes = 59;
-constexpr size_t kMaxBodyBytes = 1999;
-constexpr size_t kMaxLinks = 20;
+constexpr size_t kMaxTitleBytes = fbrec::kMaxTitleBytes;
+constexpr size_t kMaxBodyBytes = fbrec::kMaxBodyBytes;
+constexpr size_t kMaxLinks = size_t(fbrec::kMaxLinks);
 // A link number: decimal, at most this many digits and no more than 32767.
 constexpr size_t kMaxNumberDigits = 5;
 
