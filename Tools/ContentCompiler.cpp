@@ -6,6 +6,7 @@
 #include "Tools/MovieKind.h"
 #include "Tools/AnimKind.h"
 #include "Tools/FactBookKinds.h"
+#include "Tools/FactBookTextCheck.h"
 #include "Tools/PictureKind.h"
 #include "Tools/PaletteKind.h"
 #include "Tools/PartKinds.h"
@@ -225,6 +226,7 @@ std::map<std::string, ModuleCheck>& ModuleChecks()
     static std::map<std::string, ModuleCheck> checks = {
         {"parts", CheckPartResources},
         {"factbook", CheckFactBookResources},
+        {"factbook-text", CheckFactBookText},
     };
     return checks;
 }
