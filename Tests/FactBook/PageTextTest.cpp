@@ -131,6 +131,22 @@ TEST(FactBookPageText, BodyIsCutAtItsFieldNeverInsideMarkup)
     }
 }
 
+TEST(FactBookPageText, SeeAlsoListsEachPictureOnceAndNoSounds)
+{
+    // Picture 12 to pages 3 and 4, a sound, picture 12 again as a sound, 7.
+    const fbtext::SPageText page = Parse("T><#12,3><#12,4><#9,5200><#12,5601><#7,8>");
+    ASSERT_EQ(page.links.size(), 5u);
+    const bool duplicate[] = {false, true, false, true, false};
+    const bool listed[] = {true, false, false, false, true};
+    for (size_t i = 0; i < page.links.size(); ++i) {
+        EXPECT_EQ(fbtext::IsDuplicateLink(page.links, i), duplicate[i]) << i;
+        EXPECT_EQ(fbtext::HasSeeAlsoEntry(page.links, i), listed[i]) << i;
+    }
+    EXPECT_FALSE(fbtext::HasSeeAlsoEntry(page.links, 5));
+    EXPECT_TRUE(fbtext::IsSoundTarget(5000) && fbtext::IsSoundTarget(9999));
+    EXPECT_FALSE(fbtext::IsSoundTarget(4999) || fbtext::IsSoundTarget(10000));
+}
+
 TEST(FactBookPageText, FindsPictureCodesByWalkingTheText)
 {
     // Picture 5375 is 0x14FF and a drop of 255 is 0x00FF: both put a 0xFF

@@ -96,6 +96,21 @@ SPageText ParsePageText(const uint8_t* bytes, size_t size)
     return page;
 }
 
+bool IsDuplicateLink(const std::vector<SPageLink>& links, size_t i)
+{
+    if (i >= links.size())
+        return false;
+    for (size_t j = 0; j < i; ++j)
+        if (links[j].picture == links[i].picture)
+            return true;
+    return false;
+}
+
+bool HasSeeAlsoEntry(const std::vector<SPageLink>& links, size_t i)
+{
+    return i < links.size() && !IsSoundTarget(links[i].target) && !IsDuplicateLink(links, i);
+}
+
 std::vector<int32_t> FindPictureCodes(const char* bytes, int32_t size)
 {
     std::vector<int32_t> offsets;

@@ -47,6 +47,12 @@ SPageText ParsePageText(const uint8_t* bytes, size_t size);
 // A link target from 5000 to 9999 names a sound, not a page.
 constexpr bool IsSoundTarget(int32_t target) { return target / 5000 == 1; }
 
+// "See Also:" lists a page's links once each, sounds left out: link i has
+// an entry there unless it plays a sound or an earlier link of the page
+// shows the same picture.
+bool IsDuplicateLink(const std::vector<SPageLink>& links, size_t i);
+bool HasSeeAlsoEntry(const std::vector<SPageLink>& links, size_t i);
+
 // The byte offsets of the picture codes in a text the visual layer built,
 // found by walking its positions: a picture's id or drop may itself hold a
 // 0xFF byte, which a plain byte search would take for another code.
