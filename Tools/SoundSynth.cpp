@@ -5,7 +5,9 @@
 // category buttons), and its part sounds (a part burning out, a fuse or
 // capacitor blowing), the clicks and clacks of the lab's switches, and the
 // parts that act by themselves (a relay changing over, a timer's step,
-// buzzer, bell, horn and the multi-sound box's choices). Fully
+// buzzer, bell, horn and the multi-sound box's choices), and the fact
+// book's pages turning, its contents and print buttons and its closing
+// covers. Fully
 // deterministic (no clock, no random seed from outside), so running it again
 // writes the same bytes.
 //
@@ -328,6 +330,62 @@ std::vector<int16_t> MotorPageSound()
 
 } // namespace
 
+// The fact book's own sounds, paper and soft wood like a real book's.
+// 5098, a page turned (Next and Previous): a quick papery swish going up
+// and settling, with the faint tap of the page landing.
+std::vector<int16_t> BookPageTurn()
+{
+    std::vector<double> wave(size_t(0.26 * kRate), 0.0);
+    AddPuff(wave, 0.0, 0.16, 1800.0, 5200.0, 0.9, 0xb00c5801u);
+    AddPuff(wave, 0.09, 0.15, 4200.0, 1500.0, 0.6, 0xb00c5802u);
+    const std::vector<double> tap = Knock({{0.0, 1318.5, 0.04, 1.0}}, 0.05);
+    for (size_t i = 0; i < tap.size(); ++i)
+        wave[size_t(0.19 * kRate) + i] += 0.25 * tap[i];
+    return ToPcm16(wave);
+}
+
+// 5097, back to a page read before: the same paper, going the other way
+// (its swish falls), and two small knocks going down.
+std::vector<int16_t> BookPageBack()
+{
+    std::vector<double> wave = Knock({{0.13, 880.0, 0.08, 0.5}, {0.2, 659.25, 0.12, 0.5}}, 0.34);
+    AddPuff(wave, 0.0, 0.2, 5000.0, 1400.0, 0.9, 0xb00cbac1u);
+    return ToPcm16(wave);
+}
+
+// 5092, the contents button: a bright little "here you are", two wooden
+// notes going up a fifth.
+std::vector<int16_t> BookContents()
+{
+    return ToPcm16(Knock({{0.0, 783.99, 0.08, 0.9}, {0.07, 1174.66, 0.14, 1.0}}, 0.22));
+}
+
+// 5095, the print button: a small printer at work, a quick run of light
+// mechanical ticks that slows at the end.
+std::vector<int16_t> BookPrint()
+{
+    std::vector<Tick> ticks;
+    double at = 0.0;
+    for (int i = 0; i < 9; ++i) {
+        ticks.push_back({at, i % 2 ? 2600.0 : 3000.0, 0.02, i < 7 ? 0.8 : 1.0});
+        at += 0.035 + 0.006 * i;
+    }
+    return ToPcm16(Ticks(ticks, at + 0.05, 0xb00c9e17u));
+}
+
+// 5093, leaving the book: the covers closing with a soft thump, then a
+// calm falling chime that takes the child back to the lab. It lasts long
+// enough to be cut short by a click.
+std::vector<int16_t> BookClose()
+{
+    std::vector<double> wave = Chime({{0.12, 783.99, 0.5, 0.8}, {0.3, 587.33, 0.55, 0.8}, {0.48, 392.0, 0.8, 0.9}}, 1.3);
+    AddPuff(wave, 0.0, 0.14, 3000.0, 600.0, 1.2, 0xb00cc105u);
+    const std::vector<double> thump = Pop(0.2, 180.0, 70.0, 0.2, 0xb00cc106u);
+    for (size_t i = 0; i < thump.size(); ++i)
+        wave[size_t(0.08 * kRate) + i] += 0.9 * thump[i];
+    return ToPcm16(wave);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -475,6 +533,10 @@ int main(int argc, char** argv)
          Write(folder / "page-buzzer.wav", Wave8(BuzzerPageSound())) &&
          Write(folder / "page-bell.wav", Wave8(BellPageSound())) &&
          Write(folder / "page-motor.wav", Wave8(MotorPageSound()));
+    ok = ok && Write(folder / "book-page-turn.wav", Wave8(BookPageTurn())) &&
+         Write(folder / "book-page-back.wav", Wave8(BookPageBack())) &&
+         Write(folder / "book-contents.wav", Wave8(BookContents())) &&
+         Write(folder / "book-print.wav", Wave8(BookPrint())) && Write(folder / "book-close.wav", Wave8(BookClose()));
     if (!ok) {
         std::fprintf(stderr, "zaravi-soundsynth: cannot write into %s\n", folder.string().c_str());
         return 1;
