@@ -8,7 +8,11 @@
 #include "Ruvuzivi/FactBook/FBModule.h"
 #include "Ruvuzivi/FactBook/FBNotesFrame.h"
 #include "Ruvuzivi/FactBook/FactBookPlace.h"
+#include "Visual/CTextBox.h"
+#include "Visual/EAnimation.h"
+#include "Visual/EGraphicText.h"
 #include "Visual/EObjectCORE.h"
+#include "Visual/EVisualItem.h"
 #include "Visual/ESoundPlayer.h"
 
 namespace {
@@ -212,7 +216,42 @@ FBPrintBtn::FBPrintBtn(EDirector* owner)
 {
 }
 
-void FBPrintBtn::Execute(int16_t) { Release(1); }
+FBPrintBtn::~FBPrintBtn() { delete mOverlay; }
+
+void FBPrintBtn::Execute(int16_t)
+{
+    Release(1);
+    FBModule* director = GetFactBookDirector();
+    FBNotesFrame* frame = director ? director->GetPageFrame() : nullptr;
+    if (!frame)
+        return;
+    BeginWatchCursor();
+    director->HidePrintControls();
+    director->SetPrintLayout();
+    delete mOverlay;
+    mOverlay = new EAnimation(director, CPoint16(0, 0), 4, kOverlayPicture, 0, 1);
+    CTextBox& box = frame->GetBody()->GetTextBox();
+    box.SetFirstVisibleLine(0);
+    const int16_t lines = box.GetLineCount();
+    for (int16_t first = 0;;) {
+        // Composed into the work page only: the print layout never shows.
+        ShowWorkPage(5);
+        // A sheet that could not start has been reported once; the rest
+        // would only fail the same way.
+        if (!PrintScreenRect(kPrintSpot, CRect16(0, 0, 640, 480)))
+            break;
+        if (lines <= first + kLinesPerSheet)
+            break;
+        box.ScrollLines(kLinesPerSheet);
+        first = int16_t(first + kLinesPerSheet);
+    }
+    delete mOverlay;
+    mOverlay = nullptr;
+    director->RestoreLayout();
+    director->ShowPrintControls();
+    EndWatchCursor();
+    Wait(0);
+}
 
 FBTOCBtn::FBTOCBtn(EDirector* owner)
     : EFilmStripUpDownButton(owner, CPoint16(196, 8), Strip(120, 3, 1, 48, 37), 4, kHitMask, kSound)

@@ -86,12 +86,24 @@ public:
     explicit FBNextPgBtn(EDirector* owner);
 };
 
+// Prints the page: its texts laid out over the whole sheet, one sheet for
+// every 27 lines of the text, composed off the screen and printed; then
+// the page is shown again as it was turned to.
 class FBPrintBtn : public EFilmStripUpDownButton {
 public:
     explicit FBPrintBtn(EDirector* owner);
+    ~FBPrintBtn() override;
     void Execute(int16_t modifiers) override;
+    // The sheet under the page's texts while printing; null otherwise.
+    EAnimation* GetOverlay() const { return mOverlay; }
 
     static constexpr int16_t kSound = 5095;
+    static constexpr int16_t kOverlayPicture = 65;
+    static constexpr int16_t kLinesPerSheet = 27;
+    static constexpr int16_t kPrintSpot = 25;
+
+private:
+    EAnimation* mOverlay = nullptr;
 };
 
 // Made by the page frame: goes to the section's contents page.

@@ -1,5 +1,6 @@
 #include "Ruvuzivi/FactBook/FBModule.h"
 
+#include <algorithm>
 #include <span>
 
 #include "Engine/Core/CUserPrefs.h"
@@ -8,10 +9,13 @@
 #include "Engine/Display/SpriteCalls.h"
 #include "Ruvuzivi/FactBook/FBButtons.h"
 #include "Ruvuzivi/FactBook/FBNotesFrame.h"
+#include "Ruvuzivi/FactBook/FBTextScrollbar.h"
 #include "Ruvuzivi/FactBook/FactBookPlace.h"
 #include "Visual/EAnimation.h"
 #include "Visual/EFilmStrip.h"
+#include "Visual/CTextBox.h"
 #include "Visual/EFontRegistry.h"
+#include "Visual/EGraphicText.h"
 
 namespace {
 
@@ -264,11 +268,16 @@ void FBModule::GoToPage(int16_t page)
     }
     if (mPageFrame) {
         if (mRecord.IsContentsPage()) {
+            mPageFrame->GetBody()->GetTextBox().SetFirstVisibleLine(0);
+            mPageFrame->GetBody()->Hide(0);
+            mPageFrame->GetSeeAlso()->Hide(0);
             mPageFrame->GetLowerRule()->Hide(0);
-            mPageFrame->SetContentsPage(1);
+            mPageFrame->ShowContentsList(FBCurrentSection);
         } else {
-            mPageFrame->SetContentsPage(0);
+            mPageFrame->HideContentsList();
             mPageFrame->GetLowerRule()->Show(0);
+            mPageFrame->GetSeeAlso()->Show(0);
+            mPageFrame->GetBody()->Show(0);
         }
         mPageFrame->LoadPageText(mRecord.textId);
     }
@@ -357,14 +366,129 @@ int16_t FBModule::Key(int16_t key, int16_t)
 {
     if (FBCurrentSection == kSectionTitle)
         return 1;
+    if (mPageFrame && mPageFrame->GetBody()->GetText().CountVisibleChars() >= kMaxVisibleText)
+        return 1;
     EFilmStripUpDownButton* button = key == 8    ? static_cast<EFilmStripUpDownButton*>(mBack)
                                      : key == 37 ? static_cast<EFilmStripUpDownButton*>(mPrevious)
                                      : key == 39 ? static_cast<EFilmStripUpDownButton*>(mNext)
                                                  : nullptr;
     if (button && !button->IsDisabled())
         button->Press(0);
+    if (FBTextScrollbar* bar = mPageFrame ? mPageFrame->GetScrollbar() : nullptr) {
+        switch (key) {
+        case 38: bar->ClickBackArrow(); break;
+        case 40: bar->ClickForwardArrow(); break;
+        case 33: bar->PageBack(); break;
+        case 34: bar->PageForward(); break;
+        case 36: bar->ScrollToStart(); break;
+        case 35: bar->ScrollToEnd(); break;
+        default: break;
+        }
+    }
     Wait(0);
     return 1;
+}
+
+// ---------------------------------------------------------------- printing
+
+namespace {
+
+struct STextLayout {
+    CPoint16 position;
+    int16_t width;
+    int16_t height;
+};
+
+void Lay(EGraphicText* text, const STextLayout& layout)
+{
+    text->MoveTo(layout.position);
+    text->SetBoxWidth(layout.width);
+    text->SetBoxHeight(layout.height);
+}
+
+constexpr STextLayout kPrintTitle{{12, 12}, 279, 28};
+constexpr STextLayout kPrintBody{{12, 44}, 275, 1500};
+constexpr CRect16 kPrintBodyWindow{12, 32, 291, 423};
+constexpr STextLayout kPrintSeeAlso{{12, 430}, 279, 28};
+constexpr STextLayout kTitle{{60, 53}, 210, 28};
+constexpr STextLayout kBody{FBNotesFrame::kBodyHome, FBNotesFrame::kTextWidth, 1500};
+constexpr STextLayout kSeeAlso{FBNotesFrame::kSeeAlsoHome, FBNotesFrame::kTextWidth, 28};
+
+} // namespace
+
+void FBModule::SetPrintLayout()
+{
+    if (!mPageFrame)
+        return;
+    EGraphicText* title = mPageFrame->GetTitle();
+    Lay(title, kPrintTitle);
+    title->Invalidate();
+    title->Refresh();
+    EGraphicText* body = mPageFrame->GetBody();
+    Lay(body, kPrintBody);
+    body->SetBounds(kPrintBodyWindow);
+    body->Invalidate();
+    body->Refresh();
+    EGraphicText* seeAlso = mPageFrame->GetSeeAlso();
+    Lay(seeAlso, kPrintSeeAlso);
+    seeAlso->Invalidate();
+    seeAlso->Refresh();
+}
+
+void FBModule::RestoreLayout()
+{
+    if (!mPageFrame)
+        return;
+    EGraphicText* title = mPageFrame->GetTitle();
+    Lay(title, kTitle);
+    title->Invalidate();
+    title->Refresh();
+    // The page comes back as a page just turned to: from its first line,
+    // with the scroll bar at its start and the links where they show.
+    EGraphicText* body = mPageFrame->GetBody();
+    Lay(body, kBody);
+    body->SetBounds(FBNotesFrame::kBodyWindow);
+    body->GetTextBox().SetFirstVisibleLine(0);
+    body->Invalidate();
+    body->Refresh();
+    const int16_t lines = body->GetTextBox().GetLineCount();
+    body->SetBoxHeight(int16_t(std::max(1, lines * FBNotesFrame::kLineHeight)));
+    body->Refresh();
+    FBTextScrollbar* bar = mPageFrame->GetScrollbar();
+    bar->SetFirstLine(0);
+    if (lines <= FBNotesFrame::kWindowLines) {
+        bar->Enable(0);
+    } else {
+        bar->Enable(1);
+        bar->Rebuild();
+    }
+    EGraphicText* seeAlso = mPageFrame->GetSeeAlso();
+    Lay(seeAlso, kSeeAlso);
+    seeAlso->Invalidate();
+    seeAlso->Refresh();
+    mPageFrame->LayoutLinks();
+}
+
+void FBModule::HidePrintControls()
+{
+    mExit->Hide(0);
+    mBack->Hide(0);
+    mPrevious->Hide(0);
+    mNext->Hide(0);
+    mPrint->Hide(0);
+    if (mPageFrame)
+        mPageFrame->GetContentsButton()->Hide(0);
+}
+
+void FBModule::ShowPrintControls()
+{
+    mExit->Show(0);
+    mBack->Show(0);
+    mPrevious->Show(0);
+    mNext->Show(0);
+    mPrint->Show(0);
+    if (mPageFrame)
+        mPageFrame->GetContentsButton()->Show(0);
 }
 
 void FBModule::BuildTitleScreen()

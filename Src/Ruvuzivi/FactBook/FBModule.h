@@ -54,7 +54,16 @@ public:
     // base + n in a text section, n itself otherwise.
     int16_t SectionResourceId(int16_t n) const;
 
+    // Turning and scrolling keys: Backspace, the arrows, Page Up and Down,
+    // Home and End.
     int16_t Key(int16_t key, int16_t modifiers) override;
+
+    // Printing: the page's texts laid out over the whole sheet and back,
+    // and the controls that do not print hidden and shown again.
+    void SetPrintLayout();
+    void RestoreLayout();
+    void HidePrintControls();
+    void ShowPrintControls();
 
     // The controls, for the buttons' own use and the tests.
     FBExitBtn* GetExitButton() const { return mExit; }
@@ -78,6 +87,8 @@ public:
     // The last page of a section; 0 for the title screen.
     static int16_t LastPage(int16_t section);
     static constexpr int kHistorySize = 80;
+    // A page text this long takes no keys.
+    static constexpr int16_t kMaxVisibleText = 2000;
     static constexpr int kTitleRows = 3;
     static constexpr int kTitleColumns = 8;
 
