@@ -36,6 +36,7 @@
 #include "Ruvuzivi/FactBook/FactBookPlace.h"
 #include "Ruvuzivi/FactBook/Records/FBPageRecord.h"
 #include "Support/ModuleFiles.h"
+#include "Support/PngFile.h"
 #include "Support/PlainApp.h"
 #include "Support/TempFolder.h"
 #include "Visual/Base/EIdler.h"
@@ -299,6 +300,23 @@ protected:
         return app.MouseDown(p);
     }
     int32_t Key(int key) { return app.KeyDown(key); }
+
+    // The composed screen in the colours on the window, as a PNG file in
+    // the build folder.
+    void SaveScreen(const std::string& name)
+    {
+        std::vector<uint8_t> pixels(640 * 480);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                pixels[static_cast<size_t>(y * 640 + x)] = display.GetWorkPage().GetPixelXY(x, y);
+        std::array<std::array<uint8_t, 3>, 256> palette{};
+        for (size_t i = 0; i < 256; ++i) {
+            const auto& e = window.Palette()[i];
+            palette[i] = {e.red, e.green, e.blue};
+        }
+        const std::filesystem::path path = std::filesystem::path(ZARAVI_TEST_DATA_DIR).parent_path() / name;
+        EXPECT_TRUE(testsupport::WritePalettedPng(path, 640, 480, pixels, palette)) << path;
+    }
 
     // Goes from the title screen into a text section, at page 1.
     void EnterSection(int16_t section)

@@ -86,6 +86,8 @@ TEST_F(FactBookModule, TheShippedPicturesOfTheBackAndContentsButtonsAreTheElectr
     Book()->FollowPage(4);
     EXPECT_EQ(Title(), "A Simple Circuit");
     EXPECT_TRUE(Frame()->GetLowerRule()->IsVisible());
+    ShowWorkPage(0);
+    SaveScreen("factbook-module-page-4.png");
 }
 
 struct SPageCase {
