@@ -456,12 +456,8 @@ void FBModule::RestoreLayout()
     body->Refresh();
     FBTextScrollbar* bar = mPageFrame->GetScrollbar();
     bar->SetFirstLine(0);
-    if (lines <= FBNotesFrame::kWindowLines) {
-        bar->Enable(0);
-    } else {
-        bar->Enable(1);
-        bar->Rebuild();
-    }
+    bar->Rebuild();
+    bar->Enable(lines > FBNotesFrame::kWindowLines ? 1 : 0);
     EGraphicText* seeAlso = mPageFrame->GetSeeAlso();
     Lay(seeAlso, kSeeAlso);
     seeAlso->Invalidate();

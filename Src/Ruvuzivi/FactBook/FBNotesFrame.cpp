@@ -66,9 +66,11 @@ CPoint16 PointOf(EGraphicText* text, int32_t offset, CPoint16 home)
     return text->GetTextBox().CharPositionToPoint(int16_t(offset), true) + home;
 }
 
+// The text box keeps a picture on a line when it ends at the text's right
+// edge or before.
 bool Wraps(CPoint16 point, const CRect16& picture)
 {
-    return point.x + (picture.right - picture.left) >=
+    return point.x + (picture.right - picture.left) >
            FBNotesFrame::kBodyHome.x + FBNotesFrame::kTextWidth - FBNotesFrame::kTextMargin;
 }
 
@@ -179,12 +181,10 @@ void FBNotesFrame::LoadPageText(int16_t textId)
     mBody->SetBoxHeight(int16_t(std::max(1, lines * kLineHeight)));
     mBody->Invalidate();
     mBody->Refresh();
-    if (lines <= kWindowLines) {
-        mScrollbar->Enable(0);
-    } else {
-        mScrollbar->Enable(1);
-        mScrollbar->Rebuild();
-    }
+    // Rebuilt for every page, so that a short page's thumb fills the track
+    // and Home and End keep its text in place.
+    mScrollbar->Rebuild();
+    mScrollbar->Enable(lines > kWindowLines ? 1 : 0);
     if (text)
         module->GetResources().Release(text);
 }
@@ -251,11 +251,12 @@ void FBNotesFrame::LayoutLinks()
     FindLinkCodes();
     for (int i = 0; i < mLinkCount; ++i) {
         SLink& link = mLinks[size_t(i)];
-        const SLink* previous = i > 0 ? &mLinks[size_t(i) - 1] : nullptr;
+        // The caret point of the picture's code is the picture's left edge,
+        // also right after another picture (a point taken inside the other
+        // picture's code would measure a part of a code).
         link.bodyPoint = PointOf(mBody, link.bodyPosition, kBodyHome);
-        if (previous && previous->bodyPoint.y == link.bodyPoint.y && link.bodyPosition >= 0)
-            link.bodyPoint = PointOf(mBody, link.bodyPosition - 5, kBodyHome);
-        // A picture at the right edge goes on at the start of the next line.
+        // A picture reported past the right edge goes on at the start of the
+        // next line, as the text box lays it out.
         if (Wraps(link.bodyPoint, link.rect))
             link.bodyPoint = CPoint16(kBodyHome.x + kTextMargin, link.bodyPoint.y + kLineHeight);
         link.enabled = link.bodyPosition >= 0 && link.bodyPoint.y - kBodyHome.y != -1 && InSight(link.bodyPoint);
@@ -263,12 +264,6 @@ void FBNotesFrame::LayoutLinks()
         if (link.duplicate || link.sound)
             continue;
         link.seeAlsoPoint = PointOf(mSeeAlso, link.seeAlsoPosition, kSeeAlsoHome);
-        if (previous && !previous->duplicate && !previous->sound &&
-            std::abs(previous->seeAlsoPoint.y - link.seeAlsoPoint.y) <= 2) {
-            const CPoint16 q = PointOf(mSeeAlso, link.seeAlsoPosition - 5, kSeeAlsoHome);
-            if (q.x > previous->seeAlsoPoint.x)
-                link.seeAlsoPoint = q;
-        }
         if (Wraps(link.seeAlsoPoint, link.rect))
             link.seeAlsoPoint = CPoint16(kSeeAlsoHome.x + kTextMargin, link.seeAlsoPoint.y + kLineHeight);
     }
