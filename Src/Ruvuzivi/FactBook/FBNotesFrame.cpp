@@ -141,6 +141,17 @@ FBNotesFrame::~FBNotesFrame()
 
 void FBNotesFrame::LoadPageText(int16_t textId)
 {
+    EObjectCORE* module = GetCurrentModule();
+    void* text = module ? module->GetResources().Load(fbrec::kPageTextTag, textId) : nullptr;
+    // The text is read no further than the resource goes; a page without
+    // its text shows no title and no body.
+    ShowPageText(static_cast<const uint8_t*>(text), text ? GetResourceSize(fbrec::kPageTextTag, textId) : 0);
+    if (text)
+        module->GetResources().Release(text);
+}
+
+void FBNotesFrame::ShowPageText(const uint8_t* bytes, size_t size)
+{
     mTitle->ClearText();
     mBody->ClearText();
     mSeeAlso->ClearText();
@@ -149,13 +160,7 @@ void FBNotesFrame::LoadPageText(int16_t textId)
     mBodyField.clear();
     mSeeAlso->SetText(kSeeAlso);
 
-    EObjectCORE* module = GetCurrentModule();
-    void* text = module ? module->GetResources().Load(fbrec::kPageTextTag, textId) : nullptr;
-    // The text is read no further than the resource goes; a page without
-    // its text shows no title and no body.
-    fbtext::SPageText page;
-    if (text)
-        page = fbtext::ParsePageText(static_cast<const uint8_t*>(text), GetResourceSize(fbrec::kPageTextTag, textId));
+    const fbtext::SPageText page = fbtext::ParsePageText(bytes, size);
     std::copy(page.title.begin(), page.title.end(), mTitleField.begin());
     mTitle->SetText(mTitleField.data());
 
@@ -185,8 +190,6 @@ void FBNotesFrame::LoadPageText(int16_t textId)
     // and Home and End keep its text in place.
     mScrollbar->Rebuild();
     mScrollbar->Enable(lines > kWindowLines ? 1 : 0);
-    if (text)
-        module->GetResources().Release(text);
 }
 
 void FBNotesFrame::ClearLinks()

@@ -9,6 +9,7 @@
 // stands on the screen, in the body and in "See Also:", and moves those
 // places along when the body scrolls.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,6 +65,8 @@ public:
     // Loads the page's text resource and shows its title; on a text page
     // also its body with the link pictures, and "See Also:".
     void LoadPageText(int16_t textId);
+    // The same from the text resource's bytes.
+    void ShowPageText(const uint8_t* bytes, size_t size);
     // 1 when the click was taken: inside the body's window or the "See
     // Also:" line of a text page, link or not; 0 otherwise.
     int16_t OnClick(CPoint16 point);
