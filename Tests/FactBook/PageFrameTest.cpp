@@ -264,6 +264,10 @@ TEST_F(FactBookPage, TheScrollBarWorksFromNineteenLines)
         EXPECT_EQ(Bar()->GetThumb()->IsVisible(), c.enabled);
         EXPECT_DOUBLE_EQ(Bar()->GetScale(), c.scale);
         EXPECT_EQ(Bar()->GetFirstLine(), 0);
+        // The thumb keeps its own bevelled face: the section's picture 17
+        // is the contents list's arrow strip.
+        EXPECT_NE(Bar()->GetThumb()->GetResourceId(), Book()->SectionResourceId(17));
+        EXPECT_NE(Bar()->GetTrack()->GetResourceId(), Book()->SectionResourceId(18));
     }
     // 18 lines: the keys leave the text where it is.
     ASSERT_TRUE(Book()->FollowPage(2));
