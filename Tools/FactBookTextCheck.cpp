@@ -42,7 +42,8 @@ void CheckBody(const SModuleContent& content, const SBuiltResource& text)
             if (number > INT16_MAX)
                 throw ContentError(text.where + ": the link number " + std::to_string(number) +
                                    " is above 32767");
-        if (!content.Find(MakeResTag("SPR"), link.picture) || link.picture / 1000 != kModule)
+        // A picture id below 1000 is the module's own.
+        if (!content.Find(MakeResTag("SPR"), link.picture) || content.FullId(link.picture) / 1000 != kModule)
             throw ContentError(text.where + ": a link shows the picture " + std::to_string(link.picture) +
                                ", which is not a picture of module 5");
         if ((link.picture & 0xFF) == 0xFF || (link.picture >> 8) == 0xFF)

@@ -66,7 +66,8 @@ std::string Fault(const SModuleContent& module)
 TEST(FactBookTextCheck, PassesPagesInTheFormat)
 {
     for (const std::string& body :
-         {std::string("A page <#5202,2> with <!a note> links <#5217,5601> and <#5203,23>."), std::string(),
+         {std::string("A page <#5202,2> with <!a note> links <#5217,5601> and <#5203,23>."),
+          std::string("A picture by its id in the module: <#202,3>"), std::string(),
           std::string(1999, 'w')}) {
         EXPECT_EQ(Fault(Module(body)), "") << body.substr(0, 40);
     }
