@@ -1,6 +1,8 @@
 #include "WIN/ModuleTables.h"
 
+#include "Engine/Core/CCoreApp.h"
 #include "Engine/Display/MouseCalls.h"
+#include "Ruvuzivi/FactBook/FBook.h"
 
 namespace {
 
@@ -8,10 +10,17 @@ namespace {
 constexpr int16_t kArrowCursor = 200;
 constexpr int16_t kWatchCursor = 201;
 
-// The module objects themselves come with the visual layer and the lab;
-// until their cursor manager picks the pointers, each module shows ours.
+// The lab's module object comes with the lab; until its cursor manager
+// picks the pointers, the lab shows ours.
 void CreateLab() { SetMouseCursorSprite(kArrowCursor, kWatchCursor); }
-void CreateFactBook() { SetMouseCursorSprite(kArrowCursor, kWatchCursor); }
+
+// The fact book has no cursor manager: it always shows our pointers.
+void CreateFactBookModule()
+{
+    SetMouseCursorSprite(kArrowCursor, kWatchCursor);
+    new FBook(GetCoreApp()->GetModuleDescriptor());
+    EndWatchCursor();
+}
 
 // Every static and text click counts as handled.
 int16_t StaticClickHandled(CCorStatic*, int16_t) { return 1; }
@@ -28,7 +37,7 @@ ModuleJumpTable Make(ModuleJumpTable::Plain create)
 
 ModuleJumpTable gLab = Make(&CreateLab);
 ModuleJumpTable gEmpty;
-ModuleJumpTable gFactBook = Make(&CreateFactBook);
+ModuleJumpTable gFactBook = Make(&CreateFactBookModule);
 
 } // namespace
 
