@@ -329,6 +329,9 @@ void CCorAnim::Reset()
     ++mResets;
     mProgram.clear();
     mPc = 0;
+    // The wait of the program thrown away ends with it: what is added now
+    // runs at the next step.
+    mWake = 0;
 }
 
 void CCorAnim::Finish() { mPc = static_cast<int32_t>(mProgram.size()); }

@@ -8,6 +8,7 @@
 #include "Engine/Core/ResourceCalls.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Ruvuzivi/FactBook/FBButtons.h"
+#include "Ruvuzivi/FactBook/FBDemoFrame.h"
 #include "Ruvuzivi/FactBook/FBNotesFrame.h"
 #include "Ruvuzivi/FactBook/FBTextScrollbar.h"
 #include "Ruvuzivi/FactBook/FactBookPlace.h"
@@ -172,6 +173,14 @@ void FBModule::SetNotesFrame(int16_t flag)
         mPageFrame = new FBNotesFrame(this);
 }
 
+void FBModule::SetDemoFrame(int16_t flag)
+{
+    delete mDemoFrame;
+    mDemoFrame = nullptr;
+    if (flag)
+        mDemoFrame = new FBDemoFrame(this);
+}
+
 void FBModule::GoToSection(int16_t section, int16_t withPageFrame, int16_t withPanel)
 {
     if (!IsTextSection(FBCurrentSection) && FBCurrentSection != kSectionTitle)
@@ -281,6 +290,8 @@ void FBModule::GoToPage(int16_t page)
         }
         mPageFrame->LoadPageText(mRecord.textId);
     }
+    if (mDemoFrame)
+        mDemoFrame->LoadDemo();
     if (FBCurrentSection != kSectionTitle) {
         if (mPageFrame)
             mPageFrame->UpdateContentsButton();

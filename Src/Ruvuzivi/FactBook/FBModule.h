@@ -44,13 +44,13 @@ public:
     bool FollowPage(int16_t page);
     bool IsPageInSection(int16_t page) const;
     void SetNotesFrame(int16_t flag);
-    void SetDemoFrame(int16_t flag) { (void)flag; }
+    void SetDemoFrame(int16_t flag);
     void BuildTitleScreen();
     void HideTitleScreen();
 
     const fbrec::SFBPageRecord& GetPageRecord() const { return mRecord; }
     FBNotesFrame* GetPageFrame() const { return mPageFrame; }
-    FBDemoFrame* GetDemoFrame() const { return nullptr; }
+    FBDemoFrame* GetDemoFrame() const { return mDemoFrame; }
     // base + n in a text section, n itself otherwise.
     int16_t SectionResourceId(int16_t n) const;
 
@@ -94,6 +94,7 @@ public:
 
 private:
     FBNotesFrame* mPageFrame = nullptr;
+    FBDemoFrame* mDemoFrame = nullptr;
     FBExitBtn* mExit = nullptr;
     FBLightSectionBtn* mLight = nullptr;
     FBElecSectionBtn* mElectricity = nullptr;

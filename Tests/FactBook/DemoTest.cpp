@@ -1,0 +1,354 @@
+// The demonstration panel of a page, on pages of the fixture's sound
+// section whose records describe one demonstration each.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "BookFixture.h"
+#include "Engine/Core/ResFileFormat.h"
+#include "Engine/Display/AnimFormat.h"
+#include "Engine/Display/CAnimInstr.h"
+#include "Engine/Display/MouseCalls.h"
+#include "Platform/Input.h"
+#include "Ruvuzivi/FactBook/FBDemoFrame.h"
+#include "Visual/EAnimation.h"
+#include "Visual/EFilmStrip.h"
+
+namespace {
+
+using namespace booktest;
+
+constexpr int16_t kBase = 5460;           // the base picture
+constexpr int16_t kShowPicture = 5461;    // kind 1: button n shows 5460 + n
+constexpr int16_t kTogglePictures = 5470; // kind 2: base of its 16
+constexpr int16_t kIntroSprite = 5490;    // what the intro script shows
+constexpr int16_t kScript = 5450;         // button n's script is 5450 + n
+constexpr int16_t kIntro = 5445;
+constexpr int16_t kLongScript = 5440;     // runs for ten seconds
+constexpr int16_t kEndless = 5441;        // never ends
+
+enum Page : int16_t {
+    kPictures = 2,
+    kToggles,
+    kMomentary,
+    kIntroPage,
+    kInert,
+    kNoPanel,
+    kMany,
+    kNegative,
+    kLong,
+    kLongReset,
+    kForever,
+};
+
+fbrec::SFBPageRecord DemoRecord(int16_t page)
+{
+    fbrec::SFBPageRecord r;
+    r.textId = static_cast<int16_t>(5400 + page);
+    r.basePicture = kBase;
+    auto buttons = [&r](int count, auto resource, int16_t each) {
+        for (int n = 1; n <= count; ++n)
+            r.buttons[n - 1] = {static_cast<int16_t>(resource(n)), each, static_cast<int16_t>(n)};
+    };
+    switch (page) {
+    case kPictures:
+        r.demoKind = kDemoPictures;
+        buttons(4, [](int n) { return 5460 + n; }, 1);
+        break;
+    case kToggles:
+        r.demoKind = kDemoToggles;
+        r.basePicture = kTogglePictures;
+        buttons(4, [](int) { return 1; }, 0);
+        break;
+    case kMomentary:
+        r.demoKind = kDemoMomentary;
+        buttons(2, [](int n) { return kScript + n; }, 1);
+        break;
+    case kIntroPage:
+        r.demoKind = kDemoIntro;
+        r.introBase = kIntro;
+        r.introCount = 1;
+        buttons(3, [](int n) { return kScript + n; }, 1);
+        break;
+    case kInert:
+        r.demoKind = kDemoInert;
+        buttons(2, [](int n) { return kScript + n; }, 1);
+        break;
+    case kNoPanel:
+        r.demoKind = kDemoScripts;
+        buttons(3, [](int n) { return kScript + n; }, 1);
+        r.buttons[0] = {};
+        break;
+    case kMany:
+        r.demoKind = kDemoScripts;
+        buttons(1, [](int) { return kScript + 1; }, 15);
+        break;
+    case kNegative:
+        r.demoKind = kDemoIntro;
+        r.introBase = kIntro;
+        r.introCount = -3;
+        buttons(2, [](int n) { return kScript + n; }, -2);
+        break;
+    case kLong:
+    case kLongReset:
+        r.demoKind = kDemoScripts;
+        r.reset = page == kLongReset;
+        buttons(2, [](int) { return kLongScript; }, 1);
+        break;
+    case kForever:
+        r.demoKind = kDemoScripts;
+        buttons(1, [](int) { return kEndless; }, 1);
+        break;
+    default: break;
+    }
+    return r;
+}
+
+std::vector<uint8_t> Script(std::vector<animres::SRecord> records) { return animres::EncodeRecords(records); }
+
+class DemoTest : public BookFixture {
+protected:
+    void SetUp() override
+    {
+        BookFixture::SetUp();
+        resfile::CResFileWriter book = ReadModuleFile(local / "Zaravi5.res", [](ResTag tag, uint16_t id) {
+            return tag == fbrec::kPageRecordTag && id >= 5402 && id <= 5412;
+        });
+        for (int16_t page = kPictures; page <= kForever; ++page)
+            book.Add(fbrec::kPageRecordTag, static_cast<uint16_t>(5400 + page),
+                     fbrec::EncodePageRecord(DemoRecord(page)));
+        auto picture = [&book](int id, int w, int h, uint8_t colour) {
+            book.Add(restag::kSPR, static_cast<uint16_t>(id),
+                     spriteres::EncodeSprite(w, h, testsupport::Filled(w, h, colour), false));
+        };
+        picture(5409, 24, 46, 40);
+        picture(5411, 234, 840, 50);
+        for (int id = kBase; id <= 5464; ++id)
+            picture(id, 40, 30, static_cast<uint8_t>(60 + id - kBase));
+        for (int id = kTogglePictures; id < kTogglePictures + 16; ++id)
+            picture(id, 40, 30, 90);
+        picture(kIntroSprite, 20, 20, 100);
+        for (int n = 1; n <= 4; ++n)
+            picture(5490 + n, 20, 20, 110);
+        book.Add(restag::kIST, 5400, resfile::EncodeStringList({"One", "Two", "Three", "Four"}));
+        // Each script shows its picture, waits a little and ends.
+        // Script kScript + n shows 5491 to 5494 in turn.
+        for (int n = 1; n <= FBDemoFrame::kPictures; ++n)
+            book.Add(restag::kANI, static_cast<uint16_t>(kScript + n),
+                     Script({{1, 5491 + (n - 1) % 4}, {3, 6}, {0, 0}}));
+        book.Add(restag::kANI, kIntro, Script({{1, kIntroSprite}, {3, 6}, {0, 0}}));
+        book.Add(restag::kANI, kLongScript, Script({{1, 5491}, {3, 600}, {0, 0}}));
+        book.Add(restag::kANI, kEndless, Script({{1, 5491}, {3, 2}, {CAnimInstr::kRestart, 0}}));
+        testsupport::WriteModuleFile(local, 5, book);
+    }
+
+    void Open(int16_t page)
+    {
+        gBeforeBook = [page] {
+            FBCurrentSection = kSectionSound;
+            FBCurrentPage = page;
+        };
+        StartBook();
+        if (FBCurrentSection != kSectionSound)
+            EnterSection(kSectionSound);
+        Book()->FollowPage(page);
+        ASSERT_NE(Demo(), nullptr);
+    }
+    FBDemoFrame* Demo() { return Book() ? Book()->GetDemoFrame() : nullptr; }
+    int16_t Shown(int i) { return Demo()->GetPicture(i)->GetResourceId(); }
+    void Press(int n) { ClickOn(Demo()->GetButton(n)); }
+
+    // A click five ticks into a step of ten seconds.
+    void ClickDuringLongStep(bool reset)
+    {
+        Open(reset ? kLongReset : kLong);
+        int ticks = 0;
+        script.step = [&] {
+            if (Demo() && Demo()->GetPicture(1)->IsMoving() && ++ticks == 5) {
+                platform::InjectLeftButton(100, 100, true);
+                platform::InjectLeftButton(100, 100, false);
+            }
+        };
+        const uint32_t start = TimeInTicks();
+        Press(2);
+        script.step = nullptr;
+        EXPECT_GE(ticks, 5);
+        EXPECT_LT(TimeInTicks() - start, 300u) << "the script would run 600 ticks";
+        for (int i = 0; i < FBDemoFrame::kPictures; ++i)
+            EXPECT_FALSE(Demo()->GetPicture(i)->IsMoving()) << i;
+        EXPECT_FALSE(IsClickPending(0)) << "the click goes nowhere";
+        EXPECT_EQ(Demo()->GetButton(2)->IsDown(), !reset);
+        EXPECT_EQ(Shown(1), reset ? FBDemoFrame::kNoPicture : int16_t{5491});
+        EXPECT_EQ(Shown(0), kBase);
+    }
+};
+
+TEST_F(DemoTest, ToggleCodeReadsTheShownButtonsHighestFirst)
+{
+    Open(kToggles);
+    FBDemoFrame* demo = Demo();
+    for (int pattern = 0; pattern < 16; ++pattern) {
+        for (int n = 1; n <= 4; ++n)
+            demo->GetButton(n)->SetStateRow((pattern >> (4 - n)) & 1 ? kButtonRowDown : kButtonRowUp, 0);
+        for (int16_t shown = 1; shown <= 4; ++shown)
+            EXPECT_EQ(demo->GetToggleCode(shown), pattern >> (4 - shown)) << pattern << " shown " << shown;
+        for (const int16_t outside : {int16_t{0}, int16_t{5}, int16_t{-1}})
+            EXPECT_EQ(demo->GetToggleCode(outside), 0) << pattern;
+    }
+    // Three shown, 1 and 3 down.
+    for (int n = 1; n <= 4; ++n)
+        demo->GetButton(n)->SetStateRow(n == 1 || n == 3 ? kButtonRowDown : kButtonRowUp, 0);
+    EXPECT_EQ(demo->GetToggleCode(3), 5);
+}
+
+TEST_F(DemoTest, PageSetsUpItsPanel)
+{
+    Open(kPictures);
+    EXPECT_EQ(Demo()->GetShownButtons(), 4);
+    EXPECT_TRUE(Demo()->GetPanel()->IsVisible());
+    EXPECT_EQ(Demo()->GetPanel()->GetRow(), 4);
+    EXPECT_EQ(Shown(0), kBase);
+    EXPECT_TRUE(Demo()->GetButton(1)->IsDown());
+    EXPECT_EQ(Demo()->GetLabel(3)->GetText().GetChars(), std::string("Three"));
+
+    // Button 1's resource 0 hides the panel, whatever the others say.
+    Book()->FollowPage(kNoPanel);
+    EXPECT_FALSE(Demo()->GetPanel()->IsVisible());
+    EXPECT_EQ(Demo()->GetShownButtons(), 2);
+    EXPECT_FALSE(Demo()->GetButton(1)->IsDown());
+}
+
+TEST_F(DemoTest, PictureButtonsShowOnlyWhenTheButtonChanges)
+{
+    Open(kPictures);
+    Press(2);
+    EXPECT_EQ(Shown(1), 5462);
+    EXPECT_TRUE(Demo()->GetButton(2)->IsDown());
+    EXPECT_FALSE(Demo()->GetButton(1)->IsDown());
+    Demo()->GetPicture(1)->SetResource(FBDemoFrame::kNoPicture, 0);
+    Press(2);
+    EXPECT_EQ(Shown(1), FBDemoFrame::kNoPicture) << "the same button again shows nothing";
+    EXPECT_TRUE(Demo()->GetButton(2)->IsDown());
+    Press(1);
+    EXPECT_EQ(Shown(1), 5461);
+    Press(2);
+    EXPECT_EQ(Shown(1), 5462);
+    EXPECT_EQ(Demo()->GetPressCount(), 4);
+}
+
+TEST_F(DemoTest, TogglesShowTheirPattern)
+{
+    Open(kToggles);
+    Press(1);
+    Press(3);
+    EXPECT_EQ(Shown(1), kTogglePictures + 0b1010);
+    Press(1);
+    EXPECT_EQ(Shown(1), kTogglePictures + 0b0010);
+    EXPECT_EQ(Shown(0), kTogglePictures);
+}
+
+TEST_F(DemoTest, MomentaryButtonSpringsUpBeforeItsScriptsPlay)
+{
+    Open(kMomentary);
+    std::vector<int16_t> rowsWhilePlaying;
+    script.step = [&] {
+        if (Demo() && Demo()->GetPicture(1)->IsMoving())
+            rowsWhilePlaying.push_back(Demo()->GetButton(2)->GetStateRow());
+    };
+    Press(2);
+    script.step = nullptr;
+    ASSERT_FALSE(rowsWhilePlaying.empty());
+    for (const int16_t row : rowsWhilePlaying)
+        EXPECT_EQ(row, kButtonRowUp);
+    EXPECT_EQ(Shown(1), 5492);
+    EXPECT_FALSE(Demo()->GetPicture(1)->IsMoving());
+}
+
+TEST_F(DemoTest, IntroPlaysGoingUpAndTheBaseComesBackGoingDown)
+{
+    Open(kIntroPage);
+    Press(1);
+    EXPECT_EQ(Shown(1), kIntroSprite) << "the first press plays the intro";
+    EXPECT_EQ(Shown(2), 5491);
+    Press(3);
+    EXPECT_EQ(Shown(1), kIntroSprite);
+    EXPECT_EQ(Shown(2), 5493);
+    Press(1);
+    EXPECT_EQ(Shown(1), kBase) << "going down puts the base back";
+    EXPECT_EQ(Shown(2), 5491);
+    EXPECT_TRUE(Demo()->GetButton(1)->IsDown());
+    EXPECT_FALSE(Demo()->GetButton(3)->IsDown());
+}
+
+TEST_F(DemoTest, InertButtonsDoNothing)
+{
+    Open(kInert);
+    Press(1);
+    Press(2);
+    EXPECT_EQ(Demo()->GetPressCount(), 0);
+    EXPECT_EQ(Shown(0), kBase);
+    EXPECT_EQ(Shown(1), FBDemoFrame::kNoPicture);
+}
+
+TEST_F(DemoTest, PressesStartAgainAfterEighty)
+{
+    Open(kToggles);
+    for (int i = 0; i < FBDemoFrame::kPresses - 1; ++i)
+        Demo()->PlayDemoStep(static_cast<int16_t>(1 + i % 4));
+    EXPECT_EQ(Demo()->GetPressCount(), FBDemoFrame::kPresses - 1);
+    EXPECT_EQ(Demo()->GetPress(FBDemoFrame::kPresses - 2), 1 + (FBDemoFrame::kPresses - 2) % 4);
+    Demo()->PlayDemoStep(2);
+    EXPECT_EQ(Demo()->GetPressCount(), 0);
+    for (int i = 0; i < FBDemoFrame::kPresses; ++i)
+        EXPECT_EQ(Demo()->GetPress(i), -1) << i;
+}
+
+TEST_F(DemoTest, StepsOutsideTheFormatStayInside)
+{
+    // The base and fifteen scripts ask for sixteen pictures.
+    Open(kMany);
+    Press(1);
+    EXPECT_EQ(Demo()->GetUsedPictures(), FBDemoFrame::kPictures);
+    EXPECT_EQ(Shown(0), kBase);
+    for (int i = 1; i < FBDemoFrame::kPictures; ++i)
+        EXPECT_EQ(Shown(i), 5491 + (i - 1) % 4) << i;
+
+    // Negative counts play nothing.
+    Book()->FollowPage(kNegative);
+    for (int n = 1; n <= 2; ++n) {
+        Press(n);
+        for (int i = 1; i < FBDemoFrame::kPictures; ++i) {
+            EXPECT_EQ(Shown(i), FBDemoFrame::kNoPicture) << n << " " << i;
+            EXPECT_FALSE(Demo()->GetPicture(i)->IsMoving());
+        }
+    }
+}
+
+TEST_F(DemoTest, ClickDuringAStepStopsIt) { ClickDuringLongStep(false); }
+
+TEST_F(DemoTest, ClickDuringAStepWithResetSetsThePanelUpAgain) { ClickDuringLongStep(true); }
+
+TEST_F(DemoTest, EndlessScriptAndCloseEndTheWait)
+{
+    Open(kForever);
+    const uint32_t start = TimeInTicks();
+    Press(1);
+    const uint32_t waited = TimeInTicks() - start;
+    EXPECT_GE(waited, 60u);
+    EXPECT_LE(waited, FBDemoFrame::kLongestStepMs * 60 / 1000 + 120);
+    EXPECT_FALSE(Demo()->GetPicture(1)->IsMoving());
+
+    int ticks = 0;
+    script.step = [&] {
+        if (++ticks == 10)
+            platform::SetQuitPending(true);
+    };
+    const uint32_t again = TimeInTicks();
+    Press(1);
+    script.step = nullptr;
+    EXPECT_LT(TimeInTicks() - again, 120u);
+    platform::SetQuitPending(false);
+}
+
+} // namespace
