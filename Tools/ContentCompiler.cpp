@@ -5,6 +5,7 @@
 #include "Tools/FontSheetKind.h"
 #include "Tools/MovieKind.h"
 #include "Tools/AnimKind.h"
+#include "Tools/FactBookDemoCheck.h"
 #include "Tools/FactBookKinds.h"
 #include "Tools/FactBookTextCheck.h"
 #include "Tools/PictureKind.h"
@@ -227,6 +228,7 @@ std::map<std::string, ModuleCheck>& ModuleChecks()
         {"parts", CheckPartResources},
         {"factbook", CheckFactBookResources},
         {"factbook-text", CheckFactBookText},
+        {"factbook-demos", CheckFactBookDemos},
     };
     return checks;
 }

@@ -353,6 +353,16 @@ std::vector<int16_t> BookPageBack()
     return ToPcm16(wave);
 }
 
+// 5096, a demonstration button pressed: a short soft click, a knock with
+// a little breath of air, so a child hears the press before the picture
+// changes.
+std::vector<int16_t> DemoButton()
+{
+    std::vector<double> wave = Knock({{0.0, 1046.5, 0.05, 1.0}, {0.012, 1567.98, 0.04, 0.4}}, 0.08);
+    AddPuff(wave, 0.0, 0.03, 3000.0, 2000.0, 0.25, 0xde305096u);
+    return ToPcm16(wave);
+}
+
 // 5092, the contents button: a bright little "here you are", two wooden
 // notes going up a fifth.
 std::vector<int16_t> BookContents()
@@ -537,6 +547,7 @@ int main(int argc, char** argv)
          Write(folder / "book-page-back.wav", Wave8(BookPageBack())) &&
          Write(folder / "book-contents.wav", Wave8(BookContents())) &&
          Write(folder / "book-print.wav", Wave8(BookPrint())) && Write(folder / "book-close.wav", Wave8(BookClose()));
+    ok = ok && Write(folder / "demo-button.wav", Wave8(DemoButton()));
     if (!ok) {
         std::fprintf(stderr, "zaravi-soundsynth: cannot write into %s\n", folder.string().c_str());
         return 1;

@@ -143,6 +143,8 @@ FBDemoFrame::~FBDemoFrame()
 
 const fbrec::SFBPageRecord* FBDemoFrame::Record() const
 {
+    if (mOwnRecord)
+        return mOwnRecord;
     if (FBModule* book = GetFactBookDirector())
         return &book->GetPageRecord();
     return &kNoRecord;

@@ -50,6 +50,9 @@ public:
     void SelectToggle(int16_t n);
     void RefreshToggle(int16_t n);
 
+    // A record of its own, for a panel that runs without the book; null
+    // goes back to the book's page record.
+    void UseRecord(const fbrec::SFBPageRecord* record) { mOwnRecord = record; }
     // The demonstration kind of the current page.
     int16_t GetKind() const;
     EAnimation* GetPicture(int i) const { return mPictures[static_cast<size_t>(i)]; }
@@ -87,6 +90,7 @@ private:
     std::array<int16_t, kPresses> mPresses{};
     int16_t mShownButtons = 0;
     int16_t mLastUsed = 0;
+    const fbrec::SFBPageRecord* mOwnRecord = nullptr;
 };
 
 // A button of the panel; its number is 1 to 4.
