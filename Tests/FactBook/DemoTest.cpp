@@ -352,3 +352,70 @@ TEST_F(DemoTest, EndlessScriptAndCloseEndTheWait)
 }
 
 } // namespace
+
+namespace {
+
+// The shipped book's demonstrations, on the module file the build wrote.
+class ShippedDemoTest : public booktest::BookFixture {
+protected:
+    FBDemoFrame* Demo() { return Book() ? Book()->GetDemoFrame() : nullptr; }
+    void Open(int16_t page)
+    {
+        StartBook();
+        EnterSection(kSectionElectricity);
+        ASSERT_TRUE(Book()->FollowPage(page));
+        ASSERT_NE(Demo(), nullptr);
+    }
+};
+
+TEST_F(ShippedDemoTest, EveryPageShowsItsPicture)
+{
+    StartBook();
+    EnterSection(kSectionElectricity);
+    for (int16_t page = 1; page <= FBModule::LastPage(kSectionElectricity); ++page) {
+        Book()->FollowPage(page);
+        const int16_t base = Book()->GetPageRecord().basePicture;
+        EXPECT_EQ(Demo()->GetPicture(0)->GetResourceId(), base) << page;
+        EXPECT_FALSE(Demo()->GetPicture(0)->GetBounds().IsEmpty()) << page;
+        EXPECT_EQ(Demo()->GetPanel()->IsVisible(), Book()->GetPageRecord().buttons[0].resource > 0) << page;
+    }
+}
+
+TEST_F(ShippedDemoTest, SwitchesInSeriesLightOnlyWhenBothAreClosed)
+{
+    Open(10);
+    EXPECT_EQ(Demo()->GetShownButtons(), 2);
+    EXPECT_STREQ(Demo()->GetLabel(1)->GetText().GetChars(), "Switch A");
+    EXPECT_STREQ(Demo()->GetLabel(2)->GetText().GetChars(), "Switch B");
+    const int16_t base = Book()->GetPageRecord().basePicture;
+    // A, B, A, B: the patterns 2, 3, 1, 0.
+    const struct {
+        int button;
+        int code;
+    } presses[] = {{1, 2}, {2, 3}, {1, 1}, {2, 0}};
+    for (const auto& p : presses) {
+        ClickOn(Demo()->GetButton(p.button));
+        EXPECT_EQ(Demo()->GetPicture(1)->GetResourceId(), base + p.code) << p.button;
+        // The screen is drawn over the next ticks.
+        Step(2);
+        if (p.code == 3)
+            SaveScreen("factbook-demo-series.png");
+    }
+}
+
+TEST_F(ShippedDemoTest, SimpleCircuitSwitchesOpenAndClosed)
+{
+    Open(4);
+    EXPECT_TRUE(Demo()->GetButton(1)->IsDown());
+    ClickOn(Demo()->GetButton(2));
+    const int16_t open = Demo()->GetPicture(1)->GetResourceId();
+    EXPECT_NE(open, Book()->GetPageRecord().basePicture);
+    EXPECT_TRUE(Demo()->GetButton(2)->IsDown());
+    EXPECT_FALSE(Demo()->GetButton(1)->IsDown());
+    Step(2);
+    SaveScreen("factbook-demo-switch.png");
+    ClickOn(Demo()->GetButton(1));
+    EXPECT_NE(Demo()->GetPicture(1)->GetResourceId(), open);
+}
+
+} // namespace
