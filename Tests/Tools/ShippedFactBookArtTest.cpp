@@ -226,6 +226,43 @@ TEST(ElectricityLinks, EveryPageHasASmallPictureOfItsOwn)
     }
 }
 
+// Each page has its own picture for the right-hand page, within the room
+// there (270 x 285 from (345, 21), down to the panel) and drawn from its
+// top left corner.
+TEST(ElectricityPagePictures, EveryPageHasOneThatFitsTheRightPage)
+{
+    CResMgr reader;
+    ASSERT_EQ(reader.Open(DataFile().c_str()), 1);
+    SResDirEntry* spots = reader.FindEntry(MakeResTag("HT#"), 1000 * kModule);
+    ASSERT_NE(spots, nullptr);
+    std::vector<uint8_t> bytes(spots->size);
+    ASSERT_EQ(reader.ReadEntry(bytes.data(), spots), 1);
+    const std::vector<spriteres::SHotSpot> origins = spriteres::DecodeHotSpots(bytes.data(), bytes.size());
+
+    std::set<std::string> seen;
+    for (int page = 1; page <= 23; ++page) {
+        const int id = 5300 + page;
+        const auto p = LoadPicture(id);
+        ASSERT_TRUE(p) << "page " << page;
+        EXPECT_LE(p->image.width, 270) << "page " << page;
+        EXPECT_LE(p->image.height, 285) << "page " << page;
+        size_t opaque = 0;
+        for (const uint8_t index : p->image.pixels) {
+            ASSERT_TRUE(index == 0 || Electricity().listed[index]) << "page " << page;
+            opaque += index != 0;
+        }
+        EXPECT_GT(opaque, size_t(p->image.width * p->image.height) / 2) << "page " << page;
+        EXPECT_TRUE(seen.insert(std::string(p->image.pixels.begin(), p->image.pixels.end())).second)
+            << "page " << page << " repeats another page's picture";
+        for (const spriteres::SHotSpot& spot : origins) {
+            if (spot.spriteId == id) {
+                EXPECT_EQ(spot.x, 0) << "page " << page;
+                EXPECT_EQ(spot.y, 0) << "page " << page;
+            }
+        }
+    }
+}
+
 // The rule lies between the title's box (down to y 81) and the text (from
 // y 85), as wide as the text and its scroll bar.
 TEST(ElectricityRule, FitsBetweenTitleAndText)
