@@ -75,9 +75,6 @@ public:
     // Also:" line of a text page, link or not; 0 otherwise.
     int16_t OnClick(CPoint16 point);
     bool IsContentsPage() const { return mContentsPage != 0; }
-    // Marks the frame as showing a contents page (1) or a text page (0)
-    // without changing what it shows.
-    void SetContentsPage(int16_t flag) { mContentsPage = flag ? 1 : 0; }
     void UpdateContentsButton();
 
     // The section's contents list in place of the text, and away again.
