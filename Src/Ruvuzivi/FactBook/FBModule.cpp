@@ -458,7 +458,7 @@ void FBModule::RestoreLayout()
     // with the scroll bar at its start and the links where they show.
     EGraphicText* body = mPageFrame->GetBody();
     Lay(body, kBody);
-    body->SetBounds(FBNotesFrame::kBodyWindow);
+    body->SetBounds(FBNotesFrame::kBodyShown);
     body->GetTextBox().SetFirstVisibleLine(0);
     body->Invalidate();
     body->Refresh();

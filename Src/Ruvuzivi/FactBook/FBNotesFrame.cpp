@@ -118,7 +118,7 @@ FBNotesFrame::FBNotesFrame(EDirector* owner) : EDirector(owner)
     mTitle->SetKeepLeadingBlanks(0);
     mBody = new EGraphicText(this, kBodyHome, kTextLayer, kTextWidth, kBodyBoxHeight, kPageFont, kLeft, 0,
                              CPoint16(int16_t(kTextMargin), int16_t(0)), -1, -1);
-    mBody->SetBounds(kBodyWindow);
+    mBody->SetBounds(kBodyShown);
     mBody->SetKeepLeadingBlanks(1);
     mSeeAlso = new EGraphicText(this, kSeeAlsoHome, kTextLayer, kTextWidth, kSeeAlsoHeight, kPageFont, kLeft, 0,
                                 CPoint16(int16_t(kTextMargin), int16_t(0)), -1, -1);

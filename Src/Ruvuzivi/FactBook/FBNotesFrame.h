@@ -28,7 +28,11 @@ class FBTOCBtn;
 class FBNotesFrame : public EDirector {
 public:
     static constexpr CPoint16 kBodyHome{60, 85};
+    // Where the body takes clicks (edges included) and shows its text: the
+    // shown part stops at the last whole line above the lower rule, so no
+    // top row of the next line peeps out over it.
     static constexpr CRect16 kBodyWindow{60, 85, 245, 352};
+    static constexpr CRect16 kBodyShown{60, 85, 245, 85 + 19 * 14};
     static constexpr CPoint16 kSeeAlsoHome{60, 357};
     static constexpr int16_t kTextWidth = 185;
     static constexpr int16_t kTextMargin = 3;
@@ -71,9 +75,6 @@ public:
     // Also:" line of a text page, link or not; 0 otherwise.
     int16_t OnClick(CPoint16 point);
     bool IsContentsPage() const { return mContentsPage != 0; }
-    // Marks the frame as showing a contents page (1) or a text page (0)
-    // without changing what it shows.
-    void SetContentsPage(int16_t flag) { mContentsPage = flag ? 1 : 0; }
     void UpdateContentsButton();
 
     // The section's contents list in place of the text, and away again.
