@@ -183,6 +183,22 @@ TEST_F(Anims, StatusFollowsTheProgramOnTheTickClock)
     EXPECT_TRUE(display.AnimationsEnded());
 }
 
+TEST_F(Anims, AResetProgramDoesNotWaitOutTheOldOnesWait)
+{
+    // [A, wait 600, no-op], stopped a tick in: what is added after the
+    // reset runs at the next step, not ten seconds later.
+    CCorAnim* a = At(100, 100, 2);
+    AnimSetSprite(a, kA);
+    AnimWait(a, 600);
+    Tick();
+    EXPECT_EQ(GetAnimStatus(a), CCorAnim::kRunning);
+    ResetAnim(a);
+    AnimSetSprite(a, kB);
+    Tick(3);
+    EXPECT_EQ(GetAnimSprite(a), kB);
+    EXPECT_EQ(GetAnimStatus(a), CCorAnim::kFinished);
+}
+
 TEST_F(Anims, LoopsCountAndReloadAndLoopForEver)
 {
     // [move 1, wait 1, loop 3 back over both, no-op]: three moves in all,
