@@ -57,8 +57,9 @@ struct SPageCheck {
                 Fail(what + " plays ANI " + std::to_string(id) + ", which the module lacks");
             for (const animres::SRecord& r : animres::ParseRecords(script->data.data(), script->data.size())) {
                 const int32_t arg = static_cast<int16_t>(r.argument & 0xFFFF);
+                // Picture 2 is no picture: a script may end on it.
                 if ((r.opcode == CAnimInstr::kSetSprite || r.opcode == CAnimInstr::kSetSpriteDelete) &&
-                    !sprites.count(Full(arg)))
+                    arg != kNoPicture && !sprites.count(Full(arg)))
                     Fail("ANI " + std::to_string(id) + " shows SPR " + std::to_string(arg) +
                          ", which AN_ " + std::to_string(first) + " does not name");
                 if ((r.opcode == CAnimInstr::kPlaySound || r.opcode == CAnimInstr::kQueueSound) &&

@@ -363,6 +363,15 @@ std::vector<int16_t> DemoButton()
     return ToPcm16(wave);
 }
 
+// 5604, a demonstration's switch closing: a firm little metal click, a
+// bright tick and a lower snap right behind it.
+std::vector<int16_t> DemoSwitchClick()
+{
+    std::vector<double> wave = Knock({{0.0, 2093.0, 0.025, 1.0}, {0.018, 1174.66, 0.05, 0.8}}, 0.09);
+    AddPuff(wave, 0.0, 0.02, 4500.0, 2500.0, 0.3, 0xde305604u);
+    return ToPcm16(wave);
+}
+
 // 5092, the contents button: a bright little "here you are", two wooden
 // notes going up a fifth.
 std::vector<int16_t> BookContents()
@@ -590,7 +599,8 @@ int main(int argc, char** argv)
          Write(folder / "book-page-back.wav", Wave8(BookPageBack())) &&
          Write(folder / "book-contents.wav", Wave8(BookContents())) &&
          Write(folder / "book-print.wav", Wave8(BookPrint())) && Write(folder / "book-close.wav", Wave8(BookClose()));
-    ok = ok && Write(folder / "demo-button.wav", Wave8(DemoButton()));
+    ok = ok && Write(folder / "demo-button.wav", Wave8(DemoButton())) &&
+         Write(folder / "demo-switch-click.wav", Wave8(DemoSwitchClick()));
     // The lab's workbench: the board sliding, an edit-mode button, and the
     // Stop button's goodbye.
     ok = ok && Write(folder / "board-slide.wav", Wave16(BoardSlideSound())) &&

@@ -532,12 +532,28 @@ void EAnimation::PlayScript(int16_t resourceId)
     // lacks its end record stops at its last whole step.
     const std::vector<animres::SRecord> steps = animres::ParseRecords(static_cast<const uint8_t*>(copy), size);
     FreeResourceCopy(copy);
+    // Each record becomes exactly one instruction, so the jumps of loops
+    // and branches, counted in instructions, land where the script meant:
+    // the moves go in without the moved notification that an item's own
+    // moves add (one follows the script instead), and a picture change
+    // that adds nothing (the item hidden) leaves a no-op in its place.
+    CCorAnim* anim = GetAnim();
+    bool moved = false;
     for (const animres::SRecord& r : steps) {
+        const int32_t before = anim ? anim->GetInstructionCount() : 0;
         switch (r.opcode) {
         case kOpSetSprite:
         case kOpSetSpriteDelete: SetResource(static_cast<int16_t>(r.argument & 0xFFFF), 0); break;
-        case kOpMoveBy: MoveBy(Unpack(r.argument)); break;
-        case kOpMoveTo: SetPosition(Unpack(r.argument)); break;
+        case kOpMoveBy:
+            AnimAddInstruction(anim, kOpMoveBy, r.argument);
+            mPosition = mPosition + Unpack(r.argument);
+            moved = true;
+            break;
+        case kOpMoveTo:
+            AnimAddInstruction(anim, kOpMoveTo, r.argument);
+            mPosition = Unpack(r.argument);
+            moved = true;
+            break;
         case kOpCall:
             // A script from a file names no function of ours.
             platform::Trace("Warning! A call instruction in script %d was refused\n", static_cast<int>(resourceId));
@@ -545,7 +561,11 @@ void EAnimation::PlayScript(int16_t resourceId)
             break;
         default: AddInstruction(r.opcode, r.argument); break;
         }
+        if (anim && anim->GetInstructionCount() == before)
+            AnimAddInstruction(anim, kOpNoOp, 0);
     }
+    if (moved)
+        PostNotify(kNotifyMoved);
     if (!steps.empty() && steps.back().opcode == kOpWait)
         AddInstruction(kOpNoOp, 0);
 }

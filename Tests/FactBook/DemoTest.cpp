@@ -7,6 +7,7 @@
 
 #include "BookFixture.h"
 #include "Engine/Core/ResFileFormat.h"
+#include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/AnimFormat.h"
 #include "Engine/Display/CAnimInstr.h"
 #include "Engine/Display/MouseCalls.h"
@@ -416,6 +417,37 @@ TEST_F(ShippedDemoTest, SimpleCircuitSwitchesOpenAndClosed)
     SaveScreen("factbook-demo-switch.png");
     ClickOn(Demo()->GetButton(1));
     EXPECT_NE(Demo()->GetPicture(1)->GetResourceId(), open);
+}
+
+TEST_F(ShippedDemoTest, ClosingTheSwitchRunsTheElectronsRoundAndEnds)
+{
+    Open(3);
+    int moving = 0;
+    bool saved = false;
+    script.step = [&] {
+        if (!Demo() || !Demo()->GetPicture(2)->IsMoving())
+            return;
+        EXPECT_FALSE(Demo()->GetButton(1)->IsDown());
+        if (++moving == 120 && !saved) {
+            saved = true;
+            SaveScreen("factbook-demo-electrons.png");
+        }
+    };
+    const uint32_t start = TimeInTicks();
+    ClickOn(Demo()->GetButton(1));
+    script.step = nullptr;
+    EXPECT_TRUE(saved);
+    EXPECT_LE(TimeInTicks() - start, 8u * 60) << "a demonstration ends by itself within 8 s";
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_FALSE(Demo()->GetPicture(i)->IsMoving()) << i;
+        EXPECT_EQ(Demo()->GetPicture(i)->GetResourceId(), FBDemoFrame::kNoPicture) << i;
+    }
+    EXPECT_EQ(Demo()->GetPicture(0)->GetResourceId(), 5303);
+    // Each electron ran its loops of moves round to the cell's + end.
+    for (int i = 2; i <= 5; ++i) {
+        EXPECT_EQ(GetAnimX(Demo()->GetPicture(i)->GetAnim()), 345 + 193) << i;
+        EXPECT_EQ(GetAnimY(Demo()->GetPicture(i)->GetAnim()), 21 + 241) << i;
+    }
 }
 
 } // namespace

@@ -21,8 +21,8 @@ void Put(SModuleContent& module, const char* tag, int32_t id, std::vector<uint8_
     module.resources[{MakeResTag(tag), id}] = {std::move(data), std::string(tag) + " " + std::to_string(id)};
 }
 
-// Pictures 5500 to 5519, three labels, scripts 5500 to 5519 showing 5501
-// and playing 5604, the preload lists AN_ 5500 and 5502; page 4's record.
+// Pictures 5500 to 5519, three labels, scripts 5500 to 5519 showing 5501,
+// playing 5604 and ending on no picture, the preload lists AN_ 5500 and 5502; page 4's record.
 SModuleContent Module(const fbrec::SFBPageRecord& record)
 {
     SModuleContent module;
@@ -33,7 +33,8 @@ SModuleContent Module(const fbrec::SFBPageRecord& record)
     Put(module, "IST", 5700, {3, 0, 'a', 0, 'b', 0, 'c', 0});
     for (int id = 5500; id < 5520; ++id)
         Put(module, "ANI", id,
-            animres::EncodeRecords({{CAnimInstr::kSetSprite, 501}, {CAnimInstr::kPlaySound, 5604}, {3, 6}}));
+            animres::EncodeRecords({{CAnimInstr::kSetSprite, 501}, {CAnimInstr::kPlaySound, 5604}, {3, 6},
+                                    {CAnimInstr::kSetSprite, 2}, {0, 0}}));
     for (const int id : {5500, 5502})
         Put(module, "AN_", id, animres::EncodePreload({{5501, 0}, {0, 604}}));
     Put(module, "FBP", 5704, fbrec::EncodePageRecord(record));
