@@ -3,16 +3,13 @@
 #include "Engine/Core/CCoreApp.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Ruvuzivi/FactBook/FBook.h"
+#include "Ruvuzivi/Workbench/ElectricityModule.h"
 
 namespace {
 
 // The program's own pointers, 'CUR' resources of every module's file.
 constexpr int16_t kArrowCursor = 200;
 constexpr int16_t kWatchCursor = 201;
-
-// The lab's module object comes with the lab; until its cursor manager
-// picks the pointers, the lab shows ours.
-void CreateLab() { SetMouseCursorSprite(kArrowCursor, kWatchCursor); }
 
 // The fact book has no cursor manager: it always shows our pointers.
 void CreateFactBookModule()
@@ -35,7 +32,7 @@ ModuleJumpTable Make(ModuleJumpTable::Plain create)
     return t;
 }
 
-ModuleJumpTable gLab = Make(&CreateLab);
+ModuleJumpTable gLab = Make(&CreateElectricityModule);
 ModuleJumpTable gEmpty;
 ModuleJumpTable gFactBook = Make(&CreateFactBookModule);
 
