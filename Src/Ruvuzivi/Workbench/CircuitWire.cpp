@@ -150,6 +150,26 @@ int16_t WireWidthOf(int16_t variant)
                                                                           : kWidthByVariant[0];
 }
 
+void DrawWireStroke(int16_t picture, CPoint16 from, CPoint16 to, int16_t type, int16_t variant, int16_t schematic,
+                    const CRect16& clip)
+{
+    const CRect16 whole = PictureRect(picture);
+    const int16_t width = WireWidthOf(variant);
+    if (schematic) {
+        DrawThickLineBrush(&FillBrushSquare, from, to, CPoint16(0, 0), picture, ColorToPaletteIndex(kSchematicColour),
+                           width, kPlainBrush, clip & whole);
+        return;
+    }
+    // The shaded stroke keeps its cross-sections clear of its clip's edges;
+    // a clip reaching past the picture by that much still draws within it.
+    const int16_t ramp =
+        static_cast<int16_t>((ColorToPaletteIndex(WireColourOf(type)) - kFirstRampIndex) / kShadesPerRamp);
+    gStrokeWidth = width;
+    int16_t used = 0;
+    DrawThickLineShaded(&StrokeShade, &StrokeWidth, CPoint16(0, 0), from, to, picture, ramp, &used,
+                        clip & Grown(whole, kCrossSectionInset.x));
+}
+
 CircuitWire::CircuitWire(CircuitWireLayout* layout, CircuitBoardPosition first, CircuitBoardPosition second,
                          const uint8_t* resistorRecord, int16_t type, int16_t variant)
     : mLayout(layout), mType(type), mVariant(variant), mResistor(resistorRecord),
@@ -236,24 +256,9 @@ CRect16 CircuitWire::GetDirtyRect() const { return Grown(mRect, kWireDirtyMargin
 void CircuitWire::DrawPlain(int16_t picture, int16_t schematic, const CRect16& clip)
 {
     mBallsDrawn = 0;
-    const CRect16 whole = PictureRect(picture);
-    const CRect16 area = clip == kScreenRect ? whole : clip;
-    if (!Meets(GetDirtyRect(), area))
-        return;
-    const int16_t width = WireWidthOf(mVariant);
-    if (schematic) {
-        DrawThickLineBrush(&FillBrushSquare, mFirstEnd, mSecondEnd, CPoint16(0, 0), picture,
-                           ColorToPaletteIndex(kSchematicColour), width, kPlainBrush, area & whole);
-        return;
-    }
-    // The shaded stroke keeps its cross-sections clear of its clip's edges;
-    // a clip reaching past the picture by that much still draws within it.
-    const int16_t ramp = static_cast<int16_t>((ColorToPaletteIndex(WireColourOf(mType)) - kFirstRampIndex) /
-                                              kShadesPerRamp);
-    gStrokeWidth = width;
-    int16_t used = 0;
-    DrawThickLineShaded(&StrokeShade, &StrokeWidth, CPoint16(0, 0), mFirstEnd, mSecondEnd, picture, ramp, &used,
-                        area & Grown(whole, kCrossSectionInset.x));
+    const CRect16 area = clip == kScreenRect ? PictureRect(picture) : clip;
+    if (Meets(GetDirtyRect(), area))
+        DrawWireStroke(picture, mFirstEnd, mSecondEnd, mType, mVariant, schematic, area);
 }
 
 void CircuitWire::DrawBalls(int16_t picture, int16_t schematic, int16_t mode, const CRect16& clip)

@@ -10,6 +10,7 @@
 #include "Engine/Core/CPoint16.h"
 #include "Engine/Core/CRect16.h"
 #include "Foundation/CircuitBoardPosition.h"
+#include "Foundation/EWeakRef.h"
 #include "Ruvuzivi/Parts/CircuitPart.h"
 #include "Ruvuzivi/Simulator/ResistorModel.h"
 
@@ -45,7 +46,15 @@ int32_t BallStepPeriod(double current);
 int16_t WireColourOf(int16_t type);
 int16_t WireWidthOf(int16_t variant);
 
-class CircuitWire final : public CircuitPart {
+// A wire's line from one point of the picture to another, in the colour of
+// its type (the ink colour in the schematic view) and the width of its
+// variant, within the clip (picture coordinates).
+void DrawWireStroke(int16_t picture, CPoint16 from, CPoint16 to, int16_t type, int16_t variant, int16_t schematic,
+                    const CRect16& clip);
+
+// Trackable: a press on a wire waits for a drag, and the ticks of that
+// wait may delete it.
+class CircuitWire final : public CircuitPart, public ETrackable {
 public:
     // Between two holes of the layout's board, with the resistance per
     // pixel of the record; goes on the board at once.

@@ -10,12 +10,17 @@
 #include "Foundation/DataWriter.h"
 #include "Foundation/ENetWork.h"
 #include "Platform/Trace.h"
+#include "Ruvuzivi/Parts/CircuitBoardPart.h"
 #include "Ruvuzivi/Parts/CircuitBoardPort.h"
+#include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Parts/ModelRecordLoad.h"
 #include "Ruvuzivi/Simulator/ValueText.h"
 #include "Ruvuzivi/Workbench/CircuitWire.h"
+#include "Ruvuzivi/Workbench/CircuitWireEditor.h"
 #include "Ruvuzivi/Workbench/CircuitWireLayer.h"
+#include "Visual/ECursorManager.h"
+#include "Visual/EDragIdler.h"
 
 namespace {
 
@@ -23,6 +28,8 @@ constexpr ResTag kWireTableTag = MakeResTag("WIR");
 // Bytes of the table's count and of each entry (type, variant, RSM id).
 constexpr uint32_t kTableCountSize = 2;
 constexpr uint32_t kTableEntrySize = 6;
+// How far the pointer moves, held, before a press on a wire drags its end.
+constexpr CPoint16 kDragStartBox{3, 3};
 
 CRect16 Grown(CRect16 r, int16_t by)
 {
@@ -423,6 +430,169 @@ int16_t CircuitWireLayout::HasSelectedWireBetweenPartHoles(CircuitPart* part)
                 return 1;
         }
     return 0;
+}
+
+int16_t CircuitWireLayout::StartWire(CircuitBoardPosition hole)
+{
+    const int16_t type = GetWireType();
+    const int16_t variant = GetWireVariant();
+    CircuitBoardPosition chosen = kNoPosition;
+    int16_t result = CircuitWireEditor::kReleasedNowhere;
+    {
+        CircuitWireEditor editor(this, type, variant, mSchematic, mLayer->GetLayer());
+        result = editor.Run(hole, &chosen);
+    }
+    if (result != CircuitWireEditor::kReleasedOnHole) {
+        PlayPartSound(kSoundRefused);
+        return 0;
+    }
+    PlayPartSound(kSoundWireLaid);
+    LayWiresAlongPath(hole, chosen, type, variant, kNotSelected, nullptr);
+    return 1;
+}
+
+CircuitWire* CircuitWireLayout::WireUnder(CPoint16 point) const
+{
+    if (CircuitWire* remembered = mLayer->GetRememberedWire(); remembered && Owns(remembered))
+        return remembered;
+    return FindWireNear(point - mLayer->GetPosition(), 0);
+}
+
+CircuitBoardPosition CircuitWireLayout::FixedEndFor(const CircuitWire* wire, CPoint16 point,
+                                                    CircuitBoardPosition* moving)
+{
+    // The ends' screen points against the point on screen.
+    Connector* pivot = nullptr;
+    int32_t farthest = -1;
+    for (Connector* end : wire->ConnectorList()) {
+        const CPoint16 at = end->GetBoardPoint();
+        const int32_t dx = at.x - point.x;
+        const int32_t dy = at.y - point.y;
+        if (dx * dx + dy * dy > farthest) {
+            farthest = dx * dx + dy * dy;
+            pivot = end;
+        }
+    }
+    const CircuitBoardPosition fixed = pivot ? pivot->GetHolePosition() : wire->FirstHole();
+    if (moving)
+        *moving = fixed == wire->FirstHole() ? wire->SecondHole() : wire->FirstHole();
+    return fixed;
+}
+
+void CircuitWireLayout::PlayDeleteSound() const
+{
+    PlayPartSound(mSchematic ? kSoundDeleteSchematic : kSoundDeleteReal);
+}
+
+int16_t CircuitWireLayout::ItemClicked(CPoint16 point, EEventSource* source, int16_t modifiers)
+{
+    if (source != mLayer.get())
+        return EDirector::ItemClicked(point, source, modifiers);
+    CircuitWire* wire = WireUnder(point);
+    if (!wire)
+        return 0;
+    mBoard->ClearSelection();
+    bool toggled = false;
+    if (modifiers & kModifierAlt) {
+        mBoard->UnhighlightHole();
+        ECursorManager::SetCurrentCursor(kCursorDefault);
+        wire->ToggleSelected();
+        toggled = true;
+    }
+    if (wire->IsSelected()) {
+        // A locked wire cannot be changed.
+        PlayPartSound(kSoundRefused);
+        return toggled ? 1 : 0;
+    }
+    if (GetEditMode() == kEditModeDelete) {
+        PlayDeleteSound();
+        DeleteWire(wire);
+        return 1;
+    }
+    EWeakRef<CircuitWireLayout> self(this);
+    EWeakRef<CircuitWire> held(wire);
+    if (!WaitForDragStart(kDragStartBox) || !self.Get() || !held.Get())
+        return toggled ? 1 : 0;
+
+    // The end farther from the pointer stays; the other one is carried.
+    CircuitBoardPosition moving = kNoPosition;
+    const CircuitBoardPosition fixed = FixedEndFor(wire, ECursorManager::CurrentClickPoint(), &moving);
+    const CircuitBoardPosition first = wire->FirstHole();
+    const CircuitBoardPosition second = wire->SecondHole();
+    const int16_t type = wire->GetType();
+    const int16_t variant = wire->GetVariant();
+    const int32_t selection = wire->GetSelectState();
+    mBoard->UnhighlightHole();
+    DeleteWire(wire);
+    mBoard->SolveNow();
+    CircuitBoardPosition chosen = kNoPosition;
+    int16_t result = CircuitWireEditor::kReleasedNowhere;
+    {
+        CircuitWireEditor editor(this, type, variant, mSchematic, mLayer->GetLayer());
+        result = editor.Run(fixed, &chosen);
+    }
+    if (!self.Get())
+        return 1;
+    switch (result) {
+    case CircuitWireEditor::kReleasedOnHole:
+        PlayPartSound(kSoundWireLaid);
+        LayWiresAlongPath(fixed, chosen, type, variant, selection, nullptr);
+        break;
+    case CircuitWireEditor::kReleasedOnFixed:
+        PlayDeleteSound();
+        break;
+    default:
+        // Put back as it was, its ends in their old order.
+        PlayPartSound(kSoundRefused);
+        LayWiresAlongPath(first, second, type, variant, selection, nullptr);
+        break;
+    }
+    return 1;
+}
+
+void CircuitWireLayout::UpdateWireHover(CPoint16 point)
+{
+    CircuitWire* wire = WireUnder(point);
+    if (!wire) {
+        ECursorManager::SetCurrentCursor(kCursorDefault);
+        return;
+    }
+    if (wire->IsSelected()) {
+        ECursorManager::SetCurrentCursor(kCursorLocked);
+        return;
+    }
+    if (GetEditMode() == kEditModeDelete) {
+        ECursorManager::SetCurrentCursor(kCursorDelete);
+        return;
+    }
+    mBoard->HighlightHole(FixedEndFor(wire, point, nullptr));
+    ECursorManager::SetCurrentCursor(kCursorWireEnd);
+}
+
+void CircuitWireLayout::ItemMouseEnter(EEventSource* source, CPoint16 point)
+{
+    if (source == mLayer.get())
+        UpdateWireHover(point);
+    else
+        EDirector::ItemMouseEnter(source, point);
+}
+
+void CircuitWireLayout::ItemMouseWithin(EEventSource* source, CPoint16 point)
+{
+    if (source == mLayer.get())
+        UpdateWireHover(point);
+    else
+        EDirector::ItemMouseWithin(source, point);
+}
+
+void CircuitWireLayout::ItemMouseLeave(EEventSource* source)
+{
+    if (source != mLayer.get()) {
+        EDirector::ItemMouseLeave(source);
+        return;
+    }
+    mBoard->UnhighlightHole();
+    ECursorManager::SetCurrentCursor(kCursorDefault);
 }
 
 std::vector<CircuitWire*> CircuitWireLayout::Wires() const

@@ -116,12 +116,29 @@ public:
     void RemoveWiresBetweenPartHoles(CircuitPart* part);
     int16_t HasSelectedWireBetweenPartHoles(CircuitPart* part);
 
+    // A press on a free hole: a rubber line from it; wires laid where the
+    // button comes up over another hole. 1 when wires were laid.
+    int16_t StartWire(CircuitBoardPosition hole);
+    // Clicks on the wire layer: reshaping a wire's end (a drop on its fixed
+    // end deletes it), deleting it in delete mode, Alt locking or
+    // unlocking it. Other clicks go to the owner.
+    int16_t ItemClicked(CPoint16 point, EEventSource* source, int16_t modifiers) override;
+    void ItemMouseEnter(EEventSource* source, CPoint16 point) override;
+    void ItemMouseWithin(EEventSource* source, CPoint16 point) override;
+    void ItemMouseLeave(EEventSource* source) override;
+    // The cursor and the highlighted hole for the pointer over the layer.
+    void UpdateWireHover(CPoint16 point);
+
     // Newest first.
     std::vector<CircuitWire*> Wires() const;
     int32_t WireCount() const { return static_cast<int32_t>(mWires.size()); }
     const CRect16& GetDrawnArea() const { return mDrawnArea; }
 
 private:
+    CircuitWire* WireUnder(CPoint16 point) const;
+    // The end of the wire farther from the point: the one that stays.
+    static CircuitBoardPosition FixedEndFor(const CircuitWire* wire, CPoint16 point, CircuitBoardPosition* moving);
+    void PlayDeleteSound() const;
     void RecomputeDrawnArea();
     void InvalidatePictureRect(const CRect16& rect);
     void ClearPicture();
