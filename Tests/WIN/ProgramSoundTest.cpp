@@ -21,6 +21,7 @@
 #include "WIN/COrvanApp.h"
 #include "WIN/CTlxApp.h"
 #include "WIN/ModuleTables.h"
+#include "PlainLab.h"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +47,7 @@ public:
     {
         if (module != 2)
             return COrvanApp::ApplicationJumpTable(module);
-        mLab = *GetLabModuleTable();
+        mLab = wintest::PlainLabTable();
         mLab.started = &LabStarted;
         return &mLab;
     }
