@@ -5,6 +5,8 @@
 #include "Tools/FontSheetKind.h"
 #include "Tools/MovieKind.h"
 #include "Tools/AnimKind.h"
+#include "Tools/FactBookKinds.h"
+#include "Tools/FactBookTextCheck.h"
 #include "Tools/PictureKind.h"
 #include "Tools/PaletteKind.h"
 #include "Tools/PartKinds.h"
@@ -213,6 +215,8 @@ std::map<std::string, KindBuilder>& Kinds()
         {"model", BuildModelRecord},
         {"appearance", BuildAppearance},
         {"part-strip", BuildPartStrip},
+        {"fbtext", BuildPageText},
+        {"fbrecord", BuildPageRecord},
     };
     return kinds;
 }
@@ -221,6 +225,8 @@ std::map<std::string, ModuleCheck>& ModuleChecks()
 {
     static std::map<std::string, ModuleCheck> checks = {
         {"parts", CheckPartResources},
+        {"factbook", CheckFactBookResources},
+        {"factbook-text", CheckFactBookText},
     };
     return checks;
 }

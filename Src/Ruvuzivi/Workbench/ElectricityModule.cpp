@@ -8,6 +8,7 @@
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitExploration.h"
+#include "Ruvuzivi/Workbench/FactBookButton.h"
 #include "Ruvuzivi/Workbench/StopButton.h"
 #include "Visual/ECursorManager.h"
 #include "Visual/EFontRegistry.h"
@@ -41,6 +42,7 @@ ElectricityModule::ElectricityModule(ModuleJumpTable* descriptor) : EObjectCORE(
     ECursorManager::GetPlainPointers(&mOldArrow, &mOldBusy);
     ECursorManager::SetPlainPointers(kLabArrowCursor, kLabBusyCursor);
     mStopButton = std::make_unique<StopButton>();
+    mFactBookButton = std::make_unique<FactBookButton>();
     for (const SFont& f : kFonts)
         RegisterFont(f.id, f.size, f.spacing);
     auto* line = new EGraphicText(nullptr, CPoint16(12, 9), 0, 140, 33, kHelpLineFont, 0x44, 0, CPoint16(0, 0), -1, -1);
@@ -69,6 +71,7 @@ ElectricityModule::~ElectricityModule()
     mBuilder.reset();
     mHelpDisplay.reset();
     mMouseOverHelp.reset();
+    mFactBookButton.reset();
     mStopButton.reset();
     ECursorManager::SetPlainPointers(mOldArrow, mOldBusy);
 }
