@@ -213,6 +213,7 @@ std::map<std::string, KindBuilder>& Kinds()
         {"model", BuildModelRecord},
         {"appearance", BuildAppearance},
         {"part-strip", BuildPartStrip},
+        {"probe-list", BuildProbeList},
     };
     return kinds;
 }
