@@ -94,7 +94,10 @@ CircuitDataAcquirerInventory::CircuitDataAcquirerInventory(CircuitMultiTester* o
 CircuitDataAcquirerInventory::~CircuitDataAcquirerInventory()
 {
     // The parts go first, while the texts and the face they lie over are
-    // still there.
+    // still there; what they report on their way off the board reaches no
+    // one.
+    for (const auto& acquirer : mAcquirers)
+        acquirer->SetOwner(nullptr);
     mAcquirers.clear();
     mReadouts.clear();
     mButtons.reset();

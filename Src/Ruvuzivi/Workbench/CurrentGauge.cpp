@@ -106,5 +106,5 @@ void CurrentGauge::Rotate(int16_t oldAngle, int16_t newAngle)
         return;
     }
     if (CircuitDataAcquirer* acquirer = AcquirerOf(this))
-        acquirer->ParkProbe(this);
+        acquirer->ReturnProbe(this);
 }

@@ -92,7 +92,7 @@ void ResistanceGauge::Rotate(int16_t oldAngle, int16_t newAngle)
         return;
     }
     if (CircuitDataAcquirer* acquirer = AcquirerOf(this))
-        acquirer->ParkProbe(this);
+        acquirer->ReturnProbe(this);
 }
 
 double ResistanceGauge::MeasuredResistance(double sourceResistance, double internalResistance)
