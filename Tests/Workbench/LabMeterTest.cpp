@@ -9,6 +9,7 @@
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
 #include "Ruvuzivi/Parts/ResistivePart.h"
 #include "Ruvuzivi/Simulator/ValueText.h"
+#include "Visual/EFontRegistry.h"
 #include "Tests/Workbench/MeterFixture.h"
 
 using namespace metertest;
@@ -57,6 +58,24 @@ TEST_F(LabMeterReadout, EachReadingReadsAsTheRulesSay)
     };
     for (const ReadoutCase& c : cases)
         EXPECT_EQ(Describe(c.result, c.value, c.unit), c.text) << "result " << c.result << ", value " << c.value;
+}
+
+// The widest read-outs fit the window of 83 pixels, the messages with the
+// longest unit name.
+TEST_F(LabMeterReadout, TheWidestTextsFitTheirWindow)
+{
+    ASSERT_NE(FindFont(kMeterFont), nullptr);
+    for (const ReadoutCase& c : {ReadoutCase{kReadingMessage, 0, kUnitVoltage, ""},
+                                 ReadoutCase{kReadingValue, 2e6, kUnitResistance, ""},
+                                 ReadoutCase{kReadingValue, -1500, kUnitVoltage, ""},
+                                 ReadoutCase{kReadingValue, -0.0149, kUnitCurrent, ""},
+                                 ReadoutCase{kReadingValue, 470000, kUnitResistance, ""},
+                                 ReadoutCase{kReadingValue, -999, kUnitVoltage, ""}}) {
+        const std::string text = Describe(c.result, c.value, c.unit);
+        const int16_t width = MeasureText(kMeterFont, text.c_str());
+        EXPECT_GT(width, 40) << text;
+        EXPECT_LE(width, kMeterReadoutWidth) << text;
+    }
 }
 
 // Measuring: a finished circuit on the test board.

@@ -23,6 +23,7 @@
 #include "Ruvuzivi/Workbench/ResistanceGauge.h"
 #include "Ruvuzivi/Workbench/VoltageProbe.h"
 #include "Support/ModuleFiles.h"
+#include "Visual/EFontRegistry.h"
 #include "Tests/Parts/PartsEngine.h"
 
 namespace metertest {
@@ -54,6 +55,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(PartsEngine::SetUp());
+        // The read-outs' font, as the lab registers it.
+        RegisterFont(kMeterFont, 10, 1);
         tester = std::make_unique<CircuitMultiTester>(partstest::gLab->root);
     }
     void TearDown() override
