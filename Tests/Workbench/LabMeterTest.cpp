@@ -1,5 +1,6 @@
 // The meters: read-out texts, readings of real circuits on a test board,
 // the panel's wells and channels, lab records and damaged resources.
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -469,7 +470,23 @@ const ModuleChange kChanges[] = {
     {"no list at all", [](Resources& r) { r.erase({kTIV, 2105}); }, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Changed, LabMeterResources, ::testing::ValuesIn(kChanges));
+// Each case named by its words, run together: "a list of two" is AListOfTwo.
+std::string CaseName(const ::testing::TestParamInfo<ModuleChange>& info)
+{
+    std::string name;
+    bool upper = true;
+    for (const char* c = info.param.what; *c; ++c) {
+        if (*c == ' ') {
+            upper = true;
+        } else {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changed, LabMeterResources, ::testing::ValuesIn(kChanges), CaseName);
 
 TEST_P(LabMeterResources, TheDamagedFunctionIsLeftOutAndTheRestWorks)
 {

@@ -12,7 +12,7 @@ BallModeSource gBallMode = nullptr;
 
 void SetBallModeSource(BallModeSource source) { gBallMode = source; }
 
-int16_t GetBallMode() { return gBallMode ? gBallMode() : int16_t{1}; }
+int16_t GetBallMode() { return gBallMode ? gBallMode() : int16_t{0}; }
 
 CircuitDataAcquirer* AcquirerOf(const EFilmStrip* picture)
 {

@@ -47,9 +47,9 @@ private:
     int16_t mAttached = 0;
 };
 
-// Where the gauges find the lab's electron-ball direction (non-zero: balls
-// flow as the conventional current). The lab's builder installs its own;
-// without one it is 1.
+// Where the gauges find the lab's electron-ball mode (0: the balls move the
+// way electrons flow, 1: the other way). The lab's builder installs its
+// own; without one it is 0, as a new lab starts.
 using BallModeSource = int16_t (*)();
 void SetBallModeSource(BallModeSource source);
 int16_t GetBallMode();
