@@ -256,8 +256,14 @@ TEST_F(LabMeterPanel, EachChannelStartsOnADifferentFunctionWithItsPartsParked)
         EXPECT_EQ(Channel(c)->GetCurrentIndex(), 0);
         EXPECT_EQ(Channel(c)->GetCurrent()->GetSignature().mCode, starts[c]);
         EXPECT_EQ(Channel(c)->GetButtons()->GetSelectedId(), 0);
-        for (int32_t i = 0; i < 3; ++i)
+        for (int16_t i = 0; i < 3; ++i) {
             EXPECT_EQ(Readout(c, i), "") << "nothing on the board";
+            // Each button shows the letter of the function it selects.
+            const int32_t code = Channel(c)->GetAcquirer(i)->GetSignature().mCode;
+            const int16_t letter = code == partrec::code::kVPB ? 0 : code == partrec::code::kIPB ? 1 : 2;
+            const auto& entry = Channel(c)->GetButtons()->GetEntry(Channel(c)->GetButtons()->FindById(i));
+            EXPECT_EQ(entry.button->GetDescriptor().resourceId, kMeterButtonPicture + letter) << i;
+        }
     }
     // The red tip in the left half of the well, the black one in the right.
     const CRect16 well = CircuitDataAcquirerInventory::PanelRect(0);

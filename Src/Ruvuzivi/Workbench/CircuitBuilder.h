@@ -14,6 +14,7 @@
 #include "Visual/Base/EDirector.h"
 
 class CircuitBoard;
+class CircuitMultiTester;
 class CircuitPartEditModeButtonGroup;
 class CircuitPartInventory;
 class ShowRealSchematicToggleButton;
@@ -56,6 +57,9 @@ public:
     void BoardDidSlide(CircuitBoard* board);
 
     CircuitPartInventory* GetInventory() const { return mInventory.get(); }
+    CircuitMultiTester* GetMeterPanel() const { return mMeters.get(); }
+    // 0: the electron balls move the way electrons flow; 1: the other way.
+    int16_t GetElectronBallMode() const { return mElectronBallMode; }
     CircuitPartEditModeButtonGroup* GetEditModeGroup() const { return mPalette.get(); }
     ShowRealSchematicToggleButton* GetViewButton() const { return mViewButton.get(); }
 
@@ -70,10 +74,12 @@ private:
 
     int16_t mViewToggleAllowed = 1;
     int16_t mElectronBallsHidden = 1;
+    int16_t mElectronBallMode = 0;
     int16_t mSchematic;
     int16_t mNextBoardLayer;
     int16_t mToolsEnabled = 1;
     CPoint16 mOrigin;
+    std::unique_ptr<CircuitMultiTester> mMeters;
     std::unique_ptr<CircuitPartInventory> mInventory;
     std::unique_ptr<ShowRealSchematicToggleButton> mViewButton;
     std::unique_ptr<CircuitPartEditModeButtonGroup> mPalette;

@@ -7,6 +7,7 @@
 #include "Engine/Core/EResourceHolder.h"
 #include "Engine/Core/ResourceCalls.h"
 #include "Ruvuzivi/Parts/CircuitBoardPart.h"
+#include "Ruvuzivi/Parts/Records/PartRecords.h"
 #include "Ruvuzivi/Simulator/ValueText.h"
 #include "Ruvuzivi/Workbench/CircuitDataAcquirer.h"
 #include "Ruvuzivi/Workbench/CircuitMultiTester.h"
@@ -71,8 +72,8 @@ CircuitDataAcquirerInventory::CircuitDataAcquirerInventory(CircuitMultiTester* o
     // A channel of fewer functions hides the buttons it has none for.
     mButtons = std::make_unique<DataAcquirerButtonGroup>(owner, index);
     for (int16_t i = 0; i < kMeterFunctions; ++i) {
-        auto* button = new SelectDataAcquirerButton(mButtons.get(), ButtonPoint(index, i),
-                                                    static_cast<int16_t>(kMeterButtonPicture + i), owner, i, index);
+        auto* button = new SelectDataAcquirerButton(mButtons.get(), ButtonPoint(index, i), ButtonPicture(i), owner, i,
+                                                    index);
         button->SetHelpIndex(static_cast<int16_t>(kFirstHelpIndex + kMeterFunctions * index + i));
         mButtons->AddButton(i, button, i >= GetAcquirerCount() ? 1 : 0);
     }
@@ -124,6 +125,21 @@ void CircuitDataAcquirerInventory::LoadProbeList(int16_t listId)
         mAcquirers.emplace_back(acquirer);
         mSignatures.Add(acquirer->GetSignature());
     }
+}
+
+// The channels list their functions in different orders (each starts on
+// another one): a button shows the letter of the function it selects.
+int16_t CircuitDataAcquirerInventory::ButtonPicture(int16_t index) const
+{
+    const CircuitDataAcquirer* acquirer = GetAcquirer(index);
+    const int32_t code = acquirer ? acquirer->GetSignature().mCode : 0;
+    if (code == partrec::code::kVPB)
+        return kMeterButtonPicture;
+    if (code == partrec::code::kIPB)
+        return static_cast<int16_t>(kMeterButtonPicture + 1);
+    if (code == partrec::code::kRPB)
+        return static_cast<int16_t>(kMeterButtonPicture + 2);
+    return static_cast<int16_t>(kMeterButtonPicture + index);
 }
 
 CircuitDataAcquirer* CircuitDataAcquirerInventory::CreateAcquirer(const partrec::SProbeListEntry& entry)

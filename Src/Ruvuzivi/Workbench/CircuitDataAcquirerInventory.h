@@ -22,6 +22,7 @@ class EGraphicText;
 
 // The panel's resources.
 inline constexpr int16_t kMeterFacePicture = 63;
+// Volts; amperes and ohms the next two.
 inline constexpr int16_t kMeterButtonPicture = 8850;
 inline constexpr int16_t kMeterButtonWidth = 11;
 inline constexpr int16_t kMeterButtonHeight = 22;
@@ -110,6 +111,8 @@ private:
         bool drawn = false;
     };
     int32_t IndexOf(const CircuitDataAcquirer* acquirer) const;
+    // The picture of the button of the index-th function: V, A or Ohm.
+    int16_t ButtonPicture(int16_t index) const;
 
     int16_t mIndex;
     CRect16 mPanel;
