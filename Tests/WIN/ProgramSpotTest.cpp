@@ -26,6 +26,7 @@
 #include "WIN/COrvanApp.h"
 #include "WIN/CTlxApp.h"
 #include "WIN/ModuleTables.h"
+#include "PlainLab.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ public:
         }
         if (module != 2)
             return COrvanApp::ApplicationJumpTable(module);
-        mLab = *GetLabModuleTable();
+        mLab = wintest::PlainLabTable();
         mLab.started = &LabStarted;
         mLab.exit = &LabExit;
         return &mLab;
@@ -137,7 +138,18 @@ TEST_F(ProgramMouse, ASpotsJumpAndASwitchFromItsActionRunAfterTheClick)
 {
     platform::Window window;
     window.Create("Zaravi");
-    COrvanApp engine;
+    // The lab's descriptor without the lab, whose own click entry would
+    // take every click before the engine's spots.
+    class SpotProgram : public COrvanApp {
+    public:
+        ModuleJumpTable* ApplicationJumpTable(unsigned module) override
+        {
+            return module == 2 ? &mLab : COrvanApp::ApplicationJumpTable(module);
+        }
+
+    private:
+        ModuleJumpTable mLab = wintest::PlainLabTable();
+    } engine;
     engine.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
     engine.SetSoundPort(nullptr);
     engine.SafeInit();
