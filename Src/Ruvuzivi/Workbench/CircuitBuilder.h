@@ -17,6 +17,7 @@ class CircuitBoard;
 class CircuitMultiTester;
 class CircuitPartEditModeButtonGroup;
 class CircuitPartInventory;
+class ElectronBallToggleButton;
 class ShowRealSchematicToggleButton;
 
 // The pictures and geometry of the lab's boards.
@@ -49,6 +50,13 @@ public:
     void ShowSchematic();
     void ShowReal();
     bool IsSchematic() const { return mSchematic != 0; }
+    // The electrons move along every board's wires: mode 0 the way they
+    // flow, 1 the other way. A mode-0 request while they move changes
+    // nothing.
+    void ShowElectronBalls(int16_t mode);
+    void HideElectronBalls();
+    bool AreElectronBallsShown() const { return mElectronBallsHidden == 0; }
+    int16_t GetElectronBallMode() const { return mElectronBallMode; }
     int16_t GetNextBoardLayer() const { return mNextBoardLayer; }
     bool AreToolsEnabled() const { return mToolsEnabled != 0; }
 
@@ -58,10 +66,9 @@ public:
 
     CircuitPartInventory* GetInventory() const { return mInventory.get(); }
     CircuitMultiTester* GetMeterPanel() const { return mMeters.get(); }
-    // 0: the electron balls move the way electrons flow; 1: the other way.
-    int16_t GetElectronBallMode() const { return mElectronBallMode; }
     CircuitPartEditModeButtonGroup* GetEditModeGroup() const { return mPalette.get(); }
     ShowRealSchematicToggleButton* GetViewButton() const { return mViewButton.get(); }
+    ElectronBallToggleButton* GetElectronBallButton() const { return mBallButton.get(); }
 
     // The lab of the parts.
     int16_t GetEditMode() override;
@@ -82,6 +89,7 @@ private:
     std::unique_ptr<CircuitMultiTester> mMeters;
     std::unique_ptr<CircuitPartInventory> mInventory;
     std::unique_ptr<ShowRealSchematicToggleButton> mViewButton;
+    std::unique_ptr<ElectronBallToggleButton> mBallButton;
     std::unique_ptr<CircuitPartEditModeButtonGroup> mPalette;
     // Newest first.
     std::vector<std::unique_ptr<CircuitBoard>> mBoards;
