@@ -12,6 +12,12 @@
 // click that lays a wire (the wire laid, the circuit solved, the fan-out,
 // every wire redrawn and the screen composed). Counters: core_percent, the
 // share of one core the ticks cost at 60 a second, and worst_tick_ms.
+//
+// The meters on that board: all twelve of the panel's tips and gauges
+// placed, and the 1002 fan-out of one solution (each of them reports and
+// the panel rewrites every read-out; read-outs that did not change are not
+// drawn again). Counter: redraws, read-outs drawn again a solution. And the
+// full board's steady ticks with the meters on it too.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -39,6 +45,12 @@
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitWire.h"
 #include "Ruvuzivi/Workbench/CircuitWireLayout.h"
+#include "Ruvuzivi/Workbench/CircuitDataAcquirer.h"
+#include "Ruvuzivi/Workbench/CircuitDataAcquirerInventory.h"
+#include "Ruvuzivi/Workbench/CircuitMultiTester.h"
+#include "Ruvuzivi/Workbench/CurrentGauge.h"
+#include "Ruvuzivi/Workbench/ResistanceGauge.h"
+#include "Ruvuzivi/Workbench/VoltageProbe.h"
 #include "Visual/Base/VisualClock.h"
 #include "WIN/COrvanApp.h"
 
@@ -299,5 +311,100 @@ void BM_FullBoardTickLayingAWire(benchmark::State& state)
     Report(state, spent, worst, ticks);
 }
 BENCHMARK(BM_FullBoardTickLayingAWire)->Unit(benchmark::kMicrosecond)->Iterations(100);
+
+
+// Every meter part of the panel on the full board: the tips of each
+// voltmeter on the first and last legs of two parts, the gauges in the
+// free rows under the parts. Null when one does not go on.
+std::vector<CircuitBoardPart*> PlaceMeters(FullLab& lab)
+{
+    std::vector<CircuitBoardPart*> placed;
+    auto put = [&](CircuitBoardPart* part, CircuitBoardPosition hole) {
+        part->SetPosition(lab.board->HoleToPoint(hole) - part->FirstConnector()->GetOffset());
+        if (part->PrepareDrop(lab.board) && part->SetOnBoard(1))
+            placed.push_back(part);
+    };
+    CircuitMultiTester* meters = CircuitMultiTester::GetInstance();
+    if (!meters)
+        return placed;
+    int16_t gaugeColumn = 0;
+    for (int16_t c = 0; c < kMeterChannels; ++c) {
+        CircuitDataAcquirerInventory* channel = meters->GetChannel(c);
+        for (int32_t i = 0; i < channel->GetAcquirerCount(); ++i) {
+            CircuitDataAcquirer* function = channel->GetAcquirer(i);
+            if (auto* volts = dynamic_cast<VoltageDropAcquirer*>(function)) {
+                put(volts->GetRedTip(), {static_cast<int16_t>(2 * c), 0});
+                put(volts->GetBlackTip(), {static_cast<int16_t>(2 * c + 2), 0});
+            } else if (auto* amperes = dynamic_cast<CurrentAcquirer*>(function)) {
+                put(amperes->GetGauge(), {20, gaugeColumn});
+                gaugeColumn = static_cast<int16_t>(gaugeColumn + 4);
+            } else if (auto* ohms = dynamic_cast<ResistanceAcquirer*>(function)) {
+                put(ohms->GetGauge(), {20, gaugeColumn});
+                gaugeColumn = static_cast<int16_t>(gaugeColumn + 4);
+            }
+        }
+    }
+    return placed;
+}
+
+int32_t Redraws()
+{
+    int32_t redraws = 0;
+    for (int16_t c = 0; c < kMeterChannels; ++c)
+        redraws += CircuitMultiTester::GetInstance()->GetChannel(c)->GetReadoutRedraws();
+    return redraws;
+}
+
+void BM_FullBoardMeterFanOut(benchmark::State& state)
+{
+    FullLab lab;
+    if (!lab.Ready()) {
+        state.SkipWithError("the board could not be filled");
+        return;
+    }
+    const std::vector<CircuitBoardPart*> meters = PlaceMeters(lab);
+    if (meters.size() != 12) {
+        state.SkipWithError(("only " + std::to_string(meters.size()) + " of the 12 meter parts went on").c_str());
+        return;
+    }
+    lab.board->SolveNow();
+    lab.Tick(8);
+    const int32_t before = Redraws();
+    int64_t solutions = 0;
+    for (auto _ : state) {
+        // What the board's fan-out does for the meters after a solution.
+        for (CircuitBoardPart* part : meters)
+            part->UpdateAfterSolution(nullptr);
+        ++solutions;
+    }
+    state.counters["meter_parts"] = static_cast<double>(meters.size());
+    state.counters["redraws"] = static_cast<double>(Redraws() - before) / static_cast<double>(std::max<int64_t>(solutions, 1));
+}
+BENCHMARK(BM_FullBoardMeterFanOut)->Unit(benchmark::kMicrosecond);
+
+// The full board's steady ticks with the twelve meter parts on it too.
+void BM_FullBoardWithMetersSteady(benchmark::State& state)
+{
+    FullLab lab;
+    if (!lab.Ready() || PlaceMeters(lab).size() != 12) {
+        state.SkipWithError("the board or its meters could not be placed");
+        return;
+    }
+    lab.board->SolveNow();
+    lab.Tick(8);
+    Clock::duration spent{};
+    Clock::duration worst{};
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        lab.Tick();
+        const auto took = Clock::now() - start;
+        spent += took;
+        worst = std::max(worst, took);
+        ++ticks;
+    }
+    Report(state, spent, worst, ticks);
+}
+BENCHMARK(BM_FullBoardWithMetersSteady)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 } // namespace

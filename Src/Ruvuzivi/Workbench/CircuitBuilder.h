@@ -14,6 +14,7 @@
 #include "Visual/Base/EDirector.h"
 
 class CircuitBoard;
+class CircuitMultiTester;
 class CircuitPartEditModeButtonGroup;
 class CircuitPartInventory;
 class ElectronBallToggleButton;
@@ -64,6 +65,7 @@ public:
     void BoardDidSlide(CircuitBoard* board);
 
     CircuitPartInventory* GetInventory() const { return mInventory.get(); }
+    CircuitMultiTester* GetMeterPanel() const { return mMeters.get(); }
     CircuitPartEditModeButtonGroup* GetEditModeGroup() const { return mPalette.get(); }
     ShowRealSchematicToggleButton* GetViewButton() const { return mViewButton.get(); }
     ElectronBallToggleButton* GetElectronBallButton() const { return mBallButton.get(); }
@@ -84,6 +86,7 @@ private:
     int16_t mNextBoardLayer;
     int16_t mToolsEnabled = 1;
     CPoint16 mOrigin;
+    std::unique_ptr<CircuitMultiTester> mMeters;
     std::unique_ptr<CircuitPartInventory> mInventory;
     std::unique_ptr<ShowRealSchematicToggleButton> mViewButton;
     std::unique_ptr<ElectronBallToggleButton> mBallButton;
