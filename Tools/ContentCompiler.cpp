@@ -216,6 +216,7 @@ std::map<std::string, KindBuilder>& Kinds()
         {"model", BuildModelRecord},
         {"appearance", BuildAppearance},
         {"part-strip", BuildPartStrip},
+        {"probe-list", BuildProbeList},
         {"fbtext", BuildPageText},
         {"fbrecord", BuildPageRecord},
     };

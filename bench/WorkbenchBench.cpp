@@ -3,13 +3,32 @@
 // a stepped clock; argument 1 with the pointer resting on the board. Counters: core_percent, the share of one core the idle
 // lab costs at 60 ticks a second; worst_tick_ms, the longest tick seen.
 // Runs on SDL's dummy video and audio drivers, with fresh user folders.
+//
+// And a full board: 60 parts of the shipped kinds (a capacitor among them,
+// so the analyzer steps its transient every solution) joined by 150 wires,
+// the electron balls on. Measured: the
+// steady ticks (solutions every 4 ticks, the 1001 fan-out to every part,
+// every wire's balls redrawn, the screen composed), and the tick of a
+// click that lays a wire (the wire laid, the circuit solved, the fan-out,
+// every wire redrawn and the screen composed). Counters: core_percent, the
+// share of one core the ticks cost at 60 a second, and worst_tick_ms.
+//
+// The meters on that board: all twelve of the panel's tips and gauges
+// placed, and the 1002 fan-out of one solution (each of them reports and
+// the panel rewrites every read-out; read-outs that did not change are not
+// drawn again). Counter: redraws, read-outs drawn again a solution. And the
+// full board's steady ticks with the meters on it too.
 #include <benchmark/benchmark.h>
+
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Engine/Core/HomeModule.h"
 #include "Platform/Clock.h"
@@ -18,6 +37,20 @@
 #include "Platform/MessageBox.h"
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
+#include "Ruvuzivi/Parts/CircuitBinPart.h"
+#include "Ruvuzivi/Parts/CircuitPartSupply.h"
+#include "Ruvuzivi/Parts/Connector.h"
+#include "Ruvuzivi/Parts/Records/PartRecords.h"
+#include "Ruvuzivi/Workbench/CircuitBoard.h"
+#include "Ruvuzivi/Workbench/CircuitBuilder.h"
+#include "Ruvuzivi/Workbench/CircuitWire.h"
+#include "Ruvuzivi/Workbench/CircuitWireLayout.h"
+#include "Ruvuzivi/Workbench/CircuitDataAcquirer.h"
+#include "Ruvuzivi/Workbench/CircuitDataAcquirerInventory.h"
+#include "Ruvuzivi/Workbench/CircuitMultiTester.h"
+#include "Ruvuzivi/Workbench/CurrentGauge.h"
+#include "Ruvuzivi/Workbench/ResistanceGauge.h"
+#include "Ruvuzivi/Workbench/VoltageProbe.h"
 #include "Visual/Base/VisualClock.h"
 #include "WIN/COrvanApp.h"
 
@@ -86,5 +119,292 @@ void BM_IdleLab(benchmark::State& state)
     platform::SetCommandLine("");
 }
 BENCHMARK(BM_IdleLab)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(3600);
+
+
+
+
+// The program on the lab with fresh user folders, its board filled.
+class FullLab {
+public:
+    FullLab()
+    {
+        char pattern[] = "/tmp/zaravi-bench-XXXXXX";
+        mFolder = mkdtemp(pattern);
+        for (const char* sub : {"config", "data", "run"})
+            std::filesystem::create_directories(mFolder / sub);
+        setenv("XDG_CONFIG_HOME", (mFolder / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (mFolder / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (mFolder / "run").c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        platform::SetCommandLine("/LM");
+        ResetHomeModule();
+        mOldBoxes = platform::SetMessageBoxHandler([](const platform::MessageRequest&) {
+            return platform::MessageAnswer::Cancel;
+        });
+        engine.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        engine.SetSoundPort(nullptr);
+        window.Create("Zaravi");
+        engine.SafeInit();
+        engine.SafePaint();
+        for (int i = 0; i < 600 && !(CircuitBuilder::GetInstance() && CircuitBuilder::GetInstance()->AreToolsEnabled());
+             ++i)
+            Tick();
+        builder = CircuitBuilder::GetInstance();
+        board = builder ? builder->GetCurrentBoardOrNull() : nullptr;
+        if (!board)
+            return;
+        wires = board->GetWireLayout();
+        Fill();
+        builder->ShowElectronBalls(0);
+        Tick(8);
+    }
+    ~FullLab()
+    {
+        engine.Exit();
+        window.Destroy();
+        platform::SetMessageBoxHandler(mOldBoxes);
+        platform::SetCommandLine("");
+        platform::ClearEvents();
+        std::filesystem::remove_all(mFolder);
+    }
+
+    void Tick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i) {
+            clock.Advance(17);
+            engine.SafeTick();
+        }
+    }
+    bool Ready() const { return board && parts >= 60 && withCapacitor && wires->WireCount() >= 150; }
+
+    platform::SteppedClock clock{5000};
+    platform::ScopedClock scopedClock{clock};
+    platform::Window window;
+    COrvanApp engine;
+    CircuitBuilder* builder = nullptr;
+    CircuitBoard* board = nullptr;
+    CircuitWireLayout* wires = nullptr;
+    int parts = 0;
+    bool withCapacitor = false;
+
+private:
+    CircuitBinPart* Place(int32_t code, int16_t variant, CircuitBoardPosition hole)
+    {
+        mSupplies.emplace_back(CreateSupply({code, variant, 1}, 0));
+        CircuitPartSupply* supply = mSupplies.back().get();
+        if (!supply)
+            return nullptr;
+        const partrec::SConnectorEntry& leg = supply->GetAppearance().connectors.front();
+        CircuitBinPart* part = supply->CreatePartAt(board->GetLayer(kBoardLayerParts),
+                                                    board->HoleToPoint(hole) - CPoint16(leg.x, leg.y), 0);
+        if (part->PrepareDrop(board) && part->SetOnBoard(1))
+            return part;
+        delete part;
+        return nullptr;
+    }
+    // Batteries, bulbs, resistors, conductors and a capacitor in rows of
+    // small pictures; each part's last leg wired to the next one's first,
+    // and cross wires between the rows.
+    void Fill()
+    {
+        const struct {
+            int32_t code;
+            int16_t variant;
+        } kinds[] = {{partrec::code::kBTY, 1}, {partrec::code::kRES, 1}, {partrec::code::kCND, 1},
+                     {partrec::code::kRES, 2}, {partrec::code::kLIT, 1}, {partrec::code::kBTY, 1}};
+        std::vector<CircuitBinPart*> placed;
+        bool capacitor = false;
+        for (int16_t row = 0; row < 22 && placed.size() < 60; row += 2)
+            for (int16_t column = 0; column + 3 < 29 && placed.size() < 60; column += 5) {
+                CircuitBinPart* part = nullptr;
+                if (!capacitor)
+                    capacitor = (part = Place(partrec::code::kCAP, 1, {row, column})) != nullptr;
+                for (size_t k = 0; !part && k < std::size(kinds); ++k)
+                    part = Place(kinds[(placed.size() + k) % std::size(kinds)].code,
+                                 kinds[(placed.size() + k) % std::size(kinds)].variant, {row, column});
+                if (part)
+                    placed.push_back(part);
+            }
+        parts = static_cast<int>(placed.size());
+        withCapacitor = capacitor;
+        auto legOf = [](CircuitBinPart* part, bool last) {
+            const std::vector<Connector*> legs = part->ConnectorList();
+            return (last ? legs.back() : legs.front())->GetHolePosition();
+        };
+        for (size_t i = 0; i + 1 < placed.size(); ++i)
+            wires->CreateWire(legOf(placed[i], true), legOf(placed[i + 1], false), 0, 0, kNotSelected);
+        for (size_t i = 0; i + 6 < placed.size() && wires->WireCount() < 150; ++i)
+            wires->CreateWire(legOf(placed[i], false), legOf(placed[i + 6], false), 0, 0, kNotSelected);
+        for (size_t i = 0; i + 7 < placed.size() && wires->WireCount() < 150; ++i)
+            wires->CreateWire(legOf(placed[i], true), legOf(placed[i + 7], true), 0, 0, kNotSelected);
+        board->SolveNow();
+    }
+
+    std::filesystem::path mFolder;
+    platform::MessageBoxHandler mOldBoxes;
+    std::vector<std::unique_ptr<CircuitPartSupply>> mSupplies;
+};
+
+void Report(benchmark::State& state, Clock::duration spent, Clock::duration worst, int64_t ticks)
+{
+    const double perTick = std::chrono::duration<double>(spent).count() / static_cast<double>(std::max<int64_t>(ticks, 1));
+    state.counters["core_percent"] = perTick * 60 * 100;
+    state.counters["worst_tick_ms"] = std::chrono::duration<double, std::milli>(worst).count();
+}
+
+void BM_FullBoardBallsSteady(benchmark::State& state)
+{
+    FullLab lab;
+    if (!lab.Ready()) {
+        const std::string why = "the board could not be filled: " + std::to_string(lab.parts) + " parts, " +
+                                std::to_string(lab.wires ? lab.wires->WireCount() : -1) + " wires";
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    state.counters["parts"] = lab.parts;
+    state.counters["wires"] = lab.wires->WireCount();
+    Clock::duration spent{};
+    Clock::duration worst{};
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        lab.Tick();
+        const auto took = Clock::now() - start;
+        spent += took;
+        worst = std::max(worst, took);
+        ++ticks;
+    }
+    Report(state, spent, worst, ticks);
+}
+BENCHMARK(BM_FullBoardBallsSteady)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+void BM_FullBoardTickLayingAWire(benchmark::State& state)
+{
+    FullLab lab;
+    if (!lab.Ready()) {
+        state.SkipWithError("the board could not be filled");
+        return;
+    }
+    // Across the bottom row of holes, clear of the parts.
+    const CircuitBoardPosition from{21, 1};
+    const CircuitBoardPosition to{21, 27};
+    Clock::duration spent{};
+    Clock::duration worst{};
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        lab.wires->LayWiresAlongPath(from, to, 0, 0, kNotSelected, nullptr);
+        lab.board->SolveNow();
+        lab.Tick();
+        const auto took = Clock::now() - start;
+        spent += took;
+        worst = std::max(worst, took);
+        ++ticks;
+        state.PauseTiming();
+        if (CircuitWire* laid = lab.wires->FindWireBetween(from, to))
+            lab.wires->DeleteWire(laid);
+        lab.board->SolveNow();
+        lab.Tick(3);
+        state.ResumeTiming();
+    }
+    Report(state, spent, worst, ticks);
+}
+BENCHMARK(BM_FullBoardTickLayingAWire)->Unit(benchmark::kMicrosecond)->Iterations(100);
+
+
+// Every meter part of the panel on the full board: the tips of each
+// voltmeter on the first and last legs of two parts, the gauges in the
+// free rows under the parts. Null when one does not go on.
+std::vector<CircuitBoardPart*> PlaceMeters(FullLab& lab)
+{
+    std::vector<CircuitBoardPart*> placed;
+    auto put = [&](CircuitBoardPart* part, CircuitBoardPosition hole) {
+        part->SetPosition(lab.board->HoleToPoint(hole) - part->FirstConnector()->GetOffset());
+        if (part->PrepareDrop(lab.board) && part->SetOnBoard(1))
+            placed.push_back(part);
+    };
+    CircuitMultiTester* meters = CircuitMultiTester::GetInstance();
+    if (!meters)
+        return placed;
+    int16_t gaugeColumn = 0;
+    for (int16_t c = 0; c < kMeterChannels; ++c) {
+        CircuitDataAcquirerInventory* channel = meters->GetChannel(c);
+        for (int32_t i = 0; i < channel->GetAcquirerCount(); ++i) {
+            CircuitDataAcquirer* function = channel->GetAcquirer(i);
+            if (auto* volts = dynamic_cast<VoltageDropAcquirer*>(function)) {
+                put(volts->GetRedTip(), {static_cast<int16_t>(2 * c), 0});
+                put(volts->GetBlackTip(), {static_cast<int16_t>(2 * c + 2), 0});
+            } else if (auto* amperes = dynamic_cast<CurrentAcquirer*>(function)) {
+                put(amperes->GetGauge(), {20, gaugeColumn});
+                gaugeColumn = static_cast<int16_t>(gaugeColumn + 4);
+            } else if (auto* ohms = dynamic_cast<ResistanceAcquirer*>(function)) {
+                put(ohms->GetGauge(), {20, gaugeColumn});
+                gaugeColumn = static_cast<int16_t>(gaugeColumn + 4);
+            }
+        }
+    }
+    return placed;
+}
+
+int32_t Redraws()
+{
+    int32_t redraws = 0;
+    for (int16_t c = 0; c < kMeterChannels; ++c)
+        redraws += CircuitMultiTester::GetInstance()->GetChannel(c)->GetReadoutRedraws();
+    return redraws;
+}
+
+void BM_FullBoardMeterFanOut(benchmark::State& state)
+{
+    FullLab lab;
+    if (!lab.Ready()) {
+        state.SkipWithError("the board could not be filled");
+        return;
+    }
+    const std::vector<CircuitBoardPart*> meters = PlaceMeters(lab);
+    if (meters.size() != 12) {
+        state.SkipWithError(("only " + std::to_string(meters.size()) + " of the 12 meter parts went on").c_str());
+        return;
+    }
+    lab.board->SolveNow();
+    lab.Tick(8);
+    const int32_t before = Redraws();
+    int64_t solutions = 0;
+    for (auto _ : state) {
+        // What the board's fan-out does for the meters after a solution.
+        for (CircuitBoardPart* part : meters)
+            part->UpdateAfterSolution(nullptr);
+        ++solutions;
+    }
+    state.counters["meter_parts"] = static_cast<double>(meters.size());
+    state.counters["redraws"] = static_cast<double>(Redraws() - before) / static_cast<double>(std::max<int64_t>(solutions, 1));
+}
+BENCHMARK(BM_FullBoardMeterFanOut)->Unit(benchmark::kMicrosecond);
+
+// The full board's steady ticks with the twelve meter parts on it too.
+void BM_FullBoardWithMetersSteady(benchmark::State& state)
+{
+    FullLab lab;
+    if (!lab.Ready() || PlaceMeters(lab).size() != 12) {
+        state.SkipWithError("the board or its meters could not be placed");
+        return;
+    }
+    lab.board->SolveNow();
+    lab.Tick(8);
+    Clock::duration spent{};
+    Clock::duration worst{};
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        lab.Tick();
+        const auto took = Clock::now() - start;
+        spent += took;
+        worst = std::max(worst, took);
+        ++ticks;
+    }
+    Report(state, spent, worst, ticks);
+}
+BENCHMARK(BM_FullBoardWithMetersSteady)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 } // namespace

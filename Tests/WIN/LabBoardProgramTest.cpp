@@ -12,8 +12,10 @@
 
 #include "Engine/Core/AppPrefsBlock.h"
 #include "Engine/Core/CoreCalls.h"
+#include "Engine/Display/CCursors.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/SpriteCalls.h"
+#include "Platform/Cursor.h"
 #include "Platform/VirtualKeys.h"
 #include "Ruvuzivi/Parts/CircuitBinPart.h"
 #include "Ruvuzivi/Parts/CircuitBoardPart.h"
@@ -31,6 +33,7 @@
 #include "Ruvuzivi/Workbench/StopButton.h"
 #include "Visual/Base/EIdler.h"
 #include "Visual/Base/VisualClock.h"
+#include "Visual/ECursorManager.h"
 #include "Visual/EGraphicText.h"
 #include "Visual/EHelpMessageDisplay.h"
 #include "Visual/OvMouseOverHelp.h"
@@ -197,6 +200,23 @@ TEST_F(LabBoardProgram, TheFirstFrameShowsTheBoardAndThePalette)
     EXPECT_GT(shown, size.x * 4);
     EXPECT_EQ(differ, 0);
     EXPECT_TRUE(palette->GetModeButton(kEditModeMove)->IsDown());
+}
+
+TEST_F(LabBoardProgram, ThePlainAndBusyPointersStayTheLabsOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // The lab's cursor manager shows cursor 0: the lab's arrow, not the
+    // system's, and the busy pointer is the lab's too.
+    const CCursors& cursors = display->GetCursors();
+    ASSERT_NE(cursors.GetArrow(), nullptr);
+    EXPECT_NE(cursors.GetWatch(), nullptr);
+    EXPECT_EQ(platform::CurrentColorCursor(), cursors.GetArrow());
+    ECursorManager::SetCurrentCursor(kCursorFreeHole);
+    EXPECT_NE(platform::CurrentColorCursor(), nullptr);
+    ECursorManager::SetCurrentCursor(0);
+    EXPECT_NE(cursors.GetArrow(), nullptr);
+    EXPECT_EQ(platform::CurrentColorCursor(), cursors.GetArrow());
+    EXPECT_NE(cursors.GetWatch(), nullptr);
 }
 
 TEST_F(LabBoardProgram, ACellCarriedFromTheBinLightsItsHolesAndSettlesOnThem)

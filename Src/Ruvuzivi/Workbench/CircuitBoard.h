@@ -27,6 +27,7 @@
 
 class CircuitAnalyzer;
 class CircuitBoardConnectors;
+class CircuitWireLayout;
 class ConnectorLayer;
 class EAnimation;
 struct SCircuitState;
@@ -108,7 +109,7 @@ public:
     int16_t GetLayer(int16_t which) override { return static_cast<int16_t>(mLayer + which); }
     int16_t ContainsItem(EVisualItem* item) override;
     int16_t FindOverlappingPart(CircuitBoardPart* part, int16_t sameLayer) override;
-    CircuitBoardPart* FindPartAt(CPoint16 point);
+    CircuitPart* FindPartAt(CPoint16 point) override;
     // Newest first.
     const std::vector<CircuitPart*>& GetParts() const { return mParts; }
     bool HasPart(const CircuitPart* part) const;
@@ -145,20 +146,21 @@ public:
     // Tracks a rubber band from the point; 1 when something was taken.
     virtual int16_t TrackRubberBand(CPoint16) { return 0; }
     // Lays a new wire dragged from the hole; 1 when one was laid.
-    virtual int16_t StartWire(CircuitBoardPosition) { return 0; }
+    virtual int16_t StartWire(CircuitBoardPosition hole);
     // A new connector came into a hole that a wire passes through.
-    virtual void SplitWireAt(CircuitBoardPosition) {}
-    void RemoveWiresBetweenPartHoles(CircuitPart*) override {}
-    int16_t HasSelectedWireBetweenPartHoles(CircuitPart*) override { return 0; }
+    virtual void SplitWireAt(CircuitBoardPosition hole);
+    void RemoveWiresBetweenPartHoles(CircuitPart* part) override;
+    int16_t HasSelectedWireBetweenPartHoles(CircuitPart* part) override;
+    CircuitWireLayout* GetWireLayout() const { return mWireLayout.get(); }
 
 protected:
     // What the wires, floaters and the selection add to the slides, the
     // views, the solutions and the clearing.
-    virtual void UpdateWiresAfterSolution(SCircuitState*) {}
-    virtual void ShowWires(int16_t /*shown*/) {}
-    virtual void SetWiresSchematic(int16_t /*schematic*/) {}
-    virtual void DeleteAllWires() {}
-    virtual void StampWires(int16_t /*picture*/) {}
+    virtual void UpdateWiresAfterSolution(SCircuitState* state);
+    virtual void ShowWires(int16_t shown);
+    virtual void SetWiresSchematic(int16_t schematic);
+    virtual void DeleteAllWires();
+    virtual void StampWires(int16_t picture);
 
 private:
     bool IsBoardItem(EEventSource* source) const;
@@ -177,6 +179,7 @@ private:
     CPoint16 mHoleInset;
     CPoint16 mSnapMargin;
     std::unique_ptr<ConnectorLayer> mConnectorLayer;
+    std::unique_ptr<CircuitWireLayout> mWireLayout;
     std::unique_ptr<CircuitAnalyzer> mAnalyzer;
     CircuitBoardPosition mHighlighted = kNoPosition;
     ENetWork mHoles;

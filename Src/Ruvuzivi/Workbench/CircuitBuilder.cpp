@@ -4,21 +4,31 @@
 
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
+#include "Ruvuzivi/Workbench/CircuitMultiTester.h"
+#include "Ruvuzivi/Workbench/CurrentGauge.h"
 #include "Ruvuzivi/Workbench/CircuitPartEditModeButtonGroup.h"
+#include "Ruvuzivi/Workbench/CircuitWireLayout.h"
+#include "Ruvuzivi/Workbench/ElectronBallToggleButton.h"
 #include "Ruvuzivi/Workbench/ShowRealSchematicToggleButton.h"
 
 namespace {
 CircuitBuilder* gBuilder = nullptr;
+
+// The ammeters' needles lean the way the balls run.
+int16_t BuilderBallMode() { return gBuilder ? gBuilder->GetElectronBallMode() : int16_t{0}; }
 } // namespace
 
 CircuitBuilder::CircuitBuilder(EDirector* owner, CPoint16 origin, int16_t firstLayer, int16_t schematic)
     : EDirector(owner), mSchematic(schematic ? 1 : 0), mNextBoardLayer(firstLayer), mOrigin(origin)
 {
+    mMeters = std::make_unique<CircuitMultiTester>(this);
     mInventory = std::make_unique<CircuitPartInventory>(this, mSchematic);
     mViewButton = std::make_unique<ShowRealSchematicToggleButton>(this, mSchematic);
+    mBallButton = std::make_unique<ElectronBallToggleButton>(this);
     mPalette = std::make_unique<CircuitPartEditModeButtonGroup>(this);
     SetToolsEnabled(0);
     gBuilder = this;
+    SetBallModeSource(&BuilderBallMode);
     mPreviousLab = GetCircuitLabPort();
     SetCircuitLabPort(this);
 }
@@ -27,12 +37,16 @@ CircuitBuilder::~CircuitBuilder()
 {
     DeleteAllBoards();
     mPalette.reset();
+    mBallButton.reset();
     mViewButton.reset();
     mInventory.reset();
+    mMeters.reset();
     if (GetCircuitLabPort() == this)
         SetCircuitLabPort(mPreviousLab);
-    if (gBuilder == this)
+    if (gBuilder == this) {
         gBuilder = nullptr;
+        SetBallModeSource(nullptr);
+    }
 }
 
 CircuitBuilder* CircuitBuilder::GetInstance() { return gBuilder; }
@@ -71,11 +85,15 @@ void CircuitBuilder::SetToolsEnabled(int16_t enabled)
     if (enabled) {
         if (mViewToggleAllowed && mViewButton)
             mViewButton->EnableButton();
+        if (mBallButton)
+            mBallButton->EnableButton();
         if (mPalette)
             mPalette->ShowPalette();
     } else {
         if (mPalette)
             mPalette->HidePalette();
+        if (mBallButton)
+            mBallButton->DisableButton();
         if (mViewButton)
             mViewButton->DisableButton();
     }
@@ -119,6 +137,34 @@ void CircuitBuilder::ShowReal()
     mInventory->ShowReal();
     mViewButton->SetHelpIndex(kHelpShowSchematic);
     mSchematic = 0;
+}
+
+void CircuitBuilder::ShowElectronBalls(int16_t mode)
+{
+    if (!mElectronBallsHidden && (mode == 0 || mode == mElectronBallMode))
+        return;
+    if (mBallButton) {
+        mBallButton->SetPictureForState(0);
+        mBallButton->SetHelpIndex(kHelpHideBalls);
+    }
+    for (const auto& board : mBoards)
+        board->GetWireLayout()->ShowBalls(mode);
+    mElectronBallsHidden = 0;
+    mElectronBallMode = mode;
+}
+
+void CircuitBuilder::HideElectronBalls()
+{
+    if (mElectronBallsHidden)
+        return;
+    if (mBallButton) {
+        mBallButton->SetPictureForState(1);
+        mBallButton->SetHelpIndex(kHelpShowBalls);
+    }
+    for (const auto& board : mBoards)
+        board->GetWireLayout()->HideBalls();
+    mElectronBallsHidden = 1;
+    mElectronBallMode = 0;
 }
 
 CircuitBoard* CircuitBuilder::FirstLaterOpenBoard(CircuitBoard* board) const

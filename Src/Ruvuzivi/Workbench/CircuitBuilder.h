@@ -14,8 +14,10 @@
 #include "Visual/Base/EDirector.h"
 
 class CircuitBoard;
+class CircuitMultiTester;
 class CircuitPartEditModeButtonGroup;
 class CircuitPartInventory;
+class ElectronBallToggleButton;
 class ShowRealSchematicToggleButton;
 
 // The pictures and geometry of the lab's boards.
@@ -48,6 +50,13 @@ public:
     void ShowSchematic();
     void ShowReal();
     bool IsSchematic() const { return mSchematic != 0; }
+    // The electrons move along every board's wires: mode 0 the way they
+    // flow, 1 the other way. A mode-0 request while they move changes
+    // nothing.
+    void ShowElectronBalls(int16_t mode);
+    void HideElectronBalls();
+    bool AreElectronBallsShown() const { return mElectronBallsHidden == 0; }
+    int16_t GetElectronBallMode() const { return mElectronBallMode; }
     int16_t GetNextBoardLayer() const { return mNextBoardLayer; }
     bool AreToolsEnabled() const { return mToolsEnabled != 0; }
 
@@ -56,8 +65,10 @@ public:
     void BoardDidSlide(CircuitBoard* board);
 
     CircuitPartInventory* GetInventory() const { return mInventory.get(); }
+    CircuitMultiTester* GetMeterPanel() const { return mMeters.get(); }
     CircuitPartEditModeButtonGroup* GetEditModeGroup() const { return mPalette.get(); }
     ShowRealSchematicToggleButton* GetViewButton() const { return mViewButton.get(); }
+    ElectronBallToggleButton* GetElectronBallButton() const { return mBallButton.get(); }
 
     // The lab of the parts.
     int16_t GetEditMode() override;
@@ -70,12 +81,15 @@ private:
 
     int16_t mViewToggleAllowed = 1;
     int16_t mElectronBallsHidden = 1;
+    int16_t mElectronBallMode = 0;
     int16_t mSchematic;
     int16_t mNextBoardLayer;
     int16_t mToolsEnabled = 1;
     CPoint16 mOrigin;
+    std::unique_ptr<CircuitMultiTester> mMeters;
     std::unique_ptr<CircuitPartInventory> mInventory;
     std::unique_ptr<ShowRealSchematicToggleButton> mViewButton;
+    std::unique_ptr<ElectronBallToggleButton> mBallButton;
     std::unique_ptr<CircuitPartEditModeButtonGroup> mPalette;
     // Newest first.
     std::vector<std::unique_ptr<CircuitBoard>> mBoards;
