@@ -3,11 +3,12 @@
 // beep of a refused press, the lab's handling sounds (parts picked up,
 // placed, sent back to the bin or deleted; the bin scrolling and its
 // category buttons), and its part sounds (a part burning out, a fuse or
-// capacitor blowing), the clicks and clacks of the lab's switches, and the
+// capacitor blowing), the clicks and clacks of the lab's switches, the
 // parts that act by themselves (a relay changing over, a timer's step,
-// buzzer, bell, horn and the multi-sound box's choices). Fully
-// deterministic (no clock, no random seed from outside), so running it again
-// writes the same bytes.
+// buzzer, bell, horn and the multi-sound box's choices), and the
+// workbench's (the board sliding, an edit-mode button, the Stop button's
+// goodbye). Fully deterministic (no clock, no random seed from outside), so
+// running it again writes the same bytes.
 //
 //   zaravi-soundsynth OUTPUT_FOLDER
 #include "Platform/AudioWave.h"
@@ -278,6 +279,49 @@ std::vector<double> ToolbarClickSound()
     return out;
 }
 
+namespace {
+
+// The lab's workbench.
+// 980, the board sliding in or out: a soft rolling rumble, wooden wheels on
+// the bench under a breath of air that swells and dies as the board moves.
+std::vector<int16_t> BoardSlideSound()
+{
+    std::vector<double> wave = Sweep(0.75, 180.0, 900.0, 0x5b1de01u);
+    std::vector<Note> bumps;
+    for (int i = 0; i < 9; ++i)
+        bumps.push_back({0.04 + i * 0.075, i % 2 ? 150.0 : 165.0, 0.06, 0.35 * std::sin(kPi * (i + 0.5) / 9.0)});
+    const std::vector<double> wheels = Knock(bumps, 0.75);
+    for (size_t i = 0; i < wave.size() && i < wheels.size(); ++i)
+        wave[i] = 0.8 * wave[i] + wheels[i];
+    auto pcm = ToPcm16(wave);
+    for (int16_t& s : pcm)
+        s = int16_t(s * 2 / 3);
+    return pcm;
+}
+
+// 988, an edit-mode button: a short, round wooden click, a tone lower than
+// the bin's category buttons so the two are told apart.
+std::vector<int16_t> ModeButtonSound()
+{
+    return ToPcm16(Knock({{0.0, 660.0, 0.06, 1.0}, {0.0, 1320.0, 0.03, 0.25}, {0.035, 990.0, 0.05, 0.45}}, 0.09));
+}
+
+// 8980, the Stop button's goodbye: a friendly "bye-bye", two pairs of
+// bell notes falling gently, the last one left to ring out.
+std::vector<int16_t> GoodbyeSound()
+{
+    const double g5 = 783.99, e5 = 659.25, d5 = 587.33, c5 = 523.25;
+    std::vector<double> wave =
+        Chime({{0.0, g5, 0.35, 0.9}, {0.16, e5, 0.45, 0.9}, {0.42, d5, 0.35, 0.85}, {0.58, c5, 0.8, 1.0}}, 1.35);
+    // The last ring fades to silence rather than stopping with a click.
+    const size_t fade = size_t(0.2 * kRate);
+    for (size_t i = 0; i < fade && i < wave.size(); ++i)
+        wave[wave.size() - 1 - i] *= double(i) / double(fade);
+    return ToPcm16(wave);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -424,6 +468,11 @@ int main(int argc, char** argv)
     ok = ok && Write(folder / "undo.wav", Wave8(ToPcm16(UndoSound()))) &&
          Write(folder / "clear-all.wav", Wave8(ToPcm16(ClearAllSound()))) &&
          Write(folder / "toolbar-click.wav", Wave8(ToPcm16(ToolbarClickSound())));
+    // The lab's workbench: the board sliding, an edit-mode button, and the
+    // Stop button's goodbye.
+    ok = ok && Write(folder / "board-slide.wav", Wave16(BoardSlideSound())) &&
+         Write(folder / "mode-button.wav", Wave16(ModeButtonSound())) &&
+         Write(folder / "goodbye.wav", Wave16(GoodbyeSound()));
     if (!ok) {
         std::fprintf(stderr, "zaravi-soundsynth: cannot write into %s\n", folder.string().c_str());
         return 1;

@@ -317,11 +317,10 @@ int LinesIn(const fontsheet::SFontMetrics& m, const std::string& text, int width
     return lines + (line.empty() ? 0 : 1);
 }
 
-// The mouse-over help of the parts bin's category buttons (help indexes 23
-// to 30 of the lab's list 925): one sentence each, short enough for the
-// large bubble's two lines of 109 pixels in the bubbles' font, so no word
-// of it is cut off.
-TEST(ShippedHelpTexts, CategoryButtonsHaveTextsThatFitTheBubble)
+// The lab's mouse-over help texts (list 925) at the help indexes given: one
+// sentence each, short enough for the large bubble's two lines of 109
+// pixels in the bubbles' font, so no word of it is cut off.
+void ExpectHelpTextsFitTheBubble(const std::vector<int>& indexes)
 {
     SLoaded font;
     ASSERT_TRUE(Load(Fonts()[1], font));
@@ -329,9 +328,9 @@ TEST(ShippedHelpTexts, CategoryButtonsHaveTextsThatFitTheBubble)
     CResMgr reader;
     ASSERT_EQ(reader.Open(DataFile(2).c_str()), 1);
     const std::vector<std::string> help = Entries(ReadResource(reader, "IST", 2925));
-    ASSERT_GE(help.size(), 30u);
-    for (int index = 23; index <= 30; ++index) {
+    for (const int index : indexes) {
         SCOPED_TRACE("help index " + std::to_string(index));
+        ASSERT_GE(help.size(), size_t(index));
         const std::string& text = help[size_t(index) - 1];
         EXPECT_GE(text.size(), 10u);
         EXPECT_LE(LinesIn(font.metrics, text, 109), 2) << text;
@@ -339,6 +338,19 @@ TEST(ShippedHelpTexts, CategoryButtonsHaveTextsThatFitTheBubble)
             EXPECT_TRUE(font.metrics.codes[uint8_t(c)].hasGlyph) << int(uint8_t(c));
         }
     }
+}
+
+// The parts bin's category buttons, help indexes 23 to 30.
+TEST(ShippedHelpTexts, CategoryButtonsHaveTextsThatFitTheBubble)
+{
+    ExpectHelpTextsFitTheBubble({23, 24, 25, 26, 27, 28, 29, 30});
+}
+
+// The workbench's buttons: Stop (1), Real/schematic in the schematic view
+// (15) and in the real one (16), and the four edit modes (31 to 34).
+TEST(ShippedHelpTexts, WorkbenchButtonsHaveTextsThatFitTheBubble)
+{
+    ExpectHelpTextsFitTheBubble({1, 15, 16, 31, 32, 33, 34});
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // backdrop covers the screen, has no transparent pixel (a sprite is drawn
 // transparently after every load, so index 0 would show what lies below)
 // and draws only with entries its palette source lists. The lab's parts bin
-// has its button strips, hole markers and pointers at the sizes its screens
-// lay out.
+// and workbench have their button strips, hole markers, board pictures and
+// pointers at the sizes their screens lay out.
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Display/SpotFormat.h"
 #include "Engine/Display/SpriteFormat.h"
@@ -123,11 +123,12 @@ TEST(ShippedPalettes, EveryPaletteSourceReads)
 // ------------------------------------------------------------ the parts bin
 
 struct SBinPicture {
-    int id;           // local id in module 2
+    int id;           // local id in its module
     const char* what;
     int cellWidth;
     int cellHeight;
     int rows;         // 3 for a button: up, down, disabled
+    int module = 2;
 };
 
 class ShippedBinPicture : public ::testing::TestWithParam<SBinPicture> {};
@@ -140,8 +141,8 @@ TEST_P(ShippedBinPicture, HasItsCellsInTheLabPalette)
 {
     const SBinPicture& p = GetParam();
     CResMgr reader;
-    ASSERT_EQ(reader.Open(DataFile(2).c_str()), 1);
-    const auto res = ReadShipped(reader, "SPR", 2000 + p.id);
+    ASSERT_EQ(reader.Open(DataFile(p.module).c_str()), 1);
+    const auto res = ReadShipped(reader, "SPR", 1000 * p.module + p.id);
     ASSERT_TRUE(res) << "SPR " << p.id << " missing";
     spriteres::SSpriteImage image;
     ASSERT_EQ(spriteres::DecodeSprite(res->data(), res->size(), image), spriteres::SpriteError::None);
@@ -181,6 +182,20 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.what) + std::to_string(info.param.id);
     });
 
+// The workbench's buttons as their buttons cut them: the edit-mode buttons
+// and Stop up and down (hidden when disabled), the Real/schematic toggle in
+// its two views and disabled; and the floating palette they sit on, which
+// is kept in the lab's own file of module 8 and drawn in the lab's palette.
+INSTANTIATE_TEST_SUITE_P(
+    Workbench, ShippedBinPicture,
+    ::testing::Values(SBinPicture{26, "ModeMove", 22, 22, 2}, SBinPicture{40, "ModeTurn", 22, 22, 2},
+                      SBinPicture{41, "ModeUse", 22, 22, 2}, SBinPicture{42, "ModeRemove", 22, 22, 2},
+                      SBinPicture{31, "Stop", 75, 24, 2}, SBinPicture{29, "RealSchematic", 111, 24, 3},
+                      SBinPicture{924, "ModePalette", 100, 33, 1, 8}),
+    [](const ::testing::TestParamInfo<SBinPicture>& info) {
+        return std::string(info.param.what) + std::to_string(info.param.id);
+    });
+
 // The hole markers are painted at the hole's point - (4, 4) and erased as
 // their whole rectangle: each is centred on the hole (its middle pixel
 // drawn, its outline the same on every side), round (its corners left
@@ -216,6 +231,77 @@ TEST(ShippedHoleMarkers, AreRoundAndCentredOnTheHole)
     EXPECT_NE(centres[0], centres[2]);
 }
 
+// ------------------------------------------------------------ the board of holes
+
+// The board's two pictures (51 real, 52 schematic), hole (r, c) at
+// (14 + 15c, 16 + 15r). The board catches a part up to 6 pixels past its
+// outer holes, so a picture wider or higher than its holes need would catch
+// parts on holes it does not draw: it is 15 x columns + 15 or + 16 wide,
+// whichever is even (snapshots of the board are written with even rows),
+// and 15 x rows + 19 or + 20 high. Every hole looks the same at its point,
+// nothing past the last row or column looks like one, both views have the
+// same holes, and the picture is opaque (it is the background of the
+// board's snapshots, which have no transparency).
+TEST(ShippedBoard, DrawsEveryHoleAtItsPointAndNoMore)
+{
+    CResMgr reader;
+    ASSERT_EQ(reader.Open(DataFile(2).c_str()), 1);
+    const content::SPaletteSource palette = PaletteSource("module2.txt");
+    std::vector<std::pair<int, int>> sizes;
+    for (const int id : {51, 52}) {
+        SCOPED_TRACE("SPR " + std::to_string(id));
+        const auto res = ReadShipped(reader, "SPR", 2000 + id);
+        ASSERT_TRUE(res);
+        spriteres::SSpriteImage image;
+        ASSERT_EQ(spriteres::DecodeSprite(res->data(), res->size(), image), spriteres::SpriteError::None);
+        const int columns = (image.width - 15) / 15;
+        const int rows = (image.height - 19) / 15;
+        EXPECT_EQ(image.width % 2, 0);
+        EXPECT_LE(image.width - 15 * columns, 16);
+        EXPECT_LE(image.height - 15 * rows, 20);
+        // Room for the guided tour, which reaches column 16 and row 18.
+        EXPECT_GE(columns, 17);
+        EXPECT_LE(columns, 30);
+        EXPECT_GE(rows, 19);
+        EXPECT_LE(rows, 22);
+        sizes.emplace_back(image.width, image.height);
+
+        const int rowBytes = spriteres::RowBytes(image.width);
+        auto pixel = [&](int x, int y) { return image.pixels[size_t(y) * size_t(rowBytes) + size_t(x)]; };
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                ASSERT_TRUE(palette.listed[pixel(x, y)]) << "entry " << int(pixel(x, y)) << " at " << x << ", " << y;
+            }
+        }
+        // A hole: the 3 x 3 pixels round its point.
+        auto look = [&](int x, int y) {
+            std::vector<uint8_t> block;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const bool inside = x + dx >= 0 && x + dx < image.width && y + dy >= 0 && y + dy < image.height;
+                    block.push_back(inside ? pixel(x + dx, y + dy) : 0);
+                }
+            }
+            return block;
+        };
+        const std::vector<uint8_t> hole = look(14, 16);
+        for (int r = 0; r <= rows; ++r) {
+            for (int c = 0; c <= columns; ++c) {
+                const int x = 14 + 15 * c, y = 16 + 15 * r;
+                if (r < rows && c < columns) {
+                    EXPECT_EQ(look(x, y), hole) << "hole " << r << ", " << c;
+                    // Between the holes lies the board.
+                    EXPECT_NE(look(x + 7, y + 7), hole) << "between holes at " << r << ", " << c;
+                } else {
+                    EXPECT_NE(look(x, y), hole) << "a hole drawn at " << r << ", " << c << " past the last";
+                }
+            }
+        }
+    }
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0], sizes[1]) << "the real and the schematic board differ in size";
+}
+
 // The lab's pointers of handling parts: each cursor names a 32 x 32 picture
 // of its module, and its hot spot is a drawn pixel of it (a hot spot off
 // the drawing points somewhere the child cannot see).
@@ -231,7 +317,8 @@ TEST(ShippedLabCursors, NameAPictureWithTheHotSpotOnIt)
     ASSERT_EQ(reader.Open(DataFile(2).c_str()), 1);
     std::vector<int> sprites;
     for (const SCursor& c : {SCursor{73, 860, 1, 1}, SCursor{74, 861, 1, 1}, SCursor{75, 862, 1, 1},
-                             SCursor{76, 863, 16, 16}, SCursor{81, 864, 16, 16}, SCursor{84, 865, 16, 16}}) {
+                             SCursor{76, 863, 16, 16}, SCursor{81, 864, 16, 16}, SCursor{84, 865, 16, 16},
+                             SCursor{79, 866, 1, 1}}) {
         SCOPED_TRACE("CUR " + std::to_string(c.id));
         const auto bytes = ReadShipped(reader, "CUR", 2000 + c.id);
         ASSERT_TRUE(bytes);
