@@ -1,6 +1,7 @@
 #include "WIN/ModuleTables.h"
 
 #include "Engine/Display/MouseCalls.h"
+#include "Ruvuzivi/Workbench/ElectricityModule.h"
 
 namespace {
 
@@ -8,9 +9,8 @@ namespace {
 constexpr int16_t kArrowCursor = 200;
 constexpr int16_t kWatchCursor = 201;
 
-// The module objects themselves come with the visual layer and the lab;
-// until their cursor manager picks the pointers, each module shows ours.
-void CreateLab() { SetMouseCursorSprite(kArrowCursor, kWatchCursor); }
+// The fact book's module object comes with the fact book; until then it
+// shows our pointers.
 void CreateFactBook() { SetMouseCursorSprite(kArrowCursor, kWatchCursor); }
 
 // Every static and text click counts as handled.
@@ -26,7 +26,7 @@ ModuleJumpTable Make(ModuleJumpTable::Plain create)
     return t;
 }
 
-ModuleJumpTable gLab = Make(&CreateLab);
+ModuleJumpTable gLab = Make(&CreateElectricityModule);
 ModuleJumpTable gEmpty;
 ModuleJumpTable gFactBook = Make(&CreateFactBook);
 

@@ -94,11 +94,36 @@ void ControlledCursor::SetPosition(CPoint16 point) { EAnimation::SetPosition(poi
 
 // ---- the manager ----
 
+namespace {
+int16_t gPlainArrow = 0;
+int16_t gPlainBusy = 0;
+
+// Cursor 0 and busy pointer 0 show the plain pointers.
+void ShowPointers(int16_t cursorId, int16_t busyCursorId)
+{
+    SetMouseCursorSprite(cursorId ? cursorId : gPlainArrow, busyCursorId ? busyCursorId : gPlainBusy);
+}
+} // namespace
+
 ECursorManager::ECursorManager(int16_t cursorId, int16_t busyCursorId)
     : mCursorId(cursorId), mBusyCursorId(busyCursorId)
 {
-    SetMouseCursorSprite(cursorId, busyCursorId);
+    ShowPointers(cursorId, busyCursorId);
     gInstance = this;
+}
+
+void ECursorManager::SetPlainPointers(int16_t arrowId, int16_t busyId)
+{
+    gPlainArrow = arrowId;
+    gPlainBusy = busyId;
+    if (gInstance)
+        ShowPointers(gInstance->mCursorId, gInstance->mBusyCursorId);
+}
+
+void ECursorManager::GetPlainPointers(int16_t* arrowId, int16_t* busyId)
+{
+    *arrowId = gPlainArrow;
+    *busyId = gPlainBusy;
 }
 
 ECursorManager::~ECursorManager()
@@ -149,7 +174,7 @@ void ECursorManager::SetCursor(int16_t id)
     if (id == mCursorId)
         return;
     mCursorId = id;
-    SetMouseCursorSprite(id, mBusyCursorId);
+    ShowPointers(id, mBusyCursorId);
     if (mSpriteMode && mSprite)
         mSprite->SetResource(GetEffectiveCursor(), 0);
 }

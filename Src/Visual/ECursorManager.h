@@ -71,6 +71,12 @@ public:
     static ECursorManager* Instance();
     // Destroy, then a new manager (0, 0).
     static void Create();
+    // The pictures the engine's pointers show for cursor 0 and for the busy
+    // pointer 0: by default the system's arrow and watch; a module with
+    // pointers of its own sets them (and puts the old ones back when it
+    // goes). The instance shows the change at once.
+    static void SetPlainPointers(int16_t arrowId, int16_t busyId);
+    static void GetPlainPointers(int16_t* arrowId, int16_t* busyId);
     static void Destroy();
 
     // Safe at any time: the manager's answers, or without a manager the

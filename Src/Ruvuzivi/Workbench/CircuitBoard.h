@@ -1,0 +1,189 @@
+#pragma once
+// The breadboard of the lab: a drawer-like scrolling screen whose picture
+// shows the hole grid, with the wires, the hole markers, the parts, the
+// meter probes and the floaters on the layers above it. It owns the
+// analyzer that simulates what is on it and hands every solution to its
+// parts, newest first.
+//
+// A hole joins the circuit only while a connector (a part's leg, a wire's
+// end) sits in it: the hole then has a CircuitBoardConnectors node in the
+// board's hole network, owning one simulator node shared by every
+// connector in the hole.
+//
+// Wires, the rubber-band selection, undo snapshots and floaters build on
+// the hooks below; on this board alone they are empty.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "Engine/Core/CPoint16.h"
+#include "Engine/Core/CRect16.h"
+#include "Foundation/CircuitBoardPosition.h"
+#include "Foundation/ENetWork.h"
+#include "Ruvuzivi/Parts/CircuitBoardPort.h"
+#include "Ruvuzivi/Simulator/SCircuitState.h"
+#include "Visual/ScrollScreen.h"
+
+class CircuitAnalyzer;
+class CircuitBoardConnectors;
+class ConnectorLayer;
+class EAnimation;
+struct SCircuitState;
+
+
+// Pictures of the hole markers, painted 4 pixels up and left of a hole.
+inline constexpr int16_t kHoleHighlightedImage = 43;
+inline constexpr int16_t kHoleMarkedImage = 44;
+inline constexpr int16_t kHoleConnectedImage = 45;
+inline constexpr CPoint16 kHoleImageOffset{-4, -4};
+
+// Cursors the board shows.
+inline constexpr int16_t kCursorRubberBand = 72;
+inline constexpr int16_t kCursorFreeHole = 79;
+
+// The slide of the board: 20 pixels every 2 ticks, with its sound.
+inline constexpr int16_t kBoardSlideStep = 20;
+inline constexpr int16_t kBoardSlideDelay = 2;
+inline constexpr int16_t kBoardSlideSound = 980;
+
+class CircuitBoard : public ScrollScreen, public CircuitBoardPort {
+public:
+    CircuitBoard(EDirector* owner, int16_t open, CPoint16 origin, int16_t realBackground, int16_t schematicBackground,
+                 int16_t layer, CPoint16 cellSize, CPoint16 holeInset, int16_t schematic, int16_t electronBallsShown);
+    // Parts go back to the bin, the circuit is solved empty, then the
+    // analyzer, the hole nodes and the layer go.
+    ~CircuitBoard() override;
+
+    // ---- events ----
+    void ItemMouseEnter(EEventSource* source, CPoint16 point) override;
+    void ItemMouseWithin(EEventSource* source, CPoint16 point) override;
+    void ItemMouseLeave(EEventSource* source) override;
+    // Backspace and Delete delete the selection; other keys are not taken.
+    int16_t Key(int16_t keyCode, int16_t modifiers) override;
+    int16_t OnKey(int16_t keyCode, int16_t modifiers) { return Key(keyCode, modifiers); }
+    // Clicks on the board picture or on an occupied hole: a rubber band
+    // with Ctrl, else a wire dragged from a hole. Others go up.
+    int16_t ItemClicked(CPoint16 point, EEventSource* source, int16_t modifiers) override;
+    int16_t OnClick(CPoint16 point, EEventSource* source, int16_t modifiers)
+    {
+        return ItemClicked(point, source, modifiers);
+    }
+    // 1001 goes to every part, newest first, then to the wires.
+    void Command(int16_t code, intptr_t parameter) override;
+    void BeforeSlide() override;
+    void AfterSlide() override;
+    // Everything off the board (CallRefresh runs it).
+    void RefreshScreen() override;
+    void ClearAll() { RefreshScreen(); }
+
+    // ---- holes ----
+    CRect16 GetFrameRect() override;
+    CPoint16 HoleOffset(CircuitBoardPosition hole) const;
+    CPoint16 HoleToPoint(CircuitBoardPosition hole) override;
+    int16_t SnapToHole(CPoint16 point, CircuitBoardPosition* hole) override;
+    void AttachConnector(Connector* connector) override;
+    void DetachConnector(Connector* connector) override;
+    ENetWorkNode* FindHoleNode(CircuitBoardPosition hole) override;
+    CircuitBoardConnectors* FindHoleConnectors(CircuitBoardPosition hole);
+    int32_t CountConnectorsAt(CircuitBoardPosition hole);
+    CircuitNode* GetCircuitNodeAt(CircuitBoardPosition hole) override;
+    bool IsHoleMarked(CircuitBoardPosition hole) const { return mMarked.count(hole) != 0; }
+    void MarkHole(CircuitBoardPosition hole) override;
+    void ClearHoleMarks() override;
+    void HighlightHole(CircuitBoardPosition hole) override;
+    void UnhighlightHole() override;
+    CircuitBoardPosition GetHighlightedHole() override { return mHighlighted; }
+    void DrawHoleImage(CircuitBoardPosition hole, int16_t picture, CPoint16 offset);
+    void EraseHoleImage(CircuitBoardPosition hole, int16_t picture, CPoint16 offset);
+    // The holes the straight line passes exactly through, both ends
+    // included, in order.
+    static void ListHolesOnLine(CircuitBoardPosition from, CircuitBoardPosition to,
+                                std::vector<CircuitBoardPosition>& out);
+    void UpdateHoleHover(CPoint16 point);
+
+    // ---- parts ----
+    void AddPart(CircuitPart* part) override;
+    void RemovePart(CircuitPart* part) override;
+    int16_t GetLayer(int16_t which) override { return static_cast<int16_t>(mLayer + which); }
+    int16_t ContainsItem(EVisualItem* item) override;
+    int16_t FindOverlappingPart(CircuitBoardPart* part, int16_t sameLayer) override;
+    CircuitBoardPart* FindPartAt(CPoint16 point);
+    // Newest first.
+    const std::vector<CircuitPart*>& GetParts() const { return mParts; }
+    bool HasPart(const CircuitPart* part) const;
+
+    // ---- the simulator ----
+    CircuitAnalyzer* GetAnalyzer() override { return mAnalyzer.get(); }
+    void SolveNow() override;
+
+    // ---- views ----
+    void ShowSchematic();
+    void ShowReal();
+    bool IsSchematic() const { return mSchematic != 0; }
+    void ShowBoard();
+    void HideBoard();
+    // A new picture of the board (mode 1: the background, the wires, the
+    // hole markers, the parts and the floaters, oldest first), owned by the
+    // caller; -1 when none could be made.
+    int16_t RenderToBitmap(int16_t mode);
+    ConnectorLayer* GetConnectorLayer() const { return mConnectorLayer.get(); }
+    int16_t GetRealBackground() const { return mRealBackground; }
+    int16_t GetSchematicBackground() const { return mSchematicBackground; }
+
+    // ---- undo ----
+    bool IsModified() const { return mModified != 0; }
+    void SetModified() { mModified = 1; }
+    // Records the board's state as the new undo point.
+    virtual void CommitUndoPoint();
+
+    // ---- selection and wires (filled in by what builds on the board) ----
+    int16_t IsInSelection(CircuitBoardPart*) override { return 0; }
+    void ClearSelection() override {}
+    // Deletes the selection; 1 when something went.
+    virtual int16_t DeleteSelection() { return 0; }
+    // Tracks a rubber band from the point; 1 when something was taken.
+    virtual int16_t TrackRubberBand(CPoint16) { return 0; }
+    // Lays a new wire dragged from the hole; 1 when one was laid.
+    virtual int16_t StartWire(CircuitBoardPosition) { return 0; }
+    // A new connector came into a hole that a wire passes through.
+    virtual void SplitWireAt(CircuitBoardPosition) {}
+    void RemoveWiresBetweenPartHoles(CircuitPart*) override {}
+    int16_t HasSelectedWireBetweenPartHoles(CircuitPart*) override { return 0; }
+
+protected:
+    // What the wires, floaters and the selection add to the slides, the
+    // views, the solutions and the clearing.
+    virtual void UpdateWiresAfterSolution(SCircuitState*) {}
+    virtual void ShowWires(int16_t /*shown*/) {}
+    virtual void SetWiresSchematic(int16_t /*schematic*/) {}
+    virtual void DeleteAllWires() {}
+    virtual void StampWires(int16_t /*picture*/) {}
+
+private:
+    bool IsBoardItem(EEventSource* source) const;
+    void PaintHoleState(CircuitBoardPosition hole);
+    // Full screen while open, the builder's work area while closed.
+    CRect16 PartBounds() const;
+    void StampItem(int16_t picture, EAnimation* item);
+
+    int16_t mModified = 0;
+    int16_t mSchematic;
+    int16_t mRealBackground;
+    int16_t mSchematicBackground;
+    int16_t mLayer;
+    int16_t mBallsShown;
+    CPoint16 mCellSize;
+    CPoint16 mHoleInset;
+    CPoint16 mSnapMargin;
+    std::unique_ptr<ConnectorLayer> mConnectorLayer;
+    std::unique_ptr<CircuitAnalyzer> mAnalyzer;
+    CircuitBoardPosition mHighlighted = kNoPosition;
+    ENetWork mHoles;
+    std::set<CircuitBoardPosition> mMarked;
+    std::vector<CircuitPart*> mParts;
+    // The picture the board slides as, while it is the background.
+    int16_t mSlidePicture = -1;
+    // The current director's pump stays locked while the board slides.
+    std::unique_ptr<EPumpLock> mSlideLock;
+};

@@ -1,0 +1,173 @@
+#include "Ruvuzivi/Workbench/CircuitBuilder.h"
+
+#include <algorithm>
+
+#include "Ruvuzivi/Parts/CircuitPartInventory.h"
+#include "Ruvuzivi/Workbench/CircuitBoard.h"
+#include "Ruvuzivi/Workbench/CircuitPartEditModeButtonGroup.h"
+#include "Ruvuzivi/Workbench/ShowRealSchematicToggleButton.h"
+
+namespace {
+CircuitBuilder* gBuilder = nullptr;
+} // namespace
+
+CircuitBuilder::CircuitBuilder(EDirector* owner, CPoint16 origin, int16_t firstLayer, int16_t schematic)
+    : EDirector(owner), mSchematic(schematic ? 1 : 0), mNextBoardLayer(firstLayer), mOrigin(origin)
+{
+    mInventory = std::make_unique<CircuitPartInventory>(this, mSchematic);
+    mViewButton = std::make_unique<ShowRealSchematicToggleButton>(this, mSchematic);
+    mPalette = std::make_unique<CircuitPartEditModeButtonGroup>(this);
+    SetToolsEnabled(0);
+    gBuilder = this;
+    mPreviousLab = GetCircuitLabPort();
+    SetCircuitLabPort(this);
+}
+
+CircuitBuilder::~CircuitBuilder()
+{
+    DeleteAllBoards();
+    mPalette.reset();
+    mViewButton.reset();
+    mInventory.reset();
+    if (GetCircuitLabPort() == this)
+        SetCircuitLabPort(mPreviousLab);
+    if (gBuilder == this)
+        gBuilder = nullptr;
+}
+
+CircuitBuilder* CircuitBuilder::GetInstance() { return gBuilder; }
+
+CircuitBoard* CircuitBuilder::CreateBoard(int16_t open)
+{
+    CircuitBoard* previous = GetCurrentBoardOrNull();
+    mBoards.insert(mBoards.begin(),
+                   std::make_unique<CircuitBoard>(this, open, mOrigin, kBoardRealPicture, kBoardSchematicPicture,
+                                                  mNextBoardLayer, kBoardCellSize, kBoardHoleInset, mSchematic,
+                                                  static_cast<int16_t>(!mElectronBallsHidden)));
+    mNextBoardLayer = static_cast<int16_t>(mNextBoardLayer + kBoardLayerSpan);
+    CircuitBoard* board = mBoards.front().get();
+    if (previous && !(!open && previous->IsOpen()))
+        previous->HideBoard();
+    return board;
+}
+
+void CircuitBuilder::DeleteAllBoards()
+{
+    const auto count = static_cast<int16_t>(mBoards.size());
+    // The newest goes first; each board's parts go back to the bin.
+    while (!mBoards.empty()) {
+        std::unique_ptr<CircuitBoard> board = std::move(mBoards.front());
+        mBoards.erase(mBoards.begin());
+        board.reset();
+    }
+    mNextBoardLayer = static_cast<int16_t>(mNextBoardLayer - kBoardLayerSpan * count);
+}
+
+CRect16 CircuitBuilder::GetWorkAreaRect() const { return CRect16(int{mOrigin.x}, 0, 640, 480); }
+
+void CircuitBuilder::SetToolsEnabled(int16_t enabled)
+{
+    mToolsEnabled = enabled ? 1 : 0;
+    if (enabled) {
+        if (mViewToggleAllowed && mViewButton)
+            mViewButton->EnableButton();
+        if (mPalette)
+            mPalette->ShowPalette();
+    } else {
+        if (mPalette)
+            mPalette->HidePalette();
+        if (mViewButton)
+            mViewButton->DisableButton();
+    }
+}
+
+void CircuitBuilder::SetViewToggleAllowed(int16_t allowed)
+{
+    allowed = allowed ? 1 : 0;
+    if (allowed == mViewToggleAllowed)
+        return;
+    const bool someBoardOpen = std::any_of(mBoards.begin(), mBoards.end(),
+                                           [](const auto& b) { return b->IsOpen() && b->IsShown(); });
+    if (someBoardOpen && mViewButton) {
+        if (allowed)
+            mViewButton->EnableButton();
+        else
+            mViewButton->DisableButton();
+    }
+    mViewToggleAllowed = allowed;
+}
+
+void CircuitBuilder::ShowSchematic()
+{
+    if (mSchematic)
+        return;
+    mViewButton->SetStateRow(1, 0);
+    for (const auto& board : mBoards)
+        board->ShowSchematic();
+    mInventory->ShowSchematic();
+    mViewButton->SetHelpIndex(kHelpShowReal);
+    mSchematic = 1;
+}
+
+void CircuitBuilder::ShowReal()
+{
+    if (!mSchematic)
+        return;
+    mViewButton->SetStateRow(0, 0);
+    for (const auto& board : mBoards)
+        board->ShowReal();
+    mInventory->ShowReal();
+    mViewButton->SetHelpIndex(kHelpShowSchematic);
+    mSchematic = 0;
+}
+
+CircuitBoard* CircuitBuilder::FirstLaterOpenBoard(CircuitBoard* board) const
+{
+    bool behind = false;
+    for (const auto& b : mBoards) {
+        if (behind && b->IsOpen())
+            return b.get();
+        if (b.get() == board)
+            behind = true;
+    }
+    return nullptr;
+}
+
+void CircuitBuilder::BoardWillSlide(CircuitBoard* board)
+{
+    if (board->IsOpen()) {
+        if (!board->IsShown())
+            return;
+        if (CircuitBoard* later = FirstLaterOpenBoard(board))
+            later->ShowBoard();
+        else
+            SetToolsEnabled(0);
+    } else if (!board->IsShown() && !FirstLaterOpenBoard(board)) {
+        board->ShowBoard();
+    }
+}
+
+void CircuitBuilder::BoardDidSlide(CircuitBoard* board)
+{
+    if (!board->IsOpen()) {
+        if (board->IsShown() && board != GetCurrentBoardOrNull())
+            board->HideBoard();
+        return;
+    }
+    if (!board->IsShown())
+        return;
+    if (CircuitBoard* later = FirstLaterOpenBoard(board))
+        later->HideBoard();
+    else
+        SetToolsEnabled(1);
+}
+
+int16_t CircuitBuilder::GetEditMode() { return mPalette ? mPalette->GetEditMode() : kEditModeMove; }
+
+void CircuitBuilder::SetEditMode(int16_t mode)
+{
+    if (mPalette && mode >= kEditModeMove && mode <= kEditModeDelete)
+        mPalette->SetEditMode(mode);
+}
+
+CircuitBoardPort* CircuitBuilder::GetCurrentBoard() { return GetCurrentBoardOrNull(); }
