@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Foundation/DataWriter.h"
+
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Platform/Trace.h"
 #include "Ruvuzivi/Parts/CircuitBoardPart.h"
+#include "Ruvuzivi/Parts/CircuitFloater.h"
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
@@ -58,12 +61,17 @@ CircuitBoard::CircuitBoard(EDirector* owner, int16_t open, CPoint16 origin, int1
     mConnectorLayer = std::make_unique<ConnectorLayer>(this, TopLeft(frame), CPoint16(frame.Width(), frame.Height()),
                                                        GetLayer(kBoardLayerHoles));
     mConnectorLayer->SetBounds(GetBackgroundRect());
+    // An Undo right after the first change empties the board again.
+    SaveEmptyState(mPreviousSnapshot);
+    SaveEmptyState(mCurrentSnapshot);
     mAnalyzer = std::make_unique<CircuitAnalyzer>(this);
     SolveNow();
 }
 
 CircuitBoard::~CircuitBoard()
 {
+    mPreviousSnapshot.reset();
+    mCurrentSnapshot.reset();
     RefreshScreen();
     mMarked.clear();
     mHighlighted = kNoPosition;
@@ -174,6 +182,8 @@ void CircuitBoard::BeforeSlide()
     for (CircuitPart* part : mParts)
         if (auto* picturePart = dynamic_cast<CircuitBoardPart*>(part))
             picturePart->Hide(kShowPlain);
+    for (CircuitFloater* floater : mFloaters)
+        floater->Hide(kShowPlain);
 }
 
 void CircuitBoard::AfterSlide()
@@ -186,12 +196,18 @@ void CircuitBoard::AfterSlide()
             picturePart->AlignToHoles();
             picturePart->SetBounds(bounds);
         }
+    for (CircuitFloater* floater : mFloaters) {
+        floater->AlignToBoard();
+        floater->SetBounds(bounds);
+    }
     if (IsShown()) {
         ShowWires(1);
         mConnectorLayer->Show(kShowPlain);
         for (CircuitPart* part : mParts)
             if (auto* picturePart = dynamic_cast<CircuitBoardPart*>(part))
                 picturePart->Show(kShowPlain);
+        for (CircuitFloater* floater : mFloaters)
+            floater->Show(kShowPlain);
     }
     if (mSlidePicture >= 0 && GetBackgroundResource() == mSlidePicture)
         SetBackground(mSchematic ? mSchematicBackground : mRealBackground);
@@ -217,6 +233,11 @@ void CircuitBoard::RefreshScreen()
     }
     // Whatever did not leave through its own slots is forgotten.
     mParts.clear();
+    const std::vector<CircuitFloater*> floaters = mFloaters;
+    for (CircuitFloater* floater : floaters)
+        if (std::find(mFloaters.begin(), mFloaters.end(), floater) != mFloaters.end())
+            floater->RemoveFromBoard();
+    mFloaters.clear();
     SolveNow();
     if (IsShown())
         PurgeAllMemory();
@@ -490,6 +511,21 @@ void CircuitBoard::AddPart(CircuitPart* part)
     mModified = 1;
 }
 
+void CircuitBoard::AddFloater(CircuitFloater* floater)
+{
+    if (!IsOpen())
+        floater->SetBounds(PartBounds());
+    mFloaters.erase(std::remove(mFloaters.begin(), mFloaters.end(), floater), mFloaters.end());
+    mFloaters.insert(mFloaters.begin(), floater);
+    mModified = 1;
+}
+
+void CircuitBoard::RemoveFloater(CircuitFloater* floater)
+{
+    mFloaters.erase(std::remove(mFloaters.begin(), mFloaters.end(), floater), mFloaters.end());
+    mModified = 1;
+}
+
 void CircuitBoard::RemovePart(CircuitPart* part)
 {
     mParts.erase(std::remove(mParts.begin(), mParts.end(), part), mParts.end());
@@ -573,6 +609,8 @@ void CircuitBoard::ShowBoard()
     for (CircuitPart* part : mParts)
         if (auto* picture = dynamic_cast<CircuitBoardPart*>(part))
             picture->Show(kShowPlain);
+    for (CircuitFloater* floater : mFloaters)
+        floater->Show(kShowPlain);
 }
 
 void CircuitBoard::HideBoard()
@@ -580,6 +618,8 @@ void CircuitBoard::HideBoard()
     if (!IsShown())
         return;
     ClearSelection();
+    for (CircuitFloater* floater : mFloaters)
+        floater->Hide(kShowPlain);
     for (CircuitPart* part : mParts)
         if (auto* picture = dynamic_cast<CircuitBoardPart*>(part))
             picture->Hide(kShowPlain);
@@ -615,7 +655,10 @@ int16_t CircuitBoard::RenderToBitmap(int16_t)
         if (auto* part = dynamic_cast<CircuitBoardPart*>(*it))
             if (part->IsVisible())
                 StampItem(picture, part);
+    for (auto it = mFloaters.rbegin(); it != mFloaters.rend(); ++it)
+        if ((*it)->IsVisible())
+            StampItem(picture, *it);
     return picture;
 }
 
-void CircuitBoard::CommitUndoPoint() { mModified = 0; }
+

@@ -22,11 +22,16 @@
 #include "Foundation/CircuitBoardPosition.h"
 #include "Foundation/ENetWork.h"
 #include "Ruvuzivi/Parts/CircuitBoardPort.h"
+#include "Engine/Core/ResourceId.h"
+#include "Foundation/SCircuitPartSignature.h"
 #include "Ruvuzivi/Simulator/SCircuitState.h"
 #include "Visual/ScrollScreen.h"
 
 class CircuitAnalyzer;
 class CircuitBoardConnectors;
+class CircuitFloater;
+class DataReader;
+class DataWriter;
 class ConnectorLayer;
 class EAnimation;
 struct SCircuitState;
@@ -131,11 +136,39 @@ public:
     int16_t GetRealBackground() const { return mRealBackground; }
     int16_t GetSchematicBackground() const { return mSchematicBackground; }
 
-    // ---- undo ----
+    // ---- floaters (newest first) ----
+    void AddFloater(CircuitFloater* floater) override;
+    void RemoveFloater(CircuitFloater* floater) override;
+    const std::vector<CircuitFloater*>& GetFloaters() const { return mFloaters; }
+
+    // ---- the board data record and undo (CircuitBoardRecord.cpp) ----
     bool IsModified() const { return mModified != 0; }
     void SetModified() { mModified = 1; }
-    // Records the board's state as the new undo point.
+    // A new writer in the slot holding the whole board: wires, parts and
+    // probes, floaters, each oldest first.
+    void SaveState(std::unique_ptr<DataWriter>& slot);
+    // The record of an empty board.
+    static void SaveEmptyState(std::unique_ptr<DataWriter>& slot);
+    // Reads a board record: all of it or nothing. A record that is not a
+    // board's leaves the board untouched; one that fails on the way (cut
+    // short, an entry of no known length, a part, probe, wire or floater
+    // refused) puts the board back as it was, bin counts and the modified
+    // flag included. False in both cases; the reason is traced and kept in
+    // GetLoadError.
+    bool Load(const uint8_t* data, int32_t size, int16_t fromBin, int16_t keepOutOfBin, int16_t solve);
+    // Load of a resource of the current module; false when it is missing.
+    bool LoadResource(ResTag type, int16_t id, int16_t fromBin, int16_t keepOutOfBin, int16_t solve);
+    const char* GetLoadError() const { return mLoadError; }
+    // After a change: the current snapshot becomes the previous one and a
+    // new one is written; nothing when the board is not modified.
     virtual void CommitUndoPoint();
+    // Back to the previous snapshot (a second Undo, after the commit that
+    // follows it, brings the change back).
+    bool Undo();
+    // Both snapshots become the board as it is now.
+    void ResetUndo();
+    const DataWriter* GetCurrentSnapshot() const { return mCurrentSnapshot.get(); }
+    const DataWriter* GetPreviousSnapshot() const { return mPreviousSnapshot.get(); }
 
     // ---- selection and wires (filled in by what builds on the board) ----
     int16_t IsInSelection(CircuitBoardPart*) override { return 0; }
@@ -152,6 +185,14 @@ public:
     int16_t HasSelectedWireBetweenPartHoles(CircuitPart*) override { return 0; }
 
 protected:
+    // The wire section of the record: the count, then each wire oldest
+    // first; a read refuses the whole section (holding no wire) when it
+    // cannot take it. Without wires the count is 0 and only 0 is read.
+    virtual void WriteWires(DataWriter& writer);
+    virtual bool ReadWires(DataReader& reader);
+    // A meter probe of the record (part kind 2); false when no meter reads
+    // it.
+    virtual bool ReadProbe(DataReader& reader, const SCircuitPartSignature& signature, int16_t fromBin);
     // What the wires, floaters and the selection add to the slides, the
     // views, the solutions and the clearing.
     virtual void UpdateWiresAfterSolution(SCircuitState*) {}
@@ -161,6 +202,11 @@ protected:
     virtual void StampWires(int16_t /*picture*/) {}
 
 private:
+    // The sections of a record after its header; false at the first
+    // failure (mLoadError says which).
+    bool ReadParts(DataReader& reader, int16_t fromBin, int16_t keepOutOfBin);
+    bool ReadFloaters(DataReader& reader, int16_t fromBin);
+    bool ReadSections(DataReader& reader, int16_t fromBin, int16_t keepOutOfBin);
     bool IsBoardItem(EEventSource* source) const;
     void PaintHoleState(CircuitBoardPosition hole);
     // Full screen while open, the builder's work area while closed.
@@ -182,6 +228,10 @@ private:
     ENetWork mHoles;
     std::set<CircuitBoardPosition> mMarked;
     std::vector<CircuitPart*> mParts;
+    std::vector<CircuitFloater*> mFloaters;
+    std::unique_ptr<DataWriter> mCurrentSnapshot;
+    std::unique_ptr<DataWriter> mPreviousSnapshot;
+    const char* mLoadError = "";
     // The picture the board slides as, while it is the background.
     int16_t mSlidePicture = -1;
     // The current director's pump stays locked while the board slides.
