@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
+#include "Ruvuzivi/Workbench/BoardCommandButtons.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Ruvuzivi/Workbench/CircuitPartEditModeButtonGroup.h"
 #include "Ruvuzivi/Workbench/ShowRealSchematicToggleButton.h"
@@ -15,8 +16,10 @@ CircuitBuilder::CircuitBuilder(EDirector* owner, CPoint16 origin, int16_t firstL
     : EDirector(owner), mSchematic(schematic ? 1 : 0), mNextBoardLayer(firstLayer), mOrigin(origin)
 {
     mInventory = std::make_unique<CircuitPartInventory>(this, mSchematic);
+    mClearAllButton = std::make_unique<ClearAllButton>(this);
     mViewButton = std::make_unique<ShowRealSchematicToggleButton>(this, mSchematic);
     mPalette = std::make_unique<CircuitPartEditModeButtonGroup>(this);
+    mUndoButton = std::make_unique<UndoButton>(this);
     SetToolsEnabled(0);
     gBuilder = this;
     mPreviousLab = GetCircuitLabPort();
@@ -26,8 +29,10 @@ CircuitBuilder::CircuitBuilder(EDirector* owner, CPoint16 origin, int16_t firstL
 CircuitBuilder::~CircuitBuilder()
 {
     DeleteAllBoards();
+    mUndoButton.reset();
     mPalette.reset();
     mViewButton.reset();
+    mClearAllButton.reset();
     mInventory.reset();
     if (GetCircuitLabPort() == this)
         SetCircuitLabPort(mPreviousLab);
@@ -69,15 +74,23 @@ void CircuitBuilder::SetToolsEnabled(int16_t enabled)
 {
     mToolsEnabled = enabled ? 1 : 0;
     if (enabled) {
+        if (mClearAllButton)
+            mClearAllButton->EnableButton();
         if (mViewToggleAllowed && mViewButton)
             mViewButton->EnableButton();
+        if (mUndoButton)
+            mUndoButton->EnableButton();
         if (mPalette)
             mPalette->ShowPalette();
     } else {
         if (mPalette)
             mPalette->HidePalette();
+        if (mUndoButton)
+            mUndoButton->DisableButton();
         if (mViewButton)
             mViewButton->DisableButton();
+        if (mClearAllButton)
+            mClearAllButton->DisableButton();
     }
 }
 

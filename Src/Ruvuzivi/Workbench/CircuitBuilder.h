@@ -15,6 +15,8 @@
 
 class CircuitBoard;
 class CircuitPartEditModeButtonGroup;
+class ClearAllButton;
+class UndoButton;
 class CircuitPartInventory;
 class ShowRealSchematicToggleButton;
 
@@ -58,6 +60,8 @@ public:
     CircuitPartInventory* GetInventory() const { return mInventory.get(); }
     CircuitPartEditModeButtonGroup* GetEditModeGroup() const { return mPalette.get(); }
     ShowRealSchematicToggleButton* GetViewButton() const { return mViewButton.get(); }
+    ClearAllButton* GetClearAllButton() const { return mClearAllButton.get(); }
+    UndoButton* GetUndoButton() const { return mUndoButton.get(); }
 
     // The lab of the parts.
     int16_t GetEditMode() override;
@@ -75,8 +79,10 @@ private:
     int16_t mToolsEnabled = 1;
     CPoint16 mOrigin;
     std::unique_ptr<CircuitPartInventory> mInventory;
+    std::unique_ptr<ClearAllButton> mClearAllButton;
     std::unique_ptr<ShowRealSchematicToggleButton> mViewButton;
     std::unique_ptr<CircuitPartEditModeButtonGroup> mPalette;
+    std::unique_ptr<UndoButton> mUndoButton;
     // Newest first.
     std::vector<std::unique_ptr<CircuitBoard>> mBoards;
     CircuitLabPort* mPreviousLab = nullptr;

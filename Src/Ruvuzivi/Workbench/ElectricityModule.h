@@ -14,6 +14,7 @@ class CircuitBoard;
 class CircuitBuilder;
 class EHelpMessageDisplay;
 class OvMouseOverHelp;
+class IdeasButton;
 class StopButton;
 
 // The lab's plain and busy pointers.
@@ -42,6 +43,7 @@ public:
     static ElectricityModule* GetInstance();
     CircuitBuilder* GetBuilder() const { return mBuilder.get(); }
     StopButton* GetStopButton() const { return mStopButton.get(); }
+    IdeasButton* GetIdeasButton() const { return mIdeasButton.get(); }
     OvMouseOverHelp* GetMouseOverHelp() const { return mMouseOverHelp.get(); }
     EHelpMessageDisplay* GetHelpDisplay() const { return mHelpDisplay.get(); }
 
@@ -53,6 +55,7 @@ private:
     int16_t mOldArrow = 0;
     int16_t mOldBusy = 0;
     std::unique_ptr<StopButton> mStopButton;
+    std::unique_ptr<IdeasButton> mIdeasButton;
     std::unique_ptr<OvMouseOverHelp> mMouseOverHelp;
     std::unique_ptr<EHelpMessageDisplay> mHelpDisplay;
     std::unique_ptr<CircuitBuilder> mBuilder;
