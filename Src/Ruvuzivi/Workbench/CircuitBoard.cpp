@@ -16,6 +16,7 @@
 #include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
 #include "Ruvuzivi/Simulator/CircuitNode.h"
 #include "Ruvuzivi/Workbench/CircuitBoardConnectors.h"
+#include "Ruvuzivi/Workbench/CircuitBoardSelection.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/ConnectorLayer.h"
 #include "Visual/ECursorManager.h"
@@ -64,6 +65,7 @@ CircuitBoard::CircuitBoard(EDirector* owner, int16_t open, CPoint16 origin, int1
     // An Undo right after the first change empties the board again.
     SaveEmptyState(mPreviousSnapshot);
     SaveEmptyState(mCurrentSnapshot);
+    mSelection = std::make_unique<CircuitBoardRectangularSelection>(this);
     mAnalyzer = std::make_unique<CircuitAnalyzer>(this);
     SolveNow();
 }
@@ -78,6 +80,7 @@ CircuitBoard::~CircuitBoard()
     mHoles.DeleteAllNodes();
     mAnalyzer.reset();
     mConnectorLayer.reset();
+    mSelection.reset();
 }
 
 // ---- events ----
@@ -120,7 +123,7 @@ int16_t CircuitBoard::Key(int16_t keyCode, int16_t)
         return 0;
     if (!DeleteSelection())
         return 0;
-    PlaySoundOnce(mSchematic ? kSoundDeleteSchematic : kSoundDeleteReal, 1);
+    PlayPartSound(mSchematic ? kSoundDeleteSchematic : kSoundDeleteReal);
     return 1;
 }
 
@@ -509,6 +512,18 @@ void CircuitBoard::AddPart(CircuitPart* part)
     mParts.erase(std::remove(mParts.begin(), mParts.end(), part), mParts.end());
     mParts.insert(mParts.begin(), part);
     mModified = 1;
+}
+
+void CircuitBoard::RestorePartOrder(const std::vector<CircuitPart*>& order)
+{
+    std::vector<CircuitPart*> sorted;
+    for (CircuitPart* part : mParts)
+        if (std::find(order.begin(), order.end(), part) == order.end())
+            sorted.push_back(part);
+    for (CircuitPart* part : order)
+        if (HasPart(part))
+            sorted.push_back(part);
+    mParts = std::move(sorted);
 }
 
 void CircuitBoard::AddFloater(CircuitFloater* floater)

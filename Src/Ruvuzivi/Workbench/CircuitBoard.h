@@ -29,6 +29,7 @@
 
 class CircuitAnalyzer;
 class CircuitBoardConnectors;
+class CircuitBoardRectangularSelection;
 class CircuitFloater;
 class DataReader;
 class DataWriter;
@@ -117,6 +118,10 @@ public:
     // Newest first.
     const std::vector<CircuitPart*>& GetParts() const { return mParts; }
     bool HasPart(const CircuitPart* part) const;
+    // The parts of the list take the places they had in `order` (newest
+    // first); parts not in it keep theirs at the head. A group put back
+    // after a refused drop is listed where it was, so the record is too.
+    void RestorePartOrder(const std::vector<CircuitPart*>& order);
 
     // ---- the simulator ----
     CircuitAnalyzer* GetAnalyzer() override { return mAnalyzer.get(); }
@@ -171,12 +176,18 @@ public:
     const DataWriter* GetPreviousSnapshot() const { return mPreviousSnapshot.get(); }
 
     // ---- selection and wires (filled in by what builds on the board) ----
-    int16_t IsInSelection(CircuitBoardPart*) override { return 0; }
-    void ClearSelection() override {}
+    // The rubber-band selection (CircuitBoardSelection.cpp).
+    int16_t IsInSelection(CircuitBoardPart* part) override;
+    void ClearSelection() override;
+    // Carries the selection from a press on one of its parts.
+    void DragSelection(CPoint16 point) override;
     // Deletes the selection; 1 when something went.
-    virtual int16_t DeleteSelection() { return 0; }
+    virtual int16_t DeleteSelection();
     // Tracks a rubber band from the point; 1 when something was taken.
-    virtual int16_t TrackRubberBand(CPoint16) { return 0; }
+    virtual int16_t TrackRubberBand(CPoint16 point);
+    void HideSelectionFrame();
+    void ShowSelectionFrame();
+    CircuitBoardRectangularSelection* GetSelection() const { return mSelection.get(); }
     // Lays a new wire dragged from the hole; 1 when one was laid.
     virtual int16_t StartWire(CircuitBoardPosition) { return 0; }
     // A new connector came into a hole that a wire passes through.
@@ -229,6 +240,7 @@ private:
     std::set<CircuitBoardPosition> mMarked;
     std::vector<CircuitPart*> mParts;
     std::vector<CircuitFloater*> mFloaters;
+    std::unique_ptr<CircuitBoardRectangularSelection> mSelection;
     std::unique_ptr<DataWriter> mCurrentSnapshot;
     std::unique_ptr<DataWriter> mPreviousSnapshot;
     const char* mLoadError = "";
