@@ -5,10 +5,12 @@
 // category buttons), and its part sounds (a part burning out, a fuse or
 // capacitor blowing), the clicks and clacks of the lab's switches, the
 // parts that act by themselves (a relay changing over, a timer's step,
-// buzzer, bell, horn and the multi-sound box's choices), and the
-// workbench's (the board sliding, an edit-mode button, the Stop button's
-// goodbye). Fully deterministic (no clock, no random seed from outside), so
-// running it again writes the same bytes.
+// buzzer, bell, horn and the multi-sound box's choices), the workbench's
+// (the board sliding, an edit-mode button, the Stop button's goodbye), the
+// wires (one started, one laid, the electron-ball button) and the board's
+// commands (Undo, Clear all, the toolbar's click). Fully deterministic (no
+// clock, no random seed from outside), so running it again writes the same
+// bytes.
 //
 //   zaravi-soundsynth OUTPUT_FOLDER
 #include "Platform/AudioWave.h"
@@ -225,6 +227,39 @@ bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
     return bool(out);
 }
 
+// The lab's wires.
+// 983, a wire started from a hole: a light tick with a short airy zip going
+// up, the rubber line springing out of the hole.
+std::vector<int16_t> WireStartSound()
+{
+    std::vector<double> wave = Ticks({{0.0, 2800.0, 0.02, 0.7}}, 0.12, 0x31e5a401u);
+    AddPuff(wave, 0.005, 0.1, 1500.0, 4500.0, 1.4, 0x31e5a402u);
+    auto pcm = ToPcm16(wave);
+    for (int16_t& s : pcm)
+        s = int16_t(s * 3 / 4);
+    return pcm;
+}
+
+// 982, a wire laid: the wire's end snapping into its hole, a bright click
+// followed by a soft low knock as it settles.
+std::vector<int16_t> WireLaidSound()
+{
+    std::vector<double> wave = Ticks({{0.0, 2300.0, 0.025, 1.0}, {0.008, 3600.0, 0.015, 0.4}}, 0.16, 0x31e5a403u);
+    const std::vector<double> settle = Knock({{0.025, 392.0, 0.1, 0.7}, {0.025, 784.0, 0.05, 0.2}}, 0.16);
+    for (size_t i = 0; i < wave.size() && i < settle.size(); ++i)
+        wave[i] += settle[i];
+    return ToPcm16(wave);
+}
+
+// 2861, the electron-ball button: three quick bubbly blips going up, like
+// little balls bouncing off along a wire.
+std::vector<int16_t> ElectronBallButtonSound()
+{
+    const std::vector<double> wave =
+        Chime({{0.0, 1046.5, 0.07, 0.8}, {0.06, 1318.5, 0.07, 0.85}, {0.12, 1568.0, 0.12, 1.0}}, 0.26);
+    return ToPcm16(wave);
+}
+
 } // namespace
 
 // Parts that act by themselves.
@@ -436,6 +471,10 @@ int main(int argc, char** argv)
               Write(folder / "bin-scroll.wav", Wave16(scroll)) && Write(folder / "bin-category.wav", Wave16(category)) &&
               Write(folder / "delete-schematic.wav", Wave16(eraseDrawing)) &&
               Write(folder / "delete-real.wav", Wave16(eraseReal));
+    // The lab's wires: started, laid, and the electron-ball button.
+    ok = ok && Write(folder / "wire-start.wav", Wave16(WireStartSound())) &&
+         Write(folder / "wire-laid.wav", Wave16(WireLaidSound())) &&
+         Write(folder / "electron-balls.wav", Wave16(ElectronBallButtonSound()));
     // Parts that act by themselves: a relay's armature clacking over, a
     // timer's ratchet step, a buzzer's rasp, a bell's hammer on its gong, a
     // horn's two-reed blare and its short dying-off, and the multi-sound

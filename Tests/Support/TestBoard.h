@@ -56,6 +56,7 @@ public:
     int16_t GetLayer(int16_t which) override { return static_cast<int16_t>(100 + which); }
     int16_t ContainsItem(EVisualItem* item) override;
     int16_t FindOverlappingPart(CircuitBoardPart* part, int16_t sameLayer) override;
+    CircuitPart* FindPartAt(CPoint16 point) override;
     int16_t IsInSelection(CircuitBoardPart*) override { return 0; }
     void ClearSelection() override {}
 

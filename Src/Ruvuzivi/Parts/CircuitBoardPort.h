@@ -56,6 +56,9 @@ public:
     virtual int16_t ContainsItem(EVisualItem* item) = 0;
     // 0 when no other part of the layer overlaps the part's picture.
     virtual int16_t FindOverlappingPart(CircuitBoardPart* part, int16_t sameLayer) = 0;
+    // The newest part whose picture is clickable at the point (a wire end
+    // dragged over it finds no hole there); null for none.
+    virtual CircuitPart* FindPartAt(CPoint16) { return nullptr; }
     virtual int16_t IsInSelection(CircuitBoardPart* part) = 0;
     virtual void ClearSelection() = 0;
     // Carries the whole selection from the click point.

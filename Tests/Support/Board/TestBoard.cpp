@@ -208,6 +208,14 @@ int16_t TestBoard::ContainsItem(EVisualItem* item)
     return frame.Contains(at) ? 1 : 0;
 }
 
+CircuitPart* TestBoard::FindPartAt(CPoint16 point)
+{
+    for (auto it = mParts.rbegin(); it != mParts.rend(); ++it)
+        if (auto* part = dynamic_cast<CircuitBoardPart*>(*it); part && part->IsClickableAt(point, 0))
+            return part;
+    return nullptr;
+}
+
 int16_t TestBoard::FindOverlappingPart(CircuitBoardPart* part, int16_t)
 {
     const CRect16 mine = part->GetCellSizeRect() + part->GetLocation();

@@ -1,0 +1,143 @@
+// The mouse on wires: laying a wire by a press and drag from a hole, and
+// reshaping, deleting and locking wires on the wire layer.
+#include <gtest/gtest.h>
+
+#include "Engine/Display/MouseCalls.h"
+#include "Ruvuzivi/Workbench/CircuitWireEditor.h"
+#include "Ruvuzivi/Workbench/CircuitWireLayer.h"
+#include "Visual/Base/EDirector.h"
+#include "WireBench.h"
+
+namespace wiretest {
+namespace {
+
+class LabWireEditing : public WireBench {
+protected:
+    Bytes Written()
+    {
+        DataWriter writer;
+        layout->Write(&writer);
+        return Bytes(writer.Data(), writer.Data() + writer.Size());
+    }
+    CPoint16 At(Hole hole) { return board->HoleToPoint(hole); }
+    // A press on the wire layer at the point, carried to `to` and let go.
+    int16_t DragWireEnd(CPoint16 at, CPoint16 to, int16_t modifiers = 0)
+    {
+        const CPoint16 half(static_cast<int16_t>((at.x + to.x) / 2), static_cast<int16_t>((at.y + to.y) / 2));
+        PressAt(at, {{half.x, half.y, true}, {to.x, to.y, true}, {to.x, to.y, false}});
+        return ClickItem(layout->GetLayer(), at, modifiers);
+    }
+};
+
+TEST_F(LabWireEditing, ADragFromAHoleLaysTheWire)
+{
+    const CPoint16 from = At({4, 2});
+    const CPoint16 to = At({4, 9});
+    PressAt(from, {{int16_t(from.x + 30), from.y, true}, {to.x, to.y, true}, {to.x, to.y, false}});
+    sounds.clear();
+    EXPECT_EQ(layout->StartWire({4, 2}), 1);
+    EXPECT_EQ(AllEnds(), (std::vector<Ends>{{{4, 2}, {4, 9}}}));
+    EXPECT_EQ(sounds, (std::vector<int16_t>{kSoundWireStarted, kSoundWireLaid}));
+    // The rubber line is gone with the editor; the hole marks are cleared.
+    EXPECT_TRUE(board->MarkedHoles().empty());
+    EXPECT_EQ(board->GetHighlightedHole(), kNoPosition);
+
+    // Let go off the board, or over the start hole: nothing laid.
+    for (CPoint16 end : {CPoint16(5, 5), from}) {
+        PressAt(from, {{int16_t(from.x + 30), from.y, true}, {end.x, end.y, true}, {end.x, end.y, false}});
+        sounds.clear();
+        EXPECT_EQ(layout->StartWire({4, 2}), 0);
+        EXPECT_EQ(layout->WireCount(), 1);
+        EXPECT_EQ(sounds, (std::vector<int16_t>{kSoundWireStarted, kSoundRefused}));
+    }
+}
+
+TEST_F(LabWireEditing, ReshapingMovesDeletesOrPutsBack)
+{
+    struct Case {
+        const char* name;
+        CPoint16 releaseAt;
+        std::vector<Ends> expected;
+        int16_t sound;
+    };
+    // The press near the right end of a wire from (2, 2) to (2, 8): the
+    // left end stays.
+    const Case cases[] = {
+        {"to another hole", At({6, 8}), {{{2, 2}, {6, 8}}}, kSoundWireLaid},
+        {"onto its fixed end", At({2, 2}), {}, kSoundDeleteReal},
+        {"outside the board", CPoint16(5, 5), {{{2, 2}, {2, 8}}}, kSoundRefused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layout->DeleteAllWires();
+        ASSERT_NE(Lay({2, 2}, {2, 8}), nullptr);
+        const Bytes before = Written();
+        sounds.clear();
+        EXPECT_EQ(DragWireEnd(At({2, 7}), c.releaseAt), 1);
+        EXPECT_EQ(AllEnds(), c.expected);
+        ASSERT_FALSE(sounds.empty());
+        EXPECT_EQ(sounds.back(), c.sound);
+        if (c.sound == kSoundRefused) {
+            EXPECT_EQ(Written(), before);
+        }
+    }
+}
+
+TEST_F(LabWireEditing, AltLocksAndUnlocks)
+{
+    CircuitWire* wire = Lay({3, 1}, {3, 6});
+    ASSERT_NE(wire, nullptr);
+    const CPoint16 on = At({3, 4});
+    sounds.clear();
+    EXPECT_EQ(ClickItem(layout->GetLayer(), on, kModifierAlt), 1);
+    EXPECT_TRUE(wire->IsSelected());
+    EXPECT_EQ(sounds, (std::vector<int16_t>{kSoundRefused}));
+    // Locked: a drag does not move it, and its inner holes catch nothing.
+    EXPECT_EQ(DragWireEnd(on, At({8, 8})), 0);
+    EXPECT_EQ(AllEnds(), (std::vector<Ends>{{{3, 1}, {3, 6}}}));
+    EXPECT_EQ(layout->AcceptsHole({3, 3}), 0);
+    EXPECT_EQ(layout->AcceptsHole({3, 6}), 1);
+
+    // A plain click that unlocks it: no drag follows, nothing sounds.
+    screentest::Script().steps.clear();
+    sounds.clear();
+    EXPECT_EQ(ClickItem(layout->GetLayer(), on, kModifierAlt), 1);
+    EXPECT_FALSE(wire->IsSelected());
+    EXPECT_TRUE(sounds.empty());
+}
+
+TEST_F(LabWireEditing, DeleteModeRemovesTheWireUnderThePointer)
+{
+    lab.mode = kEditModeDelete;
+    ASSERT_NE(Lay({3, 1}, {3, 6}), nullptr);
+    ASSERT_NE(Lay({5, 1}, {5, 6}), nullptr);
+    sounds.clear();
+    // Beside the line, within the loose test's reach.
+    const CPoint16 beside = At({5, 3}) + CPoint16(0, 5);
+    ASSERT_EQ(layout->GetLayer()->IsClickableAt(beside, 0), 1);
+    EXPECT_EQ(ClickItem(layout->GetLayer(), beside), 1);
+    EXPECT_EQ(AllEnds(), (std::vector<Ends>{{{3, 1}, {3, 6}}}));
+    EXPECT_EQ(sounds, (std::vector<int16_t>{kSoundDeleteReal}));
+}
+
+TEST_F(LabWireEditing, HoverShowsWhatAPressWouldDo)
+{
+    CircuitWire* wire = Lay({3, 1}, {3, 6});
+    ASSERT_NE(wire, nullptr);
+    const CPoint16 nearRight = At({3, 5});
+    layout->UpdateWireHover(nearRight);
+    EXPECT_EQ(Cursor(), kCursorWireEnd);
+    EXPECT_EQ(board->GetHighlightedHole(), (Hole{3, 1}));
+    lab.mode = kEditModeDelete;
+    layout->UpdateWireHover(nearRight);
+    EXPECT_EQ(Cursor(), kCursorDelete);
+    wire->Select();
+    layout->UpdateWireHover(nearRight);
+    EXPECT_EQ(Cursor(), kCursorLocked);
+    layout->ItemMouseLeave(layout->GetLayer());
+    EXPECT_EQ(Cursor(), kCursorDefault);
+    EXPECT_EQ(board->GetHighlightedHole(), kNoPosition);
+}
+
+} // namespace
+} // namespace wiretest
