@@ -569,7 +569,7 @@ int16_t CircuitBoard::FindOverlappingPart(CircuitBoardPart* part, int16_t sameLa
     return 0;
 }
 
-CircuitBoardPart* CircuitBoard::FindPartAt(CPoint16 point)
+CircuitPart* CircuitBoard::FindPartAt(CPoint16 point)
 {
     for (CircuitPart* part : mParts)
         if (auto* picture = dynamic_cast<CircuitBoardPart*>(part))

@@ -114,7 +114,7 @@ public:
     int16_t GetLayer(int16_t which) override { return static_cast<int16_t>(mLayer + which); }
     int16_t ContainsItem(EVisualItem* item) override;
     int16_t FindOverlappingPart(CircuitBoardPart* part, int16_t sameLayer) override;
-    CircuitBoardPart* FindPartAt(CPoint16 point);
+    CircuitPart* FindPartAt(CPoint16 point) override;
     // Newest first.
     const std::vector<CircuitPart*>& GetParts() const { return mParts; }
     bool HasPart(const CircuitPart* part) const;
