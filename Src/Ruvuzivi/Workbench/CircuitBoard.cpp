@@ -18,6 +18,7 @@
 #include "Ruvuzivi/Workbench/CircuitBoardConnectors.h"
 #include "Ruvuzivi/Workbench/CircuitBoardSelection.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
+#include "Ruvuzivi/Workbench/CircuitWireLayout.h"
 #include "Ruvuzivi/Workbench/ConnectorLayer.h"
 #include "Visual/ECursorManager.h"
 #include "Visual/EDirectorRouting.h"

@@ -31,6 +31,7 @@ class CircuitAnalyzer;
 class CircuitBoardConnectors;
 class CircuitBoardRectangularSelection;
 class CircuitFloater;
+class CircuitWireLayout;
 class DataReader;
 class DataWriter;
 class ConnectorLayer;
@@ -194,6 +195,7 @@ public:
     virtual void SplitWireAt(CircuitBoardPosition) {}
     void RemoveWiresBetweenPartHoles(CircuitPart*) override {}
     int16_t HasSelectedWireBetweenPartHoles(CircuitPart*) override { return 0; }
+    CircuitWireLayout* GetWireLayout() const { return mWireLayout.get(); }
 
 protected:
     // The wire section of the record: the count, then each wire oldest
@@ -234,6 +236,7 @@ private:
     CPoint16 mHoleInset;
     CPoint16 mSnapMargin;
     std::unique_ptr<ConnectorLayer> mConnectorLayer;
+    std::unique_ptr<CircuitWireLayout> mWireLayout;
     std::unique_ptr<CircuitAnalyzer> mAnalyzer;
     CircuitBoardPosition mHighlighted = kNoPosition;
     ENetWork mHoles;

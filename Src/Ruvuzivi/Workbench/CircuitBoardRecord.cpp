@@ -15,6 +15,7 @@
 #include "Ruvuzivi/Parts/PartTypes.h"
 #include "Ruvuzivi/Parts/Records/BoardRecords.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
+#include "Ruvuzivi/Workbench/CircuitWireLayout.h"
 
 namespace {
 
@@ -77,10 +78,18 @@ void CircuitBoard::SaveState(std::unique_ptr<DataWriter>& slot)
         (*it)->Write(&writer);
 }
 
-void CircuitBoard::WriteWires(DataWriter& writer) { writer.WriteValue<int16_t>(0); }
+void CircuitBoard::WriteWires(DataWriter& writer)
+{
+    if (CircuitWireLayout* wires = GetWireLayout())
+        wires->Write(&writer);
+    else
+        writer.WriteValue<int16_t>(0);
+}
 
 bool CircuitBoard::ReadWires(DataReader& reader)
 {
+    if (CircuitWireLayout* wires = GetWireLayout())
+        return wires->Read(&reader);
     const int16_t count = reader.ReadValue<int16_t>();
     return !reader.Failed() && count == 0;
 }
