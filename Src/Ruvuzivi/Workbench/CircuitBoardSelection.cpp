@@ -6,6 +6,9 @@
 #include "Foundation/EWeakRef.h"
 #include "Ruvuzivi/Parts/CircuitBoardPart.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
+#include "Ruvuzivi/Workbench/CircuitWire.h"
+#include "Ruvuzivi/Workbench/CircuitWireDragEditor.h"
+#include "Ruvuzivi/Workbench/CircuitWireLayout.h"
 #include "Visual/ECursorManager.h"
 #include "Visual/ESoundPlayer.h"
 
@@ -14,7 +17,14 @@ CircuitBoardRectangularSelection::CircuitBoardRectangularSelection(CircuitBoard*
 {
 }
 
-CircuitBoardRectangularSelection::~CircuitBoardRectangularSelection() = default;
+CircuitBoardRectangularSelection::~CircuitBoardRectangularSelection() { mWires.reset(); }
+
+bool CircuitBoardRectangularSelection::HoldsWire(const CircuitWire* wire) const
+{
+    return mWires && mWires->Holds(wire);
+}
+
+void CircuitBoardRectangularSelection::DropWires() { mWires.reset(); }
 
 CPoint16 CircuitBoardRectangularSelection::FrameCorner() const
 {
@@ -56,7 +66,23 @@ int16_t CircuitBoardRectangularSelection::AcceptRect(const CRect16& rect)
         if (!opaque.IsEmpty() && (opaque & rect) == opaque)
             mParts.emplace_back(part);
     }
-    if (mParts.empty())
+    DropWires();
+    if (CircuitWireLayout* layout = mBoard->GetWireLayout()) {
+        const CPoint16 origin = layout->GetLayerOrigin();
+        std::vector<CircuitWire*> inside;
+        const std::vector<CircuitWire*> wires = layout->Wires();
+        for (auto it = wires.rbegin(); it != wires.rend(); ++it) {
+            CircuitWire* wire = *it;
+            if (!mIncludeSelected && wire->IsSelected())
+                continue;
+            const CRect16 onScreen = wire->GetDirtyRect() + origin;
+            if ((onScreen & rect) == onScreen)
+                inside.push_back(wire);
+        }
+        if (!inside.empty())
+            mWires = std::make_unique<CircuitWireDragEditor>(layout, inside, mBoard->GetLayer(kBoardLayerWires));
+    }
+    if (mParts.empty() && !mWires)
         return 0;
     FitFrame();
     return 1;
@@ -71,6 +97,10 @@ void CircuitBoardRectangularSelection::FitFrame()
         frame = first ? opaque : (frame | opaque);
         first = false;
     }
+    if (mWires && !mWires->GetOpaqueRect().IsEmpty()) {
+        frame = first ? mWires->GetOpaqueRect() : (frame | mWires->GetOpaqueRect());
+        first = false;
+    }
     if (!first)
         SetRect(frame, 1);
 }
@@ -82,6 +112,8 @@ void CircuitBoardRectangularSelection::MarkPendingHoles()
         return;
     for (CircuitBoardPart* part : GetParts())
         part->MarkPendingHoles();
+    if (mWires)
+        mWires->MarkHoles();
 }
 
 void CircuitBoardRectangularSelection::MoveParts(CPoint16 delta, bool test)
@@ -92,6 +124,11 @@ void CircuitBoardRectangularSelection::MoveParts(CPoint16 delta, bool test)
             part->MoveBy(delta);
         if (test && mDropAllowed)
             mDropAllowed = part->TryDrop(mBoard) ? 1 : 0;
+    }
+    if (mWires) {
+        mWires->MoveBy(delta);
+        if (test && mDropAllowed)
+            mDropAllowed = mWires->AllEndsOnHoles() ? 1 : 0;
     }
 }
 
@@ -106,6 +143,12 @@ int16_t CircuitBoardRectangularSelection::CanDrag()
         part->BringToFront();
         if (mDropAllowed)
             mDropAllowed = part->TryDrop(mBoard) ? 1 : 0;
+    }
+    if (mWires) {
+        mWires->Show();
+        mWires->TakeWiresOut();
+        mWires->MoveBy(CPoint16(0, 0));
+        mDropAllowed = mDropAllowed && mWires->AllEndsOnHoles() ? 1 : 0;
     }
     mBoard->SolveNow();
     mLastCorner = FrameCorner();
@@ -127,20 +170,25 @@ int16_t CircuitBoardRectangularSelection::AcceptDrop()
 {
     ECursorManager::SetCurrentCursor(kCursorMove);
     mBoard->ClearHoleMarks();
+    int16_t answer = 0;
     if (mDropAllowed) {
         PlayPartSound(kSoundSelectionDrop);
         for (CircuitBoardPart* part : GetParts())
             part->SettleOnBoard();
+        if (mWires) {
+            mWires->AlignToHoles();
+            mWires->LayWiresBack();
+        }
         FitFrame();
-        return 1;
-    }
-    const CRect16 board = mBoard->GetFrameRect();
-    if ((GetRect() & board).IsEmpty()) {
+        answer = 1;
+    } else if ((GetRect() & mBoard->GetFrameRect()).IsEmpty()) {
         PlayPartSound(mBoard->IsSchematic() ? kSoundDeleteSchematic : kSoundDeleteReal);
         DeleteSelection();
-        return 1;
+        answer = 1;
     }
-    return 0;
+    if (mWires)
+        mWires->Hide();
+    return answer;
 }
 
 int16_t CircuitBoardRectangularSelection::Drag()
@@ -159,6 +207,10 @@ int16_t CircuitBoardRectangularSelection::Drag()
         part->SetOnBoard(1);
     }
     mBoard->RestorePartOrder(mOrderBefore);
+    if (mWires) {
+        mWires->MoveBy(delta);
+        mWires->LayWiresBack();
+    }
     mLastCorner = FrameCorner();
     mBoard->SolveNow();
     return answer;
@@ -166,12 +218,15 @@ int16_t CircuitBoardRectangularSelection::Drag()
 
 int16_t CircuitBoardRectangularSelection::DeleteSelection()
 {
-    if (IsEmpty())
+    if (IsEmpty() && !mWires)
         return 0;
     const std::vector<CircuitBoardPart*> parts = GetParts();
     mParts.clear();
     for (CircuitBoardPart* part : parts)
         part->RemoveFromBoard();
+    if (mWires)
+        mWires->TakeWiresOut();
+    DropWires();
     Clear();
     return 1;
 }
@@ -179,12 +234,18 @@ int16_t CircuitBoardRectangularSelection::DeleteSelection()
 void CircuitBoardRectangularSelection::ClearSelection()
 {
     mParts.clear();
+    DropWires();
     Clear();
 }
 
 // ---- the board's side ----
 
 int16_t CircuitBoard::IsInSelection(CircuitBoardPart* part) { return mSelection && mSelection->Holds(part) ? 1 : 0; }
+
+int16_t CircuitBoard::IsWireInSelection(CircuitWire* wire)
+{
+    return mSelection && mSelection->HoldsWire(wire) ? 1 : 0;
+}
 
 void CircuitBoard::ClearSelection()
 {

@@ -2,9 +2,10 @@
 // The board's rubber-band selection: with Ctrl the child spans a band over
 // the board, and the parts inside it (but none whose own selection state
 // is set, as Alt+click locks them) become one group, framed by crawling
-// dashes. The group is carried to other holes together, goes back when it
+// dashes, with the wires lying inside it. The group is carried to other holes together, goes back when it
 // does not fit, and is deleted when dropped off the board.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Engine/Core/CPoint16.h"
@@ -14,6 +15,8 @@
 class CircuitBoard;
 class CircuitBoardPart;
 class CircuitPart;
+class CircuitWire;
+class CircuitWireDragEditor;
 
 inline constexpr int16_t kSelectionColour1 = 14;
 inline constexpr int16_t kSelectionColour2 = 15;
@@ -41,6 +44,8 @@ public:
     // on the holes it left.
     int16_t Drag();
     bool Holds(const CircuitBoardPart* part) const;
+    bool HoldsWire(const CircuitWire* wire) const;
+    CircuitWireDragEditor* GetWireDragEditor() const { return mWires.get(); }
     // The parts go back to the bin (or are deleted); the frame goes. 1
     // when there was a selection.
     int16_t DeleteSelection();
@@ -57,10 +62,13 @@ private:
     void MarkPendingHoles();
     void MoveParts(CPoint16 delta, bool test);
 
+    void DropWires();
+
     int16_t mIncludeSelected = 0;
     int16_t mDropAllowed = 0;
     CircuitBoard* mBoard;
     CPoint16 mLastCorner{0, 0};
+    std::unique_ptr<CircuitWireDragEditor> mWires;
     // Checked: a part may go (deleted, given back) while it is selected.
     std::vector<EWeakRef<CircuitBoardPart>> mParts;
     // The board's list when the group was picked up.
