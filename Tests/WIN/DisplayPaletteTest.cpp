@@ -43,7 +43,7 @@ void WriteModule(const testsupport::TempFolder& folder, int module,
 }
 
 // The program on module files of its own: palettes of one colour each in
-// modules 0, 1 and 2 (two there), none in module 5.
+// modules 0, 1 and 2 (two there), none in modules 5 and 8.
 class DisplayPaletteTest : public wintest::WholeProgram {
 protected:
     DisplayPaletteTest()
@@ -53,6 +53,8 @@ protected:
         WriteModule(data, 1, {{1000, Flat(20, 20, 20)}});
         WriteModule(data, 2, {{2000, Flat(200, 0, 0)}, {2001, Flat(0, 0, 200)}});
         WriteModule(data, 5, {});
+        // The lab's files on demand (its palette picture and goodbye).
+        WriteModule(data, 8, {});
         engine.SetLocalResourceFolder(data.Path().string() + "/");
     }
     ~DisplayPaletteTest() override { platform::SetTraceSink(mOldTrace); }

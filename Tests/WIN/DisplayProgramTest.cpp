@@ -104,9 +104,10 @@ TEST_F(DisplayProgramTest, BackgroundPatternsReachTheWindowInTheModulePalettesCo
     EXPECT_EQ(lab[black], 0u);
 
     // Index patterns in the background page, marked dirty, composed into
-    // the work page and drawn by the tick; the control-bar icons, drawn over
-    // the background, are put away first.
+    // the work page and drawn by the tick; the control-bar icons and the
+    // lab's pictures, drawn over the background, are put away first.
     SetExitIconVisible(0);
+    display->DeleteAllAnimations();
     COffScreen& work = display->GetBackgroundPage();
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)

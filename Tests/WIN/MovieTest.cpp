@@ -138,6 +138,8 @@ protected:
             lab.push_back({"MOV", {2000 + id, Name(name)}});
         WriteModule(2, lab);
         WriteModule(5, {});
+        // The lab's files on demand (its palette picture and goodbye).
+        WriteModule(8, {});
         ResetHomeModule();
         engine = std::make_unique<COrvanApp>();
         engine->SetLocalResourceFolder(data.Path().string() + "/");

@@ -113,6 +113,9 @@ protected:
         display = dynamic_cast<CDisplayEngine*>(&engine.GetDisplay());
         ASSERT_NE(display, nullptr);
 
+        // The lab's own pictures (its board, bin and buttons) are put away:
+        // the scene stands on the bare backdrop.
+        display->DeleteAllAnimations();
         scene = new SceneModule;
         board = std::make_unique<testsupport::TestBoard>(CPoint16(mat.left, mat.top),
                                                          CPoint16(mat.Width(), mat.Height()), scene->root);

@@ -69,7 +69,10 @@ TEST_F(ProgramScreen, EachModulesBackdropIsTheCompiledPictureInItsColours)
         }
         ASSERT_EQ(engine.GetCurrentModule(), module);
         EXPECT_EQ(engine.GetBackdropId(), module * 1000);
-        // A full repaint, as the window's paint asks for.
+        // The lab's pictures (its board, bin and buttons) are put away, so
+        // that the backdrop alone shows; then a full repaint, as the
+        // window's paint asks for.
+        display->DeleteAllAnimations();
         engine.SafePaint();
 
         const spriteres::SSpriteImage picture = CompiledBackdrop(module);

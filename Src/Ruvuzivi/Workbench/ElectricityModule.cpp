@@ -5,6 +5,7 @@
 #include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CUserPrefs.h"
 #include "Engine/Core/CoreCalls.h"
+#include "Engine/Display/MouseCalls.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitExploration.h"
@@ -133,4 +134,6 @@ void CreateElectricityModule()
 {
     // The engine deletes it through the descriptor's exit entry.
     new ElectricityModule(GetCoreApp()->GetModuleDescriptor());
+    // Paired with the start entry's: the lab takes clicks once it started.
+    EndWatchCursor();
 }
