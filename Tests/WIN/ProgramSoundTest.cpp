@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CUserPrefs.h"
 #include "Engine/Core/HomeModule.h"
 #include "Engine/Media/CMciAvi.h"
@@ -22,6 +21,7 @@
 #include "WIN/COrvanApp.h"
 #include "WIN/CTlxApp.h"
 #include "WIN/ModuleTables.h"
+#include "PlainLab.h"
 
 namespace fs = std::filesystem;
 
@@ -29,15 +29,10 @@ namespace {
 
 uint64_t gLabStartedAt = 0;
 int gLabStarts = 0;
-// The lab module object's own started entry, which the recording one runs
-// after it.
-ModuleJumpTable::Plain gLabOwnStarted = nullptr;
 
 // The lab's descriptor with its started entry recorded; Ctrl+X follows.
 void LabStarted()
 {
-    if (gLabOwnStarted)
-        gLabOwnStarted();
     ++gLabStarts;
     gLabStartedAt = platform::NowMilliseconds();
     platform::InjectVirtualKey(platform::kVkControl, true);
@@ -52,15 +47,8 @@ public:
     {
         if (module != 2)
             return COrvanApp::ApplicationJumpTable(module);
-        mLab = *GetLabModuleTable();
-        // The lab's module object writes its own entries when it is made:
-        // the recording one goes over its started entry then.
-        mLab.create = [] {
-            GetLabModuleTable()->create();
-            ModuleJumpTable* lab = GetCoreApp()->GetModuleDescriptor();
-            gLabOwnStarted = lab->started;
-            lab->started = &LabStarted;
-        };
+        mLab = wintest::PlainLabTable();
+        mLab.started = &LabStarted;
         return &mLab;
     }
 
@@ -74,7 +62,6 @@ protected:
     {
         gLabStarts = 0;
         gLabStartedAt = 0;
-        gLabOwnStarted = nullptr;
         platform::ClearEvents();
         platform::ReleaseAllKeys();
         platform::SetCommandLine("");

@@ -26,6 +26,7 @@
 #include "WIN/COrvanApp.h"
 #include "WIN/CTlxApp.h"
 #include "WIN/ModuleTables.h"
+#include "PlainLab.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ public:
         }
         if (module != 2)
             return COrvanApp::ApplicationJumpTable(module);
-        mLab = *GetLabModuleTable();
+        mLab = wintest::PlainLabTable();
         mLab.started = &LabStarted;
         mLab.exit = &LabExit;
         return &mLab;
@@ -144,12 +145,13 @@ TEST_F(ProgramMouse, ASpotsJumpAndASwitchFromItsActionRunAfterTheClick)
     engine.SafePaint();
     ASSERT_EQ(engine.GetCurrentModule(), 2);
 
-    // A disabled spot without action that names a module still jumps.
-    CRect16 r(200, 200, 260, 240);
+    // A disabled spot without action that names a module still jumps. The
+    // spots lie right of the lab's board, where no picture of the lab is.
+    CRect16 r(620, 200, 640, 240);
     NewSpot(40, &r);
     SetSpotEnabled(40, 0);
     SetSpotJump(40, 5);
-    EXPECT_EQ(engine.SafeMouseDownAt(CPoint16(230, 220)), 1);
+    EXPECT_EQ(engine.SafeMouseDownAt(CPoint16(630, 220)), 1);
     EXPECT_EQ(engine.GetCurrentModule(), 5);
     EXPECT_EQ(Display()->GetSpotList()->Count(), 0u); // the lab's spots went with it
 
@@ -158,7 +160,7 @@ TEST_F(ProgramMouse, ASpotsJumpAndASwitchFromItsActionRunAfterTheClick)
     engine.GoToModule(2, false);
     NewSpot(41, &r);
     SetClickAction(41, &SwitchFromAction);
-    EXPECT_EQ(engine.SafeMouseDownAt(CPoint16(230, 220)), 1);
+    EXPECT_EQ(engine.SafeMouseDownAt(CPoint16(630, 220)), 1);
     EXPECT_EQ(gActionModule, 22);
     EXPECT_EQ(engine.GetCurrentModule(), 5);
 

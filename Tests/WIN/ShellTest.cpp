@@ -30,6 +30,7 @@
 #include "WIN/ModuleTables.h"
 #include "WIN/CTlxApp.h"
 #include "WIN/StringTable.h"
+#include "PlainLab.h"
 
 namespace fs = std::filesystem;
 
@@ -84,11 +85,14 @@ public:
     ModuleJumpTable* ApplicationJumpTable(unsigned module) override
     {
         modulesAsked.push_back(static_cast<int>(module));
-        if (module == 2 && labTable)
-            return labTable;
+        if (module == 2)
+            return labTable ? labTable : &plainLab;
         return COrvanApp::ApplicationJumpTable(module);
     }
 
+    // The shell runs over the lab's descriptor without the lab, unless a
+    // test gives one of its own.
+    ModuleJumpTable plainLab = wintest::PlainLabTable();
     ModuleJumpTable* labTable = nullptr;
     std::vector<int> modulesAsked;
     bool realIntro = false;
@@ -452,7 +456,7 @@ std::vector<std::pair<int32_t, int32_t>> gTypedKeys;
 
 TEST_F(ShellTest, TypedCharactersReachTheModuleWithTheirKey)
 {
-    ModuleJumpTable lab = *GetLabModuleTable();
+    ModuleJumpTable lab = wintest::PlainLabTable();
     lab.key = [](int16_t key) -> int32_t {
         gTypedKeys.emplace_back(key, TypedCharOfKey(key));
         return 1;

@@ -71,6 +71,14 @@ void CircuitPartEditModeButtonGroup::SelectionChanged(int16_t)
         board->ClearSelection();
 }
 
+void CircuitPartEditModeButtonGroup::SetEditMode(int16_t mode)
+{
+    if ((HasSelection() && GetSelectedId() == mode) || !FindById(mode))
+        return;
+    Select(mode, 0);
+    SelectionChanged(mode);
+}
+
 EFilmStripUpDownButton* CircuitPartEditModeButtonGroup::GetModeButton(int16_t mode) const
 {
     const Position position = FindById(mode);

@@ -37,7 +37,9 @@ public:
 
     static CircuitPartEditModeButtonGroup* GetInstance();
     int16_t GetEditMode() const { return HasSelection() ? GetSelectedId() : int16_t{0}; }
-    void SetEditMode(int16_t mode) { Select(mode, 0); }
+    // Presses the mode's button and tells SelectionChanged; nothing when
+    // it is down already.
+    void SetEditMode(int16_t mode);
     EFilmStripUpDownButton* GetModeButton(int16_t mode) const;
     CPoint16 GetPalettePosition() { return mPalette.GetLocation(); }
     void MovePaletteTo(CPoint16 point);
