@@ -1,144 +1,285 @@
-// The lab board's undo on a full board: committing an undo point (the
-// board written into a new snapshot, after every click the lab handles)
-// and an Undo (the previous snapshot read back, the parts going back to
-// the bin and coming out again, and the circuit solved). Goals: a commit
-// under 0.2 ms, an Undo with its solve within one 16 ms tick.
+// The lab in the whole program on SDL's dummy drivers, at 60 ticks a
+// second of a stepped clock: a full board of 60 parts of the shipped kinds
+// (a capacitor among them, so the analyzer steps its transient every
+// solution) joined by 150 wires, the electron balls on. Measured: the
+// steady ticks (solutions every 4 ticks, the 1001 fan-out to every part,
+// every wire's balls redrawn, the screen composed), and the tick of a
+// click that lays a wire (the wire laid, the circuit solved, the fan-out,
+// every wire redrawn and the screen composed). Counters: core_percent, the
+// share of one core the ticks cost at 60 a second, and worst_tick_ms.
+// And the board's undo on that board: committing an undo point, and an
+// Undo with its solve and the commit after it.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Engine/Core/CResourceHost.h"
-#include "Engine/Core/ModuleJumpTable.h"
-#include "Engine/Display/CDisplayEngine.h"
-#include "Foundation/DataWriter.h"
-#include "Ruvuzivi/Parts/CircuitLabPort.h"
-#include "Ruvuzivi/Parts/CircuitPartInventory.h"
-#include "Ruvuzivi/Parts/PartTypes.h"
-#include "Ruvuzivi/Parts/Records/BoardRecords.h"
+#include "Engine/Core/HomeModule.h"
+#include "Platform/Clock.h"
+#include "Platform/CommandLine.h"
+#include "Platform/EventLoop.h"
+#include "Platform/MessageBox.h"
+#include "Platform/Window.h"
+#include "Ruvuzivi/Parts/CircuitBinPart.h"
+#include "Ruvuzivi/Parts/CircuitPartSupply.h"
+#include "Ruvuzivi/Parts/Connector.h"
+#include "Ruvuzivi/Parts/Records/PartRecords.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
-#include "Visual/Base/EDirector.h"
+#include "Ruvuzivi/Workbench/CircuitBuilder.h"
+#include "Ruvuzivi/Workbench/CircuitWire.h"
+#include "Ruvuzivi/Workbench/CircuitWireLayout.h"
+#include "Foundation/DataWriter.h"
 #include "Visual/EObjectCORE.h"
+#include "WIN/COrvanApp.h"
 
 namespace {
 
-class Port : public CircuitLabPort {
+using Clock = std::chrono::steady_clock;
+
+// The program on the lab with fresh user folders, its board filled.
+class FullLab {
 public:
-    int16_t GetEditMode() override { return kEditModeMove; }
-    void SetEditMode(int16_t) override {}
-    CircuitBoardPort* GetCurrentBoard() override { return board; }
-    CircuitBoardPort* board = nullptr;
-};
-
-struct Lab {
-    CResourceHost host;
-    CDisplayEngine display;
-    ModuleJumpTable table;
-    EObjectCORE* module = nullptr;
-    EDirector* root = nullptr;
-    Port port;
-    CircuitLabPort* oldPort = nullptr;
-    std::unique_ptr<CircuitPartInventory> bin;
-    std::unique_ptr<CircuitBoard> board;
-
-    Lab()
+    FullLab()
     {
-        host.SetResourcePath(std::string(ZARAVI_TEST_DATA_DIR) + "/");
-        host.SetCurrentModule(2);
-        host.OpenModuleResFile(2, false);
-        display.CreateScreen(640, 480);
-        module = new EObjectCORE(&table, nullptr, 0);
-        root = new EDirector(nullptr);
-        module->QueueDirector(root);
-        module->RunDeferredAction();
-        oldPort = GetCircuitLabPort();
-        SetCircuitLabPort(&port);
-        bin = std::make_unique<CircuitPartInventory>(root, 0);
-        bin->LoadList(100, 1);
-        board = std::make_unique<CircuitBoard>(root, 1, CPoint16(168, 3), 51, 52, 100, CPoint16(15, 15),
-                                               CPoint16(14, 16), 0, 0);
-        port.board = board.get();
+        char pattern[] = "/tmp/zaravi-bench-XXXXXX";
+        mFolder = mkdtemp(pattern);
+        for (const char* sub : {"config", "data", "run"})
+            std::filesystem::create_directories(mFolder / sub);
+        setenv("XDG_CONFIG_HOME", (mFolder / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (mFolder / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (mFolder / "run").c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        platform::SetCommandLine("/LM");
+        ResetHomeModule();
+        mOldBoxes = platform::SetMessageBoxHandler([](const platform::MessageRequest&) {
+            return platform::MessageAnswer::Cancel;
+        });
+        engine.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        engine.SetSoundPort(nullptr);
+        window.Create("Zaravi");
+        engine.SafeInit();
+        engine.SafePaint();
+        for (int i = 0; i < 600 && !(CircuitBuilder::GetInstance() && CircuitBuilder::GetInstance()->AreToolsEnabled());
+             ++i)
+            Tick();
+        builder = CircuitBuilder::GetInstance();
+        board = builder ? builder->GetCurrentBoardOrNull() : nullptr;
+        if (!board)
+            return;
+        wires = board->GetWireLayout();
+        Fill();
+        builder->ShowElectronBalls(0);
+        Tick(8);
     }
-    ~Lab()
+    ~FullLab()
     {
-        board.reset();
-        module->RunDeferredDisposals();
-        bin.reset();
-        SetCircuitLabPort(oldPort);
-        delete module;
-        display.DestroyScreen();
-        display.FreeStaticsAndSprites();
+        engine.Exit();
+        window.Destroy();
+        platform::SetMessageBoxHandler(mOldBoxes);
+        platform::SetCommandLine("");
+        platform::ClearEvents();
+        std::filesystem::remove_all(mFolder);
     }
 
-    // A board full of parts: bulbs, resistors and switches on every other
-    // row, seven across; `skip` leaves one out.
-    std::vector<uint8_t> FullBoard(int skip) const
+    void Tick(int n = 1)
     {
-        DataWriter writer;
-        boardrec::WriteBoardHeader(writer);
-        writer.WriteValue<int16_t>(0);
-        struct Kind {
+        for (int i = 0; i < n; ++i) {
+            clock.Advance(17);
+            engine.SafeTick();
+        }
+    }
+    bool Ready() const { return board && parts >= 60 && withCapacitor && wires->WireCount() >= 150; }
+
+    platform::SteppedClock clock{5000};
+    platform::ScopedClock scopedClock{clock};
+    platform::Window window;
+    COrvanApp engine;
+    CircuitBuilder* builder = nullptr;
+    CircuitBoard* board = nullptr;
+    CircuitWireLayout* wires = nullptr;
+    int parts = 0;
+    bool withCapacitor = false;
+
+private:
+    CircuitBinPart* Place(int32_t code, int16_t variant, CircuitBoardPosition hole)
+    {
+        mSupplies.emplace_back(CreateSupply({code, variant, 1}, 0));
+        CircuitPartSupply* supply = mSupplies.back().get();
+        if (!supply)
+            return nullptr;
+        const partrec::SConnectorEntry& leg = supply->GetAppearance().connectors.front();
+        CircuitBinPart* part = supply->CreatePartAt(board->GetLayer(kBoardLayerParts),
+                                                    board->HoleToPoint(hole) - CPoint16(leg.x, leg.y), 0);
+        if (part->PrepareDrop(board) && part->SetOnBoard(1))
+            return part;
+        delete part;
+        return nullptr;
+    }
+    // Batteries, bulbs, resistors, conductors and a capacitor in rows of
+    // small pictures; each part's last leg wired to the next one's first,
+    // and cross wires between the rows.
+    void Fill()
+    {
+        const struct {
             int32_t code;
-            std::vector<int16_t> extra;
-        };
-        const Kind kinds[] = {{partrec::code::kRES, {0}}, {partrec::code::kLIT, {0}}, {partrec::code::kSWT, {1}}};
-        std::vector<std::vector<int16_t>> parts;
-        int n = 0;
-        for (int16_t row = 4; row <= 21; row += 4)
-            for (int16_t column = 0; column <= 24; column += 4, ++n) {
-                if (n == skip)
-                    continue;
-                const Kind& kind = kinds[n % 3];
-                std::vector<int16_t> fields = {PartTypeIndexOf(kind.code), 1, row, column, 0, 0};
-                fields.insert(fields.end(), kind.extra.begin(), kind.extra.end());
-                parts.push_back(fields);
+            int16_t variant;
+        } kinds[] = {{partrec::code::kBTY, 1}, {partrec::code::kRES, 1}, {partrec::code::kCND, 1},
+                     {partrec::code::kRES, 2}, {partrec::code::kLIT, 1}, {partrec::code::kBTY, 1}};
+        std::vector<CircuitBinPart*> placed;
+        bool capacitor = false;
+        for (int16_t row = 0; row < 22 && placed.size() < 60; row += 2)
+            for (int16_t column = 0; column + 3 < 29 && placed.size() < 60; column += 5) {
+                CircuitBinPart* part = nullptr;
+                if (!capacitor)
+                    capacitor = (part = Place(partrec::code::kCAP, 1, {row, column})) != nullptr;
+                for (size_t k = 0; !part && k < std::size(kinds); ++k)
+                    part = Place(kinds[(placed.size() + k) % std::size(kinds)].code,
+                                 kinds[(placed.size() + k) % std::size(kinds)].variant, {row, column});
+                if (part)
+                    placed.push_back(part);
             }
-        writer.WriteValue<int16_t>(static_cast<int16_t>(parts.size()));
-        for (const auto& fields : parts)
-            for (const int16_t field : fields)
-                writer.WriteValue<int16_t>(field);
-        writer.WriteValue<int16_t>(0);
-        return std::vector<uint8_t>(writer.Data(), writer.Data() + writer.Size());
+        parts = static_cast<int>(placed.size());
+        withCapacitor = capacitor;
+        auto legOf = [](CircuitBinPart* part, bool last) {
+            const std::vector<Connector*> legs = part->ConnectorList();
+            return (last ? legs.back() : legs.front())->GetHolePosition();
+        };
+        for (size_t i = 0; i + 1 < placed.size(); ++i)
+            wires->CreateWire(legOf(placed[i], true), legOf(placed[i + 1], false), 0, 0, kNotSelected);
+        for (size_t i = 0; i + 6 < placed.size() && wires->WireCount() < 150; ++i)
+            wires->CreateWire(legOf(placed[i], false), legOf(placed[i + 6], false), 0, 0, kNotSelected);
+        for (size_t i = 0; i + 7 < placed.size() && wires->WireCount() < 150; ++i)
+            wires->CreateWire(legOf(placed[i], true), legOf(placed[i + 7], true), 0, 0, kNotSelected);
+        board->SolveNow();
     }
-    void Load(const std::vector<uint8_t>& record)
-    {
-        if (!board->Load(record.data(), static_cast<int32_t>(record.size()), 1, 0, 1))
-            throw std::runtime_error(std::string("the full board was refused: ") + board->GetLoadError());
-        module->RunDeferredDisposals();
-    }
+
+    std::filesystem::path mFolder;
+    platform::MessageBoxHandler mOldBoxes;
+    std::vector<std::unique_ptr<CircuitPartSupply>> mSupplies;
 };
 
-void BM_CommitUndoPoint(benchmark::State& state)
+void Report(benchmark::State& state, Clock::duration spent, Clock::duration worst, int64_t ticks)
 {
-    Lab lab;
-    lab.Load(lab.FullBoard(-1));
+    const double perTick = std::chrono::duration<double>(spent).count() / static_cast<double>(std::max<int64_t>(ticks, 1));
+    state.counters["core_percent"] = perTick * 60 * 100;
+    state.counters["worst_tick_ms"] = std::chrono::duration<double, std::milli>(worst).count();
+}
+
+void BM_FullBoardBallsSteady(benchmark::State& state)
+{
+    FullLab lab;
+    if (!lab.Ready()) {
+        const std::string why = "the board could not be filled: " + std::to_string(lab.parts) + " parts, " +
+                                std::to_string(lab.wires ? lab.wires->WireCount() : -1) + " wires";
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    state.counters["parts"] = lab.parts;
+    state.counters["wires"] = lab.wires->WireCount();
+    Clock::duration spent{};
+    Clock::duration worst{};
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        lab.Tick();
+        const auto took = Clock::now() - start;
+        spent += took;
+        worst = std::max(worst, took);
+        ++ticks;
+    }
+    Report(state, spent, worst, ticks);
+}
+BENCHMARK(BM_FullBoardBallsSteady)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+void BM_FullBoardTickLayingAWire(benchmark::State& state)
+{
+    FullLab lab;
+    if (!lab.Ready()) {
+        state.SkipWithError("the board could not be filled");
+        return;
+    }
+    // Across the bottom row of holes, clear of the parts.
+    const CircuitBoardPosition from{21, 1};
+    const CircuitBoardPosition to{21, 27};
+    Clock::duration spent{};
+    Clock::duration worst{};
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        lab.wires->LayWiresAlongPath(from, to, 0, 0, kNotSelected, nullptr);
+        lab.board->SolveNow();
+        lab.Tick();
+        const auto took = Clock::now() - start;
+        spent += took;
+        worst = std::max(worst, took);
+        ++ticks;
+        state.PauseTiming();
+        if (CircuitWire* laid = lab.wires->FindWireBetween(from, to))
+            lab.wires->DeleteWire(laid);
+        lab.board->SolveNow();
+        lab.Tick(3);
+        state.ResumeTiming();
+    }
+    Report(state, spent, worst, ticks);
+}
+BENCHMARK(BM_FullBoardTickLayingAWire)->Unit(benchmark::kMicrosecond)->Iterations(100);
+
+// Committing an undo point on the full board (the board written into a new
+// snapshot, as after every click the lab handles); goal under 0.2 ms.
+void BM_FullBoardCommitUndoPoint(benchmark::State& state)
+{
+    FullLab lab;
+    if (!lab.Ready()) {
+        state.SkipWithError("the board could not be filled");
+        return;
+    }
     for (auto _ : state) {
         lab.board->SetModified();
         lab.board->CommitUndoPoint();
     }
-    state.counters["parts"] = static_cast<double>(lab.board->GetParts().size());
     state.counters["bytes"] = lab.board->GetCurrentSnapshot()->Size();
 }
-BENCHMARK(BM_CommitUndoPoint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullBoardCommitUndoPoint)->Unit(benchmark::kMicrosecond);
 
-// Each Undo brings the other of two full boards back (the one with a part
-// less), as a child pressing Undo again and again does; the commit after
-// the click is part of it.
-void BM_Undo(benchmark::State& state)
+// An Undo on the full board and the commit after its click: the previous
+// snapshot (the board with one wire more) read back, every part back to
+// the bin and out again, the circuit solved, then the tick that shows it;
+// goal within one 16 ms tick.
+void BM_FullBoardUndo(benchmark::State& state)
 {
-    Lab lab;
-    lab.Load(lab.FullBoard(-1));
-    lab.board->CommitUndoPoint();
-    lab.Load(lab.FullBoard(5));
-    lab.board->CommitUndoPoint();
-    for (auto _ : state) {
-        lab.board->Undo();
-        lab.module->RunDeferredDisposals();
-        lab.board->CommitUndoPoint();
+    FullLab lab;
+    if (!lab.Ready()) {
+        state.SkipWithError("the board could not be filled");
+        return;
     }
-    state.counters["parts"] = static_cast<double>(lab.board->GetParts().size());
+    lab.board->SetModified();
+    lab.board->CommitUndoPoint();
+    lab.wires->LayWiresAlongPath({21, 1}, {21, 27}, 0, 0, kNotSelected, nullptr);
+    lab.board->CommitUndoPoint();
+    Clock::duration spent{};
+    Clock::duration worst{};
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        lab.board->Undo();
+        GetCurrentModule()->RunDeferredDisposals();
+        lab.board->CommitUndoPoint();
+        lab.Tick();
+        const auto took = Clock::now() - start;
+        spent += took;
+        worst = std::max(worst, took);
+        ++ticks;
+    }
+    Report(state, spent, worst, ticks);
 }
-BENCHMARK(BM_Undo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullBoardUndo)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace

@@ -18,6 +18,8 @@
 #include "Ruvuzivi/Workbench/CircuitBoardConnectors.h"
 #include "Ruvuzivi/Workbench/CircuitBoardSelection.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
+#include "Ruvuzivi/Workbench/CircuitWire.h"
+#include "Ruvuzivi/Workbench/CircuitWireLayer.h"
 #include "Ruvuzivi/Workbench/CircuitWireLayout.h"
 #include "Ruvuzivi/Workbench/ConnectorLayer.h"
 #include "Visual/ECursorManager.h"
@@ -60,6 +62,7 @@ CircuitBoard::CircuitBoard(EDirector* owner, int16_t open, CPoint16 origin, int1
     if (frame.IsEmpty())
         platform::Trace("Warning! The board picture %d is missing: the board takes no part\n",
                         static_cast<int>(GetBackgroundResource()));
+    mWireLayout = std::make_unique<CircuitWireLayout>(this, this, kLabWireTable, 0, 0, mSchematic, mBallsShown);
     mConnectorLayer = std::make_unique<ConnectorLayer>(this, TopLeft(frame), CPoint16(frame.Width(), frame.Height()),
                                                        GetLayer(kBoardLayerHoles));
     mConnectorLayer->SetBounds(GetBackgroundRect());
@@ -78,6 +81,7 @@ CircuitBoard::~CircuitBoard()
     RefreshScreen();
     mMarked.clear();
     mHighlighted = kNoPosition;
+    mWireLayout.reset();
     mHoles.DeleteAllNodes();
     mAnalyzer.reset();
     mConnectorLayer.reset();
@@ -193,6 +197,7 @@ void CircuitBoard::BeforeSlide()
 void CircuitBoard::AfterSlide()
 {
     const CRect16 frame = GetFrameRect();
+    mWireLayout->AlignToBoard();
     mConnectorLayer->SetPosition(TopLeft(frame));
     const CRect16 bounds = PartBounds();
     for (CircuitPart* part : mParts)
@@ -291,7 +296,8 @@ int16_t CircuitBoard::SnapToHole(CPoint16 point, CircuitBoardPosition* hole)
     for (const auto& corner : corners) {
         if (std::abs(dx - corner[0]) <= kSnapReach && std::abs(dy - corner[1]) <= kSnapReach) {
             *hole = CircuitBoardPosition(static_cast<int16_t>(corner[1] / h), static_cast<int16_t>(corner[0] / w));
-            return 1;
+            // Inside a locked wire no hole takes anything.
+            return mWireLayout && !mWireLayout->AcceptsHole(*hole) ? 0 : 1;
         }
     }
     return 0;
@@ -326,7 +332,10 @@ void CircuitBoard::AttachConnector(Connector* connector)
         node->AttachConnector(connector);
         if (!IsHoleMarked(hole) && hole != mHighlighted)
             DrawHoleImage(hole, kHoleConnectedImage, kHoleImageOffset);
-        SplitWireAt(hole);
+        // A wire read from lab data lies as it was saved: only a part's
+        // leg cuts a wire passing through its hole.
+        if (!dynamic_cast<CircuitWire*>(connector->GetOwnerPart()))
+            SplitWireAt(hole);
     } else {
         node->AttachConnector(connector);
     }
@@ -578,6 +587,50 @@ CircuitPart* CircuitBoard::FindPartAt(CPoint16 point)
                 return picture;
     return nullptr;
 }
+
+// ---- wires ----
+
+int16_t CircuitBoard::StartWire(CircuitBoardPosition hole) { return mWireLayout->StartWire(hole); }
+
+void CircuitBoard::SplitWireAt(CircuitBoardPosition hole)
+{
+    if (mWireLayout)
+        if (CircuitWire* wire = mWireLayout->FindWireThrough(hole))
+            mWireLayout->SplitWireAt(wire, hole);
+}
+
+void CircuitBoard::RemoveWiresBetweenPartHoles(CircuitPart* part) { mWireLayout->RemoveWiresBetweenPartHoles(part); }
+
+int16_t CircuitBoard::HasSelectedWireBetweenPartHoles(CircuitPart* part)
+{
+    return mWireLayout->HasSelectedWireBetweenPartHoles(part);
+}
+
+void CircuitBoard::UpdateWiresAfterSolution(SCircuitState*) { mWireLayout->StepElectronBalls(); }
+
+void CircuitBoard::ShowWires(int16_t shown)
+{
+    if (shown)
+        mWireLayout->GetLayer()->Show(kShowPlain);
+    else
+        mWireLayout->GetLayer()->Hide(kShowPlain);
+}
+
+void CircuitBoard::SetWiresSchematic(int16_t schematic)
+{
+    if (schematic)
+        mWireLayout->ShowSchematic();
+    else
+        mWireLayout->ShowReal();
+}
+
+void CircuitBoard::DeleteAllWires()
+{
+    if (mWireLayout)
+        mWireLayout->DeleteAllWires();
+}
+
+void CircuitBoard::StampWires(int16_t picture) { mWireLayout->StampInto(picture, CPoint16(0, 0)); }
 
 // ---- the simulator ----
 

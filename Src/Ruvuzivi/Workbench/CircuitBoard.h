@@ -192,11 +192,11 @@ public:
     void ShowSelectionFrame();
     CircuitBoardRectangularSelection* GetSelection() const { return mSelection.get(); }
     // Lays a new wire dragged from the hole; 1 when one was laid.
-    virtual int16_t StartWire(CircuitBoardPosition) { return 0; }
+    virtual int16_t StartWire(CircuitBoardPosition hole);
     // A new connector came into a hole that a wire passes through.
-    virtual void SplitWireAt(CircuitBoardPosition) {}
-    void RemoveWiresBetweenPartHoles(CircuitPart*) override {}
-    int16_t HasSelectedWireBetweenPartHoles(CircuitPart*) override { return 0; }
+    virtual void SplitWireAt(CircuitBoardPosition hole);
+    void RemoveWiresBetweenPartHoles(CircuitPart* part) override;
+    int16_t HasSelectedWireBetweenPartHoles(CircuitPart* part) override;
     CircuitWireLayout* GetWireLayout() const { return mWireLayout.get(); }
 
 protected:
@@ -210,11 +210,11 @@ protected:
     virtual bool ReadProbe(DataReader& reader, const SCircuitPartSignature& signature, int16_t fromBin);
     // What the wires, floaters and the selection add to the slides, the
     // views, the solutions and the clearing.
-    virtual void UpdateWiresAfterSolution(SCircuitState*) {}
-    virtual void ShowWires(int16_t /*shown*/) {}
-    virtual void SetWiresSchematic(int16_t /*schematic*/) {}
-    virtual void DeleteAllWires() {}
-    virtual void StampWires(int16_t /*picture*/) {}
+    virtual void UpdateWiresAfterSolution(SCircuitState* state);
+    virtual void ShowWires(int16_t shown);
+    virtual void SetWiresSchematic(int16_t schematic);
+    virtual void DeleteAllWires();
+    virtual void StampWires(int16_t picture);
 
 private:
     // The sections of a record after its header; false at the first

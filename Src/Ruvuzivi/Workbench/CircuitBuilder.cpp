@@ -6,6 +6,8 @@
 #include "Ruvuzivi/Workbench/BoardCommandButtons.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Ruvuzivi/Workbench/CircuitPartEditModeButtonGroup.h"
+#include "Ruvuzivi/Workbench/CircuitWireLayout.h"
+#include "Ruvuzivi/Workbench/ElectronBallToggleButton.h"
 #include "Ruvuzivi/Workbench/ShowRealSchematicToggleButton.h"
 
 namespace {
@@ -18,6 +20,7 @@ CircuitBuilder::CircuitBuilder(EDirector* owner, CPoint16 origin, int16_t firstL
     mInventory = std::make_unique<CircuitPartInventory>(this, mSchematic);
     mClearAllButton = std::make_unique<ClearAllButton>(this);
     mViewButton = std::make_unique<ShowRealSchematicToggleButton>(this, mSchematic);
+    mBallButton = std::make_unique<ElectronBallToggleButton>(this);
     mPalette = std::make_unique<CircuitPartEditModeButtonGroup>(this);
     mUndoButton = std::make_unique<UndoButton>(this);
     SetToolsEnabled(0);
@@ -31,6 +34,7 @@ CircuitBuilder::~CircuitBuilder()
     DeleteAllBoards();
     mUndoButton.reset();
     mPalette.reset();
+    mBallButton.reset();
     mViewButton.reset();
     mClearAllButton.reset();
     mInventory.reset();
@@ -78,6 +82,8 @@ void CircuitBuilder::SetToolsEnabled(int16_t enabled)
             mClearAllButton->EnableButton();
         if (mViewToggleAllowed && mViewButton)
             mViewButton->EnableButton();
+        if (mBallButton)
+            mBallButton->EnableButton();
         if (mUndoButton)
             mUndoButton->EnableButton();
         if (mPalette)
@@ -85,6 +91,8 @@ void CircuitBuilder::SetToolsEnabled(int16_t enabled)
     } else {
         if (mPalette)
             mPalette->HidePalette();
+        if (mBallButton)
+            mBallButton->DisableButton();
         if (mUndoButton)
             mUndoButton->DisableButton();
         if (mViewButton)
@@ -132,6 +140,34 @@ void CircuitBuilder::ShowReal()
     mInventory->ShowReal();
     mViewButton->SetHelpIndex(kHelpShowSchematic);
     mSchematic = 0;
+}
+
+void CircuitBuilder::ShowElectronBalls(int16_t mode)
+{
+    if (!mElectronBallsHidden && (mode == 0 || mode == mElectronBallMode))
+        return;
+    if (mBallButton) {
+        mBallButton->SetPictureForState(0);
+        mBallButton->SetHelpIndex(kHelpHideBalls);
+    }
+    for (const auto& board : mBoards)
+        board->GetWireLayout()->ShowBalls(mode);
+    mElectronBallsHidden = 0;
+    mElectronBallMode = mode;
+}
+
+void CircuitBuilder::HideElectronBalls()
+{
+    if (mElectronBallsHidden)
+        return;
+    if (mBallButton) {
+        mBallButton->SetPictureForState(1);
+        mBallButton->SetHelpIndex(kHelpShowBalls);
+    }
+    for (const auto& board : mBoards)
+        board->GetWireLayout()->HideBalls();
+    mElectronBallsHidden = 1;
+    mElectronBallMode = 0;
 }
 
 CircuitBoard* CircuitBuilder::FirstLaterOpenBoard(CircuitBoard* board) const

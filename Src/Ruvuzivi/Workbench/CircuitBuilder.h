@@ -18,6 +18,7 @@ class CircuitPartEditModeButtonGroup;
 class ClearAllButton;
 class UndoButton;
 class CircuitPartInventory;
+class ElectronBallToggleButton;
 class ShowRealSchematicToggleButton;
 
 // The pictures and geometry of the lab's boards.
@@ -50,6 +51,13 @@ public:
     void ShowSchematic();
     void ShowReal();
     bool IsSchematic() const { return mSchematic != 0; }
+    // The electrons move along every board's wires: mode 0 the way they
+    // flow, 1 the other way. A mode-0 request while they move changes
+    // nothing.
+    void ShowElectronBalls(int16_t mode);
+    void HideElectronBalls();
+    bool AreElectronBallsShown() const { return mElectronBallsHidden == 0; }
+    int16_t GetElectronBallMode() const { return mElectronBallMode; }
     int16_t GetNextBoardLayer() const { return mNextBoardLayer; }
     bool AreToolsEnabled() const { return mToolsEnabled != 0; }
 
@@ -60,6 +68,7 @@ public:
     CircuitPartInventory* GetInventory() const { return mInventory.get(); }
     CircuitPartEditModeButtonGroup* GetEditModeGroup() const { return mPalette.get(); }
     ShowRealSchematicToggleButton* GetViewButton() const { return mViewButton.get(); }
+    ElectronBallToggleButton* GetElectronBallButton() const { return mBallButton.get(); }
     ClearAllButton* GetClearAllButton() const { return mClearAllButton.get(); }
     UndoButton* GetUndoButton() const { return mUndoButton.get(); }
 
@@ -74,6 +83,7 @@ private:
 
     int16_t mViewToggleAllowed = 1;
     int16_t mElectronBallsHidden = 1;
+    int16_t mElectronBallMode = 0;
     int16_t mSchematic;
     int16_t mNextBoardLayer;
     int16_t mToolsEnabled = 1;
@@ -81,6 +91,7 @@ private:
     std::unique_ptr<CircuitPartInventory> mInventory;
     std::unique_ptr<ClearAllButton> mClearAllButton;
     std::unique_ptr<ShowRealSchematicToggleButton> mViewButton;
+    std::unique_ptr<ElectronBallToggleButton> mBallButton;
     std::unique_ptr<CircuitPartEditModeButtonGroup> mPalette;
     std::unique_ptr<UndoButton> mUndoButton;
     // Newest first.
