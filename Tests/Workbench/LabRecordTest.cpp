@@ -109,7 +109,9 @@ TEST_F(LabRecord, ARefusedRecordChangesNothing)
         {"a negative part count", RecordText().Add({0, -1, 0}).Build()},
         {"a negative floater count", RecordText().Add({0, 0, -2}).Build()},
         {"a floater turned by 45 degrees", RecordText().Add({0, 0, 1, 1, 10, 10, 45}).Build()},
-        {"wires this board cannot lay", RecordText().Add({1, 0, 0, 1, 1, 1, 4, 0, 0, 0}).Build()},
+        {"a wire to a hole off the board", RecordText().Add({1, 0, 0, 1, 1, 90, 4, 0, 0, 0}).Build()},
+        {"a wire from a hole to itself", RecordText().Add({1, 0, 0, 1, 1, 1, 1, 0, 0, 0}).Build()},
+        {"a negative wire count", RecordText().Add({-1, 0, 0}).Build()},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(Load(c.record)) << c.what;

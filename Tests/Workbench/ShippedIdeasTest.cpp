@@ -68,7 +68,8 @@ TEST_F(ShippedIdeas, EachIdeaLoadsWholeAndShowsWhatItsTextSays)
         SCOPED_TRACE("IDA " + std::to_string(id));
         const Bytes record = Idea(id);
         ASSERT_FALSE(record.empty());
-        ASSERT_TRUE(labBoard->LoadResource(boardrec::kIdeaTag, id, 1, 0, 1)) << labBoard->GetLoadError();
+        // Before the solve, which charges capacitors.
+        ASSERT_TRUE(labBoard->LoadResource(boardrec::kIdeaTag, id, 1, 0, 0)) << labBoard->GetLoadError();
         Settle();
         EXPECT_EQ(Saved(), record) << "the idea writes back its own bytes";
         EXPECT_FALSE(labBoard->GetFloaters().empty()) << "every idea is labelled";
