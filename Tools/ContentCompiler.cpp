@@ -215,6 +215,7 @@ std::map<std::string, KindBuilder>& Kinds()
         {"appearance", BuildAppearance},
         {"part-strip", BuildPartStrip},
         {"floater", BuildFloaterDefinition},
+        {"probe-list", BuildProbeList},
     };
     return kinds;
 }

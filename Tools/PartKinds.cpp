@@ -1,6 +1,7 @@
 #include "Tools/PartKinds.h"
 
 #include "Engine/Display/SpriteFormat.h"
+#include "Ruvuzivi/Parts/Records/MeterRecords.h"
 #include "Ruvuzivi/Parts/Records/PartRecords.h"
 #include "Tools/PictureKind.h"
 
@@ -697,7 +698,7 @@ std::vector<uint8_t> BuildAppearance(const SKindInput& in)
 
 std::vector<uint8_t> BuildPartStrip(const SKindInput& in)
 {
-    const char* usage = "expected part-strip palette PALETTE.txt real ROW.svg... schematic ROW.svg...";
+    const char* usage = "expected part-strip palette PALETTE.txt real ROW.svg... [schematic ROW.svg...]";
     std::string paletteName;
     std::vector<std::string> real;
     std::vector<std::string> schematic;
@@ -717,8 +718,12 @@ std::vector<uint8_t> BuildPartStrip(const SKindInput& in)
             in.Fail(usage);
         }
     }
-    if (paletteName.empty() || real.empty() || real.size() != schematic.size())
+    // A part without schematic pictures (a meter's gauge) has the two real
+    // columns only.
+    if (paletteName.empty() || real.empty() || (!schematic.empty() && real.size() != schematic.size()))
         in.Fail(std::string(usage) + " (as many schematic rows as real ones)");
+    const int views = schematic.empty() ? 1 : 2;
+    const int columns = 2 * views;
     if (in.id % 1000 >= 999)
         in.Fail("the turned sheet takes the next id, which this one has not");
     SPaletteSource palette;
@@ -730,7 +735,7 @@ std::vector<uint8_t> BuildPartStrip(const SKindInput& in)
     std::vector<SRgbaPicture> rows[2];
     int width = 0;
     int height = 0;
-    for (int view = 0; view < 2; ++view)
+    for (int view = 0; view < views; ++view)
         for (const std::string& source : view == 0 ? real : schematic) {
             rows[view].push_back(Render(in, source));
             const SRgbaPicture& picture = rows[view].back();
@@ -750,11 +755,11 @@ std::vector<uint8_t> BuildPartStrip(const SKindInput& in)
         const int cellWidth = sheet == 0 ? width : height;
         const int cellHeight = sheet == 0 ? height : width;
         SRgbaPicture out;
-        out.width = cellWidth * 4;
+        out.width = cellWidth * columns;
         out.height = cellHeight * rowCount;
         out.rgba.assign(size_t(out.width) * out.height * 4, 0);
         for (int row = 0; row < rowCount; ++row)
-            for (int column = 0; column < 4; ++column) {
+            for (int column = 0; column < columns; ++column) {
                 const auto angle = static_cast<int16_t>((sheet == 0 ? 0 : 90) + (column % 2) * 180);
                 Paste(out, Turned(rows[column / 2][row], angle), column * cellWidth, row * cellHeight);
             }
@@ -766,6 +771,25 @@ std::vector<uint8_t> BuildPartStrip(const SKindInput& in)
     // record for each would cost every module entry a step per part.
     in.addResource(in.id + 1, std::move(sheets[1]));
     return std::move(sheets[0]);
+}
+
+std::vector<uint8_t> BuildProbeList(const SKindInput& in)
+{
+    const char* usage = "expected probe-list CODE ID... (VPB, IPB or RPB and a probe record id, at most 3)";
+    if (in.args.empty() || in.args.size() % 2 != 0 || in.args.size() > 6)
+        in.Fail(usage);
+    std::vector<partrec::SProbeListEntry> entries;
+    for (size_t i = 0; i < in.args.size(); i += 2) {
+        const int32_t code = PartCode(in, in.args[i], in.where);
+        if (!partrec::IsProbeCode(code))
+            in.Fail("'" + in.args[i] + "' is no probe code (VPB, IPB or RPB)");
+        const auto id = static_cast<int16_t>(Number(in, in.args[i + 1], 0, 32767, "probe record id"));
+        for (const partrec::SProbeListEntry& entry : entries)
+            if (entry.code == code)
+                in.Fail("a channel has each function once: " + in.args[i] + " is listed twice");
+        entries.push_back({code, id});
+    }
+    return partrec::EncodeProbeList(entries);
 }
 
 namespace {
@@ -901,6 +925,32 @@ void CheckSelfActing(const SModuleContent& content, const SBuiltResource& resour
         }
 }
 
+// A meter's probe record: its size, its appearance and its model records
+// present and of their size.
+void CheckProbeRecord(const SModuleContent& content, const SBuiltResource& resource, int32_t code)
+{
+    SProbeRecord record;
+    if (resource.data.size() != ProbeRecordSize(code) ||
+        !ParseProbeRecord(code, resource.data.data(), resource.data.size(), record))
+        FailAt(resource, "the probe record has " + std::to_string(resource.data.size()) + " bytes, not " +
+                             std::to_string(ProbeRecordSize(code)));
+    if (!content.Find(kAppearanceTag, record.appearanceId))
+        FailAt(resource, "its appearance CGO " + std::to_string(record.appearanceId) + " is missing");
+    auto model = [&](ResTag type, int16_t id) {
+        const SBuiltResource* found = content.Find(type, id);
+        if (!found)
+            FailAt(resource, "its " + Named(type, id) + " is missing");
+        if (found->data.size() != ModelRecordSize(type))
+            FailAt(*found, Named(type, id) + " has the wrong size");
+    };
+    if (code == code::kIPB)
+        model(kResistorTag, record.firstModelId);
+    if (code == code::kRPB) {
+        model(kCurrentSourceTag, record.firstModelId);
+        model(kResistorTag, record.secondModelId);
+    }
+}
+
 } // namespace
 
 void CheckPartResources(const SModuleContent& content)
@@ -919,9 +969,31 @@ void CheckPartResources(const SModuleContent& content)
         return false;
     };
 
+    // The appearances of the meters: a voltmeter's two tips are one column
+    // each (the red tip's picture and the black one's, the next id), a
+    // gauge has the real columns only.
+    std::map<const SBuiltResource*, int> meterColumns;
+    std::map<const SBuiltResource*, bool> tipPictures;
+    for (const auto& [key, resource] : content.resources) {
+        const int32_t code = static_cast<int32_t>(key.first);
+        if (!IsProbeCode(code))
+            continue;
+        CheckProbeRecord(content, resource, code);
+        SProbeRecord record;
+        ParseProbeRecord(code, resource.data.data(), resource.data.size(), record);
+        const SBuiltResource* appearance = content.Find(kAppearanceTag, record.appearanceId);
+        meterColumns[appearance] = code == code::kVPB ? 1 : 2;
+        tipPictures[appearance] = code == code::kVPB;
+    }
+
     for (const auto& [key, resource] : content.resources) {
         const auto [tag, id] = key;
-        if (tag == kInventoryTag) {
+        if (tag == kProbeListTag) {
+            for (const SProbeListEntry& entry : ParseProbeList(resource.data.data(), resource.data.size()))
+                if (!content.Find(PartCodeTag(entry.code), entry.id))
+                    fail(resource, "the probe list names " + CodeText(entry.code) + " " + std::to_string(entry.id) +
+                                       ", which has no probe record");
+        } else if (tag == kInventoryTag) {
             std::vector<SInventoryEntry> entries;
             if (ParseInventory(resource.data.data(), resource.data.size(), entries) != RecordError::None)
                 fail(resource, "the inventory cannot be read back");
@@ -948,11 +1020,16 @@ void CheckPartResources(const SModuleContent& content)
                 if (spriteres::ParseSpriteHeader(picture->data.data(), picture->data.size(), info) !=
                     spriteres::SpriteError::None)
                     fail(*picture, "SPR " + std::to_string(imageId) + " cannot be read back");
-                const int cellWidth = turned ? appearance.height : appearance.width;
-                const int cellHeight = turned ? appearance.width : appearance.height;
-                if (info.width != 4 * cellWidth || info.height != appearance.rows * cellHeight)
+                const auto meter = meterColumns.find(&resource);
+                const int columns = meter == meterColumns.end() ? 4 : meter->second;
+                // The black tip is the red one's colour twin, not a turned picture.
+                const bool swap = turned && !tipPictures[&resource];
+                const int cellWidth = swap ? appearance.height : appearance.width;
+                const int cellHeight = swap ? appearance.width : appearance.height;
+                if (info.width != columns * cellWidth || info.height != appearance.rows * cellHeight)
                     fail(resource, "SPR " + std::to_string(imageId) + " is " + std::to_string(info.width) + " x " +
-                                       std::to_string(info.height) + ", not 4 cells of " + std::to_string(cellWidth) +
+                                       std::to_string(info.height) + ", not " + std::to_string(columns) +
+                                       " cells of " + std::to_string(cellWidth) +
                                        " x " + std::to_string(cellHeight) + " in " + std::to_string(appearance.rows) +
                                        " rows");
             }

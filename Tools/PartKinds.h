@@ -20,6 +20,8 @@ std::vector<uint8_t> BuildPartDefinition(const SKindInput& in);
 std::vector<uint8_t> BuildModelRecord(const SKindInput& in);
 std::vector<uint8_t> BuildAppearance(const SKindInput& in);
 std::vector<uint8_t> BuildPartStrip(const SKindInput& in);
+// A meter channel's probe list ('TIV'): CODE ID pairs on the line.
+std::vector<uint8_t> BuildProbeList(const SKindInput& in);
 
 // What a part value text means exactly as {mantissa, exponent}: decimal
 // digits with an optional point, an optional exponent (e-3) and an optional

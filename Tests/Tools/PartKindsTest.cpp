@@ -833,3 +833,68 @@ TEST_F(PartKinds, TheShippedSelfActingPartsCanEachBeMadeAndShowTheirStates)
 
 } // namespace
 
+
+// The meters: a channel's probe list, the probe records with their models
+// and appearances, a tip's one-column pictures and a gauge's real-only
+// sheets.
+struct MeterKinds : PartKinds {
+    void SetUp() override
+    {
+        PartKinds::SetUp();
+        testsupport::WriteText(folder / "tip.svg",
+                               "<svg xmlns='http://www.w3.org/2000/svg' width='14' height='36'>"
+                               "<rect x='4' y='0' width='6' height='30' fill='#ff0000'/>"
+                               "<circle id='leg-1' cx='7' cy='34' r='1' fill='#000000'/></svg>");
+    }
+    std::string Meters(const std::string& replace = "", const std::string& with = "") const
+    {
+        std::string text = "module 2\n"
+                           "TIV 105 probe-list VPB 701 IPB 723 RPB 712\n"
+                           "VPB 701 int16 0 701 4\n"
+                           "IPB 723 int16 0 723 10 723\n"
+                           "RPB 712 int16 0 712 5 712 713\n"
+                           "CGO 701 appearance name \"Voltmeter\" image 700 drawing tip.svg\n"
+                           "SPR 700 picture tip.svg palette palette.txt\n"
+                           "SPR 701 picture tip.svg palette palette.txt\n"
+                           "CGO 723 appearance name \"Ammeter\" image 702 rows 2 drawing part.svg\n"
+                           "SPR 702 part-strip palette palette.txt real part.svg part.svg\n"
+                           "RSM 723 model resistance 10m failure none\n"
+                           "CGO 712 appearance name \"Ohmmeter\" image 704 drawing part.svg\n"
+                           "SPR 704 part-strip palette palette.txt real part.svg\n"
+                           "ISR 712 model current 100u\n"
+                           "RSM 713 model resistance 10M failure none\n";
+        return Replaced(text, replace, with);
+    }
+};
+
+TEST_F(MeterKinds, ProbeListsAndRealOnlySheetsHoldWhatThePanelReads)
+{
+    Compile(Meters());
+    EXPECT_EQ(Read(2, "TIV", 2105), (Bytes{3, 0, 'B', 'P', 'V', 0, 0xBD, 2, 'B', 'P', 'I', 0, 0xD3, 2, 'B', 'P', 'R', 0,
+                                           0xC8, 2}));
+    EXPECT_EQ(Read(2, "RPB", 2712), (Bytes{0, 0, 0xC8, 2, 5, 0, 0xC8, 2, 0xC9, 2}));
+    // The gauge's sheets: real and real turned, a row for each drawing.
+    spriteres::SSpriteInfo info;
+    const Bytes sheet = Read(2, "SPR", 2702);
+    ASSERT_EQ(spriteres::ParseSpriteHeader(sheet.data(), sheet.size(), info), spriteres::SpriteError::None);
+    EXPECT_EQ(info.width, 2 * 45);
+    EXPECT_EQ(info.height, 2 * 30);
+}
+
+TEST_F(MeterKinds, ListsAndRecordsNamingNothingFailTheBuild)
+{
+    const RefusalCase cases[] = {
+        {"no probe code", "VPB 701 IPB 723 RPB 712", "VPB 701 BTY 1", "no probe code"},
+        {"a function twice", "VPB 701 IPB 723 RPB 712", "VPB 701 VPB 702", "listed twice"},
+        {"more than three", "VPB 701 IPB 723 RPB 712", "VPB 701 IPB 723 RPB 712 VPB 702", "at most 3"},
+        {"a list naming no record", "RPB 712\n", "RPB 719\n", "RPB 719, which has no probe record"},
+        {"a record cut short", "IPB 723 int16 0 723 10 723", "IPB 723 int16 0 723 10", "not 8"},
+        {"a missing shunt", "RSM 723 model", "RSM 729 model", "RSM 723 is missing"},
+        {"a missing test current", "ISR 712 model", "ISR 719 model", "ISR 712 is missing"},
+        {"a missing appearance", "CGO 701 appearance", "CGO 709 appearance", "CGO 701 is missing"},
+        {"a tip sheet of two columns", "SPR 701 picture tip.svg", "SPR 701 picture part.svg", "not 1 cells of 14 x 36"},
+        {"a gauge with schematic columns", "real part.svg\nISR 712", "real part.svg schematic schematic.svg\nISR 712",
+         "not 2 cells of 45 x 30"},
+    };
+    ExpectRefusals(cases, [this](const std::string& replace, const std::string& with) { return Meters(replace, with); });
+}

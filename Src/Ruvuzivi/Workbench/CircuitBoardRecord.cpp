@@ -15,6 +15,7 @@
 #include "Ruvuzivi/Parts/PartTypes.h"
 #include "Ruvuzivi/Parts/Records/BoardRecords.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
+#include "Ruvuzivi/Workbench/CircuitMultiTester.h"
 #include "Ruvuzivi/Workbench/CircuitWireLayout.h"
 
 namespace {
@@ -94,7 +95,11 @@ bool CircuitBoard::ReadWires(DataReader& reader)
     return !reader.Failed() && count == 0;
 }
 
-bool CircuitBoard::ReadProbe(DataReader&, const SCircuitPartSignature&, int16_t) { return false; }
+bool CircuitBoard::ReadProbe(DataReader& reader, const SCircuitPartSignature& signature, int16_t fromBin)
+{
+    CircuitMultiTester* meters = CircuitMultiTester::GetInstance();
+    return meters && meters->ReadProbe(this, &reader, signature, fromBin);
+}
 
 bool CircuitBoard::ReadParts(DataReader& reader, int16_t fromBin, int16_t keepOutOfBin)
 {

@@ -5,6 +5,8 @@
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
 #include "Ruvuzivi/Workbench/BoardCommandButtons.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
+#include "Ruvuzivi/Workbench/CircuitMultiTester.h"
+#include "Ruvuzivi/Workbench/CurrentGauge.h"
 #include "Ruvuzivi/Workbench/CircuitPartEditModeButtonGroup.h"
 #include "Ruvuzivi/Workbench/CircuitWireLayout.h"
 #include "Ruvuzivi/Workbench/ElectronBallToggleButton.h"
@@ -12,11 +14,15 @@
 
 namespace {
 CircuitBuilder* gBuilder = nullptr;
+
+// The ammeters' needles lean the way the balls run.
+int16_t BuilderBallMode() { return gBuilder ? gBuilder->GetElectronBallMode() : int16_t{0}; }
 } // namespace
 
 CircuitBuilder::CircuitBuilder(EDirector* owner, CPoint16 origin, int16_t firstLayer, int16_t schematic)
     : EDirector(owner), mSchematic(schematic ? 1 : 0), mNextBoardLayer(firstLayer), mOrigin(origin)
 {
+    mMeters = std::make_unique<CircuitMultiTester>(this);
     mInventory = std::make_unique<CircuitPartInventory>(this, mSchematic);
     mClearAllButton = std::make_unique<ClearAllButton>(this);
     mViewButton = std::make_unique<ShowRealSchematicToggleButton>(this, mSchematic);
@@ -25,6 +31,7 @@ CircuitBuilder::CircuitBuilder(EDirector* owner, CPoint16 origin, int16_t firstL
     mUndoButton = std::make_unique<UndoButton>(this);
     SetToolsEnabled(0);
     gBuilder = this;
+    SetBallModeSource(&BuilderBallMode);
     mPreviousLab = GetCircuitLabPort();
     SetCircuitLabPort(this);
 }
@@ -38,10 +45,13 @@ CircuitBuilder::~CircuitBuilder()
     mViewButton.reset();
     mClearAllButton.reset();
     mInventory.reset();
+    mMeters.reset();
     if (GetCircuitLabPort() == this)
         SetCircuitLabPort(mPreviousLab);
-    if (gBuilder == this)
+    if (gBuilder == this) {
         gBuilder = nullptr;
+        SetBallModeSource(nullptr);
+    }
 }
 
 CircuitBuilder* CircuitBuilder::GetInstance() { return gBuilder; }

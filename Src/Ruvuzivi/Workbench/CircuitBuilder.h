@@ -14,6 +14,7 @@
 #include "Visual/Base/EDirector.h"
 
 class CircuitBoard;
+class CircuitMultiTester;
 class CircuitPartEditModeButtonGroup;
 class ClearAllButton;
 class UndoButton;
@@ -66,6 +67,9 @@ public:
     void BoardDidSlide(CircuitBoard* board);
 
     CircuitPartInventory* GetInventory() const { return mInventory.get(); }
+    CircuitMultiTester* GetMeterPanel() const { return mMeters.get(); }
+    // 0: the electron balls move the way electrons flow; 1: the other way.
+    int16_t GetElectronBallMode() const { return mElectronBallMode; }
     CircuitPartEditModeButtonGroup* GetEditModeGroup() const { return mPalette.get(); }
     ShowRealSchematicToggleButton* GetViewButton() const { return mViewButton.get(); }
     ElectronBallToggleButton* GetElectronBallButton() const { return mBallButton.get(); }
@@ -88,6 +92,7 @@ private:
     int16_t mNextBoardLayer;
     int16_t mToolsEnabled = 1;
     CPoint16 mOrigin;
+    std::unique_ptr<CircuitMultiTester> mMeters;
     std::unique_ptr<CircuitPartInventory> mInventory;
     std::unique_ptr<ClearAllButton> mClearAllButton;
     std::unique_ptr<ShowRealSchematicToggleButton> mViewButton;

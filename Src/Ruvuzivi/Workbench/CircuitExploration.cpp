@@ -8,7 +8,9 @@
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
+#include "Ruvuzivi/Workbench/CircuitMultiTester.h"
 #include "Visual/ECursorManager.h"
+#include "Visual/EObjectCORE.h"
 #include "Visual/ScrollScreen.h"
 
 CircuitExploration::~CircuitExploration() = default;
@@ -25,6 +27,7 @@ void CircuitExploration::Activate()
     builder->SetViewToggleAllowed(1);
     CircuitBoard* board = builder->CreateBoard(0);
     ::SetEditMode(kEditModeMove);
+    EnableMeters();
     // The slide runs ticks; the builder (and the board) may go meanwhile.
     const EWeakRef<EDirector> self(this);
     const EWeakRef<CircuitBoard> slid(board);
@@ -33,9 +36,21 @@ void CircuitExploration::Activate()
         return;
     if (CircuitPartInventory* bin = builder->GetInventory())
         bin->LoadList(kFreeBuildInventory, 1);
+    if (IsModuleStarted())
+        EnableMeters();
 }
 
-void CircuitExploration::ModuleStarted() { ShowWorkPage(0); }
+void CircuitExploration::ModuleStarted()
+{
+    ShowWorkPage(0);
+    EnableMeters();
+}
+
+void CircuitExploration::EnableMeters()
+{
+    if (CircuitMultiTester* meters = CircuitMultiTester::GetInstance())
+        meters->SetEnabled(1);
+}
 
 void CircuitExploration::Refresh()
 {

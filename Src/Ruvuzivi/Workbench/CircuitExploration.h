@@ -22,4 +22,8 @@ public:
     void Deactivate(int16_t closing) override;
     // 1007 clears the current board; the rest goes up.
     void Command(int16_t code, intptr_t parameter) override;
+
+private:
+    // The meter panel takes clicks from now on.
+    static void EnableMeters();
 };
