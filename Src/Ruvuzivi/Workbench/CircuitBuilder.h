@@ -68,8 +68,6 @@ public:
 
     CircuitPartInventory* GetInventory() const { return mInventory.get(); }
     CircuitMultiTester* GetMeterPanel() const { return mMeters.get(); }
-    // 0: the electron balls move the way electrons flow; 1: the other way.
-    int16_t GetElectronBallMode() const { return mElectronBallMode; }
     CircuitPartEditModeButtonGroup* GetEditModeGroup() const { return mPalette.get(); }
     ShowRealSchematicToggleButton* GetViewButton() const { return mViewButton.get(); }
     ElectronBallToggleButton* GetElectronBallButton() const { return mBallButton.get(); }
