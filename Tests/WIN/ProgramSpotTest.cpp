@@ -138,20 +138,30 @@ TEST_F(ProgramMouse, ASpotsJumpAndASwitchFromItsActionRunAfterTheClick)
 {
     platform::Window window;
     window.Create("Zaravi");
-    COrvanApp engine;
+    // The lab's descriptor without the lab, whose own click entry would
+    // take every click before the engine's spots.
+    class SpotProgram : public COrvanApp {
+    public:
+        ModuleJumpTable* ApplicationJumpTable(unsigned module) override
+        {
+            return module == 2 ? &mLab : COrvanApp::ApplicationJumpTable(module);
+        }
+
+    private:
+        ModuleJumpTable mLab = wintest::PlainLabTable();
+    } engine;
     engine.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
     engine.SetSoundPort(nullptr);
     engine.SafeInit();
     engine.SafePaint();
     ASSERT_EQ(engine.GetCurrentModule(), 2);
 
-    // A disabled spot without action that names a module still jumps. The
-    // spots lie right of the lab's board, where no picture of the lab is.
-    CRect16 r(620, 200, 640, 240);
+    // A disabled spot without action that names a module still jumps.
+    CRect16 r(200, 200, 260, 240);
     NewSpot(40, &r);
     SetSpotEnabled(40, 0);
     SetSpotJump(40, 5);
-    EXPECT_EQ(engine.SafeMouseDownAt(CPoint16(630, 220)), 1);
+    EXPECT_EQ(engine.SafeMouseDownAt(CPoint16(230, 220)), 1);
     EXPECT_EQ(engine.GetCurrentModule(), 5);
     EXPECT_EQ(Display()->GetSpotList()->Count(), 0u); // the lab's spots went with it
 
@@ -160,7 +170,7 @@ TEST_F(ProgramMouse, ASpotsJumpAndASwitchFromItsActionRunAfterTheClick)
     engine.GoToModule(2, false);
     NewSpot(41, &r);
     SetClickAction(41, &SwitchFromAction);
-    EXPECT_EQ(engine.SafeMouseDownAt(CPoint16(630, 220)), 1);
+    EXPECT_EQ(engine.SafeMouseDownAt(CPoint16(230, 220)), 1);
     EXPECT_EQ(gActionModule, 22);
     EXPECT_EQ(engine.GetCurrentModule(), 5);
 
