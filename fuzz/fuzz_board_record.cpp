@@ -86,9 +86,11 @@ struct Lab {
         bin->ForEachSupply(counts, kAllGroups);
         return counts.counts;
     }
+    // Not solved: a solve moves a capacitor's charge on, and the records
+    // are compared as they were read.
     bool Load(const uint8_t* data, size_t size)
     {
-        const bool taken = board->Load(data, static_cast<int32_t>(size), 1, 0, 1);
+        const bool taken = board->Load(data, static_cast<int32_t>(size), 1, 0, 0);
         module->RunDeferredDisposals();
         return taken;
     }

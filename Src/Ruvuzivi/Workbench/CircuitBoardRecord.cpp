@@ -200,7 +200,8 @@ bool CircuitBoard::Load(const uint8_t* data, int32_t size, int16_t fromBin, int1
         platform::Trace("%s(%d): the board could not be put back whole: %s\n", __FILE__, __LINE__, mLoadError);
     mLoadError = why;
     mModified = modified;
-    SolveNow();
+    if (solve)
+        SolveNow();
     return false;
 }
 
