@@ -7,6 +7,8 @@
 #include "Ruvuzivi/Parts/CircuitBoardPart.h"
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Workbench/CircuitBoardSelection.h"
+#include "Ruvuzivi/Workbench/CircuitWireDragEditor.h"
+#include "Ruvuzivi/Workbench/CircuitWireLayout.h"
 
 namespace {
 
@@ -22,9 +24,12 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(LabBoard::SetUp());
-        // Two resistors side by side and a locked bulb far from them.
+        // Two resistors one over the other with a wire between their right
+        // legs, a locked bulb far from them, and two wires outside, one
+        // older and one newer than the inner one.
         RecordText record;
-        record.Add({0, 3});
+        record.Add({3, 0, 0, 20, 2, 20, 5, 0, 0, 0, 5, 8, 8, 8, 0, 0, 0, 20, 8, 20, 12, 0});
+        record.Add({3});
         record.Part(code::kRES, 1, 5, 5, 0, {0});
         record.Part(code::kRES, 1, 8, 5, 0, {0});
         record.Add({PartTypeIndexOf(code::kLIT), 1, 15, 20, 0, 1, 0});
@@ -41,11 +46,11 @@ protected:
                     return picture;
         return nullptr;
     }
-    // A band round the two resistors.
+    // A band round the two resistors and the wire between them.
     void SelectResistors()
     {
         const CRect16 band = PartAt({5, 5})->GetOpaqueRect() | PartAt({8, 5})->GetOpaqueRect();
-        ASSERT_EQ(selection->AcceptRect(CRect16(band.left - 2, band.top - 2, band.right + 2, band.bottom + 2)), 1);
+        ASSERT_EQ(selection->AcceptRect(CRect16(band.left - 12, band.top - 12, band.right + 12, band.bottom + 12)), 1);
     }
     // Carries the group from a resistor by the delta and lets go.
     int16_t Carry(CPoint16 delta)
@@ -67,7 +72,9 @@ TEST_F(LabSelection, ABandTakesThePartsInsideItButNoLockedOne)
     EXPECT_EQ(selection->GetParts().size(), 2u);
     EXPECT_TRUE(labBoard->IsInSelection(PartAt({5, 5})));
     EXPECT_FALSE(labBoard->IsInSelection(PartAt({15, 20})));
-    const CRect16 fitted = PartAt({5, 5})->GetOpaqueRect() | PartAt({8, 5})->GetOpaqueRect();
+    ASSERT_NE(selection->GetWireDragEditor(), nullptr);
+    const CRect16 fitted = PartAt({5, 5})->GetOpaqueRect() | PartAt({8, 5})->GetOpaqueRect() |
+                           selection->GetWireDragEditor()->GetOpaqueRect();
     EXPECT_EQ(selection->GetRect(), fitted) << "the frame is fitted round what it took";
 
     const CRect16 locked = PartAt({15, 20})->GetOpaqueRect();
@@ -79,7 +86,10 @@ TEST_F(LabSelection, ABandTakesThePartsInsideItButNoLockedOne)
 TEST_F(LabSelection, TheGroupMovesToOtherHolesTogether)
 {
     SelectResistors();
+    ASSERT_NE(selection->GetWireDragEditor(), nullptr) << "the wire between them is taken";
+    EXPECT_EQ(selection->GetWireDragEditor()->Wires().size(), 1u);
     EXPECT_EQ(Carry(CPoint16(3 * 15, 2 * 15)), 1);
+    EXPECT_NE(labBoard->GetWireLayout()->FindWireBetween({7, 11}, {10, 11}), nullptr) << "the wire came along";
     ASSERT_NE(PartAt({7, 8}), nullptr);
     ASSERT_NE(PartAt({10, 8}), nullptr);
     EXPECT_TRUE(PartAt({7, 8})->IsOnBoard());
@@ -94,7 +104,8 @@ TEST_F(LabSelection, ARefusedDropPutsEverythingBack)
     SelectResistors();
     // Half off the bottom of the board: the lower resistor finds no holes.
     Carry(CPoint16(0, 14 * 15));
-    EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(Saved(), before) << "parts and wires back, each listed where it was";
+    EXPECT_EQ(labBoard->GetWireLayout()->WireCount(), 3);
     EXPECT_EQ(sounds.back(), kSoundSelectionRefused);
     EXPECT_TRUE(PartAt({5, 5})->IsOnBoard());
 }

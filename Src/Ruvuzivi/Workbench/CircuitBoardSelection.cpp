@@ -209,7 +209,7 @@ int16_t CircuitBoardRectangularSelection::Drag()
     mBoard->RestorePartOrder(mOrderBefore);
     if (mWires) {
         mWires->MoveBy(delta);
-        mWires->LayWiresBack();
+        mWires->LayWiresBack(true);
     }
     mLastCorner = FrameCorner();
     mBoard->SolveNow();

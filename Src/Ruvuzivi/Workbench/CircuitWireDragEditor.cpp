@@ -1,6 +1,7 @@
 #include "Ruvuzivi/Workbench/CircuitWireDragEditor.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/SpriteCalls.h"
@@ -27,6 +28,7 @@ CircuitWireDragEditor::CircuitWireDragEditor(CircuitWireLayout* layout, const st
         carried.secondPoint = wire->GetSecondEnd();
         wire->GetEnds(&carried.firstHole, &carried.secondHole);
         mCarried.AddTail(carried);
+        mPlaces.push_back(layout->IndexOf(wire));
         if (whole >= 0)
             wire->DrawPlain(whole, layout->IsSchematic(), kScreenRect);
         const CRect16 rect = wire->GetDirtyRect() & CRect16(0, 0, int{layerRect.Width()}, int{layerRect.Height()});
@@ -126,17 +128,28 @@ void CircuitWireDragEditor::TakeWiresOut()
     mWires.clear();
 }
 
-void CircuitWireDragEditor::LayWiresBack()
+void CircuitWireDragEditor::LayWiresBack(bool inPlace)
 {
     mWires.clear();
-    for (auto position = mCarried.GetHeadPosition(); position;) {
+    std::vector<std::pair<int32_t, CircuitWire*>> placed;
+    size_t i = 0;
+    for (auto position = mCarried.GetHeadPosition(); position; ++i) {
         const SDraggedWire& carried = mCarried.GetNext(position);
         std::vector<CircuitWire*> laid;
         mLayout->LayWiresAlongPath(carried.firstHole, carried.secondHole, carried.type, carried.variant,
                                    carried.selection, &laid);
         for (CircuitWire* wire : laid)
             mWires.emplace_back(wire);
+        if (laid.size() == 1 && i < mPlaces.size())
+            placed.emplace_back(mPlaces[i], laid.front());
     }
+    if (!inPlace)
+        return;
+    // Lowest place first, so each lands where it was among the others.
+    std::sort(placed.begin(), placed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [place, wire] : placed)
+        mLayout->MoveWireTo(wire, place);
 }
 
 void CircuitWireDragEditor::MarkHoles()

@@ -44,8 +44,10 @@ public:
     void AlignToHoles();
     // The selected wires leave the layout (and the circuit).
     void TakeWiresOut();
-    // Every carried wire is laid between its two holes again.
-    void LayWiresBack();
+    // Every carried wire is laid between its two holes again; with
+    // `inPlace` (a refused drop, back on the holes they left) each takes
+    // the place among the wires it had.
+    void LayWiresBack(bool inPlace = false);
     // Both end holes of every carried wire are marked.
     void MarkHoles();
     bool AllEndsOnHoles() const { return mAllEndsOnHoles != 0; }
@@ -67,4 +69,6 @@ private:
     CircuitWireLayout* mLayout;
     std::vector<EWeakRef<CircuitWire>> mWires;
     XList<SDraggedWire> mCarried;
+    // Each carried wire's place among the layout's wires, oldest first.
+    std::vector<int32_t> mPlaces;
 };
