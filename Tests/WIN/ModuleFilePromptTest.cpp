@@ -71,3 +71,35 @@ TEST_F(ModuleFilePrompt, CancelForADamagedFactBookFileEndsTheRunAtOnce)
     EXPECT_EQ(CannotOpenPrompts(), 1);
     EXPECT_EQ(engine.GetFailure(), "module file Zaravi5.res could not be opened");
 }
+
+TEST_F(ModuleFilePrompt, TheLabsOnDemandFileMissingRaisesThePromptAndCancelEndsTheStart)
+{
+    // Ids from 8000 on (the edit palette, the goodbye) open Zaravi8.res
+    // when the lab first needs them.
+    fs::remove(content / "Zaravi8.res");
+    engine.SafeInit();
+    ASSERT_TRUE(engine.IsInitComplete());
+    EXPECT_TRUE(EndsTheRun([this] { engine.SafePaint(); }));
+    EXPECT_EQ(CannotOpenPrompts(), 1);
+    EXPECT_NE(shown.empty() ? std::string() : shown.front(), "");
+    EXPECT_NE(shown.front().find("Zaravi8.res"), std::string::npos) << shown.front();
+    EXPECT_EQ(engine.GetFailure(), "module file Zaravi8.res could not be opened");
+}
+
+TEST_F(ModuleFilePrompt, OkFindsTheLabsOnDemandFileOnceItIsBack)
+{
+    fs::rename(content / "Zaravi8.res", content / "aside.res");
+    // The child puts the file back, then presses OK.
+    platform::SetMessageBoxHandler([this](const platform::MessageRequest& r) {
+        shown.push_back(r.text);
+        if (fs::exists(content / "aside.res"))
+            fs::rename(content / "aside.res", content / "Zaravi8.res");
+        return platform::MessageAnswer::Ok;
+    });
+    engine.SafeInit();
+    ASSERT_TRUE(engine.IsInitComplete());
+    EXPECT_FALSE(EndsTheRun([this] { engine.SafePaint(); }));
+    EXPECT_EQ(CannotOpenPrompts(), 1);
+    EXPECT_EQ(engine.GetCurrentModule(), 2);
+    EXPECT_EQ(engine.GetFailure(), "");
+}
