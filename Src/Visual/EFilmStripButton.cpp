@@ -1,5 +1,6 @@
 #include "Visual/EFilmStripButton.h"
 
+#include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/ScanCalls.h"
@@ -264,8 +265,13 @@ EFilmStripToggleUpDownButton::~EFilmStripToggleUpDownButton()
 {
     // A picture made at run time that waits for the next swap belongs to
     // the button as much as the one it shows; the shown one goes with the
-    // animation.
-    if (mOwnsResource && mSecondResourceId != GetResourceId() && IsSpriteHeld(mSecondResourceId)) {
+    // animation. Such pictures have ids of the current module: an id of
+    // another module is never one, and asking after it would open that
+    // module's file, which may be missing while the button is destroyed
+    // because it was (a destructor must not raise the prompt's exit).
+    const CResourceHost* host = GetResourceHost();
+    const bool ownModule = mSecondResourceId < 1000 || !host || mSecondResourceId / 1000 == host->GetCurrentModule();
+    if (mOwnsResource && mSecondResourceId != GetResourceId() && ownModule && IsSpriteHeld(mSecondResourceId)) {
         EModuleVisuals* visuals = EModuleVisuals::Current();
         if (!visuals || !visuals->mAnimationCache.Find(mSecondResourceId))
             DeleteSprite(mSecondResourceId);
