@@ -1,19 +1,26 @@
-// The idle lab: the whole program on the lab's screen (board, full bin,
-// palette, help line, bubbles), nothing moving, ticked 60 times a second on
-// a stepped clock; argument 1 with the pointer resting on the board. Counters: core_percent, the share of one core the idle
-// lab costs at 60 ticks a second; worst_tick_ms, the longest tick seen.
-// Runs on SDL's dummy video and audio drivers, with fresh user folders.
-// On the full board also the board's undo: committing an undo point, and
-// an Undo with its solve and the commit after it.
-//
-// And a full board: 60 parts of the shipped kinds (a capacitor among them,
-// so the analyzer steps its transient every solution) joined by 150 wires,
-// the electron balls on. Measured: the
+// The lab in the whole program on SDL's dummy drivers, at 60 ticks a
+// second of a stepped clock: a full board of 60 parts of the shipped kinds
+// (a capacitor among them, so the analyzer steps its transient every
+// solution) joined by 150 wires, the electron balls on. Measured: the
 // steady ticks (solutions every 4 ticks, the 1001 fan-out to every part,
 // every wire's balls redrawn, the screen composed), and the tick of a
 // click that lays a wire (the wire laid, the circuit solved, the fan-out,
 // every wire redrawn and the screen composed). Counters: core_percent, the
 // share of one core the ticks cost at 60 a second, and worst_tick_ms.
+//
+// The meters on that board: all twelve of the panel's tips and gauges
+// placed, and the 1002 fan-out of one solution (each of them reports and
+// the panel rewrites every read-out; read-outs that did not change are not
+// drawn again). Counter: redraws, read-outs drawn again a solution.
+//
+// The idle lab: the whole program on the lab's screen (board, full bin,
+// palette, help line, bubbles), nothing moving, ticked 60 times a second on
+// a stepped clock; argument 1 with the pointer resting on the board.
+// Counters: core_percent, the share of one core the idle lab costs at 60
+// ticks a second; worst_tick_ms, the longest tick seen; lab_ticks.
+
+// On the full board also the board's undo: committing an undo point, and
+// an Undo with its solve and the commit after it.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -43,77 +50,18 @@
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitWire.h"
 #include "Ruvuzivi/Workbench/CircuitWireLayout.h"
+#include "Ruvuzivi/Workbench/CircuitDataAcquirer.h"
+#include "Ruvuzivi/Workbench/CircuitDataAcquirerInventory.h"
+#include "Ruvuzivi/Workbench/CircuitMultiTester.h"
+#include "Ruvuzivi/Workbench/CurrentGauge.h"
+#include "Ruvuzivi/Workbench/ResistanceGauge.h"
+#include "Ruvuzivi/Workbench/VoltageProbe.h"
 #include "Visual/Base/VisualClock.h"
 #include "WIN/COrvanApp.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void BM_IdleLab(benchmark::State& state)
-{
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const std::filesystem::path home = std::filesystem::temp_directory_path() / "zaravi-bench-workbench";
-    std::filesystem::create_directories(home / "config");
-    std::filesystem::create_directories(home / "data");
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    platform::SetCommandLine("/LM");
-    ResetHomeModule();
-    const auto oldBoxes =
-        platform::SetMessageBoxHandler([](const platform::MessageRequest&) { return platform::MessageAnswer::Cancel; });
-    platform::SteppedClock clock{5000};
-    platform::ScopedClock scoped{clock};
-    platform::Window window;
-    window.Create("bench");
-    {
-        COrvanApp engine;
-        engine.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
-        engine.SetSoundPort(nullptr);
-        engine.SafeInit();
-        engine.SafePaint();
-        if (engine.GetCurrentModule() != 2) {
-            state.SkipWithError("the lab did not start");
-        } else {
-            // With the argument 1 the pointer rests over a hole of the board,
-            // so the hover tracking marks it and then finds it marked.
-            if (state.range(0))
-                platform::SetMousePosition(168 + 14 + 15 * 10, 3 + 16 + 15 * 8);
-            // Settle: the bin's slide and the entry's work are over.
-            for (int i = 0; i < 120; ++i) {
-                clock.Advance(17);
-                engine.SafeTick();
-            }
-            const int32_t firstTick = IdleTickCount();
-            Clock::duration spent{};
-            double worst = 0;
-            int ticks = 0;
-            for (auto _ : state) {
-                clock.Advance(17);
-                const auto start = Clock::now();
-                engine.SafeTick();
-                const Clock::duration took = Clock::now() - start;
-                spent += took;
-                worst = std::max(worst, std::chrono::duration<double, std::milli>(took).count());
-                ++ticks;
-            }
-            const double seconds = std::chrono::duration<double>(spent).count() / std::max(ticks, 1);
-            state.counters["core_percent"] = seconds * 60.0 * 100.0;
-            state.counters["worst_tick_ms"] = worst;
-            // The lab's own ticks that ran (one per engine tick).
-            state.counters["lab_ticks"] = IdleTickCount() - firstTick;
-        }
-        engine.Exit();
-    }
-    window.Destroy();
-    platform::SetMessageBoxHandler(oldBoxes);
-    platform::SetCommandLine("");
-}
-BENCHMARK(BM_IdleLab)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(3600);
-
-
-
 
 // The program on the lab with fresh user folders, its board filled.
 class FullLab {
@@ -353,5 +301,161 @@ void BM_FullBoardUndo(benchmark::State& state)
     Report(state, spent, worst, ticks);
 }
 BENCHMARK(BM_FullBoardUndo)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// Every meter part of the panel on the full board: the tips of each
+// voltmeter on the first and last legs of two parts, the gauges in the
+// free rows under the parts. Null when one does not go on.
+std::vector<CircuitBoardPart*> PlaceMeters(FullLab& lab)
+{
+    std::vector<CircuitBoardPart*> placed;
+    auto put = [&](CircuitBoardPart* part, CircuitBoardPosition hole) {
+        part->SetPosition(lab.board->HoleToPoint(hole) - part->FirstConnector()->GetOffset());
+        if (part->PrepareDrop(lab.board) && part->SetOnBoard(1))
+            placed.push_back(part);
+    };
+    CircuitMultiTester* meters = CircuitMultiTester::GetInstance();
+    if (!meters)
+        return placed;
+    int16_t gaugeColumn = 0;
+    for (int16_t c = 0; c < kMeterChannels; ++c) {
+        CircuitDataAcquirerInventory* channel = meters->GetChannel(c);
+        for (int32_t i = 0; i < channel->GetAcquirerCount(); ++i) {
+            CircuitDataAcquirer* function = channel->GetAcquirer(i);
+            if (auto* volts = dynamic_cast<VoltageDropAcquirer*>(function)) {
+                put(volts->GetRedTip(), {static_cast<int16_t>(2 * c), 0});
+                put(volts->GetBlackTip(), {static_cast<int16_t>(2 * c + 2), 0});
+            } else if (auto* amperes = dynamic_cast<CurrentAcquirer*>(function)) {
+                put(amperes->GetGauge(), {20, gaugeColumn});
+                gaugeColumn = static_cast<int16_t>(gaugeColumn + 4);
+            } else if (auto* ohms = dynamic_cast<ResistanceAcquirer*>(function)) {
+                put(ohms->GetGauge(), {20, gaugeColumn});
+                gaugeColumn = static_cast<int16_t>(gaugeColumn + 4);
+            }
+        }
+    }
+    return placed;
+}
+
+int32_t Redraws()
+{
+    int32_t redraws = 0;
+    for (int16_t c = 0; c < kMeterChannels; ++c)
+        redraws += CircuitMultiTester::GetInstance()->GetChannel(c)->GetReadoutRedraws();
+    return redraws;
+}
+
+void BM_FullBoardMeterFanOut(benchmark::State& state)
+{
+    FullLab lab;
+    if (!lab.Ready()) {
+        state.SkipWithError("the board could not be filled");
+        return;
+    }
+    const std::vector<CircuitBoardPart*> meters = PlaceMeters(lab);
+    if (meters.size() != 12) {
+        state.SkipWithError(("only " + std::to_string(meters.size()) + " of the 12 meter parts went on").c_str());
+        return;
+    }
+    lab.board->SolveNow();
+    lab.Tick(8);
+    const int32_t before = Redraws();
+    int64_t solutions = 0;
+    for (auto _ : state) {
+        // What the board's fan-out does for the meters after a solution.
+        for (CircuitBoardPart* part : meters)
+            part->UpdateAfterSolution(nullptr);
+        ++solutions;
+    }
+    state.counters["meter_parts"] = static_cast<double>(meters.size());
+    state.counters["redraws"] = static_cast<double>(Redraws() - before) / static_cast<double>(std::max<int64_t>(solutions, 1));
+}
+BENCHMARK(BM_FullBoardMeterFanOut)->Unit(benchmark::kMicrosecond);
+
+// The full board's steady ticks with the twelve meter parts on it too.
+void BM_FullBoardWithMetersSteady(benchmark::State& state)
+{
+    FullLab lab;
+    if (!lab.Ready() || PlaceMeters(lab).size() != 12) {
+        state.SkipWithError("the board or its meters could not be placed");
+        return;
+    }
+    lab.board->SolveNow();
+    lab.Tick(8);
+    Clock::duration spent{};
+    Clock::duration worst{};
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        lab.Tick();
+        const auto took = Clock::now() - start;
+        spent += took;
+        worst = std::max(worst, took);
+        ++ticks;
+    }
+    Report(state, spent, worst, ticks);
+}
+BENCHMARK(BM_FullBoardWithMetersSteady)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+void BM_IdleLab(benchmark::State& state)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / "zaravi-bench-workbench";
+    std::filesystem::create_directories(home / "config");
+    std::filesystem::create_directories(home / "data");
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    platform::SetCommandLine("/LM");
+    ResetHomeModule();
+    const auto oldBoxes =
+        platform::SetMessageBoxHandler([](const platform::MessageRequest&) { return platform::MessageAnswer::Cancel; });
+    platform::SteppedClock clock{5000};
+    platform::ScopedClock scoped{clock};
+    platform::Window window;
+    window.Create("bench");
+    {
+        COrvanApp engine;
+        engine.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        engine.SetSoundPort(nullptr);
+        engine.SafeInit();
+        engine.SafePaint();
+        if (engine.GetCurrentModule() != 2) {
+            state.SkipWithError("the lab did not start");
+        } else {
+            // With the argument 1 the pointer rests over a hole of the board,
+            // so the hover tracking marks it and then finds it marked.
+            if (state.range(0))
+                platform::SetMousePosition(168 + 14 + 15 * 10, 3 + 16 + 15 * 8);
+            // Settle: the bin's slide and the entry's work are over.
+            for (int i = 0; i < 120; ++i) {
+                clock.Advance(17);
+                engine.SafeTick();
+            }
+            const int32_t firstTick = IdleTickCount();
+            Clock::duration spent{};
+            double worst = 0;
+            int ticks = 0;
+            for (auto _ : state) {
+                clock.Advance(17);
+                const auto start = Clock::now();
+                engine.SafeTick();
+                const Clock::duration took = Clock::now() - start;
+                spent += took;
+                worst = std::max(worst, std::chrono::duration<double, std::milli>(took).count());
+                ++ticks;
+            }
+            const double seconds = std::chrono::duration<double>(spent).count() / std::max(ticks, 1);
+            state.counters["core_percent"] = seconds * 60.0 * 100.0;
+            state.counters["worst_tick_ms"] = worst;
+            // The lab's own ticks that ran (one per engine tick).
+            state.counters["lab_ticks"] = IdleTickCount() - firstTick;
+        }
+        engine.Exit();
+    }
+    window.Destroy();
+    platform::SetMessageBoxHandler(oldBoxes);
+    platform::SetCommandLine("");
+}
+BENCHMARK(BM_IdleLab)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(3600);
 
 } // namespace

@@ -24,10 +24,10 @@
 #include "Ruvuzivi/Workbench/CircuitDataAcquirer.h"
 #include "Ruvuzivi/Workbench/CircuitDataAcquirerInventory.h"
 #include "Ruvuzivi/Workbench/CircuitMultiTester.h"
+#include "Ruvuzivi/Workbench/CircuitWireLayout.h"
 #include "Ruvuzivi/Workbench/CurrentGauge.h"
 #include "Ruvuzivi/Workbench/ResistanceGauge.h"
 #include "Ruvuzivi/Workbench/VoltageProbe.h"
-#include "Support/TestBoard.h"
 #include "Visual/Base/EIdler.h"
 #include "Visual/EGraphicText.h"
 #include "WholeProgram.h"
@@ -75,7 +75,6 @@ protected:
     void TearDown() override
     {
         hand.reset();
-        jumpers.clear();
         wintest::WholeProgram::TearDown();
     }
 
@@ -101,11 +100,11 @@ protected:
         }
         return part;
     }
-    // A plain joint between two holes, for the circuits' leads.
+    // A wire of the lab between two holes.
     void Join(CircuitBoardPosition a, CircuitBoardPosition b)
     {
-        jumpers.push_back(std::make_unique<testsupport::TestResistorPart>(testsupport::kJumperOhms));
-        EXPECT_TRUE(jumpers.back()->PlaceOn(Board(), a, b));
+        EXPECT_NE(Board()->GetWireLayout()->CreateWire(a, b, 0, 0, kNotSelected), nullptr);
+        Board()->SolveNow();
     }
     static std::vector<CircuitBoardPosition> Legs(CircuitPart* part)
     {
@@ -160,12 +159,12 @@ protected:
 
     std::unique_ptr<Hand> hand;
     std::vector<std::unique_ptr<CircuitPartSupply>> supplies;
-    std::vector<std::unique_ptr<testsupport::TestResistorPart>> jumpers;
 };
 
 } // namespace
 
-// A cell lighting a bulb; the voltmeter's tips carried to the bulb's legs.
+// A cell wired to a bulb that it lights; the voltmeter's tips carried to
+// the bulb's legs.
 TEST_F(LabMeterProgram, TheVoltmeterOnALitBulbShowsTheSolvedVoltage)
 {
     CircuitBinPart* cell = Place({partrec::code::kBTY, 1, 1}, {4, 6});
@@ -187,6 +186,7 @@ TEST_F(LabMeterProgram, TheVoltmeterOnALitBulbShowsTheSolvedVoltage)
     ASSERT_TRUE(volts->GetBlackTip()->IsOnBoard());
 
     auto* bulbPart = static_cast<ResistivePart*>(bulb);
+    EXPECT_GT(bulb->GetRow(), 0) << "the bulb is lit";
     const double drop = bulbPart->GetVoltage();
     EXPECT_GT(std::fabs(drop), 1.0);
     EXPECT_EQ(Readout(0, 0), Expected(std::fabs(drop), kUnitVoltage));

@@ -258,8 +258,15 @@ int16_t CircuitDataAcquirerInventory::UpdateReadouts()
         const int16_t result = acquirer.GetReading(&value, &unit);
         if (result != kReadingValue)
             allValues = 0;
-        DescribeReading(result, value, unit, &text);
         const int16_t colour = acquirer.GetReadoutColour();
+        // The same reading as last time reads the same: nothing to write.
+        if (readout.drawn && colour == readout.colour && result == readout.result && unit == readout.unit &&
+            (result != kReadingValue || value == readout.value))
+            continue;
+        readout.result = result;
+        readout.unit = unit;
+        readout.value = value;
+        DescribeReading(result, value, unit, &text);
         if (readout.drawn && colour == readout.colour && text.GetLength() == readout.shown.GetLength() &&
             std::memcmp(text.GetChars(), readout.shown.GetChars(), static_cast<size_t>(text.GetLength())) == 0)
             continue;

@@ -109,6 +109,10 @@ private:
         CString2 shown;
         int16_t colour = -1;
         bool drawn = false;
+        // The reading the text was made of.
+        int16_t result = -1;
+        int16_t unit = 0;
+        double value = 0;
     };
     int32_t IndexOf(const CircuitDataAcquirer* acquirer) const;
     // The picture of the button of the index-th function: V, A or Ohm.
