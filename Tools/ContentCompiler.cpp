@@ -6,6 +6,8 @@
 #include "Tools/MovieKind.h"
 #include "Tools/AnimKind.h"
 #include "Tools/BoardKind.h"
+#include "Tools/FactBookKinds.h"
+#include "Tools/FactBookTextCheck.h"
 #include "Tools/PictureKind.h"
 #include "Tools/PaletteKind.h"
 #include "Tools/PartKinds.h"
@@ -216,6 +218,8 @@ std::map<std::string, KindBuilder>& Kinds()
         {"part-strip", BuildPartStrip},
         {"floater", BuildFloaterDefinition},
         {"probe-list", BuildProbeList},
+        {"fbtext", BuildPageText},
+        {"fbrecord", BuildPageRecord},
     };
     return kinds;
 }
@@ -233,6 +237,8 @@ std::map<std::string, ModuleCheck>& ModuleChecks()
     static std::map<std::string, ModuleCheck> checks = {
         {"parts", CheckPartResources},
         {"boards", CheckBoardResources},
+        {"factbook", CheckFactBookResources},
+        {"factbook-text", CheckFactBookText},
     };
     return checks;
 }

@@ -7,10 +7,11 @@
 // parts that act by themselves (a relay changing over, a timer's step,
 // buzzer, bell, horn and the multi-sound box's choices), the workbench's
 // (the board sliding, an edit-mode button, the Stop button's goodbye), the
-// wires (one started, one laid, the electron-ball button) and the board's
-// commands (Undo, Clear all, the toolbar's click). Fully deterministic (no
-// clock, no random seed from outside), so running it again writes the same
-// bytes.
+// wires (one started, one laid, the electron-ball button), the board's
+// commands (Undo, Clear all, the toolbar's click), and the fact book's
+// pages turning, its contents and print buttons and its closing covers.
+// Fully deterministic (no clock, no random seed from outside), so running
+// it again writes the same bytes.
 //
 //   zaravi-soundsynth OUTPUT_FOLDER
 #include "Platform/AudioWave.h"
@@ -316,6 +317,142 @@ std::vector<double> ToolbarClickSound()
 
 namespace {
 
+// The fact book's page sounds: a page turning, and the three sounds a page
+// can play from its pictures, each a little demonstration of what the page
+// tells (an electric buzzer, an electric bell, a small motor).
+
+// 5091, a page turning: the paper lifting with a bright rustle going up,
+// falling over with a softer one going down, and a faint pat as it lies.
+std::vector<int16_t> PageTurnSound()
+{
+    std::vector<double> wave(size_t(0.34 * kRate), 0.0);
+    AddPuff(wave, 0.0, 0.13, 1800.0, 5200.0, 0.9, 0xfb5091a1u);
+    AddPuff(wave, 0.1, 0.2, 4800.0, 1900.0, 0.7, 0xfb5091a2u);
+    const std::vector<double> pat = Knock({{0.0, 260.0, 0.05, 0.25}}, 0.05);
+    for (size_t i = 0; i < pat.size(); ++i) {
+        const size_t at = size_t(0.28 * kRate) + i;
+        if (at < wave.size())
+            wave[at] += pat[i];
+    }
+    return ToPcm16(wave);
+}
+
+// 5601, a buzzer: a strip shaken against its magnet many times a second,
+// a low rasp with a rattle riding on it, in two short bursts.
+std::vector<int16_t> BuzzerPageSound()
+{
+    std::vector<double> wave(size_t(1.0 * kRate), 0.0);
+    for (const double start : {0.0, 0.55}) {
+        const std::vector<double> burst = Buzz({150.0, 301.0}, 0.42, 31.0, 0.9);
+        for (size_t i = 0; i < burst.size(); ++i) {
+            const double t = double(i) / kRate;
+            // The strip hits the stop once a cycle: a rattle at the buzz's pitch.
+            const double rattle = 0.75 + 0.25 * std::cos(2 * kPi * 150.0 * t);
+            wave[size_t(start * kRate) + i] += burst[i] * rattle;
+        }
+    }
+    return ToPcm16(wave);
+}
+
+// 5602, an electric bell: the hammer striking the gong about seventeen
+// times a second for a second, then the gong ringing out.
+std::vector<int16_t> BellPageSound()
+{
+    std::vector<Note> strikes;
+    for (int i = 0; i < 17; ++i)
+        strikes.push_back({i * 0.06, 1174.7, 0.5, i % 2 ? 0.75 : 0.95});
+    return ToPcm16(Chime(strikes, 1.6));
+}
+
+// 5603, a small motor: a hum that climbs as it speeds up, the whirr of its
+// brushes ticking once a turn, steady for a while, then running down.
+std::vector<int16_t> MotorPageSound()
+{
+    const double seconds = 1.4;
+    std::vector<double> wave(size_t(seconds * kRate), 0.0);
+    uint32_t state = 0xfb5603a1u;
+    double phase = 0.0;
+    double turn = 0.0;
+    double noise = 0.0;
+    for (size_t i = 0; i < wave.size(); ++i) {
+        const double t = double(i) / kRate;
+        // Speed: up in a third of a second, down over the last quarter.
+        const double up = 1.0 - std::exp(-t / 0.12);
+        const double down = std::min(1.0, (seconds - t) / 0.35);
+        const double speed = up * std::max(0.0, down);
+        const double hz = 45.0 + 95.0 * speed;
+        phase += 2 * kPi * hz / kRate;
+        turn += 2 * kPi * hz / 2.0 / kRate;
+        state = state * 1664525u + 1013904223u;
+        noise += 0.3 * (double(int32_t(state)) / 2147483648.0 - noise);
+        const double hum = std::sin(phase) + 0.45 * std::sin(2 * phase) + 0.2 * std::sin(3 * phase);
+        const double brush = std::pow(0.5 + 0.5 * std::cos(turn), 8.0) * noise;
+        const double envelope = std::min(1.0, t / 0.02) * std::max(0.0, down);
+        wave[i] = envelope * (0.5 * hum + 1.4 * brush) * (0.4 + 0.6 * speed);
+    }
+    return ToPcm16(wave);
+}
+
+} // namespace
+
+// The fact book's own sounds, paper and soft wood like a real book's.
+// 5098, a page turned (Next and Previous): a quick papery swish going up
+// and settling, with the faint tap of the page landing.
+std::vector<int16_t> BookPageTurn()
+{
+    std::vector<double> wave(size_t(0.26 * kRate), 0.0);
+    AddPuff(wave, 0.0, 0.16, 1800.0, 5200.0, 0.9, 0xb00c5801u);
+    AddPuff(wave, 0.09, 0.15, 4200.0, 1500.0, 0.6, 0xb00c5802u);
+    const std::vector<double> tap = Knock({{0.0, 1318.5, 0.04, 1.0}}, 0.05);
+    for (size_t i = 0; i < tap.size(); ++i)
+        wave[size_t(0.19 * kRate) + i] += 0.25 * tap[i];
+    return ToPcm16(wave);
+}
+
+// 5097, back to a page read before: the same paper, going the other way
+// (its swish falls), and two small knocks going down.
+std::vector<int16_t> BookPageBack()
+{
+    std::vector<double> wave = Knock({{0.13, 880.0, 0.08, 0.5}, {0.2, 659.25, 0.12, 0.5}}, 0.34);
+    AddPuff(wave, 0.0, 0.2, 5000.0, 1400.0, 0.9, 0xb00cbac1u);
+    return ToPcm16(wave);
+}
+
+// 5092, the contents button: a bright little "here you are", two wooden
+// notes going up a fifth.
+std::vector<int16_t> BookContents()
+{
+    return ToPcm16(Knock({{0.0, 783.99, 0.08, 0.9}, {0.07, 1174.66, 0.14, 1.0}}, 0.22));
+}
+
+// 5095, the print button: a small printer at work, a quick run of light
+// mechanical ticks that slows at the end.
+std::vector<int16_t> BookPrint()
+{
+    std::vector<Tick> ticks;
+    double at = 0.0;
+    for (int i = 0; i < 9; ++i) {
+        ticks.push_back({at, i % 2 ? 2600.0 : 3000.0, 0.02, i < 7 ? 0.8 : 1.0});
+        at += 0.035 + 0.006 * i;
+    }
+    return ToPcm16(Ticks(ticks, at + 0.05, 0xb00c9e17u));
+}
+
+// 5093, leaving the book: the covers closing with a soft thump, then a
+// calm falling chime that takes the child back to the lab. It lasts long
+// enough to be cut short by a click.
+std::vector<int16_t> BookClose()
+{
+    std::vector<double> wave = Chime({{0.12, 783.99, 0.5, 0.8}, {0.3, 587.33, 0.55, 0.8}, {0.48, 392.0, 0.8, 0.9}}, 1.3);
+    AddPuff(wave, 0.0, 0.14, 3000.0, 600.0, 1.2, 0xb00cc105u);
+    const std::vector<double> thump = Pop(0.2, 180.0, 70.0, 0.2, 0xb00cc106u);
+    for (size_t i = 0; i < thump.size(); ++i)
+        wave[size_t(0.08 * kRate) + i] += 0.9 * thump[i];
+    return ToPcm16(wave);
+}
+
+namespace {
+
 // The lab's workbench.
 // 980, the board sliding in or out: a soft rolling rumble, wooden wheels on
 // the bench under a breath of air that swells and dies as the board moves.
@@ -507,6 +644,15 @@ int main(int argc, char** argv)
     ok = ok && Write(folder / "undo.wav", Wave8(ToPcm16(UndoSound()))) &&
          Write(folder / "clear-all.wav", Wave8(ToPcm16(ClearAllSound()))) &&
          Write(folder / "toolbar-click.wav", Wave8(ToPcm16(ToolbarClickSound())));
+    // The fact book's page sounds.
+    ok = ok && Write(folder / "page-turn.wav", Wave8(PageTurnSound())) &&
+         Write(folder / "page-buzzer.wav", Wave8(BuzzerPageSound())) &&
+         Write(folder / "page-bell.wav", Wave8(BellPageSound())) &&
+         Write(folder / "page-motor.wav", Wave8(MotorPageSound()));
+    ok = ok && Write(folder / "book-page-turn.wav", Wave8(BookPageTurn())) &&
+         Write(folder / "book-page-back.wav", Wave8(BookPageBack())) &&
+         Write(folder / "book-contents.wav", Wave8(BookContents())) &&
+         Write(folder / "book-print.wav", Wave8(BookPrint())) && Write(folder / "book-close.wav", Wave8(BookClose()));
     // The lab's workbench: the board sliding, an edit-mode button, and the
     // Stop button's goodbye.
     ok = ok && Write(folder / "board-slide.wav", Wave16(BoardSlideSound())) &&

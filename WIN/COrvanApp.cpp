@@ -193,12 +193,6 @@ void COrvanApp::PlayIntro()
     }
 }
 
-void FadeScreenToBlack(int16_t ticks)
-{
-    if (CCoreApp* app = GetCoreApp())
-        app->GetDisplay().FadeToBlack(ticks);
-}
-
 ModuleJumpTable* COrvanApp::ApplicationJumpTable(unsigned module)
 {
     switch (module) {

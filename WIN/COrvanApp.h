@@ -71,6 +71,3 @@ private:
     std::unique_ptr<CIntroMovies> mEngineMovies;
     CIntroMovies* mMovies = nullptr;
 };
-
-// Fades the screen palette to black over `ticks` ticks.
-void FadeScreenToBlack(int16_t ticks);

@@ -1,6 +1,8 @@
 #include "WIN/ModuleTables.h"
 
+#include "Engine/Core/CCoreApp.h"
 #include "Engine/Display/MouseCalls.h"
+#include "Ruvuzivi/FactBook/FBook.h"
 #include "Ruvuzivi/Workbench/ElectricityModule.h"
 
 namespace {
@@ -9,9 +11,13 @@ namespace {
 constexpr int16_t kArrowCursor = 200;
 constexpr int16_t kWatchCursor = 201;
 
-// The fact book's module object comes with the fact book; until then it
-// shows our pointers.
-void CreateFactBook() { SetMouseCursorSprite(kArrowCursor, kWatchCursor); }
+// The fact book has no cursor manager: it always shows our pointers.
+void CreateFactBookModule()
+{
+    SetMouseCursorSprite(kArrowCursor, kWatchCursor);
+    new FBook(GetCoreApp()->GetModuleDescriptor());
+    EndWatchCursor();
+}
 
 // Every static and text click counts as handled.
 int16_t StaticClickHandled(CCorStatic*, int16_t) { return 1; }
@@ -28,7 +34,7 @@ ModuleJumpTable Make(ModuleJumpTable::Plain create)
 
 ModuleJumpTable gLab = Make(&CreateElectricityModule);
 ModuleJumpTable gEmpty;
-ModuleJumpTable gFactBook = Make(&CreateFactBook);
+ModuleJumpTable gFactBook = Make(&CreateFactBookModule);
 
 } // namespace
 

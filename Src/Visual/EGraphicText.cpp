@@ -1,5 +1,6 @@
 #include "Visual/EGraphicText.h"
 
+#include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/CCorAnim.h"
@@ -15,6 +16,13 @@
 namespace {
 
 constexpr int16_t kMoveByOpcode = 2;
+constexpr int16_t kMoveToOpcode = 8;
+
+int32_t PackPoint(int16_t x, int16_t y)
+{
+    return static_cast<int32_t>(static_cast<uint16_t>(x)) |
+           static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16);
+}
 
 CTxtFont* FontFor(int16_t fontId)
 {
@@ -213,9 +221,13 @@ void EGraphicText::AddScanTarget(CPoint16 offset, int16_t code)
 
 void EGraphicText::AddInstruction(int16_t opcode, int32_t argument) { AnimAddInstruction(mAnim.Get(), opcode, argument); }
 
-void EGraphicText::MoveBy(CPoint16 delta)
+void EGraphicText::MoveBy(CPoint16 delta) { AnimAddInstruction(mAnim.Get(), kMoveByOpcode, PackPoint(delta.x, delta.y)); }
+
+void EGraphicText::MoveTo(CPoint16 point)
 {
-    const int32_t packed = static_cast<int32_t>(static_cast<uint16_t>(delta.x)) |
-                           static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(delta.y)) << 16);
-    AnimAddInstruction(mAnim.Get(), kMoveByOpcode, packed);
+    // The animation lives in screen terms; the point is the module's.
+    const CCoreApp* app = GetCoreApp();
+    const int16_t x = static_cast<int16_t>(point.x + (app ? app->GetModuleOriginX() : 0));
+    const int16_t y = static_cast<int16_t>(point.y + (app ? app->GetModuleOriginY() : 0));
+    AnimAddInstruction(mAnim.Get(), kMoveToOpcode, PackPoint(x, y));
 }

@@ -75,7 +75,10 @@ public:
 
     // The bitmap's rectangle at the location, cut to custom bounds.
     CRect16 GetFrameRect();
+    // Both go into the animation's instructions and take effect at its
+    // next step, in the order given.
     void MoveBy(CPoint16 delta);
+    void MoveTo(CPoint16 point);
 
     CCorAnim* GetAnim() const { return mAnim.Get(); }
     CTextBox& GetTextBox() { return *mBox; }

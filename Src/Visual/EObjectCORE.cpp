@@ -584,6 +584,10 @@ void OnStateCallback(int32_t code)
         gCursorManagerExists = false;
         break;
     case kModuleResumed:
+        // The engine set the control bar up anew when it gave the module
+        // its context back, its exit icon shown: a module object keeps it
+        // hidden, as it did from its start.
+        SetExitIconVisible(0);
         gCursorManagerExists = true;
         CreateCursorManager();
         module->Resume();

@@ -11,26 +11,34 @@
 
 namespace {
 
-// One engine update per tick while the sound plays, sleeping in between;
-// `abort` is asked before each update and ends the wait with kWaitClicked.
+// One engine update per tick while `playing` answers true, sleeping in
+// between, for at most kLongestWaitMs; `abort` is asked before each update
+// and ends the wait with kWaitClicked, `gone` after each update and ends it
+// with kWaitGaveUp, as a close does.
+template <typename Playing, typename Abort, typename Gone>
+int16_t RunWhile(Playing playing, Abort abort, Gone gone)
+{
+    const uint64_t until = platform::NowMilliseconds() + ESoundPlayer::kLongestWaitMs;
+    while (playing()) {
+        if (abort())
+            return kWaitClicked;
+        if (platform::IsQuitPending() || platform::NowMilliseconds() >= until)
+            return kWaitGaveUp;
+        Wait(0);
+        if (gone())
+            return kWaitGaveUp;
+        platform::WaitForEvents(platform::MillisecondsToNextTick());
+    }
+    return kWaitEnded;
+}
+
 // The player is held by a handle: an update may delete it (a player that
 // is a member of a screen goes with the screen).
 template <typename Abort>
 int16_t RunWhilePlaying(ESoundPlayer& player, Abort abort)
 {
     const EWeakRef<ESoundPlayer> held(&player);
-    const uint64_t until = platform::NowMilliseconds() + ESoundPlayer::kLongestWaitMs;
-    while (player.IsPlaying()) {
-        if (abort())
-            return kWaitClicked;
-        if (platform::IsQuitPending() || platform::NowMilliseconds() >= until)
-            return kWaitGaveUp;
-        Wait(0);
-        if (!held.Get())
-            return kWaitGaveUp;
-        platform::WaitForEvents(platform::MillisecondsToNextTick());
-    }
-    return kWaitEnded;
+    return RunWhile([&] { return held.Get() && player.IsPlaying(); }, abort, [&] { return !held.Get(); });
 }
 
 } // namespace
@@ -101,4 +109,12 @@ void PlaySoundOnce(int16_t soundId, int16_t noWait)
     if (!noWait)
         player.WaitUntilDone();
     player.Forget();
+}
+
+int16_t WaitWhileChannelPlays(int16_t channel, int16_t clicksAbort)
+{
+    if (channel == 0)
+        return kWaitEnded;
+    return RunWhile([channel] { return IsSoundPlaying(channel) != 0; },
+                    [clicksAbort] { return clicksAbort != 0 && IsClickPending(1); }, [] { return false; });
 }

@@ -53,3 +53,10 @@ private:
 // noWait is set, waits until it has ended. The sound is not stopped when
 // the temporary player goes.
 void PlaySoundOnce(int16_t soundId, int16_t noWait);
+
+// Runs the engine while the channel (1 to 8) plays, sleeping between ticks,
+// for at most ESoundPlayer::kLongestWaitMs. With clicksAbort a waiting left
+// click (taken from the queue) ends it: kWaitClicked; the sound is left to
+// the caller. kWaitEnded when the sound ended, kWaitGaveUp on a close or at
+// the bound.
+int16_t WaitWhileChannelPlays(int16_t channel, int16_t clicksAbort);

@@ -208,9 +208,10 @@ int16_t DirectionQuadrant(CPoint16 from, CPoint16 to)
     return dx < 0 ? 3 : 1;
 }
 
-void PrintScreenRect(int16_t spotId, const CRect16& rect)
+bool PrintScreenRect(int16_t spotId, const CRect16& rect)
 {
     NewSpot(spotId, &rect);
-    PrintSpot(spotId);
+    const bool printed = PrintSpot(spotId);
     DeleteSpot(spotId);
+    return printed;
 }

@@ -149,5 +149,6 @@ enum EItemAlign : uint16_t {
 CPoint16 AlignmentOffset(const CRect16& inner, const CRect16& outer, uint16_t flags, CPoint16 defaultPoint);
 // 0 up, 1 right, 2 down, 3 left.
 int16_t DirectionQuadrant(CPoint16 from, CPoint16 to);
-// Prints the screen area under the rect through a temporary engine spot.
-void PrintScreenRect(int16_t spotId, const CRect16& rect);
+// Prints the screen area under the rect through a temporary engine spot;
+// false when no print job could be started.
+bool PrintScreenRect(int16_t spotId, const CRect16& rect);

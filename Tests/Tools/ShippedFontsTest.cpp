@@ -163,6 +163,20 @@ TEST(ShippedFonts, EveryFontReadsBackWithEveryCharacter)
     }
 }
 
+// The fact book lays its page text out in lines of 14 rows: the scroll bar
+// moves the text by 14 pixels a line, links are hit-tested 14 pixels lower
+// when they wrap, and a printed sheet takes 27 of them. The page font with
+// the text box's default line gap must give exactly that.
+TEST(ShippedFonts, PageTextFontStepsFourteenRowsALine)
+{
+    const SShippedFont& page = Fonts()[4];
+    ASSERT_EQ(page.id, 70);
+    SLoaded font;
+    ASSERT_TRUE(Load(page, font));
+    EXPECT_EQ(font.metrics.maxAscent + font.metrics.maxDescent + 3, 14)
+        << "ascent " << font.metrics.maxAscent << ", descent " << font.metrics.maxDescent;
+}
+
 // ------------------------------------------------------------------ samples
 
 void PutBig32(std::vector<uint8_t>& out, uint32_t v)

@@ -134,6 +134,25 @@ TEST_F(GraphicTexts, HidingKeepsTheTextAndTheAnimationShowingBringsItBack)
     EXPECT_EQ(Bitmap(*text).Columns(0, 12, kPictureInk).first, 6);
 }
 
+// A page text scrolls by moves and comes home by a move to its place: both
+// run at the animation's next step, in the order they were given.
+TEST_F(GraphicTexts, MovesByAndToInTheOrderGiven)
+{
+    RegisterFont(kFontId, 12, 1);
+    auto text = Make();
+    text->MoveBy(CPoint16(0, -14));
+    text->MoveBy(CPoint16(0, -14));
+    EXPECT_EQ(text->GetLocation(), CPoint16(10, 20)); // not yet stepped
+    display.GetAnimList()->StepAll();
+    EXPECT_EQ(text->GetLocation(), CPoint16(10, -8));
+    text->MoveBy(CPoint16(5, -14));
+    text->MoveTo(CPoint16(60, 85));
+    text->MoveBy(CPoint16(0, -14));
+    for (int i = 0; i < 3; ++i)
+        display.GetAnimList()->StepAll();
+    EXPECT_EQ(text->GetLocation(), CPoint16(60, 71));
+}
+
 // The module may delete every animation while a text lives on: the text
 // (and its box) then leave alone the animations made afterwards, wherever
 // those were placed in memory.

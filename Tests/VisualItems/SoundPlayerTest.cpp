@@ -4,6 +4,7 @@
 #include "ModuleFixture.h"
 
 #include "Engine/Media/SoundInterface.h"
+#include "Platform/Input.h"
 #include "Visual/Base/EIdler.h"
 #include "Visual/ESoundPlayer.h"
 
@@ -121,6 +122,46 @@ TEST_F(SoundPlayer, TheWaitsAnswerWhetherTheSoundEndedOrTheyGaveUp)
     EXPECT_EQ(doomed->WaitUntilDoneOrAbort(), kWaitGaveUp);
     EXPECT_EQ(doomed, nullptr);
     EXPECT_LT(platform::NowMilliseconds() - start, 500u);
+    StopSound(0);
+}
+
+TEST_F(SoundPlayer, TheWaitOnAChannelEndsWithItsSoundAClickAQuitOrItsBound)
+{
+    // No channel: nothing to wait for.
+    EXPECT_EQ(WaitWhileChannelPlays(0, 1), kWaitEnded);
+    int16_t channel = PlaySound(kHalfSecondSound, 0, 0);
+    uint64_t start = platform::NowMilliseconds();
+    EXPECT_EQ(WaitWhileChannelPlays(channel, 0), kWaitEnded);
+    EXPECT_GE(platform::NowMilliseconds() - start, 500u);
+    EXPECT_LT(platform::NowMilliseconds() - start, 600u);
+
+    // A waiting click cuts it short and is taken; the sound is the caller's.
+    channel = PlaySound(kSecondSound, 0, 0);
+    platform::InjectLeftButton(10, 10, true);
+    EXPECT_EQ(WaitWhileChannelPlays(channel, 1), kWaitClicked);
+    EXPECT_FALSE(platform::HasEventOfKind(platform::EventKind::LButtonDown, false));
+    EXPECT_EQ(IsSoundPlaying(channel), 1);
+    // Without clicksAbort a click waits in the queue.
+    platform::InjectLeftButton(10, 10, true);
+    EXPECT_EQ(WaitWhileChannelPlays(channel, 0), kWaitEnded);
+    EXPECT_TRUE(platform::HasEventOfKind(platform::EventKind::LButtonDown, true));
+    platform::ClearEvents();
+
+    // A close gives up at once.
+    channel = PlaySound(kSecondSound, 0, 0);
+    platform::SetQuitPending(true);
+    start = platform::NowMilliseconds();
+    EXPECT_EQ(WaitWhileChannelPlays(channel, 1), kWaitGaveUp);
+    EXPECT_LT(platform::NowMilliseconds() - start, 20u);
+    platform::SetQuitPending(false);
+
+    // A sound that never ends holds the wait no longer than its bound.
+    StopSound(0);
+    channel = PlaySound(kHalfSecondSound, 0, 1);
+    start = platform::NowMilliseconds();
+    EXPECT_EQ(WaitWhileChannelPlays(channel, 1), kWaitGaveUp);
+    EXPECT_GE(platform::NowMilliseconds() - start, ESoundPlayer::kLongestWaitMs);
+    EXPECT_LT(platform::NowMilliseconds() - start, ESoundPlayer::kLongestWaitMs + 100);
     StopSound(0);
 }
 

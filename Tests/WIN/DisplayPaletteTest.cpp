@@ -111,7 +111,11 @@ TEST_F(DisplayPaletteTest, RequestsModuleEntryAndAMissingPalette)
     ASSERT_EQ(engine.GetCurrentModule(), 5);
     EXPECT_TRUE(Traced("Warning! No module palette was loaded for module 5!"));
     EXPECT_EQ(display.GetLoadedPaletteId(), 0);
-    EXPECT_EQ(engine.GetRequestedPaletteId(), 0);
+    // The fact book asks for its title screen's palette, which this file
+    // lacks as well: the screen keeps palette 0.
+    EXPECT_EQ(engine.GetRequestedPaletteId(), 5000);
+    Wait(1);
+    EXPECT_EQ(display.GetLoadedPaletteId(), 0);
     EXPECT_EQ(device[100].red, Shown(10, 0));
 
     // The lab again, and its palette with it.

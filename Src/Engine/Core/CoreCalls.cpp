@@ -85,6 +85,12 @@ void InvalRect(const CRect16* rect)
         app->GetDisplay().InvalRect(*rect);
 }
 
+void FadeScreenToBlack(int16_t ticks)
+{
+    if (CCoreApp* app = GetCoreApp())
+        app->GetDisplay().FadeToBlack(ticks);
+}
+
 void ShowWorkPage(int16_t effect)
 {
     CCoreApp* app = GetCoreApp();

@@ -27,6 +27,9 @@ void InvalRect(const CRect16* rect);
 void ShowWorkPage(int16_t effect);
 // The palette the next screen update puts on the screen.
 void RequestPaletteChange(int16_t paletteId);
+// Fades the screen palette to black over `ticks` ticks (the fact book's
+// change of section); the palette keeps none of its entries.
+void FadeScreenToBlack(int16_t ticks);
 // A white backdrop with the statics over it, shown with the next drawing.
 void WhiteOutBackground();
 CRect16* SetShortRect(CRect16* rect, int16_t left, int16_t top, int16_t right, int16_t bottom);

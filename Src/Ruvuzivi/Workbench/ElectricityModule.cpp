@@ -9,6 +9,7 @@
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitExploration.h"
+#include "Ruvuzivi/Workbench/FactBookButton.h"
 #include "Ruvuzivi/Workbench/StopButton.h"
 #include "Visual/ECursorManager.h"
 #include "Visual/EFontRegistry.h"
@@ -42,6 +43,7 @@ ElectricityModule::ElectricityModule(ModuleJumpTable* descriptor) : EObjectCORE(
     ECursorManager::GetPlainPointers(&mOldArrow, &mOldBusy);
     ECursorManager::SetPlainPointers(kLabArrowCursor, kLabBusyCursor);
     mStopButton = std::make_unique<StopButton>();
+    mFactBookButton = std::make_unique<FactBookButton>();
     mIdeasButton = std::make_unique<IdeasButton>();
     for (const SFont& f : kFonts)
         RegisterFont(f.id, f.size, f.spacing);
@@ -71,6 +73,7 @@ ElectricityModule::~ElectricityModule()
     mBuilder.reset();
     mHelpDisplay.reset();
     mMouseOverHelp.reset();
+    mFactBookButton.reset();
     mIdeasButton.reset();
     mStopButton.reset();
     ECursorManager::SetPlainPointers(mOldArrow, mOldBusy);

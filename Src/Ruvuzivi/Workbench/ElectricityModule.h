@@ -13,6 +13,7 @@
 class CircuitBoard;
 class CircuitBuilder;
 class EHelpMessageDisplay;
+class FactBookButton;
 class OvMouseOverHelp;
 class IdeasButton;
 class StopButton;
@@ -43,6 +44,7 @@ public:
     static ElectricityModule* GetInstance();
     CircuitBuilder* GetBuilder() const { return mBuilder.get(); }
     StopButton* GetStopButton() const { return mStopButton.get(); }
+    FactBookButton* GetFactBookButton() const { return mFactBookButton.get(); }
     IdeasButton* GetIdeasButton() const { return mIdeasButton.get(); }
     OvMouseOverHelp* GetMouseOverHelp() const { return mMouseOverHelp.get(); }
     EHelpMessageDisplay* GetHelpDisplay() const { return mHelpDisplay.get(); }
@@ -55,6 +57,7 @@ private:
     int16_t mOldArrow = 0;
     int16_t mOldBusy = 0;
     std::unique_ptr<StopButton> mStopButton;
+    std::unique_ptr<FactBookButton> mFactBookButton;
     std::unique_ptr<IdeasButton> mIdeasButton;
     std::unique_ptr<OvMouseOverHelp> mMouseOverHelp;
     std::unique_ptr<EHelpMessageDisplay> mHelpDisplay;

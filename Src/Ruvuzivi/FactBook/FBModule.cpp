@@ -1,0 +1,525 @@
+#include "Ruvuzivi/FactBook/FBModule.h"
+
+#include <algorithm>
+#include <span>
+
+#include "Engine/Core/CUserPrefs.h"
+#include "Engine/Core/CoreCalls.h"
+#include "Engine/Core/ResourceCalls.h"
+#include "Engine/Display/SpriteCalls.h"
+#include "Ruvuzivi/FactBook/FBButtons.h"
+#include "Ruvuzivi/FactBook/FBNotesFrame.h"
+#include "Ruvuzivi/FactBook/FBTextScrollbar.h"
+#include "Ruvuzivi/FactBook/FactBookPlace.h"
+#include "Visual/EAnimation.h"
+#include "Visual/EFilmStrip.h"
+#include "Visual/CTextBox.h"
+#include "Visual/EFontRegistry.h"
+#include "Visual/EGraphicText.h"
+
+namespace {
+
+constexpr int16_t kTitleBackdrop = 5000;
+constexpr int16_t kTitleLayer = 2;
+constexpr int16_t kLightPicture = 5022;
+
+int16_t SectionBase(int16_t section)
+{
+    switch (section) {
+    case kSectionElectricity: return 5700;
+    case kSectionSound: return 5400;
+    case kSectionLight: return 5100;
+    default: return 0;
+    }
+}
+
+bool IsTextSection(int16_t section)
+{
+    return section == kSectionElectricity || section == kSectionSound || section == kSectionLight;
+}
+
+struct STitlePicture {
+    int16_t id;
+    int16_t x, y;
+};
+
+// Per row (top: light, middle: electricity, bottom: sound) the pictures
+// left to right; the lights stand below them.
+constexpr STitlePicture kTitlePictures[FBModule::kTitleRows][FBModule::kTitleColumns] = {
+    {{5042, 61, 125}, {5037, 127, 130}, {5043, 210, 125}, {5040, 273, 122},
+     {5038, 356, 131}, {5048, 427, 126}, {5039, 507, 130}, {5041, 577, 124}},
+    {{5025, 62, 238}, {5029, 139, 239}, {5026, 209, 234}, {5030, 291, 240},
+     {5027, 351, 237}, {5031, 446, 233}, {5028, 511, 236}, {5032, 596, 233}},
+    {{5033, 52, 331}, {5047, 122, 338}, {5034, 204, 330}, {5046, 275, 338},
+     {5036, 357, 331}, {5045, 427, 337}, {5035, 508, 331}, {5044, 580, 336}},
+};
+constexpr int16_t kLightX[FBModule::kTitleColumns] = {65, 141, 217, 294, 370, 446, 522, 599};
+constexpr int16_t kLightY[FBModule::kTitleRows] = {188, 294, 399};
+constexpr int16_t kFirstTitleHelp[FBModule::kTitleRows] = {15, 23, 31};
+
+} // namespace
+
+FBModule::FBModule(EDirector* owner) : EDirector(owner)
+{
+    const bool sub = InSubModule() != 0;
+    if (!sub) {
+        FBCurrentSection = kSectionTitle;
+        FBCurrentPage = 1;
+    } else if (FBCurrentSection != kSectionTitle) {
+        mEntrySection = FBCurrentSection;
+        mHasEntrySection = true;
+    } else {
+        FBCurrentPage = 1;
+    }
+    SetFactBookDirector(this);
+
+    mExit = new FBExitBtn(this);
+    int16_t column = -1;
+    int16_t help = -1;
+    switch (FBCurrentSection) {
+    case kSectionElectricity: column = 4, help = 3; break;
+    case kSectionSound: column = 3, help = 4; break;
+    case kSectionLight: column = 2, help = 2; break;
+    case kSectionTitle: column = 1, help = sub ? 5 : 1; break;
+    default: break;
+    }
+    if (column >= 0) {
+        mExit->SetCell(mExit->GetRow(), column);
+        mExit->SetHelpIndex(help);
+    }
+
+    mLight = new FBLightSectionBtn(this);
+    mElectricity = new FBElecSectionBtn(this);
+    mSound = new FBSoundSectionBtn(this);
+    mTitle = new FBTitleSectionBtn(this);
+
+    RegisterFont(70, 13, 1);
+    RegisterFont(71, 13, 1);
+    RegisterFont(72, 12, 1);
+
+    mBack = new FBBackBtn(this);
+    mBack->SetHelpIndex(9);
+    mPrevious = new FBPrevPgBtn(this);
+    mPrevious->SetHelpIndex(11);
+    mNext = new FBNextPgBtn(this);
+    mNext->SetHelpIndex(10);
+    mPrint = new FBPrintBtn(this);
+    mPrint->SetHelpIndex(6);
+    mBack->DisableButton();
+    mPrevious->DisableButton();
+    mNext->DisableButton();
+    if (GetPrefAllowPrinting() == 0)
+        mPrint->DisableButton();
+
+    GoToSection(FBCurrentSection, 1, 1);
+    if (sub && FBCurrentSection != kSectionTitle)
+        GoToPage(FBCurrentPage);
+}
+
+FBModule::~FBModule()
+{
+    if (InSubModule() && mHasEntrySection && FBCurrentSection != mEntrySection)
+        FBCurrentSection = mEntrySection;
+    delete mLight;
+    delete mElectricity;
+    delete mSound;
+    delete mTitle;
+    delete mExit;
+    delete mBack;
+    delete mPrevious;
+    delete mNext;
+    delete mPrint;
+    for (int row = 0; row < kTitleRows; ++row) {
+        for (int i = 0; i < kTitleColumns; ++i) {
+            delete mTitlePictures[row][i];
+            delete mTitleLights[row][i];
+        }
+    }
+    delete mRecordHolder;
+    mRecordHolder = nullptr;
+    SetDemoFrame(0);
+    SetNotesFrame(0);
+    if (GetFactBookDirector() == this)
+        SetFactBookDirector(nullptr);
+}
+
+int16_t FBModule::LastPage(int16_t section)
+{
+    switch (section) {
+    case kSectionLight: return 21;
+    case kSectionElectricity: return 23;
+    case kSectionSound: return 15;
+    default: return 0;
+    }
+}
+
+int16_t FBModule::SectionResourceId(int16_t n) const
+{
+    const int16_t base = SectionBase(FBCurrentSection);
+    return static_cast<int16_t>(base + n);
+}
+
+bool FBModule::IsPageInSection(int16_t page) const
+{
+    return IsTextSection(FBCurrentSection) && page >= 1 && page <= LastPage(FBCurrentSection);
+}
+
+void FBModule::SetNotesFrame(int16_t flag)
+{
+    delete mPageFrame;
+    mPageFrame = nullptr;
+    if (flag)
+        mPageFrame = new FBNotesFrame(this);
+}
+
+void FBModule::GoToSection(int16_t section, int16_t withPageFrame, int16_t withPanel)
+{
+    if (!IsTextSection(FBCurrentSection) && FBCurrentSection != kSectionTitle)
+        FBCurrentSection = kSectionTitle;
+    if (FBCurrentPage < 1)
+        FBCurrentPage = 1;
+    if (withPageFrame)
+        SetNotesFrame(0);
+    if (withPanel)
+        SetDemoFrame(0);
+    HideTitleScreen();
+    if (section == kSectionTitle) {
+        FBCurrentSection = kSectionTitle;
+        SetBackgroundSprite(kTitleBackdrop);
+        RequestPaletteChange(kTitleBackdrop);
+        UpdateSectionButtons(kSectionTitle);
+        HidePageButtons(0);
+        BuildTitleScreen();
+    } else if (IsTextSection(section)) {
+        FBCurrentSection = section;
+        SetBackgroundSprite(SectionBase(section));
+        RequestPaletteChange(SectionBase(section));
+        UpdateSectionButtons(section);
+        if (withPageFrame)
+            SetNotesFrame(1);
+        if (withPanel)
+            SetDemoFrame(1);
+        ShowPageButtons(0);
+    }
+}
+
+void FBModule::UpdateSectionButtons(int16_t section)
+{
+    const bool title = section == kSectionTitle;
+    mExit->SetResource(SectionResourceId(21), 0);
+    mExit->SetPosition(title ? CPoint16(14, 435) : CPoint16(8, 428));
+    mTitle->SetResource(title ? int16_t{18} : SectionResourceId(8), 0);
+    mLight->SetResource(title ? int16_t{15} : SectionResourceId(5), 0);
+    mSound->SetResource(title ? int16_t{16} : SectionResourceId(6), 0);
+    mElectricity->SetResource(title ? int16_t{17} : SectionResourceId(7), 0);
+    FBSectionButton* const buttons[] = {mTitle, mLight, mSound, mElectricity};
+    if (section == kSectionElectricity) {
+        for (FBSectionButton* b : buttons)
+            b->Hide(0);
+        return;
+    }
+    const FBSectionButton* own = section == kSectionSound   ? static_cast<FBSectionButton*>(mSound)
+                                 : section == kSectionLight ? static_cast<FBSectionButton*>(mLight)
+                                 : section == kSectionTitle ? static_cast<FBSectionButton*>(mTitle)
+                                                            : nullptr;
+    if (!own)
+        return;
+    for (FBSectionButton* b : buttons) {
+        b->Show(0);
+        if (b == own)
+            b->DisableButton();
+        else
+            b->EnableButton();
+    }
+}
+
+void FBModule::ShowPageButtons(int16_t mode)
+{
+    mBack->SetResource(SectionResourceId(10), 0);
+    mPrevious->SetResource(SectionResourceId(12), 0);
+    mNext->SetResource(SectionResourceId(13), 0);
+    mPrint->SetResource(SectionResourceId(16), 0);
+    mBack->Show(mode);
+    mPrevious->Show(mode);
+    mNext->Show(mode);
+    mPrint->Show(mode);
+}
+
+void FBModule::HidePageButtons(int16_t mode)
+{
+    mBack->Hide(mode);
+    mPrevious->Hide(mode);
+    mNext->Hide(mode);
+    mPrint->Hide(mode);
+}
+
+void FBModule::GoToPage(int16_t page)
+{
+    // A record that is missing, or shorter than its 40 bytes, reads as an
+    // empty text page.
+    delete mRecordHolder;
+    mRecordHolder = new EResourceHolder;
+    const int16_t id = SectionResourceId(page);
+    mRecord = {};
+    if (mRecordHolder->Load(fbrec::kPageRecordTag, id) && mRecordHolder->mData) {
+        const uint32_t size = GetResourceSize(fbrec::kPageRecordTag, id);
+        mRecord = fbrec::DecodePageRecord(
+            std::span<const uint8_t>(static_cast<const uint8_t*>(mRecordHolder->mData), size));
+    }
+    if (mPageFrame) {
+        if (mRecord.IsContentsPage()) {
+            mPageFrame->GetBody()->GetTextBox().SetFirstVisibleLine(0);
+            mPageFrame->GetBody()->Hide(0);
+            mPageFrame->GetSeeAlso()->Hide(0);
+            mPageFrame->GetLowerRule()->Hide(0);
+            mPageFrame->ShowContentsList(FBCurrentSection);
+        } else {
+            mPageFrame->HideContentsList();
+            mPageFrame->GetLowerRule()->Show(0);
+            mPageFrame->GetSeeAlso()->Show(0);
+            mPageFrame->GetBody()->Show(0);
+        }
+        mPageFrame->LoadPageText(mRecord.textId);
+    }
+    if (FBCurrentSection != kSectionTitle) {
+        if (mPageFrame)
+            mPageFrame->UpdateContentsButton();
+        UpdatePageButtons();
+        UpdateBackButton();
+    }
+}
+
+void FBModule::UpdatePageButtons()
+{
+    const int16_t last = LastPage(FBCurrentSection);
+    if (FBCurrentSection != kSectionTitle) {
+        if (FBCurrentPage >= last)
+            mNext->DisableButton();
+        else
+            mNext->EnableButton();
+        if (FBCurrentPage <= 1)
+            mPrevious->DisableButton();
+        else
+            mPrevious->EnableButton();
+    }
+    if ((mPageFrame && mPageFrame->IsContentsPage()) || GetPrefAllowPrinting() == 0)
+        mPrint->DisableButton();
+    else
+        mPrint->EnableButton();
+}
+
+void FBModule::UpdateBackButton()
+{
+    if (mHistoryCount == 0)
+        mBack->DisableButton();
+    else
+        mBack->EnableButton();
+}
+
+void FBModule::PushHistory()
+{
+    if (mHistoryCount >= kHistorySize) {
+        for (int i = 1; i < kHistorySize; ++i) {
+            mHistorySections[i - 1] = mHistorySections[i];
+            mHistoryPages[i - 1] = mHistoryPages[i];
+        }
+        mHistoryCount = kHistorySize - 1;
+        mHistorySections[kHistorySize - 1] = 0;
+        mHistoryPages[kHistorySize - 1] = 0;
+    }
+    mHistorySections[mHistoryCount] = FBCurrentSection;
+    mHistoryPages[mHistoryCount] = FBCurrentPage;
+    ++mHistoryCount;
+}
+
+bool FBModule::FollowPage(int16_t page)
+{
+    if (!IsPageInSection(page))
+        return false;
+    PushHistory();
+    FBCurrentPage = page;
+    GoToPage(page);
+    return true;
+}
+
+void FBModule::GoBack()
+{
+    if (mHistoryCount <= 0)
+        return;
+    --mHistoryCount;
+    const int16_t section = mHistorySections[mHistoryCount];
+    const int16_t page = mHistoryPages[mHistoryCount];
+    if (section != FBCurrentSection) {
+        FBCurrentSection = section;
+        FBCurrentPage = page;
+        GoToSection(section, 1, 1);
+        GoToPage(page);
+    } else if (page != FBCurrentPage) {
+        FBCurrentPage = page;
+        GoToPage(page);
+    }
+    mHistorySections[mHistoryCount] = 0;
+    mHistoryPages[mHistoryCount] = 0;
+}
+
+int16_t FBModule::Key(int16_t key, int16_t)
+{
+    if (FBCurrentSection == kSectionTitle)
+        return 1;
+    if (mPageFrame && mPageFrame->GetBody()->GetText().CountVisibleChars() >= kMaxVisibleText)
+        return 1;
+    EFilmStripUpDownButton* button = key == 8    ? static_cast<EFilmStripUpDownButton*>(mBack)
+                                     : key == 37 ? static_cast<EFilmStripUpDownButton*>(mPrevious)
+                                     : key == 39 ? static_cast<EFilmStripUpDownButton*>(mNext)
+                                                 : nullptr;
+    if (button && !button->IsDisabled())
+        button->Press(0);
+    if (FBTextScrollbar* bar = mPageFrame ? mPageFrame->GetScrollbar() : nullptr) {
+        switch (key) {
+        case 38: bar->ClickBackArrow(); break;
+        case 40: bar->ClickForwardArrow(); break;
+        case 33: bar->PageBack(); break;
+        case 34: bar->PageForward(); break;
+        case 36: bar->ScrollToStart(); break;
+        case 35: bar->ScrollToEnd(); break;
+        default: break;
+        }
+    }
+    Wait(0);
+    return 1;
+}
+
+// ---------------------------------------------------------------- printing
+
+namespace {
+
+struct STextLayout {
+    CPoint16 position;
+    int16_t width;
+    int16_t height;
+};
+
+void Lay(EGraphicText* text, const STextLayout& layout)
+{
+    text->MoveTo(layout.position);
+    text->SetBoxWidth(layout.width);
+    text->SetBoxHeight(layout.height);
+}
+
+constexpr STextLayout kPrintTitle{{12, 12}, 279, 28};
+constexpr STextLayout kPrintBody{{12, 44}, 275, 1500};
+constexpr CRect16 kPrintBodyWindow{12, 32, 291, 423};
+constexpr STextLayout kPrintSeeAlso{{12, 430}, 279, 28};
+constexpr STextLayout kTitle{{60, 53}, 210, 28};
+constexpr STextLayout kBody{FBNotesFrame::kBodyHome, FBNotesFrame::kTextWidth, 1500};
+constexpr STextLayout kSeeAlso{FBNotesFrame::kSeeAlsoHome, FBNotesFrame::kTextWidth, 28};
+
+} // namespace
+
+void FBModule::SetPrintLayout()
+{
+    if (!mPageFrame)
+        return;
+    EGraphicText* title = mPageFrame->GetTitle();
+    Lay(title, kPrintTitle);
+    title->Invalidate();
+    title->Refresh();
+    EGraphicText* body = mPageFrame->GetBody();
+    Lay(body, kPrintBody);
+    body->SetBounds(kPrintBodyWindow);
+    body->Invalidate();
+    body->Refresh();
+    EGraphicText* seeAlso = mPageFrame->GetSeeAlso();
+    Lay(seeAlso, kPrintSeeAlso);
+    seeAlso->Invalidate();
+    seeAlso->Refresh();
+}
+
+void FBModule::RestoreLayout()
+{
+    if (!mPageFrame)
+        return;
+    EGraphicText* title = mPageFrame->GetTitle();
+    Lay(title, kTitle);
+    title->Invalidate();
+    title->Refresh();
+    // The page comes back as a page just turned to: from its first line,
+    // with the scroll bar at its start and the links where they show.
+    EGraphicText* body = mPageFrame->GetBody();
+    Lay(body, kBody);
+    body->SetBounds(FBNotesFrame::kBodyShown);
+    body->GetTextBox().SetFirstVisibleLine(0);
+    body->Invalidate();
+    body->Refresh();
+    const int16_t lines = body->GetTextBox().GetLineCount();
+    body->SetBoxHeight(int16_t(std::max(1, lines * FBNotesFrame::kLineHeight)));
+    body->Refresh();
+    FBTextScrollbar* bar = mPageFrame->GetScrollbar();
+    bar->SetFirstLine(0);
+    bar->Rebuild();
+    bar->Enable(lines > FBNotesFrame::kWindowLines ? 1 : 0);
+    EGraphicText* seeAlso = mPageFrame->GetSeeAlso();
+    Lay(seeAlso, kSeeAlso);
+    seeAlso->Invalidate();
+    seeAlso->Refresh();
+    mPageFrame->LayoutLinks();
+}
+
+void FBModule::HidePrintControls()
+{
+    mExit->Hide(0);
+    mBack->Hide(0);
+    mPrevious->Hide(0);
+    mNext->Hide(0);
+    mPrint->Hide(0);
+    if (mPageFrame)
+        mPageFrame->GetContentsButton()->Hide(0);
+}
+
+void FBModule::ShowPrintControls()
+{
+    mExit->Show(0);
+    mBack->Show(0);
+    mPrevious->Show(0);
+    mNext->Show(0);
+    mPrint->Show(0);
+    if (mPageFrame)
+        mPageFrame->GetContentsButton()->Show(0);
+}
+
+void FBModule::BuildTitleScreen()
+{
+    LoadCurrentUserPrefs();
+    for (int row = 0; row < kTitleRows; ++row) {
+        if (!mTitlePictures[row][0]) {
+            SFilmStripDescriptor light;
+            light.Set(kLightPicture, 2, 1, 10, 10);
+            for (int i = 0; i < kTitleColumns; ++i) {
+                const STitlePicture& p = kTitlePictures[row][i];
+                mTitlePictures[row][i] = new EAnimation(this, CPoint16(p.x, p.y), kTitleLayer, p.id, 1, 0);
+                mTitlePictures[row][i]->SetHelpIndex(static_cast<int16_t>(kFirstTitleHelp[row] + i));
+                mTitleLights[row][i] =
+                    new EFilmStrip(this, CPoint16(kLightX[i], kLightY[row]), light, kTitleLayer, 0, 0, 1, 0);
+            }
+        }
+        const int level = row == 0 ? GetSettingsLevelC() : row == 1 ? GetSettingsLevelA() : GetSettingsLevelB();
+        for (int i = 0; i < kTitleColumns && i < level; ++i) {
+            mTitlePictures[row][i]->Show(0);
+            mTitleLights[row][i]->SetCell(1, 0);
+        }
+        for (int i = 0; i < kTitleColumns; ++i)
+            mTitleLights[row][i]->Show(0);
+    }
+}
+
+void FBModule::HideTitleScreen()
+{
+    for (int row = 0; row < kTitleRows; ++row) {
+        if (!mTitlePictures[row][0])
+            continue;
+        for (int i = 0; i < kTitleColumns; ++i) {
+            mTitlePictures[row][i]->Hide(0);
+            mTitleLights[row][i]->Hide(0);
+        }
+    }
+}

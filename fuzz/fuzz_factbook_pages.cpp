@@ -1,0 +1,45 @@
+// The fact book's page resources from outside bytes: a page record of any
+// length, a page text of any bytes and the markup of its body. The title
+// and body stay within their fields, the markup's links within their
+// table, and a decoded text written again reads back the same.
+#include "Ruvuzivi/FactBook/Records/FBPageRecord.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::span<const uint8_t> bytes(data, size);
+
+    const fbrec::SFBPageRecord record = fbrec::DecodePageRecord(bytes);
+    if (size < fbrec::kPageRecordSize)
+        Check(record.pageKind == 0 && record.textId == 0 && record.reset == 0);
+    else
+        Check(fbrec::EncodePageRecord(record) ==
+              std::vector<uint8_t>(data, data + fbrec::kPageRecordSize));
+
+    const fbrec::SPageText page = fbrec::DecodePageText(bytes);
+    Check(page.title.size() <= fbrec::kMaxTitleBytes && page.body.size() <= fbrec::kMaxBodyBytes);
+    Check(page.title.find('>') == std::string::npos && page.title.find('\0') == std::string::npos);
+    Check(page.body.find('\0') == std::string::npos);
+    const std::vector<uint8_t> again = fbrec::EncodePageText(page.title, page.body);
+    const fbrec::SPageText reread = fbrec::DecodePageText(again);
+    Check(reread.title == page.title && reread.body == page.body);
+
+    const fbrec::SBodyMarkup markup = fbrec::ParseBodyMarkup(page.body);
+    Check(static_cast<int>(markup.links.size()) <= fbrec::kMaxLinks);
+    for (const fbrec::SPageLink& link : markup.links)
+        Check(link.picture >= 0 && link.picture <= 99999 && link.target >= 0 && link.target <= 99999);
+    return 0;
+}

@@ -1,0 +1,174 @@
+// Fact-book page texts and contents indexes from outside bytes. The first
+// byte picks the reader: a page text resource, read into its title, body
+// and links and shown by a page frame (the link pictures put in the text,
+// "See Also:" built, every link placed on the screen, the page scrolled and
+// laid out again), or a contents index, asked for every line of a list.
+// Whatever the bytes, the parts stay within the page frame's fields, every
+// link points into the shown body, and each link has its picture's code.
+#include "Engine/Core/CResourceHost.h"
+#include "Engine/Core/ResFileFormat.h"
+#include "Engine/Core/ResFileIo.h"
+#include "Engine/Core/ResourceId.h"
+#include "Engine/Display/CDisplayEngine.h"
+#include "Engine/Display/SpriteFormat.h"
+#include "Ruvuzivi/FactBook/FBNotesFrame.h"
+#include "Ruvuzivi/FactBook/FBPageText.h"
+#include "Ruvuzivi/FactBook/FBTextScrollbar.h"
+#include "Visual/Base/CEmbedableString.h"
+#include "Visual/Base/FontSheet.h"
+#include "Visual/EFontRegistry.h"
+#include "Visual/EGraphicText.h"
+#include "Visual/EVisualLayer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+// Module 5 with the page's two fonts (a few glyphs each) and one link
+// picture, 16 x 11 like the book's; the engine and the visual layer on it.
+struct Setup {
+    CResourceHost host;
+    CDisplayEngine display;
+    EModuleVisuals visuals;
+    EModuleFonts fonts;
+    std::unique_ptr<FBNotesFrame> frame;
+
+    Setup()
+    {
+        resio::SetPromptEnabled(false);
+        std::string pattern = (fs::temp_directory_path() / "zaravi-fuzz-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        std::vector<fontsheet::SGlyphImage> glyphs;
+        const std::string chars = "AB gW.,:\xB0\xC9";
+        for (size_t i = 0; i < chars.size(); ++i) {
+            fontsheet::SGlyphImage g;
+            g.code = uint8_t(chars[i]);
+            g.advance = 3 + int(i % 4) * 2;
+            g.ascent = 8;
+            g.descent = chars[i] == 'g' ? 3 : 0;
+            g.pixels.assign(size_t(g.advance) * size_t(g.Rows()), chars[i] == ' ' ? 0 : 25);
+            glyphs.push_back(g);
+        }
+        fontsheet::SBuiltSheet sheet;
+        std::string error;
+        if (!fontsheet::BuildFontSheet({25, 0, 250, 64}, glyphs, sheet, error))
+            std::abort();
+        resfile::CResFileWriter w;
+        for (const int font : {70, 71}) {
+            w.Add(restag::kSPR, uint16_t(5000 + font),
+                  spriteres::EncodeSprite(sheet.width, sheet.height, sheet.pixels, true));
+            std::vector<uint8_t> list{1, 0};
+            list.insert(list.end(), sheet.chars.begin(), sheet.chars.end());
+            list.push_back(0);
+            w.Add(restag::kIST, uint16_t(5000 + font), list);
+        }
+        w.Add(restag::kSPR, 5202,
+              spriteres::EncodeSprite(16, 11, std::vector<uint8_t>(size_t(spriteres::RowBytes(16)) * 11, 90), true));
+        const std::vector<uint8_t> bytes = w.Build();
+        std::ofstream(fs::path(pattern) / "Zaravi5.res", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        host.SetResourcePath(pattern + "/");
+        host.SetCurrentModule(5);
+        if (!host.OpenModuleResFile(5, false))
+            std::abort();
+        display.CreateScreen(640, 480);
+        EModuleVisuals::SetCurrent(&visuals);
+        EModuleFonts::SetCurrent(&fonts);
+        RegisterFont(70, 13, 1);
+        RegisterFont(71, 13, 1);
+        frame = std::make_unique<FBNotesFrame>(nullptr);
+        fs::remove_all(pattern);
+    }
+};
+
+Setup& TheSetup()
+{
+    static Setup setup;
+    return setup;
+}
+
+void ReadIndex(const uint8_t* bytes, size_t count)
+{
+    for (int32_t line = -1; line <= int32_t(count / 2) + 1; ++line) {
+        const int16_t page = fbtext::ContentsIndexPage(bytes, count, line);
+        Check(line >= 0 || page == 0);
+    }
+}
+
+void ShowPage(const uint8_t* bytes, size_t count, uint8_t steps)
+{
+    const fbtext::SPageText page = fbtext::ParsePageText(bytes, count);
+    Check(page.title.size() <= fbtext::kMaxTitleBytes);
+    Check(page.body.size() <= fbtext::kMaxBodyBytes);
+    Check(page.links.size() <= fbtext::kMaxLinks);
+    Check(page.title.find('>') == std::string::npos);
+    for (const char c : page.title + page.body)
+        Check(uint8_t(c) < 0xFD && c != 0);
+    int32_t last = 0;
+    for (const fbtext::SPageLink& link : page.links) {
+        Check(link.picture >= 0 && link.target >= 0);
+        Check(link.position >= last && size_t(link.position) <= page.body.size());
+        last = link.position;
+    }
+
+    FBNotesFrame& frame = *TheSetup().frame;
+    frame.ShowPageText(bytes, count);
+    Check(frame.GetLinkCount() == int16_t(page.links.size()));
+    Check(frame.GetBodyField() == page.body);
+    const CEmbedableString& body = frame.GetBody()->GetText();
+    Check(fbtext::FindPictureCodes(body.GetChars(), body.GetLength()).size() == page.links.size());
+    int entries = 0;
+    for (int i = 0; i < frame.GetLinkCount(); ++i) {
+        const FBNotesFrame::SLink& link = frame.GetLink(i);
+        Check(link.bodyPosition >= 0 && link.bodyPosition < body.GetLength());
+        entries += !link.duplicate && !link.sound;
+    }
+    const CEmbedableString& seeAlso = frame.GetSeeAlso()->GetText();
+    Check(fbtext::FindPictureCodes(seeAlso.GetChars(), seeAlso.GetLength()).size() == size_t(entries));
+    // Scrolled as the keys and the thumb scroll it, and laid out again.
+    FBTextScrollbar& bar = *frame.GetScrollbar();
+    for (int i = 0; i < (steps & 7); ++i) {
+        if (steps & 8)
+            bar.PageForwardStep();
+        else
+            bar.LineForward();
+    }
+    Check(bar.GetFirstLine() >= 0);
+    Check(bar.GetScale() >= 1.0);
+    bar.SetScrollPixels(int16_t(bar.GetScrollPixels() + (steps >> 4)));
+    bar.PageBackStep();
+    bar.LineBack();
+    Check(bar.GetFirstLine() >= 0);
+    frame.LayoutLinks();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2 || size > 6000)
+        return 0;
+    // An exact copy, so that a read one byte past the resource is caught.
+    const std::vector<uint8_t> bytes(data + 2, data + size);
+    if (data[0] & 1)
+        ReadIndex(bytes.data(), bytes.size());
+    else
+        ShowPage(bytes.data(), bytes.size(), data[1]);
+    return 0;
+}
