@@ -1,7 +1,12 @@
-// The lab in the whole program on SDL's dummy drivers, at 60 ticks a
-// second of a stepped clock: a full board of 60 parts of the shipped kinds
-// (a capacitor among them, so the analyzer steps its transient every
-// solution) joined by 150 wires, the electron balls on. Measured: the
+// The idle lab: the whole program on the lab's screen (board, full bin,
+// palette, help line, bubbles), nothing moving, ticked 60 times a second on
+// a stepped clock; argument 1 with the pointer resting on the board. Counters: core_percent, the share of one core the idle
+// lab costs at 60 ticks a second; worst_tick_ms, the longest tick seen.
+// Runs on SDL's dummy video and audio drivers, with fresh user folders.
+//
+// And a full board: 60 parts of the shipped kinds (a capacitor among them,
+// so the analyzer steps its transient every solution) joined by 150 wires,
+// the electron balls on. Measured: the
 // steady ticks (solutions every 4 ticks, the 1001 fan-out to every part,
 // every wire's balls redrawn, the screen composed), and the tick of a
 // click that lays a wire (the wire laid, the circuit solved, the fan-out,
@@ -11,14 +16,8 @@
 // The meters on that board: all twelve of the panel's tips and gauges
 // placed, and the 1002 fan-out of one solution (each of them reports and
 // the panel rewrites every read-out; read-outs that did not change are not
-// drawn again). Counter: redraws, read-outs drawn again a solution.
-//
-// The idle lab: the whole program on the lab's screen (board, full bin,
-// palette, help line, bubbles), nothing moving, ticked 60 times a second on
-// a stepped clock; argument 1 with the pointer resting on the board.
-// Counters: core_percent, the share of one core the idle lab costs at 60
-// ticks a second; worst_tick_ms, the longest tick seen; lab_ticks.
-
+// drawn again). Counter: redraws, read-outs drawn again a solution. And the
+// full board's steady ticks with the meters on it too.
 // On the full board also the board's undo: committing an undo point, and
 // an Undo with its solve and the commit after it.
 #include <benchmark/benchmark.h>
@@ -62,6 +61,71 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+void BM_IdleLab(benchmark::State& state)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / "zaravi-bench-workbench";
+    std::filesystem::create_directories(home / "config");
+    std::filesystem::create_directories(home / "data");
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    platform::SetCommandLine("/LM");
+    ResetHomeModule();
+    const auto oldBoxes =
+        platform::SetMessageBoxHandler([](const platform::MessageRequest&) { return platform::MessageAnswer::Cancel; });
+    platform::SteppedClock clock{5000};
+    platform::ScopedClock scoped{clock};
+    platform::Window window;
+    window.Create("bench");
+    {
+        COrvanApp engine;
+        engine.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        engine.SetSoundPort(nullptr);
+        engine.SafeInit();
+        engine.SafePaint();
+        if (engine.GetCurrentModule() != 2) {
+            state.SkipWithError("the lab did not start");
+        } else {
+            // With the argument 1 the pointer rests over a hole of the board,
+            // so the hover tracking marks it and then finds it marked.
+            if (state.range(0))
+                platform::SetMousePosition(168 + 14 + 15 * 10, 3 + 16 + 15 * 8);
+            // Settle: the bin's slide and the entry's work are over.
+            for (int i = 0; i < 120; ++i) {
+                clock.Advance(17);
+                engine.SafeTick();
+            }
+            const int32_t firstTick = IdleTickCount();
+            Clock::duration spent{};
+            double worst = 0;
+            int ticks = 0;
+            for (auto _ : state) {
+                clock.Advance(17);
+                const auto start = Clock::now();
+                engine.SafeTick();
+                const Clock::duration took = Clock::now() - start;
+                spent += took;
+                worst = std::max(worst, std::chrono::duration<double, std::milli>(took).count());
+                ++ticks;
+            }
+            const double seconds = std::chrono::duration<double>(spent).count() / std::max(ticks, 1);
+            state.counters["core_percent"] = seconds * 60.0 * 100.0;
+            state.counters["worst_tick_ms"] = worst;
+            // The lab's own ticks that ran (one per engine tick).
+            state.counters["lab_ticks"] = IdleTickCount() - firstTick;
+        }
+        engine.Exit();
+    }
+    window.Destroy();
+    platform::SetMessageBoxHandler(oldBoxes);
+    platform::SetCommandLine("");
+}
+BENCHMARK(BM_IdleLab)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(3600);
+
+
+
 
 // The program on the lab with fresh user folders, its board filled.
 class FullLab {
@@ -302,6 +366,7 @@ void BM_FullBoardUndo(benchmark::State& state)
 }
 BENCHMARK(BM_FullBoardUndo)->Unit(benchmark::kMillisecond)->Iterations(50);
 
+
 // Every meter part of the panel on the full board: the tips of each
 // voltmeter on the first and last legs of two parts, the gauges in the
 // free rows under the parts. Null when one does not go on.
@@ -395,67 +460,5 @@ void BM_FullBoardWithMetersSteady(benchmark::State& state)
     Report(state, spent, worst, ticks);
 }
 BENCHMARK(BM_FullBoardWithMetersSteady)->Unit(benchmark::kMicrosecond)->Iterations(600);
-
-void BM_IdleLab(benchmark::State& state)
-{
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const std::filesystem::path home = std::filesystem::temp_directory_path() / "zaravi-bench-workbench";
-    std::filesystem::create_directories(home / "config");
-    std::filesystem::create_directories(home / "data");
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    platform::SetCommandLine("/LM");
-    ResetHomeModule();
-    const auto oldBoxes =
-        platform::SetMessageBoxHandler([](const platform::MessageRequest&) { return platform::MessageAnswer::Cancel; });
-    platform::SteppedClock clock{5000};
-    platform::ScopedClock scoped{clock};
-    platform::Window window;
-    window.Create("bench");
-    {
-        COrvanApp engine;
-        engine.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
-        engine.SetSoundPort(nullptr);
-        engine.SafeInit();
-        engine.SafePaint();
-        if (engine.GetCurrentModule() != 2) {
-            state.SkipWithError("the lab did not start");
-        } else {
-            // With the argument 1 the pointer rests over a hole of the board,
-            // so the hover tracking marks it and then finds it marked.
-            if (state.range(0))
-                platform::SetMousePosition(168 + 14 + 15 * 10, 3 + 16 + 15 * 8);
-            // Settle: the bin's slide and the entry's work are over.
-            for (int i = 0; i < 120; ++i) {
-                clock.Advance(17);
-                engine.SafeTick();
-            }
-            const int32_t firstTick = IdleTickCount();
-            Clock::duration spent{};
-            double worst = 0;
-            int ticks = 0;
-            for (auto _ : state) {
-                clock.Advance(17);
-                const auto start = Clock::now();
-                engine.SafeTick();
-                const Clock::duration took = Clock::now() - start;
-                spent += took;
-                worst = std::max(worst, std::chrono::duration<double, std::milli>(took).count());
-                ++ticks;
-            }
-            const double seconds = std::chrono::duration<double>(spent).count() / std::max(ticks, 1);
-            state.counters["core_percent"] = seconds * 60.0 * 100.0;
-            state.counters["worst_tick_ms"] = worst;
-            // The lab's own ticks that ran (one per engine tick).
-            state.counters["lab_ticks"] = IdleTickCount() - firstTick;
-        }
-        engine.Exit();
-    }
-    window.Destroy();
-    platform::SetMessageBoxHandler(oldBoxes);
-    platform::SetCommandLine("");
-}
-BENCHMARK(BM_IdleLab)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(3600);
 
 } // namespace
