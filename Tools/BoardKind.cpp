@@ -516,7 +516,9 @@ void CheckBoardResources(const SModuleContent& content)
                                        std::to_string(cellHeight) + " in " + std::to_string(definition.rows) +
                                        " rows");
             }
-        } else if (tag == kIdeaListTag) {
+        } else if (tag == kIdeaListTag && content.module == 2 && id == content.FullId(kIdeaListId)) {
+            // The lab's idea list; other modules keep other lists under
+            // this tag.
             const std::vector<int16_t> ids = ParseIdeaList(resource.data.data(), resource.data.size());
             const int16_t count = resource.data.size() >= kCountSize
                                       ? static_cast<int16_t>(resource.data[0] | (resource.data[1] << 8))

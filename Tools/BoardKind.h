@@ -20,7 +20,8 @@ std::vector<uint8_t> BuildBoardRecord(const SKindInput& in, const SModuleContent
 std::vector<uint8_t> BuildFloaterDefinition(const SKindInput& in);
 
 // Every floater definition's two pictures are 2 cells wide and its rows
-// high; the idea list names only board records of the module; a board
+// high; the lab's idea list ('IN#' 201 of module 2) names only board
+// records of the module; a board
 // record's parts, wires and floaters lie on the board picture (SPR 51)
 // when the module has one.
 void CheckBoardResources(const SModuleContent& content);
