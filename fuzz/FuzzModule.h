@@ -3,6 +3,7 @@
 // file for the readers that open one by name, or written to a scratch
 // folder the host opens as a module; and small fonts built from a few
 // glyph images.
+#include "Engine/Core/CResMgr.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Core/ResFileIo.h"
@@ -40,6 +41,12 @@ struct MemoryModuleFile {
         fileName = "/proc/self/fd/" + std::to_string(fd);
         if (pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
             std::abort();
+    }
+    // Opened as module 0, the host's current module; false when refused.
+    bool OpenIn(CResourceHost& host) const
+    {
+        host.SetCurrentModule(0);
+        return host.GetModuleResMgr(0)->Open(fileName.c_str());
     }
     int fd = -1;
     std::string fileName;

@@ -270,8 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 3)
         return 0;
     CResourceHost host;
-    host.SetCurrentModule(0);
-    if (!host.GetModuleResMgr(0)->Open(setup.fileName.c_str()))
+    if (!setup.OpenIn(host))
         return 0;
     const int16_t swap = data[0] & 1;
     const int16_t version = static_cast<int16_t>(data[1] | (data[2] << 8));

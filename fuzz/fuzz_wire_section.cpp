@@ -49,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     CResourceHost host;
-    host.SetCurrentModule(0);
-    if (!host.GetModuleResMgr(0)->Open(setup.fileName.c_str()))
+    if (!setup.OpenIn(host))
         return 0;
     const int16_t swap = data[0] & 1;
     const int16_t mode = data[0] & 2 ? 1 : 0;
