@@ -511,6 +511,7 @@ TEST_F(ShippedDemoTest, EveryButtonShowsOrPlaysItsStep)
             page = p.page;
             ASSERT_TRUE(Book()->FollowPage(page));
             ASSERT_NE(Demo(), nullptr);
+            Step(5);
         }
         const int16_t kind = Book()->GetPageRecord().demoKind;
         EXPECT_STREQ(Demo()->GetLabel(p.button)->GetText().GetChars(), p.label);
