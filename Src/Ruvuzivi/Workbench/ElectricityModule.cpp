@@ -1,3 +1,4 @@
+#include "Ruvuzivi/Workbench/BoardCommandButtons.h"
 #include "Ruvuzivi/Workbench/ElectricityModule.h"
 
 #include "Engine/Core/AppPrefsBlock.h"
@@ -43,6 +44,7 @@ ElectricityModule::ElectricityModule(ModuleJumpTable* descriptor) : EObjectCORE(
     ECursorManager::SetPlainPointers(kLabArrowCursor, kLabBusyCursor);
     mStopButton = std::make_unique<StopButton>();
     mFactBookButton = std::make_unique<FactBookButton>();
+    mIdeasButton = std::make_unique<IdeasButton>();
     for (const SFont& f : kFonts)
         RegisterFont(f.id, f.size, f.spacing);
     auto* line = new EGraphicText(nullptr, CPoint16(12, 9), 0, 140, 33, kHelpLineFont, 0x44, 0, CPoint16(0, 0), -1, -1);
@@ -72,6 +74,7 @@ ElectricityModule::~ElectricityModule()
     mHelpDisplay.reset();
     mMouseOverHelp.reset();
     mFactBookButton.reset();
+    mIdeasButton.reset();
     mStopButton.reset();
     ECursorManager::SetPlainPointers(mOldArrow, mOldBusy);
 }

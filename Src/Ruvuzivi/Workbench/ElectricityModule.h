@@ -15,6 +15,7 @@ class CircuitBuilder;
 class EHelpMessageDisplay;
 class FactBookButton;
 class OvMouseOverHelp;
+class IdeasButton;
 class StopButton;
 
 // The lab's plain and busy pointers.
@@ -44,6 +45,7 @@ public:
     CircuitBuilder* GetBuilder() const { return mBuilder.get(); }
     StopButton* GetStopButton() const { return mStopButton.get(); }
     FactBookButton* GetFactBookButton() const { return mFactBookButton.get(); }
+    IdeasButton* GetIdeasButton() const { return mIdeasButton.get(); }
     OvMouseOverHelp* GetMouseOverHelp() const { return mMouseOverHelp.get(); }
     EHelpMessageDisplay* GetHelpDisplay() const { return mHelpDisplay.get(); }
 
@@ -56,6 +58,7 @@ private:
     int16_t mOldBusy = 0;
     std::unique_ptr<StopButton> mStopButton;
     std::unique_ptr<FactBookButton> mFactBookButton;
+    std::unique_ptr<IdeasButton> mIdeasButton;
     std::unique_ptr<OvMouseOverHelp> mMouseOverHelp;
     std::unique_ptr<EHelpMessageDisplay> mHelpDisplay;
     std::unique_ptr<CircuitBuilder> mBuilder;
