@@ -437,6 +437,85 @@ std::vector<int16_t> DemoSwitchClick()
     return ToPcm16(wave);
 }
 
+// 5605, paper clips snapping onto a magnet or dropping back: a little
+// metal clink, two bright ticks close together.
+std::vector<int16_t> DemoClipsClink()
+{
+    std::vector<double> wave = Ticks({{0.0, 3600.0, 0.02, 0.8}, {0.03, 4400.0, 0.018, 0.6}, {0.055, 3900.0, 0.015, 0.4}}, 0.1,
+                                     0xde305605u);
+    return ToPcm16(wave);
+}
+
+// 5606, a small motor turning: a steady whirring hum with its brushes
+// ticking, fading in and out, about four seconds long.
+std::vector<int16_t> DemoMotorHum()
+{
+    const double seconds = 4.0;
+    std::vector<double> wave(size_t(seconds * kRate), 0.0);
+    uint32_t state = 0xde305606u;
+    double phase = 0.0;
+    double noise = 0.0;
+    for (size_t i = 0; i < wave.size(); ++i) {
+        const double t = double(i) / kRate;
+        phase += 2 * kPi * 110.0 / kRate;
+        state = state * 1664525u + 1013904223u;
+        noise += 0.25 * (double(int32_t(state)) / 2147483648.0 - noise);
+        const double hum = std::sin(phase) + 0.4 * std::sin(2 * phase) + 0.15 * std::sin(3 * phase);
+        const double brush = std::pow(0.5 + 0.5 * std::cos(phase / 2.0), 8.0) * noise;
+        const double envelope = std::min(1.0, t / 0.15) * std::min(1.0, (seconds - t) / 0.3);
+        wave[i] = envelope * (0.4 * hum + 1.2 * brush);
+    }
+    return ToPcm16(wave);
+}
+
+// 5607, an electric bell ringing while its push is held: the hammer on
+// the gong twenty times, then the gong dying away.
+std::vector<int16_t> DemoBellRing()
+{
+    std::vector<Note> strikes;
+    for (int i = 0; i < 20; ++i)
+        strikes.push_back({i * 0.1, 1046.5, 0.45, i % 2 ? 0.7 : 0.9});
+    return ToPcm16(Chime(strikes, 2.6));
+}
+
+// 5608, a fuse blowing: a sharp little pop with a fizz of air.
+std::vector<int16_t> DemoFusePop()
+{
+    std::vector<double> wave = Pop(0.22, 900.0, 180.0, 0.9, 0xde305608u);
+    AddPuff(wave, 0.02, 0.18, 5200.0, 2400.0, 0.5, 0xde305609u);
+    return ToPcm16(wave);
+}
+
+// 5609, a capacitor filling up: a soft tone that slides up and fades.
+std::vector<int16_t> DemoCapacitorCharge()
+{
+    const double seconds = 1.0;
+    std::vector<double> wave(size_t(seconds * kRate), 0.0);
+    double phase = 0.0;
+    for (size_t i = 0; i < wave.size(); ++i) {
+        const double t = double(i) / kRate;
+        phase += 2 * kPi * (330.0 + 500.0 * (1.0 - std::exp(-t / 0.3))) / kRate;
+        const double envelope = std::min(1.0, t / 0.01) * std::exp(-t * 3.0);
+        wave[i] = 0.7 * envelope * (std::sin(phase) + 0.2 * std::sin(2 * phase));
+    }
+    return ToPcm16(wave);
+}
+
+// 5610, a capacitor emptying: the same tone sliding down and fading.
+std::vector<int16_t> DemoCapacitorDischarge()
+{
+    const double seconds = 1.0;
+    std::vector<double> wave(size_t(seconds * kRate), 0.0);
+    double phase = 0.0;
+    for (size_t i = 0; i < wave.size(); ++i) {
+        const double t = double(i) / kRate;
+        phase += 2 * kPi * (830.0 - 500.0 * (1.0 - std::exp(-t / 0.3))) / kRate;
+        const double envelope = std::min(1.0, t / 0.01) * std::exp(-t * 3.0);
+        wave[i] = 0.7 * envelope * (std::sin(phase) + 0.2 * std::sin(2 * phase));
+    }
+    return ToPcm16(wave);
+}
+
 // 5092, the contents button: a bright little "here you are", two wooden
 // notes going up a fifth.
 std::vector<int16_t> BookContents()
@@ -673,7 +752,13 @@ int main(int argc, char** argv)
          Write(folder / "book-contents.wav", Wave8(BookContents())) &&
          Write(folder / "book-print.wav", Wave8(BookPrint())) && Write(folder / "book-close.wav", Wave8(BookClose()));
     ok = ok && Write(folder / "demo-button.wav", Wave8(DemoButton())) &&
-         Write(folder / "demo-switch-click.wav", Wave8(DemoSwitchClick()));
+         Write(folder / "demo-switch-click.wav", Wave8(DemoSwitchClick())) &&
+         Write(folder / "demo-clips-clink.wav", Wave8(DemoClipsClink())) &&
+         Write(folder / "demo-motor-hum.wav", Wave8(DemoMotorHum())) &&
+         Write(folder / "demo-bell-ring.wav", Wave8(DemoBellRing())) &&
+         Write(folder / "demo-fuse-pop.wav", Wave8(DemoFusePop())) &&
+         Write(folder / "demo-capacitor-charge.wav", Wave8(DemoCapacitorCharge())) &&
+         Write(folder / "demo-capacitor-discharge.wav", Wave8(DemoCapacitorDischarge()));
     // The lab's workbench: the board sliding, an edit-mode button, and the
     // Stop button's goodbye.
     ok = ok && Write(folder / "board-slide.wav", Wave16(BoardSlideSound())) &&

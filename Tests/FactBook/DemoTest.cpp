@@ -2,7 +2,10 @@
 // section whose records describe one demonstration each.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "BookFixture.h"
@@ -448,6 +451,139 @@ TEST_F(ShippedDemoTest, ClosingTheSwitchRunsTheElectronsRoundAndEnds)
         EXPECT_EQ(GetAnimX(Demo()->GetPicture(i)->GetAnim()), 345 + 193) << i;
         EXPECT_EQ(GetAnimY(Demo()->GetPicture(i)->GetAnim()), 21 + 241) << i;
     }
+}
+
+// Every page's buttons, pressed in order: a picture button shows its
+// picture, a script button plays pictures that end by themselves within
+// 8 s. `shows` lists what a step must put on screen, `hides` what it must
+// not, and `stays` the picture left in place 1 (or 0 for nothing).
+TEST_F(ShippedDemoTest, EveryButtonShowsOrPlaysItsStep)
+{
+    constexpr int16_t kFan[] = {5543, 5544, 5545, 5546};
+    constexpr int16_t kCap[] = {5562, 5563, 5564, 5565, 5566, 5567};
+    const struct Press {
+        int16_t page;
+        int button;
+        const char* label;
+        std::vector<int16_t> shows;
+        std::vector<int16_t> hides;
+        int16_t stays;
+        int16_t staysAt;
+    } presses[] = {
+        {6, 1, "1 cell", {5502, 5531}, {}, 0, 1},
+        {6, 2, "2 cells", {5503, 5531}, {}, 0, 1},
+        {6, 3, "3 cells", {5504, 5531}, {}, 0, 1},
+        {9, 1, "Copper", {}, {}, 5505, 1},
+        {9, 2, "Pencil lead", {}, {}, 5506, 1},
+        {9, 3, "Plastic", {}, {}, 5507, 1},
+        {9, 4, "Wood", {}, {}, 5508, 1},
+        {12, 1, "Switch A", {}, {}, 5524 + 2, 1},
+        {12, 2, "Switch B", {}, {}, 5524 + 3, 1},
+        {12, 1, "Switch A", {}, {}, 5524 + 1, 1},
+        {12, 2, "Switch B", {}, {}, 5524 + 0, 1},
+        // The fuse warms and blows, and stays blown ...
+        {15, 2, "Too much current", {5532, 5534, 5535}, {5533}, 5535, 2},
+        // ... until a small current brings a new one, with no warming first.
+        {15, 1, "Small current", {5533}, {5532, 5534}, 5315, 1},
+        {15, 1, "Small current", {5532, 5533}, {5534}, 0, 1},
+        {16, 1, "Switch on", {5536, 5537, 5538}, {}, 0, 1},
+        {17, 1, "Slow", {5540, kFan[0], kFan[1], kFan[2], kFan[3]}, {5541, 5542}, 0, 1},
+        {17, 2, "Fast", {5541, kFan[0], kFan[1], kFan[2], kFan[3]}, {5540, 5542}, 0, 1},
+        {17, 3, "Reverse", {5542, kFan[0], kFan[1], kFan[2], kFan[3]}, {5540, 5541}, 0, 1},
+        {18, 1, "Press the bell push", {5550, 5551, 5552}, {}, 0, 1},
+        {19, 1, "Right way round", {}, {}, 5555, 1},
+        {19, 2, "Wrong way round", {}, {}, 5556, 1},
+        {20, 1, "Charge", {5560, kCap[0], kCap[1], kCap[2], kCap[3], kCap[4], kCap[5]}, {5561}, 0, 1},
+        {20, 2, "Discharge", {5561, kCap[0], kCap[1], kCap[2], kCap[3], kCap[4], kCap[5]}, {5560}, 0, 1},
+    };
+    int16_t page = 0;
+    // What picture 2 does on page 6 (an electron) and page 17 (the fan):
+    // how far it runs, how often it changes, and the picture after its first.
+    std::map<std::string, int> travel, turns;
+    std::map<std::string, int16_t> second;
+    for (const Press& p : presses) {
+        SCOPED_TRACE(std::to_string(p.page) + " " + p.label);
+        if (page == 0) {
+            StartBook();
+            EnterSection(kSectionElectricity);
+        }
+        if (p.page != page) {
+            page = p.page;
+            ASSERT_TRUE(Book()->FollowPage(page));
+            ASSERT_NE(Demo(), nullptr);
+            Step(5);
+        }
+        const int16_t kind = Book()->GetPageRecord().demoKind;
+        EXPECT_STREQ(Demo()->GetLabel(p.button)->GetText().GetChars(), p.label);
+        // The engine names a picture by its id within its module.
+        std::set<int16_t> seen;
+        int moving = 0;
+        CPoint16 last{-1, -1};
+        int16_t lastSprite = -1;
+        const std::string key = p.label;
+        script.step = [&] {
+            if (!Demo())
+                return;
+            bool any = false;
+            for (int i = 1; i < FBDemoFrame::kPictures; ++i) {
+                EAnimation* a = Demo()->GetPicture(i);
+                if (!a->IsMoving())
+                    continue;
+                any = true;
+                seen.insert(GetAnimSprite(a->GetAnim()));
+            }
+            EAnimation* two = Demo()->GetPicture(2);
+            if (two->IsMoving()) {
+                const CPoint16 at{GetAnimX(two->GetAnim()), GetAnimY(two->GetAnim())};
+                const int d = std::abs(at.x - last.x) + std::abs(at.y - last.y);
+                if (last.x >= 0 && d < 20)
+                    travel[key] += d;
+                last = at;
+                const int16_t sprite = GetAnimSprite(two->GetAnim());
+                if (lastSprite >= 0 && sprite != lastSprite) {
+                    if (++turns[key] == 1)
+                        second[key] = sprite;
+                }
+                lastSprite = sprite;
+            }
+            if (any && ++moving == 100)
+                SaveScreen("factbook-demo-" + std::to_string(p.page) + ".png");
+        };
+        const uint32_t start = TimeInTicks();
+        ClickOn(Demo()->GetButton(p.button));
+        script.step = nullptr;
+        EXPECT_LE(TimeInTicks() - start, 8u * 60) << "a demonstration ends by itself within 8 s";
+        // A toggle's picture goes on screen at the next ticks.
+        Step(2);
+        for (const int16_t id : p.shows)
+            EXPECT_EQ(seen.count(id % 1000), 1u) << id;
+        for (const int16_t id : p.hides)
+            EXPECT_EQ(seen.count(id % 1000), 0u) << id;
+        for (int i = 1; i < FBDemoFrame::kPictures; ++i)
+            EXPECT_FALSE(Demo()->GetPicture(i)->IsMoving()) << i;
+        if (p.stays != 0) {
+            EXPECT_EQ(GetAnimSprite(Demo()->GetPicture(p.staysAt)->GetAnim()), p.stays % 1000);
+        } else {
+            for (int i = 1; i < FBDemoFrame::kPictures; ++i)
+                EXPECT_EQ(GetAnimSprite(Demo()->GetPicture(i)->GetAnim()), FBDemoFrame::kNoPicture) << i;
+        }
+        // A momentary button springs up; picture and script buttons stay down.
+        if (kind == kDemoMomentary) {
+            EXPECT_FALSE(Demo()->GetButton(p.button)->IsDown());
+        } else if (kind != kDemoToggles) {
+            EXPECT_TRUE(Demo()->GetButton(p.button)->IsDown());
+        }
+        if (p.stays != 0)
+            SaveScreen("factbook-demo-" + std::to_string(p.page) + "-" + std::to_string(p.button) + ".png");
+    }
+    // More cells, faster electrons; the fast fan turns more often than the
+    // slow one, and the reversed one goes round the other way.
+    EXPECT_LT(travel["1 cell"], travel["2 cells"]);
+    EXPECT_LT(travel["2 cells"], travel["3 cells"]);
+    EXPECT_GT(turns["Fast"], 2 * turns["Slow"]);
+    EXPECT_EQ(second["Slow"], kFan[1] % 1000);
+    EXPECT_EQ(second["Fast"], kFan[1] % 1000);
+    EXPECT_EQ(second["Reverse"], kFan[2] % 1000);
 }
 
 } // namespace

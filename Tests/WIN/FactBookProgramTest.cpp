@@ -14,10 +14,13 @@
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/CAnimList.h"
 #include "Engine/Display/CCorAnim.h"
+#include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Foundation/DataWriter.h"
 #include "Platform/VirtualKeys.h"
 #include "Ruvuzivi/FactBook/FBButtons.h"
+#include "Ruvuzivi/FactBook/FBDemoFrame.h"
+#include "Visual/EAnimation.h"
 #include "Ruvuzivi/FactBook/FBModule.h"
 #include "Ruvuzivi/FactBook/FBNotesFrame.h"
 #include "Ruvuzivi/FactBook/FactBookPlace.h"
@@ -214,6 +217,49 @@ TEST_F(FactBookProgram, TheLabOpensTheBookTurnsItsPagesAndComesBackAsItWas)
     board->SolveNow();
     Ticks(10);
     EXPECT_GT(board->GetAnalyzer()->GetSolutionCount(), solutions);
+}
+
+// Page 15 in the whole program: too much current warms the fuse wire and
+// blows it with a pop, and the blown fuse stays; a small current then
+// brings a new fuse, and its bulb glows on without the fuse blowing.
+TEST_F(FactBookProgram, TheFusePageBlowsItsFuseAndBringsANewOne)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Click(lab->GetFactBookButton()->GetCenter());
+    ASSERT_EQ(engine.GetCurrentModule(), 5);
+    FBModule* book = GetFactBookDirector();
+    ASSERT_NE(book, nullptr);
+    ASSERT_TRUE(book->FollowPage(15));
+    Ticks(2);
+    engine.SafePaint();
+    EXPECT_EQ(Title(), "Fuses and Breakers");
+    FBDemoFrame* demo = book->GetDemoFrame();
+    ASSERT_NE(demo, nullptr);
+    ASSERT_EQ(demo->GetShownButtons(), 2);
+    auto shown = [&](int i) { return GetAnimSprite(demo->GetPicture(i)->GetAnim()); };
+
+    const uint32_t start = TimeInTicks();
+    Click(demo->GetButton(2)->GetCenter());
+    EXPECT_LE(TimeInTicks() - start, 8u * 60);
+    EXPECT_TRUE(demo->GetButton(2)->IsDown());
+    EXPECT_FALSE(demo->GetButton(1)->IsDown());
+    // The engine names pictures by their number within the module.
+    EXPECT_EQ(shown(2), 535) << "the blown fuse stays";
+    Save(Frame(), "factbook-page-15-blown.png");
+
+    Click(demo->GetButton(1)->GetCenter());
+    EXPECT_TRUE(demo->GetButton(1)->IsDown());
+    EXPECT_FALSE(demo->GetButton(2)->IsDown());
+    EXPECT_EQ(shown(1), 315) << "a new fuse";
+    for (int i = 2; i < FBDemoFrame::kPictures; ++i) {
+        EXPECT_FALSE(demo->GetPicture(i)->IsMoving()) << i;
+        EXPECT_EQ(shown(i), FBDemoFrame::kNoPicture) << i;
+    }
+    Save(Frame(), "factbook-page-15-new-fuse.png");
+
+    Click(book->GetExitButton()->GetCenter());
+    Ticks(3);
+    EXPECT_EQ(engine.GetCurrentModule(), 2);
 }
 
 } // namespace
