@@ -9,6 +9,7 @@
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitExploration.h"
 #include "Ruvuzivi/Workbench/FactBookButton.h"
+#include "Ruvuzivi/Workbench/QuickReferenceButton.h"
 #include "Ruvuzivi/Workbench/StopButton.h"
 #include "Visual/ECursorManager.h"
 #include "Visual/EFontRegistry.h"
@@ -42,6 +43,7 @@ ElectricityModule::ElectricityModule(ModuleJumpTable* descriptor) : EObjectCORE(
     ECursorManager::GetPlainPointers(&mOldArrow, &mOldBusy);
     ECursorManager::SetPlainPointers(kLabArrowCursor, kLabBusyCursor);
     mStopButton = std::make_unique<StopButton>();
+    mQuickReferenceButton = std::make_unique<QuickReferenceButton>();
     mFactBookButton = std::make_unique<FactBookButton>();
     for (const SFont& f : kFonts)
         RegisterFont(f.id, f.size, f.spacing);
@@ -72,6 +74,7 @@ ElectricityModule::~ElectricityModule()
     mHelpDisplay.reset();
     mMouseOverHelp.reset();
     mFactBookButton.reset();
+    mQuickReferenceButton.reset();
     mStopButton.reset();
     ECursorManager::SetPlainPointers(mOldArrow, mOldBusy);
 }

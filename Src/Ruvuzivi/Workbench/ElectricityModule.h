@@ -15,6 +15,7 @@ class CircuitBuilder;
 class EHelpMessageDisplay;
 class FactBookButton;
 class OvMouseOverHelp;
+class QuickReferenceButton;
 class StopButton;
 
 // The lab's plain and busy pointers.
@@ -44,6 +45,7 @@ public:
     CircuitBuilder* GetBuilder() const { return mBuilder.get(); }
     StopButton* GetStopButton() const { return mStopButton.get(); }
     FactBookButton* GetFactBookButton() const { return mFactBookButton.get(); }
+    QuickReferenceButton* GetQuickReferenceButton() const { return mQuickReferenceButton.get(); }
     OvMouseOverHelp* GetMouseOverHelp() const { return mMouseOverHelp.get(); }
     EHelpMessageDisplay* GetHelpDisplay() const { return mHelpDisplay.get(); }
 
@@ -55,6 +57,7 @@ private:
     int16_t mOldArrow = 0;
     int16_t mOldBusy = 0;
     std::unique_ptr<StopButton> mStopButton;
+    std::unique_ptr<QuickReferenceButton> mQuickReferenceButton;
     std::unique_ptr<FactBookButton> mFactBookButton;
     std::unique_ptr<OvMouseOverHelp> mMouseOverHelp;
     std::unique_ptr<EHelpMessageDisplay> mHelpDisplay;
