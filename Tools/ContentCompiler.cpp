@@ -5,6 +5,7 @@
 #include "Tools/FontSheetKind.h"
 #include "Tools/MovieKind.h"
 #include "Tools/AnimKind.h"
+#include "Tools/BoardKind.h"
 #include "Tools/FactBookDemoCheck.h"
 #include "Tools/FactBookKinds.h"
 #include "Tools/FactBookTextCheck.h"
@@ -216,9 +217,18 @@ std::map<std::string, KindBuilder>& Kinds()
         {"model", BuildModelRecord},
         {"appearance", BuildAppearance},
         {"part-strip", BuildPartStrip},
+        {"floater", BuildFloaterDefinition},
         {"probe-list", BuildProbeList},
         {"fbtext", BuildPageText},
         {"fbrecord", BuildPageRecord},
+    };
+    return kinds;
+}
+
+std::map<std::string, ModuleKindBuilder>& ModuleKinds()
+{
+    static std::map<std::string, ModuleKindBuilder> kinds = {
+        {"board", BuildBoardRecord},
     };
     return kinds;
 }
@@ -227,6 +237,7 @@ std::map<std::string, ModuleCheck>& ModuleChecks()
 {
     static std::map<std::string, ModuleCheck> checks = {
         {"parts", CheckPartResources},
+        {"boards", CheckBoardResources},
         {"factbook", CheckFactBookResources},
         {"factbook-text", CheckFactBookText},
         {"factbook-demos", CheckFactBookDemos},
@@ -275,8 +286,29 @@ const SBuiltResource* SModuleContent::Find(ResTag tag, int32_t id) const
     return found == resources.end() ? nullptr : &found->second;
 }
 
-void CContentCompiler::CheckModules() const
+void RegisterModuleKind(const std::string& name, ModuleKindBuilder builder)
 {
+    ModuleKinds()[name] = std::move(builder);
+}
+
+void CContentCompiler::BuildModuleKinds()
+{
+    std::vector<SPendingLine> pending;
+    pending.swap(mPending);
+    for (SPendingLine& line : pending) {
+        const auto builder = ModuleKinds().find(line.kind);
+        SModuleContent none;
+        none.module = line.input.module;
+        const auto content = mContent.find(line.input.module);
+        std::vector<uint8_t> data =
+            builder->second(line.input, content == mContent.end() ? none : content->second);
+        AddBuilt(line.input, line.kind, line.container, std::move(data));
+    }
+}
+
+void CContentCompiler::CheckModules()
+{
+    BuildModuleKinds();
     for (const auto& [module, content] : mContent) {
         for (const auto& [name, check] : ModuleChecks()) {
             check(content);
@@ -286,7 +318,7 @@ void CContentCompiler::CheckModules() const
 
 bool IsKnownKind(const std::string& name)
 {
-    return Kinds().count(name) != 0;
+    return Kinds().count(name) != 0 || ModuleKinds().count(name) != 0;
 }
 
 std::string Unescape(const std::string& text, const std::string& where)
@@ -448,8 +480,12 @@ void CContentCompiler::ReadFile(const fs::path& manifest, int module, std::strin
             throw ContentError(where + ": id " + std::to_string(id) + " is above 32767");
         }
         const auto kind = Kinds().find(words[2]);
-        if (kind == Kinds().end()) {
+        const bool moduleKind = ModuleKinds().count(words[2]) != 0;
+        if (kind == Kinds().end() && !moduleKind) {
             throw ContentError(where + ": unknown kind '" + words[2] + "'");
+        }
+        if (moduleKind && module < 0) {
+            throw ContentError(where + ": a " + words[2] + " line needs a 'module' line before it");
         }
         SKindInput input;
         input.args.assign(words.begin() + 3, words.end());
@@ -469,6 +505,13 @@ void CContentCompiler::ReadFile(const fs::path& manifest, int module, std::strin
         input.noteOrigin = [this, module, spriteId](int16_t x, int16_t y) {
             mOrigins[module][spriteId] = {x, y};
         };
+        if (moduleKind) {
+            input.addResource = [where](int32_t, std::vector<uint8_t>) {
+                throw ContentError(where + ": this kind builds one resource");
+            };
+            mPending.push_back({std::move(input), words[2], container});
+            continue;
+        }
         const ResTag tag = MakeResTag(words[0].c_str());
         std::vector<std::pair<int32_t, std::vector<uint8_t>>> extra;
         input.addResource = [&extra, module, where](int32_t extraId, std::vector<uint8_t> extraData) {
@@ -540,8 +583,34 @@ resfile::CResFileWriter CContentCompiler::ModuleFile(int module) const
     return writer;
 }
 
+void CContentCompiler::AddBuilt(const SKindInput& input, const std::string& kind, const std::string& container,
+                                std::vector<uint8_t> data)
+{
+    const ResTag tag = MakeResTag(input.tag.c_str());
+    const int module = input.module;
+    const int32_t id = input.id;
+    if (container.empty()) {
+        mContent[module].module = module;
+        mContent[module].resources[{tag, id}] = {data, input.where};
+    }
+    if (input.compress && !SelfCompressingKinds().count(kind)) {
+        data = resfile::CompressPayload(data);
+        if (data.empty()) {
+            throw ContentError(input.where + ": compression failed");
+        }
+    }
+    if (!container.empty()) {
+        mContainers.Add(container, tag, static_cast<int16_t>(id), std::move(data), input.where);
+        return;
+    }
+    if (!mModules[module].Add(tag, static_cast<uint16_t>(id), std::move(data))) {
+        throw ContentError(input.where + ": " + input.tag + " " + std::to_string(id) + " is already in module " +
+                           std::to_string(module));
+    }
+}
+
 std::vector<fs::path> CContentCompiler::WriteModules(const fs::path& outFolder,
-                                                     const std::string& shortName) const
+                                                     const std::string& shortName)
 {
     CheckModules();
     std::error_code ec;

@@ -86,6 +86,14 @@ void RegisterModuleCheck(const std::string& name, ModuleCheck check);
 void RegisterKind(const std::string& name, KindBuilder builder, bool compressesItself = false);
 bool IsKnownKind(const std::string& name);
 
+// A kind whose data depends on other resources of its module (a board
+// record names part kinds by code, which the part-type table turns into
+// indexes): built once every manifest is read, in the order of the lines,
+// before the module checks. In a container the line's module is the one
+// named before it.
+using ModuleKindBuilder = std::function<std::vector<uint8_t>(const SKindInput&, const SModuleContent&)>;
+void RegisterModuleKind(const std::string& name, ModuleKindBuilder builder);
+
 // Splits a manifest line into words: blanks separate, double quotes group
 // (with \n \t \\ \" \xNN escapes), a word beginning with '#' starts a
 // comment.
@@ -111,15 +119,27 @@ public:
     // (module x 1000) of its pictures' origins when it has pictures.
     resfile::CResFileWriter ModuleFile(int module) const;
 
+    // Builds the lines of module kinds read so far (CheckModules and
+    // WriteModules do it first).
+    void BuildModuleKinds();
+
     // Runs every module check over every module; throws ContentError.
-    void CheckModules() const;
+    void CheckModules();
 
     // Checks the modules, then writes shortName + module + ".res" for every module into outFolder,
     // then every container; returns the files written, modules first.
-    std::vector<fs::path> WriteModules(const fs::path& outFolder, const std::string& shortName) const;
+    std::vector<fs::path> WriteModules(const fs::path& outFolder, const std::string& shortName);
 
 private:
+    struct SPendingLine {
+        SKindInput input;
+        std::string kind;
+        std::string container;
+    };
+
     void ReadFile(const fs::path& manifest, int module, std::string container, int depth);
+    void AddBuilt(const SKindInput& input, const std::string& kind, const std::string& container,
+                  std::vector<uint8_t> data);
     void NoteDependency(const fs::path& path);
 
     std::map<int, resfile::CResFileWriter> mModules;
@@ -130,6 +150,7 @@ private:
     std::map<int, std::map<int, std::pair<int16_t, int16_t>>> mOrigins;
     // Where each module's hot-spot resource was named by hand, if it was.
     std::map<int, std::string> mHandHotSpots;
+    std::vector<SPendingLine> mPending;
 };
 
 } // namespace content

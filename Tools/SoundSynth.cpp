@@ -6,11 +6,12 @@
 // capacitor blowing), the clicks and clacks of the lab's switches, the
 // parts that act by themselves (a relay changing over, a timer's step,
 // buzzer, bell, horn and the multi-sound box's choices), the workbench's
-// (the board sliding, an edit-mode button, the Stop button's goodbye), and
-// the wires (one started, one laid, the electron-ball button), and the fact
-// book's pages turning, its contents and print buttons and its closing
-// covers. Fully deterministic (no clock, no random seed from outside), so
-// running it again writes the same bytes.
+// (the board sliding, an edit-mode button, the Stop button's goodbye), the
+// wires (one started, one laid, the electron-ball button), the board's
+// commands (Undo, Clear all, the toolbar's click), and the fact book's
+// pages turning, its contents and print buttons and its closing covers.
+// Fully deterministic (no clock, no random seed from outside), so running
+// it again writes the same bytes.
 //
 //   zaravi-soundsynth OUTPUT_FOLDER
 #include "Platform/AudioWave.h"
@@ -281,6 +282,36 @@ std::vector<double> Buzz(const std::vector<double>& voices, double seconds, doub
             out[i] += level * envelope * wave / double(voices.size());
         }
     }
+    return out;
+}
+
+// The lab's board commands. Undo: three wooden knocks stepping down, as
+// if the last move were walked back.
+std::vector<double> UndoSound()
+{
+    return Knock({{0.0, 987.77, 0.07, 0.8}, {0.06, 739.99, 0.08, 0.9}, {0.12, 523.25, 0.14, 1.0}}, 0.28);
+}
+
+// Clear all: a broom's swish over the board, ending in a soft knock.
+std::vector<double> ClearAllSound()
+{
+    std::vector<double> out(size_t(0.5 * kRate), 0.0);
+    AddPuff(out, 0.0, 0.32, 500.0, 3200.0, 1.0, 0xc1ea4a11u);
+    AddPuff(out, 0.12, 0.3, 700.0, 2600.0, 0.7, 0xc1ea4a12u);
+    const std::vector<double> knock = Knock({{0.0, 392.0, 0.12, 0.6}}, 0.12);
+    for (size_t i = 0; i < knock.size() && size_t(0.36 * kRate) + i < out.size(); ++i)
+        out[size_t(0.36 * kRate) + i] += knock[i];
+    return out;
+}
+
+// The click of a toolbar button on the left of the lab: a light tick with
+// a small bright knock under it.
+std::vector<double> ToolbarClickSound()
+{
+    std::vector<double> out = Ticks({{0.0, 2400.0, 0.018, 0.7}}, 0.07, 0x7001c11cu);
+    const std::vector<double> knock = Knock({{0.004, 1174.66, 0.05, 0.5}}, 0.07);
+    for (size_t i = 0; i < out.size() && i < knock.size(); ++i)
+        out[i] += knock[i];
     return out;
 }
 
@@ -659,6 +690,10 @@ int main(int argc, char** argv)
          Write(folder / "horn-off.wav", Wave8(hornOff)) && Write(folder / "sound-ding-dong.wav", Wave8(dingDong)) &&
          Write(folder / "sound-chirp.wav", Wave8(chirp)) && Write(folder / "sound-tune.wav", Wave8(tune)) &&
          Write(folder / "sound-choice.wav", Wave8(choice));
+    // The board commands: Undo, Clear all, and the click of the toolbar.
+    ok = ok && Write(folder / "undo.wav", Wave8(ToPcm16(UndoSound()))) &&
+         Write(folder / "clear-all.wav", Wave8(ToPcm16(ClearAllSound()))) &&
+         Write(folder / "toolbar-click.wav", Wave8(ToPcm16(ToolbarClickSound())));
     // The fact book's page sounds.
     ok = ok && Write(folder / "page-turn.wav", Wave8(PageTurnSound())) &&
          Write(folder / "page-buzzer.wav", Wave8(BuzzerPageSound())) &&

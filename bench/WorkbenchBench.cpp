@@ -18,6 +18,8 @@
 // the panel rewrites every read-out; read-outs that did not change are not
 // drawn again). Counter: redraws, read-outs drawn again a solution. And the
 // full board's steady ticks with the meters on it too.
+// On the full board also the board's undo: committing an undo point, and
+// an Undo with its solve and the commit after it.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -42,6 +44,8 @@
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Parts/Records/PartRecords.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
+#include "Visual/EObjectCORE.h"
+#include "Foundation/DataWriter.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitWire.h"
 #include "Ruvuzivi/Workbench/CircuitWireLayout.h"
@@ -311,6 +315,56 @@ void BM_FullBoardTickLayingAWire(benchmark::State& state)
     Report(state, spent, worst, ticks);
 }
 BENCHMARK(BM_FullBoardTickLayingAWire)->Unit(benchmark::kMicrosecond)->Iterations(100);
+
+// Committing an undo point on the full board (the board written into a new
+// snapshot, as after every click the lab handles); goal under 0.2 ms.
+void BM_FullBoardCommitUndoPoint(benchmark::State& state)
+{
+    FullLab lab;
+    if (!lab.Ready()) {
+        state.SkipWithError("the board could not be filled");
+        return;
+    }
+    for (auto _ : state) {
+        lab.board->SetModified();
+        lab.board->CommitUndoPoint();
+    }
+    state.counters["bytes"] = lab.board->GetCurrentSnapshot()->Size();
+}
+BENCHMARK(BM_FullBoardCommitUndoPoint)->Unit(benchmark::kMicrosecond);
+
+// An Undo on the full board and the commit after its click: the previous
+// snapshot (the board with one wire more) read back, every part back to
+// the bin and out again, the circuit solved, then the tick that shows it;
+// goal within one 16 ms tick.
+void BM_FullBoardUndo(benchmark::State& state)
+{
+    FullLab lab;
+    if (!lab.Ready()) {
+        state.SkipWithError("the board could not be filled");
+        return;
+    }
+    lab.board->SetModified();
+    lab.board->CommitUndoPoint();
+    lab.wires->LayWiresAlongPath({21, 1}, {21, 27}, 0, 0, kNotSelected, nullptr);
+    lab.board->CommitUndoPoint();
+    Clock::duration spent{};
+    Clock::duration worst{};
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        lab.board->Undo();
+        GetCurrentModule()->RunDeferredDisposals();
+        lab.board->CommitUndoPoint();
+        lab.Tick();
+        const auto took = Clock::now() - start;
+        spent += took;
+        worst = std::max(worst, took);
+        ++ticks;
+    }
+    Report(state, spent, worst, ticks);
+}
+BENCHMARK(BM_FullBoardUndo)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 
 // Every meter part of the panel on the full board: the tips of each

@@ -150,7 +150,7 @@ TEST_F(PartsInventory, ALabPartMissingFromTheBinChangesNoQuantity)
     EXPECT_EQ(cells->GetQuantity(), 4);
 }
 
-TEST_F(PartsInventory, AKindWithoutASupplyIsAFailureAndDecorationsAreRefused)
+TEST_F(PartsInventory, AKindWithoutASupplyIsAFailureAndADecorationEntryMakesItsPile)
 {
     ASSERT_TRUE(bin->LoadList(100, 1));
     DataWriter writer;
@@ -162,10 +162,12 @@ TEST_F(PartsInventory, AKindWithoutASupplyIsAFailureAndDecorationsAreRefused)
     DataWriter floater;
     floater.WriteValue<int16_t>(3);
     DataReader floaterReader = DataReader::OverCopy(floater.Data(), floater.Size(), 0);
-    EXPECT_FALSE(bin->CreateFloaterFromRecord(board.get(), &floaterReader, 1));
-    // A decoration entry of a list is skipped; the rest loads.
+    EXPECT_FALSE(bin->CreateFloaterFromRecord(board.get(), &floaterReader, 1)) << "a record cut after its id";
+    // A decoration entry of a list makes its pile in its group; one the
+    // module has no definition for is skipped.
     bin->AddEntry({partrec::code::kFLT, 1, 1});
-    EXPECT_EQ(bin->FindGroup(0)->Supplies().GetCount(), 3);
+    bin->AddEntry({partrec::code::kFLT, 99, 1});
+    EXPECT_EQ(bin->FindGroup(0)->Supplies().GetCount(), 4);
 }
 
 TEST_F(PartsInventory, TheScrollSoundDoesNotRestartWhilePlaying)

@@ -68,6 +68,10 @@ public:
 
     // What the tests read.
     const std::vector<CircuitPart*>& Parts() const { return mParts; }
+    // Floaters, newest first.
+    void AddFloater(CircuitFloater* floater) override;
+    void RemoveFloater(CircuitFloater* floater) override;
+    const std::vector<CircuitFloater*>& Floaters() const { return mFloaters; }
     const std::set<CircuitBoardPosition>& MarkedHoles() const { return mMarked; }
     int32_t HoleNodeCount() const { return mHoles.GetNodeCount(); }
     int32_t Solutions() const { return mSolutions; }
@@ -87,6 +91,7 @@ private:
     CircuitAnalyzer mAnalyzer;
     ENetWork mHoles;
     std::vector<CircuitPart*> mParts;
+    std::vector<CircuitFloater*> mFloaters;
     std::set<CircuitBoardPosition> mMarked;
     CircuitBoardPosition mHighlighted = kNoPosition;
     int32_t mSolutions = 0;

@@ -15,6 +15,7 @@
 #include "Engine/Display/CAnimList.h"
 #include "Engine/Display/CCorAnim.h"
 #include "Engine/Display/CDisplayEngine.h"
+#include "Foundation/DataWriter.h"
 #include "Platform/VirtualKeys.h"
 #include "Ruvuzivi/FactBook/FBButtons.h"
 #include "Ruvuzivi/FactBook/FBModule.h"
@@ -104,6 +105,16 @@ protected:
         const auto path = std::filesystem::path(ZARAVI_TEST_DATA_DIR).parent_path() / name;
         EXPECT_TRUE(testsupport::WritePalettedPng(path, 640, 480, pixels, palette)) << path;
     }
+    // The board's lab record, as Save and Undo keep it.
+    std::vector<uint8_t> BoardRecord()
+    {
+        std::unique_ptr<DataWriter> record;
+        board->SaveState(record);
+        if (!record)
+            return {};
+        return std::vector<uint8_t>(record->Data(), record->Data() + record->Size());
+    }
+
     // What the board shows of itself: each part's place on the screen and
     // the holes of its legs, in the board's order.
     std::vector<std::string> BoardParts()
@@ -148,6 +159,8 @@ TEST_F(FactBookProgram, TheLabOpensTheBookTurnsItsPagesAndComesBackAsItWas)
     const std::vector<uint8_t> before = Frame();
     const std::vector<std::string> partsBefore = BoardParts();
     ASSERT_EQ(partsBefore.size(), 1u);
+    const std::vector<uint8_t> recordBefore = BoardRecord();
+    ASSERT_FALSE(recordBefore.empty());
 
     FactBookButton* button = lab->GetFactBookButton();
     ASSERT_NE(button, nullptr);
@@ -192,6 +205,7 @@ TEST_F(FactBookProgram, TheLabOpensTheBookTurnsItsPagesAndComesBackAsItWas)
         Save(after, "factbook-lab-after.png");
     }
     EXPECT_EQ(BoardParts(), partsBefore);
+    EXPECT_EQ(BoardRecord(), recordBefore);
     EXPECT_FALSE(button->IsDown());
 
     // And it still solves.

@@ -11,6 +11,7 @@
 
 class CircuitAnalyzer;
 class CircuitBoardPart;
+class CircuitFloater;
 class CircuitNode;
 class CircuitPart;
 class Connector;
@@ -62,6 +63,10 @@ public:
     virtual void ClearSelection() = 0;
     // Carries the whole selection from the click point.
     virtual void DragSelection(CPoint16) {}
+
+    // Floaters: the board lists them (and is modified) while they are on it.
+    virtual void AddFloater(CircuitFloater*) {}
+    virtual void RemoveFloater(CircuitFloater*) {}
 
     // The simulator.
     virtual CircuitAnalyzer* GetAnalyzer() = 0;

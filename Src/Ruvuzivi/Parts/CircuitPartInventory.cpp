@@ -9,6 +9,7 @@
 #include "Foundation/DataReader.h"
 #include "Platform/Trace.h"
 #include "Ruvuzivi/Parts/CircuitBinPart.h"
+#include "Ruvuzivi/Parts/CircuitFloater.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
 #include "Visual/InventoryItem.h"
 #include "Visual/SelectActiveGroupButton.h"
@@ -63,6 +64,23 @@ public:
 private:
     SCircuitPartSignature mSignature;
     int16_t mOnlyNonEmpty;
+};
+
+class CircuitFloaterSupplyLocater : public EIterator<InventoryItemSupply*> {
+public:
+    explicit CircuitFloaterSupplyLocater(int16_t id) : mId(id) {}
+    void Visit(InventoryItemSupply* supply) override
+    {
+        auto* floaters = dynamic_cast<CircuitFloaterSupply*>(supply);
+        if (floaters && floaters->GetId() == mId) {
+            found = floaters;
+            Stop();
+        }
+    }
+    CircuitFloaterSupply* found = nullptr;
+
+private:
+    int16_t mId;
 };
 
 class SupplySchematicFlagUpdater : public EIterator<InventoryItemSupply*> {
@@ -167,8 +185,10 @@ bool CircuitPartInventory::LoadList(int16_t listId, int16_t)
 void CircuitPartInventory::AddEntry(const partrec::SInventoryEntry& entry)
 {
     if (entry.code == partrec::code::kFLT) {
-        // Decoration supplies do not exist yet.
-        platform::Trace("%s(%d): decoration entry %d skipped\n", __FILE__, __LINE__, entry.variant);
+        if (CircuitFloaterSupply* supply = CreateFloaterSupply(entry.variant)) {
+            AddSupply(supply);
+            CentreSupplies();
+        }
         return;
     }
     if (CircuitPartSupply* supply = CreateSupply(entry, mSchematicFlag)) {
@@ -291,11 +311,30 @@ CircuitBinPart* CircuitPartInventory::CreatePartFromRecord(CircuitBoardPort* boa
     return temporary->PlacePartFromRecord(board, reader, 0, keepOutOfBin);
 }
 
-bool CircuitPartInventory::CreateFloaterFromRecord(CircuitBoardPort*, DataReader* reader, int16_t)
+bool CircuitPartInventory::CreateFloaterFromRecord(CircuitBoardPort* board, DataReader* reader, int16_t fromBin)
 {
     const int16_t id = reader->ReadValue<int16_t>();
-    platform::Trace("%s(%d): decoration %d cannot be placed\n", __FILE__, __LINE__, id);
-    return false;
+    if (reader->Failed())
+        return false;
+    if (fromBin) {
+        CircuitFloaterSupplyLocater locater(id);
+        ForEachSupply(locater, kAllGroups);
+        if (locater.found)
+            return locater.found->CreateFloaterFromRecord(board, reader, fromBin) != nullptr;
+    }
+    // The floater stays on the board without an item; the supply that made
+    // it goes at once.
+    const std::unique_ptr<CircuitFloaterSupply> temporary(CreateFloaterSupply(id));
+    if (!temporary) {
+        // A decoration this module does not have: its place is read and it
+        // is left out, the rest of the board is whole without it.
+        boardrec::SFloaterRecord skipped;
+        if (!boardrec::ReadFloaterPlace(*reader, skipped))
+            return false;
+        platform::Trace("%s(%d): floater %d has no definition and is left out\n", __FILE__, __LINE__, id);
+        return true;
+    }
+    return temporary->CreateFloaterFromRecord(board, reader, 0) != nullptr;
 }
 
 void CircuitPartInventory::Command(int16_t code, intptr_t parameter)

@@ -81,8 +81,11 @@ public:
     CircuitBinPart* CreatePartFromRecord(CircuitBoardPort* board, DataReader* reader,
                                          const SCircuitPartSignature& signature, int16_t fromBin,
                                          int16_t keepOutOfBin);
-    // Decorations have no supply here yet: the id is read and the record
-    // refused.
+    // A floater of lab data (its id, then its place): from its pile in the
+    // bin when fromBin is set and the bin has one (counted against it),
+    // else from a temporary supply, with no bin item. An id without a
+    // definition is read and left out (true). False for a record cut short
+    // or a floater that cannot be made (the caller refuses the data).
     bool CreateFloaterFromRecord(CircuitBoardPort* board, DataReader* reader, int16_t fromBin);
 
     // 102 is dropped; the rest goes to the inventory.

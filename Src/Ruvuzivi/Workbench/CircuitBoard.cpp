@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Foundation/DataWriter.h"
+
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Platform/Trace.h"
 #include "Ruvuzivi/Parts/CircuitBoardPart.h"
+#include "Ruvuzivi/Parts/CircuitFloater.h"
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
 #include "Ruvuzivi/Simulator/CircuitNode.h"
 #include "Ruvuzivi/Workbench/CircuitBoardConnectors.h"
+#include "Ruvuzivi/Workbench/CircuitBoardSelection.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitWire.h"
 #include "Ruvuzivi/Workbench/CircuitWireLayer.h"
@@ -62,12 +66,18 @@ CircuitBoard::CircuitBoard(EDirector* owner, int16_t open, CPoint16 origin, int1
     mConnectorLayer = std::make_unique<ConnectorLayer>(this, TopLeft(frame), CPoint16(frame.Width(), frame.Height()),
                                                        GetLayer(kBoardLayerHoles));
     mConnectorLayer->SetBounds(GetBackgroundRect());
+    // An Undo right after the first change empties the board again.
+    SaveEmptyState(mPreviousSnapshot);
+    SaveEmptyState(mCurrentSnapshot);
+    mSelection = std::make_unique<CircuitBoardRectangularSelection>(this);
     mAnalyzer = std::make_unique<CircuitAnalyzer>(this);
     SolveNow();
 }
 
 CircuitBoard::~CircuitBoard()
 {
+    mPreviousSnapshot.reset();
+    mCurrentSnapshot.reset();
     RefreshScreen();
     mMarked.clear();
     mHighlighted = kNoPosition;
@@ -75,6 +85,7 @@ CircuitBoard::~CircuitBoard()
     mHoles.DeleteAllNodes();
     mAnalyzer.reset();
     mConnectorLayer.reset();
+    mSelection.reset();
 }
 
 // ---- events ----
@@ -117,7 +128,7 @@ int16_t CircuitBoard::Key(int16_t keyCode, int16_t)
         return 0;
     if (!DeleteSelection())
         return 0;
-    PlaySoundOnce(mSchematic ? kSoundDeleteSchematic : kSoundDeleteReal, 1);
+    PlayPartSound(mSchematic ? kSoundDeleteSchematic : kSoundDeleteReal);
     return 1;
 }
 
@@ -179,6 +190,8 @@ void CircuitBoard::BeforeSlide()
     for (CircuitPart* part : mParts)
         if (auto* picturePart = dynamic_cast<CircuitBoardPart*>(part))
             picturePart->Hide(kShowPlain);
+    for (CircuitFloater* floater : mFloaters)
+        floater->Hide(kShowPlain);
 }
 
 void CircuitBoard::AfterSlide()
@@ -192,12 +205,18 @@ void CircuitBoard::AfterSlide()
             picturePart->AlignToHoles();
             picturePart->SetBounds(bounds);
         }
+    for (CircuitFloater* floater : mFloaters) {
+        floater->AlignToBoard();
+        floater->SetBounds(bounds);
+    }
     if (IsShown()) {
         ShowWires(1);
         mConnectorLayer->Show(kShowPlain);
         for (CircuitPart* part : mParts)
             if (auto* picturePart = dynamic_cast<CircuitBoardPart*>(part))
                 picturePart->Show(kShowPlain);
+        for (CircuitFloater* floater : mFloaters)
+            floater->Show(kShowPlain);
     }
     if (mSlidePicture >= 0 && GetBackgroundResource() == mSlidePicture)
         SetBackground(mSchematic ? mSchematicBackground : mRealBackground);
@@ -223,6 +242,11 @@ void CircuitBoard::RefreshScreen()
     }
     // Whatever did not leave through its own slots is forgotten.
     mParts.clear();
+    const std::vector<CircuitFloater*> floaters = mFloaters;
+    for (CircuitFloater* floater : floaters)
+        if (std::find(mFloaters.begin(), mFloaters.end(), floater) != mFloaters.end())
+            floater->RemoveFromBoard();
+    mFloaters.clear();
     SolveNow();
     if (IsShown())
         PurgeAllMemory();
@@ -500,6 +524,33 @@ void CircuitBoard::AddPart(CircuitPart* part)
     mModified = 1;
 }
 
+void CircuitBoard::RestorePartOrder(const std::vector<CircuitPart*>& order)
+{
+    std::vector<CircuitPart*> sorted;
+    for (CircuitPart* part : mParts)
+        if (std::find(order.begin(), order.end(), part) == order.end())
+            sorted.push_back(part);
+    for (CircuitPart* part : order)
+        if (HasPart(part))
+            sorted.push_back(part);
+    mParts = std::move(sorted);
+}
+
+void CircuitBoard::AddFloater(CircuitFloater* floater)
+{
+    if (!IsOpen())
+        floater->SetBounds(PartBounds());
+    mFloaters.erase(std::remove(mFloaters.begin(), mFloaters.end(), floater), mFloaters.end());
+    mFloaters.insert(mFloaters.begin(), floater);
+    mModified = 1;
+}
+
+void CircuitBoard::RemoveFloater(CircuitFloater* floater)
+{
+    mFloaters.erase(std::remove(mFloaters.begin(), mFloaters.end(), floater), mFloaters.end());
+    mModified = 1;
+}
+
 void CircuitBoard::RemovePart(CircuitPart* part)
 {
     mParts.erase(std::remove(mParts.begin(), mParts.end(), part), mParts.end());
@@ -627,6 +678,8 @@ void CircuitBoard::ShowBoard()
     for (CircuitPart* part : mParts)
         if (auto* picture = dynamic_cast<CircuitBoardPart*>(part))
             picture->Show(kShowPlain);
+    for (CircuitFloater* floater : mFloaters)
+        floater->Show(kShowPlain);
 }
 
 void CircuitBoard::HideBoard()
@@ -634,6 +687,8 @@ void CircuitBoard::HideBoard()
     if (!IsShown())
         return;
     ClearSelection();
+    for (CircuitFloater* floater : mFloaters)
+        floater->Hide(kShowPlain);
     for (CircuitPart* part : mParts)
         if (auto* picture = dynamic_cast<CircuitBoardPart*>(part))
             picture->Hide(kShowPlain);
@@ -669,7 +724,10 @@ int16_t CircuitBoard::RenderToBitmap(int16_t)
         if (auto* part = dynamic_cast<CircuitBoardPart*>(*it))
             if (part->IsVisible())
                 StampItem(picture, part);
+    for (auto it = mFloaters.rbegin(); it != mFloaters.rend(); ++it)
+        if ((*it)->IsVisible())
+            StampItem(picture, *it);
     return picture;
 }
 
-void CircuitBoard::CommitUndoPoint() { mModified = 0; }
+

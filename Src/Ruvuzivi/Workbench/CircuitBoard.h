@@ -22,12 +22,19 @@
 #include "Foundation/CircuitBoardPosition.h"
 #include "Foundation/ENetWork.h"
 #include "Ruvuzivi/Parts/CircuitBoardPort.h"
+#include "Engine/Core/ResourceId.h"
+#include "Foundation/SCircuitPartSignature.h"
 #include "Ruvuzivi/Simulator/SCircuitState.h"
 #include "Visual/ScrollScreen.h"
 
 class CircuitAnalyzer;
 class CircuitBoardConnectors;
+class CircuitBoardRectangularSelection;
+class CircuitFloater;
+class CircuitWire;
 class CircuitWireLayout;
+class DataReader;
+class DataWriter;
 class ConnectorLayer;
 class EAnimation;
 struct SCircuitState;
@@ -113,6 +120,10 @@ public:
     // Newest first.
     const std::vector<CircuitPart*>& GetParts() const { return mParts; }
     bool HasPart(const CircuitPart* part) const;
+    // The parts of the list take the places they had in `order` (newest
+    // first); parts not in it keep theirs at the head. A group put back
+    // after a refused drop is listed where it was, so the record is too.
+    void RestorePartOrder(const std::vector<CircuitPart*>& order);
 
     // ---- the simulator ----
     CircuitAnalyzer* GetAnalyzer() override { return mAnalyzer.get(); }
@@ -132,19 +143,54 @@ public:
     int16_t GetRealBackground() const { return mRealBackground; }
     int16_t GetSchematicBackground() const { return mSchematicBackground; }
 
-    // ---- undo ----
+    // ---- floaters (newest first) ----
+    void AddFloater(CircuitFloater* floater) override;
+    void RemoveFloater(CircuitFloater* floater) override;
+    const std::vector<CircuitFloater*>& GetFloaters() const { return mFloaters; }
+
+    // ---- the board data record and undo (CircuitBoardRecord.cpp) ----
     bool IsModified() const { return mModified != 0; }
     void SetModified() { mModified = 1; }
-    // Records the board's state as the new undo point.
+    // A new writer in the slot holding the whole board: wires, parts and
+    // probes, floaters, each oldest first.
+    void SaveState(std::unique_ptr<DataWriter>& slot);
+    // The record of an empty board.
+    static void SaveEmptyState(std::unique_ptr<DataWriter>& slot);
+    // Reads a board record: all of it or nothing. A record that is not a
+    // board's leaves the board untouched; one that fails on the way (cut
+    // short, an entry of no known length, a part, probe, wire or floater
+    // refused) puts the board back as it was, bin counts and the modified
+    // flag included. False in both cases; the reason is traced and kept in
+    // GetLoadError.
+    bool Load(const uint8_t* data, int32_t size, int16_t fromBin, int16_t keepOutOfBin, int16_t solve);
+    // Load of a resource of the current module; false when it is missing.
+    bool LoadResource(ResTag type, int16_t id, int16_t fromBin, int16_t keepOutOfBin, int16_t solve);
+    const char* GetLoadError() const { return mLoadError; }
+    // After a change: the current snapshot becomes the previous one and a
+    // new one is written; nothing when the board is not modified.
     virtual void CommitUndoPoint();
+    // Back to the previous snapshot (a second Undo, after the commit that
+    // follows it, brings the change back).
+    bool Undo();
+    // Both snapshots become the board as it is now.
+    void ResetUndo();
+    const DataWriter* GetCurrentSnapshot() const { return mCurrentSnapshot.get(); }
+    const DataWriter* GetPreviousSnapshot() const { return mPreviousSnapshot.get(); }
 
     // ---- selection and wires (filled in by what builds on the board) ----
-    int16_t IsInSelection(CircuitBoardPart*) override { return 0; }
-    void ClearSelection() override {}
+    // The rubber-band selection (CircuitBoardSelection.cpp).
+    int16_t IsInSelection(CircuitBoardPart* part) override;
+    int16_t IsWireInSelection(CircuitWire* wire);
+    void ClearSelection() override;
+    // Carries the selection from a press on one of its parts.
+    void DragSelection(CPoint16 point) override;
     // Deletes the selection; 1 when something went.
-    virtual int16_t DeleteSelection() { return 0; }
+    virtual int16_t DeleteSelection();
     // Tracks a rubber band from the point; 1 when something was taken.
-    virtual int16_t TrackRubberBand(CPoint16) { return 0; }
+    virtual int16_t TrackRubberBand(CPoint16 point);
+    void HideSelectionFrame();
+    void ShowSelectionFrame();
+    CircuitBoardRectangularSelection* GetSelection() const { return mSelection.get(); }
     // Lays a new wire dragged from the hole; 1 when one was laid.
     virtual int16_t StartWire(CircuitBoardPosition hole);
     // A new connector came into a hole that a wire passes through.
@@ -154,6 +200,14 @@ public:
     CircuitWireLayout* GetWireLayout() const { return mWireLayout.get(); }
 
 protected:
+    // The wire section of the record: the count, then each wire oldest
+    // first; a read refuses the whole section (holding no wire) when it
+    // cannot take it. Without wires the count is 0 and only 0 is read.
+    virtual void WriteWires(DataWriter& writer);
+    virtual bool ReadWires(DataReader& reader);
+    // A meter probe of the record (part kind 2); false when no meter reads
+    // it.
+    virtual bool ReadProbe(DataReader& reader, const SCircuitPartSignature& signature, int16_t fromBin);
     // What the wires, floaters and the selection add to the slides, the
     // views, the solutions and the clearing.
     virtual void UpdateWiresAfterSolution(SCircuitState* state);
@@ -163,6 +217,11 @@ protected:
     virtual void StampWires(int16_t picture);
 
 private:
+    // The sections of a record after its header; false at the first
+    // failure (mLoadError says which).
+    bool ReadParts(DataReader& reader, int16_t fromBin, int16_t keepOutOfBin);
+    bool ReadFloaters(DataReader& reader, int16_t fromBin);
+    bool ReadSections(DataReader& reader, int16_t fromBin, int16_t keepOutOfBin);
     bool IsBoardItem(EEventSource* source) const;
     void PaintHoleState(CircuitBoardPosition hole);
     // Full screen while open, the builder's work area while closed.
@@ -185,6 +244,11 @@ private:
     ENetWork mHoles;
     std::set<CircuitBoardPosition> mMarked;
     std::vector<CircuitPart*> mParts;
+    std::vector<CircuitFloater*> mFloaters;
+    std::unique_ptr<CircuitBoardRectangularSelection> mSelection;
+    std::unique_ptr<DataWriter> mCurrentSnapshot;
+    std::unique_ptr<DataWriter> mPreviousSnapshot;
+    const char* mLoadError = "";
     // The picture the board slides as, while it is the background.
     int16_t mSlidePicture = -1;
     // The current director's pump stays locked while the board slides.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
+#include "Ruvuzivi/Workbench/BoardCommandButtons.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Ruvuzivi/Workbench/CircuitMultiTester.h"
 #include "Ruvuzivi/Workbench/CurrentGauge.h"
@@ -23,9 +24,11 @@ CircuitBuilder::CircuitBuilder(EDirector* owner, CPoint16 origin, int16_t firstL
 {
     mMeters = std::make_unique<CircuitMultiTester>(this);
     mInventory = std::make_unique<CircuitPartInventory>(this, mSchematic);
+    mClearAllButton = std::make_unique<ClearAllButton>(this);
     mViewButton = std::make_unique<ShowRealSchematicToggleButton>(this, mSchematic);
     mBallButton = std::make_unique<ElectronBallToggleButton>(this);
     mPalette = std::make_unique<CircuitPartEditModeButtonGroup>(this);
+    mUndoButton = std::make_unique<UndoButton>(this);
     SetToolsEnabled(0);
     gBuilder = this;
     SetBallModeSource(&BuilderBallMode);
@@ -36,9 +39,11 @@ CircuitBuilder::CircuitBuilder(EDirector* owner, CPoint16 origin, int16_t firstL
 CircuitBuilder::~CircuitBuilder()
 {
     DeleteAllBoards();
+    mUndoButton.reset();
     mPalette.reset();
     mBallButton.reset();
     mViewButton.reset();
+    mClearAllButton.reset();
     mInventory.reset();
     mMeters.reset();
     if (GetCircuitLabPort() == this)
@@ -83,10 +88,14 @@ void CircuitBuilder::SetToolsEnabled(int16_t enabled)
 {
     mToolsEnabled = enabled ? 1 : 0;
     if (enabled) {
+        if (mClearAllButton)
+            mClearAllButton->EnableButton();
         if (mViewToggleAllowed && mViewButton)
             mViewButton->EnableButton();
         if (mBallButton)
             mBallButton->EnableButton();
+        if (mUndoButton)
+            mUndoButton->EnableButton();
         if (mPalette)
             mPalette->ShowPalette();
     } else {
@@ -94,8 +103,12 @@ void CircuitBuilder::SetToolsEnabled(int16_t enabled)
             mPalette->HidePalette();
         if (mBallButton)
             mBallButton->DisableButton();
+        if (mUndoButton)
+            mUndoButton->DisableButton();
         if (mViewButton)
             mViewButton->DisableButton();
+        if (mClearAllButton)
+            mClearAllButton->DisableButton();
     }
 }
 

@@ -16,6 +16,8 @@
 class CircuitBoard;
 class CircuitMultiTester;
 class CircuitPartEditModeButtonGroup;
+class ClearAllButton;
+class UndoButton;
 class CircuitPartInventory;
 class ElectronBallToggleButton;
 class ShowRealSchematicToggleButton;
@@ -69,6 +71,8 @@ public:
     CircuitPartEditModeButtonGroup* GetEditModeGroup() const { return mPalette.get(); }
     ShowRealSchematicToggleButton* GetViewButton() const { return mViewButton.get(); }
     ElectronBallToggleButton* GetElectronBallButton() const { return mBallButton.get(); }
+    ClearAllButton* GetClearAllButton() const { return mClearAllButton.get(); }
+    UndoButton* GetUndoButton() const { return mUndoButton.get(); }
 
     // The lab of the parts.
     int16_t GetEditMode() override;
@@ -88,9 +92,11 @@ private:
     CPoint16 mOrigin;
     std::unique_ptr<CircuitMultiTester> mMeters;
     std::unique_ptr<CircuitPartInventory> mInventory;
+    std::unique_ptr<ClearAllButton> mClearAllButton;
     std::unique_ptr<ShowRealSchematicToggleButton> mViewButton;
     std::unique_ptr<ElectronBallToggleButton> mBallButton;
     std::unique_ptr<CircuitPartEditModeButtonGroup> mPalette;
+    std::unique_ptr<UndoButton> mUndoButton;
     // Newest first.
     std::vector<std::unique_ptr<CircuitBoard>> mBoards;
     CircuitLabPort* mPreviousLab = nullptr;

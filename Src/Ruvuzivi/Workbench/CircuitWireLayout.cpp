@@ -595,6 +595,25 @@ void CircuitWireLayout::ItemMouseLeave(EEventSource* source)
     ECursorManager::SetCurrentCursor(kCursorDefault);
 }
 
+int32_t CircuitWireLayout::IndexOf(const CircuitWire* wire) const
+{
+    for (size_t i = 0; i < mWires.size(); ++i)
+        if (mWires[i].get() == wire)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+void CircuitWireLayout::MoveWireTo(CircuitWire* wire, int32_t index)
+{
+    const int32_t at = IndexOf(wire);
+    if (at < 0 || index < 0)
+        return;
+    std::unique_ptr<CircuitWire> held = std::move(mWires[static_cast<size_t>(at)]);
+    mWires.erase(mWires.begin() + at);
+    const size_t to = std::min(static_cast<size_t>(index), mWires.size());
+    mWires.insert(mWires.begin() + static_cast<std::ptrdiff_t>(to), std::move(held));
+}
+
 std::vector<CircuitWire*> CircuitWireLayout::Wires() const
 {
     std::vector<CircuitWire*> newestFirst;

@@ -131,6 +131,10 @@ public:
 
     // Newest first.
     std::vector<CircuitWire*> Wires() const;
+    // The wire's place among the wires, oldest first (0 the oldest); a
+    // group put back after a refused drop is listed where it was.
+    int32_t IndexOf(const CircuitWire* wire) const;
+    void MoveWireTo(CircuitWire* wire, int32_t index);
     int32_t WireCount() const { return static_cast<int32_t>(mWires.size()); }
     const CRect16& GetDrawnArea() const { return mDrawnArea; }
 

@@ -1,3 +1,4 @@
+#include "Ruvuzivi/Workbench/BoardCommandButtons.h"
 #include "Ruvuzivi/Workbench/ElectricityModule.h"
 
 #include "Engine/Core/AppPrefsBlock.h"
@@ -45,6 +46,7 @@ ElectricityModule::ElectricityModule(ModuleJumpTable* descriptor) : EObjectCORE(
     mStopButton = std::make_unique<StopButton>();
     mQuickReferenceButton = std::make_unique<QuickReferenceButton>();
     mFactBookButton = std::make_unique<FactBookButton>();
+    mIdeasButton = std::make_unique<IdeasButton>();
     for (const SFont& f : kFonts)
         RegisterFont(f.id, f.size, f.spacing);
     auto* line = new EGraphicText(nullptr, CPoint16(12, 9), 0, 140, 33, kHelpLineFont, 0x44, 0, CPoint16(0, 0), -1, -1);
@@ -74,6 +76,7 @@ ElectricityModule::~ElectricityModule()
     mHelpDisplay.reset();
     mMouseOverHelp.reset();
     mFactBookButton.reset();
+    mIdeasButton.reset();
     mQuickReferenceButton.reset();
     mStopButton.reset();
     ECursorManager::SetPlainPointers(mOldArrow, mOldBusy);

@@ -15,6 +15,7 @@ class CircuitBuilder;
 class EHelpMessageDisplay;
 class FactBookButton;
 class OvMouseOverHelp;
+class IdeasButton;
 class QuickReferenceButton;
 class StopButton;
 
@@ -45,6 +46,7 @@ public:
     CircuitBuilder* GetBuilder() const { return mBuilder.get(); }
     StopButton* GetStopButton() const { return mStopButton.get(); }
     FactBookButton* GetFactBookButton() const { return mFactBookButton.get(); }
+    IdeasButton* GetIdeasButton() const { return mIdeasButton.get(); }
     QuickReferenceButton* GetQuickReferenceButton() const { return mQuickReferenceButton.get(); }
     OvMouseOverHelp* GetMouseOverHelp() const { return mMouseOverHelp.get(); }
     EHelpMessageDisplay* GetHelpDisplay() const { return mHelpDisplay.get(); }
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<StopButton> mStopButton;
     std::unique_ptr<QuickReferenceButton> mQuickReferenceButton;
     std::unique_ptr<FactBookButton> mFactBookButton;
+    std::unique_ptr<IdeasButton> mIdeasButton;
     std::unique_ptr<OvMouseOverHelp> mMouseOverHelp;
     std::unique_ptr<EHelpMessageDisplay> mHelpDisplay;
     std::unique_ptr<CircuitBuilder> mBuilder;

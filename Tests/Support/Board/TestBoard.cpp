@@ -187,6 +187,17 @@ void TestBoard::AddPart(CircuitPart* part)
 
 void TestBoard::RemovePart(CircuitPart* part) { mParts.erase(std::remove(mParts.begin(), mParts.end(), part), mParts.end()); }
 
+void TestBoard::AddFloater(CircuitFloater* floater)
+{
+    RemoveFloater(floater);
+    mFloaters.insert(mFloaters.begin(), floater);
+}
+
+void TestBoard::RemoveFloater(CircuitFloater* floater)
+{
+    mFloaters.erase(std::remove(mFloaters.begin(), mFloaters.end(), floater), mFloaters.end());
+}
+
 int16_t TestBoard::ContainsItem(EVisualItem* item)
 {
     auto* picture = dynamic_cast<EAnimation*>(item);

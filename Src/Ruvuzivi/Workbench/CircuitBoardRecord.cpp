@@ -1,0 +1,244 @@
+// The board data record of a board (written for undo, lab files, ideas and
+// the tour) and the two undo snapshots every board keeps.
+#include <algorithm>
+#include <memory>
+
+#include "Engine/Core/EResourceHolder.h"
+#include "Engine/Core/ResourceCalls.h"
+#include "Foundation/DataReader.h"
+#include "Foundation/DataWriter.h"
+#include "Platform/Trace.h"
+#include "Ruvuzivi/Parts/CircuitBinPart.h"
+#include "Ruvuzivi/Parts/CircuitFloater.h"
+#include "Ruvuzivi/Parts/CircuitPartInventory.h"
+#include "Ruvuzivi/Parts/CircuitPartSupply.h"
+#include "Ruvuzivi/Parts/PartTypes.h"
+#include "Ruvuzivi/Parts/Records/BoardRecords.h"
+#include "Ruvuzivi/Workbench/CircuitBoard.h"
+#include "Ruvuzivi/Workbench/CircuitMultiTester.h"
+#include "Ruvuzivi/Workbench/CircuitWireLayout.h"
+
+namespace {
+
+// A writer grows by what each write needs, from a small start.
+constexpr int32_t kSnapshotCapacity = 8;
+
+CircuitBinPart* PartFromRecord(CircuitBoard* board, DataReader& reader, const SCircuitPartSignature& signature,
+                               int16_t fromBin, int16_t keepOutOfBin)
+{
+    if (CircuitPartInventory* bin = CircuitPartInventory::GetInstance())
+        return bin->CreatePartFromRecord(board, &reader, signature, fromBin, keepOutOfBin);
+    // Without a bin (a board on its own) the kind's supply makes it.
+    const std::unique_ptr<CircuitPartSupply> supply(
+        CreateSupply(partrec::SInventoryEntry{signature.mCode, signature.mVariant, 1}, 0));
+    return supply ? supply->PlacePartFromRecord(board, &reader, 0, keepOutOfBin) : nullptr;
+}
+
+bool FloaterFromRecord(CircuitBoard* board, DataReader& reader, int16_t fromBin)
+{
+    if (CircuitPartInventory* bin = CircuitPartInventory::GetInstance())
+        return bin->CreateFloaterFromRecord(board, &reader, fromBin);
+    const int16_t id = reader.ReadValue<int16_t>();
+    if (reader.Failed())
+        return false;
+    const std::unique_ptr<CircuitFloaterSupply> supply(CreateFloaterSupply(id));
+    if (!supply) {
+        boardrec::SFloaterRecord skipped;
+        return boardrec::ReadFloaterPlace(reader, skipped);
+    }
+    return supply->CreateFloaterFromRecord(board, &reader, 0) != nullptr;
+}
+
+} // namespace
+
+void CircuitBoard::SaveEmptyState(std::unique_ptr<DataWriter>& slot)
+{
+    slot = std::make_unique<DataWriter>(kSnapshotCapacity);
+    boardrec::WriteBoardHeader(*slot);
+    for (int section = 0; section < 3; ++section)
+        slot->WriteValue<int16_t>(0);
+}
+
+void CircuitBoard::SaveState(std::unique_ptr<DataWriter>& slot)
+{
+    slot = std::make_unique<DataWriter>(kSnapshotCapacity);
+    DataWriter& writer = *slot;
+    boardrec::WriteBoardHeader(writer);
+    WriteWires(writer);
+    // Oldest first: the order the items joined the board, so a board read
+    // back lists them as before.
+    std::vector<CircuitBoardPart*> parts;
+    for (auto it = mParts.rbegin(); it != mParts.rend(); ++it)
+        if (auto* part = dynamic_cast<CircuitBoardPart*>(*it))
+            parts.push_back(part);
+    writer.WriteValue<int16_t>(static_cast<int16_t>(parts.size()));
+    for (CircuitBoardPart* part : parts)
+        part->WriteWithSignature(&writer);
+    writer.WriteValue<int16_t>(static_cast<int16_t>(mFloaters.size()));
+    for (auto it = mFloaters.rbegin(); it != mFloaters.rend(); ++it)
+        (*it)->Write(&writer);
+}
+
+void CircuitBoard::WriteWires(DataWriter& writer)
+{
+    if (CircuitWireLayout* wires = GetWireLayout())
+        wires->Write(&writer);
+    else
+        writer.WriteValue<int16_t>(0);
+}
+
+bool CircuitBoard::ReadWires(DataReader& reader)
+{
+    if (CircuitWireLayout* wires = GetWireLayout())
+        return wires->Read(&reader);
+    const int16_t count = reader.ReadValue<int16_t>();
+    return !reader.Failed() && count == 0;
+}
+
+bool CircuitBoard::ReadProbe(DataReader& reader, const SCircuitPartSignature& signature, int16_t fromBin)
+{
+    CircuitMultiTester* meters = CircuitMultiTester::GetInstance();
+    return meters && meters->ReadProbe(this, &reader, signature, fromBin);
+}
+
+bool CircuitBoard::ReadParts(DataReader& reader, int16_t fromBin, int16_t keepOutOfBin)
+{
+    const int16_t count = reader.ReadValue<int16_t>();
+    if (reader.Failed() || count < 0) {
+        mLoadError = reader.Failed() ? "the part section is cut short" : "a negative number of parts";
+        return false;
+    }
+    for (int16_t i = 0; i < count; ++i) {
+        SCircuitPartSignature signature;
+        int16_t kind = 0;
+        if (!ReadPartSignature(&reader, &signature, &kind)) {
+            mLoadError = "a part of a type this program does not know";
+            return false;
+        }
+        if (kind == partrec::kKindSupplied) {
+            if (!PartFromRecord(this, reader, signature, fromBin, keepOutOfBin)) {
+                mLoadError = "a part that cannot be placed";
+                return false;
+            }
+        } else if (kind == partrec::kKindMeterProbe) {
+            if (!ReadProbe(reader, signature, fromBin)) {
+                mLoadError = "a meter probe no meter reads";
+                return false;
+            }
+        } else {
+            // Its record's length is unknown: nothing after it can be read.
+            mLoadError = "a part of a kind this program does not know";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CircuitBoard::ReadFloaters(DataReader& reader, int16_t fromBin)
+{
+    const int16_t count = reader.ReadValue<int16_t>();
+    if (reader.Failed() || count < 0) {
+        mLoadError = reader.Failed() ? "the floater section is cut short" : "a negative number of floaters";
+        return false;
+    }
+    for (int16_t i = 0; i < count; ++i)
+        if (!FloaterFromRecord(this, reader, fromBin)) {
+            mLoadError = "a floater that cannot be placed";
+            return false;
+        }
+    return true;
+}
+
+bool CircuitBoard::ReadSections(DataReader& reader, int16_t fromBin, int16_t keepOutOfBin)
+{
+    if (!ReadWires(reader)) {
+        mLoadError = "a wire section that cannot be read";
+        return false;
+    }
+    if (!ReadParts(reader, fromBin, keepOutOfBin))
+        return false;
+    if (reader.GetVersion() >= boardrec::kFloaterVersion && !ReadFloaters(reader, fromBin))
+        return false;
+    if (reader.Failed()) {
+        mLoadError = "the record is cut short";
+        return false;
+    }
+    return true;
+}
+
+bool CircuitBoard::Load(const uint8_t* data, int32_t size, int16_t fromBin, int16_t keepOutOfBin, int16_t solve)
+{
+    mLoadError = "";
+    bool swap = false;
+    boardrec::SBoardHeader header;
+    const boardrec::HeaderError refused =
+        boardrec::CheckBoardHeader(data, size > 0 ? static_cast<size_t>(size) : 0, &swap, &header);
+    if (refused != boardrec::HeaderError::None) {
+        mLoadError = boardrec::HeaderErrorText(refused);
+        platform::Trace("%s(%d): board data refused: %s\n", __FILE__, __LINE__, mLoadError);
+        return false;
+    }
+    // The board as it is: a record that fails on the way puts it back.
+    std::unique_ptr<DataWriter> before;
+    SaveState(before);
+    const int16_t modified = mModified;
+
+    DataReader reader = DataReader::OverCopy(data, size, swap ? 1 : 0);
+    boardrec::SkipBoardHeader(reader, header);
+    CallRefresh();
+    if (ReadSections(reader, fromBin, keepOutOfBin)) {
+        if (solve)
+            SolveNow();
+        return true;
+    }
+    const char* why = mLoadError;
+    platform::Trace("%s(%d): board data refused: %s\n", __FILE__, __LINE__, why);
+    CallRefresh();
+    DataReader back = DataReader::OverCopy(before->Data(), before->Size(), 0);
+    boardrec::SkipBoardHeader(back, boardrec::SBoardHeader{});
+    if (!ReadSections(back, 1, 0))
+        platform::Trace("%s(%d): the board could not be put back whole: %s\n", __FILE__, __LINE__, mLoadError);
+    mLoadError = why;
+    mModified = modified;
+    if (solve)
+        SolveNow();
+    return false;
+}
+
+bool CircuitBoard::LoadResource(ResTag type, int16_t id, int16_t fromBin, int16_t keepOutOfBin, int16_t solve)
+{
+    EResourceRef resource;
+    if (!resource.Load(type, id) || !resource.mData) {
+        mLoadError = "the record is missing";
+        platform::Trace("%s(%d): board data %d is missing\n", __FILE__, __LINE__, id);
+        return false;
+    }
+    const uint32_t size = GetResourceSize(type, id);
+    return Load(static_cast<const uint8_t*>(resource.mData), static_cast<int32_t>(std::min<uint32_t>(size, 0x7FFFFFFF)),
+                fromBin, keepOutOfBin, solve);
+}
+
+void CircuitBoard::CommitUndoPoint()
+{
+    if (!mModified)
+        return;
+    mPreviousSnapshot = std::move(mCurrentSnapshot);
+    SaveState(mCurrentSnapshot);
+    mModified = 0;
+}
+
+bool CircuitBoard::Undo()
+{
+    if (!mPreviousSnapshot)
+        return false;
+    // The snapshot is replaced by the commit after the click, not during
+    // the load.
+    return Load(mPreviousSnapshot->Data(), mPreviousSnapshot->Size(), 1, 0, 1);
+}
+
+void CircuitBoard::ResetUndo()
+{
+    SaveState(mPreviousSnapshot);
+    SaveState(mCurrentSnapshot);
+    mModified = 0;
+}

@@ -1,0 +1,149 @@
+// The board data record on a lab board: what is saved reads back to the
+// same record (in either byte order, of every version read), and a record
+// that is refused, at its header or anywhere on the way, leaves the board
+// and the bin exactly as they were.
+#include <gtest/gtest.h>
+
+#include "LabBoard.h"
+
+namespace {
+
+using labtest::Bytes;
+using labtest::RecordText;
+namespace code = partrec::code;
+
+// A battery, a bulb, a turned switch, a test piece upside down, a
+// capacitor at 270 degrees and four floaters at the four angles.
+RecordText FullRecord(int16_t version = boardrec::kVersion, bool floaters = true)
+{
+    RecordText record(version);
+    record.Add({0}); // no wires
+    record.Add({5});
+    record.Part(code::kBTY, 2, 14, 4);
+    record.Part(code::kLIT, 1, 6, 12, 0, {0});
+    record.Part(code::kSWT, 1, 10, 16, 90, {1});
+    record.Part(code::kCND, 1, 18, 10, 180);
+    record.Part(code::kCAP, 1, 3, 22, 270, {0, 0}).AddDouble(0.0);
+    if (floaters)
+        record.Add({4, 1, 10, 10, 0, 5, 300, 20, 90, 6, 200, 300, 180, 2, 60, 250, 270});
+    return record;
+}
+
+class LabRecord : public labtest::LabBoard {};
+
+TEST_F(LabRecord, WhatIsReadIsWrittenBackTheSameInEitherByteOrder)
+{
+    const Bytes record = FullRecord().Build();
+    ASSERT_TRUE(Load(record)) << labBoard->GetLoadError();
+    EXPECT_EQ(labBoard->GetParts().size(), 5u);
+    EXPECT_EQ(labBoard->GetFloaters().size(), 4u);
+    EXPECT_EQ(Saved(), record);
+    EXPECT_EQ(Quantity(code::kBTY, 2), 1) << "the battery counts against its pile";
+
+    // The twin written on a big-endian machine loads the same board.
+    ASSERT_TRUE(Load(FullRecord().Build(true))) << labBoard->GetLoadError();
+    EXPECT_EQ(Saved(), record);
+    EXPECT_EQ(Quantity(code::kBTY, 2), 1) << "the first board's battery went back";
+
+    ASSERT_TRUE(Load(EmptyRecord()));
+    EXPECT_EQ(Saved(), EmptyRecord());
+    EXPECT_EQ(Saved().size(), boardrec::kEmptyBoardSize);
+    EXPECT_EQ(Quantity(code::kBTY, 2), 2);
+}
+
+TEST_F(LabRecord, OlderVersionsReadWhatTheyHold)
+{
+    // 258 has no floater section; 259 has one; a strip's broken flag is
+    // read only from 260 on.
+    RecordText v258(258);
+    v258.Add({0, 1});
+    v258.Part(code::kSTP, 1, 8, 8);
+    ASSERT_TRUE(Load(v258.Build())) << labBoard->GetLoadError();
+    RecordText written;
+    written.Add({0, 1});
+    written.Part(code::kSTP, 1, 8, 8, 0, {0});
+    written.Add({0});
+    EXPECT_EQ(Saved(), written.Build());
+
+    RecordText v259(259);
+    v259.Add({0, 1});
+    v259.Part(code::kSTP, 1, 8, 8);
+    v259.Add({1, 6, 40, 40, 0});
+    ASSERT_TRUE(Load(v259.Build())) << labBoard->GetLoadError();
+    EXPECT_EQ(labBoard->GetFloaters().size(), 1u);
+    EXPECT_EQ(labBoard->GetParts().size(), 1u);
+}
+
+// Each refusal leaves the board with what it held, the bin counts as they
+// were, and the modified flag.
+TEST_F(LabRecord, ARefusedRecordChangesNothing)
+{
+    ASSERT_TRUE(Load(FullRecord().Build()));
+    labBoard->CommitUndoPoint();
+    const Bytes before = Saved();
+    const int16_t batteries = Quantity(code::kBTY, 2);
+    const int16_t bulbs = Quantity(code::kLIT, 1);
+
+    struct Case {
+        const char* what;
+        Bytes record;
+    };
+    auto entry = [](std::initializer_list<int16_t> fields) {
+        RecordText record;
+        record.Add({0, 2});
+        record.Part(code::kBTY, 2, 14, 4);
+        record.Add(fields);
+        record.Add({0});
+        return record.Build();
+    };
+    const Case cases[] = {
+        {"another tag", RecordText(260, 0x534C4566).Add({0, 0, 0}).Build()},
+        {"another magic", RecordText(260, boardrec::kTag, 0x11FE).Add({0, 0, 0}).Build()},
+        {"version 257", RecordText(257).Add({0, 0, 0}).Build()},
+        {"a type index past the table", entry({99, 1, 8, 8, 0, 0})},
+        {"a type index of -1", entry({-1, 1, 8, 8, 0, 0})},
+        {"a variant without a definition", entry({PartTypeIndexOf(code::kLIT), 77, 8, 8, 0, 0, 0})},
+        {"a meter probe no meter reads", entry({PartTypeIndexOf(code::kVPB), 1, 8, 8, 0, 0})},
+        {"a part off the board", entry({PartTypeIndexOf(code::kLIT), 1, 90, 90, 0, 0, 0})},
+        {"an angle that is no quarter turn", entry({PartTypeIndexOf(code::kLIT), 1, 8, 8, 45, 0, 0})},
+        {"a negative part count", RecordText().Add({0, -1, 0}).Build()},
+        {"a negative floater count", RecordText().Add({0, 0, -2}).Build()},
+        {"a floater turned by 45 degrees", RecordText().Add({0, 0, 1, 1, 10, 10, 45}).Build()},
+        {"a wire to a hole off the board", RecordText().Add({1, 0, 0, 1, 1, 90, 4, 0, 0, 0}).Build()},
+        {"a wire from a hole to itself", RecordText().Add({1, 0, 0, 1, 1, 1, 1, 0, 0, 0}).Build()},
+        {"a negative wire count", RecordText().Add({-1, 0, 0}).Build()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Load(c.record)) << c.what;
+        EXPECT_NE(std::string(labBoard->GetLoadError()), "") << c.what;
+        EXPECT_EQ(Saved(), before) << c.what;
+        EXPECT_EQ(Quantity(code::kBTY, 2), batteries) << c.what;
+        EXPECT_EQ(Quantity(code::kLIT, 1), bulbs) << c.what;
+        EXPECT_FALSE(labBoard->IsModified()) << c.what;
+    }
+}
+
+TEST_F(LabRecord, EveryCutOfAGoodRecordIsRefusedWhole)
+{
+    ASSERT_TRUE(Load(FullRecord().Build()));
+    const Bytes before = Saved();
+    const int16_t batteries = Quantity(code::kBTY, 2);
+    const Bytes record = FullRecord().Build(true);
+    for (size_t size = 0; size < record.size(); ++size) {
+        const Bytes cut(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(size));
+        ASSERT_FALSE(Load(cut)) << size;
+        ASSERT_EQ(Saved(), before) << size;
+        ASSERT_EQ(Quantity(code::kBTY, 2), batteries) << size;
+    }
+}
+
+TEST_F(LabRecord, AnIdeaOrLabWithoutItsDataLoadsNothing)
+{
+    ASSERT_TRUE(Load(FullRecord().Build()));
+    const Bytes before = Saved();
+    EXPECT_FALSE(labBoard->LoadResource(boardrec::kIdeaTag, 999, 1, 0, 1));
+    Settle();
+    EXPECT_EQ(Saved(), before);
+}
+
+} // namespace

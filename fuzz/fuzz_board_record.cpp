@@ -1,0 +1,120 @@
+// A board data record from the input, loaded onto a lab board of the
+// shipped lab module (its parts bin loaded with the free-build list, the
+// floater piles and the part definitions of the data folder). A refused
+// record leaves the board's record and every pile's count as they were;
+// an accepted one is written back, and that record read and written again
+// gives the same bytes. The idea list reader takes the same input.
+#include "Engine/Core/CResourceHost.h"
+#include "Engine/Core/ModuleJumpTable.h"
+#include "Engine/Display/CDisplayEngine.h"
+#include "Foundation/DataWriter.h"
+#include "Foundation/EIterator.h"
+#include "Ruvuzivi/Parts/CircuitLabPort.h"
+#include "Ruvuzivi/Parts/CircuitPartInventory.h"
+#include "Ruvuzivi/Parts/Records/BoardRecords.h"
+#include "Ruvuzivi/Workbench/CircuitBoard.h"
+#include "Visual/Base/EDirector.h"
+#include "Visual/EObjectCORE.h"
+#include "Visual/InventoryItemSupply.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+class Port : public CircuitLabPort {
+public:
+    int16_t GetEditMode() override { return kEditModeMove; }
+    void SetEditMode(int16_t) override {}
+    CircuitBoardPort* GetCurrentBoard() override { return board; }
+    CircuitBoardPort* board = nullptr;
+};
+
+class Counts : public EIterator<InventoryItemSupply*> {
+public:
+    void Visit(InventoryItemSupply* supply) override { counts.push_back(supply->GetQuantity()); }
+    std::vector<int16_t> counts;
+};
+
+struct Lab {
+    CResourceHost host;
+    CDisplayEngine display;
+    ModuleJumpTable table;
+    EObjectCORE* module = nullptr;
+    EDirector* root = nullptr;
+    Port port;
+    CircuitPartInventory* bin = nullptr;
+    CircuitBoard* board = nullptr;
+
+    Lab()
+    {
+        host.SetResourcePath(std::string(ZARAVI_DATA_DIR) + "/");
+        host.SetCurrentModule(2);
+        host.OpenModuleResFile(2, false);
+        display.CreateScreen(640, 480);
+        module = new EObjectCORE(&table, nullptr, 0);
+        root = new EDirector(nullptr);
+        module->QueueDirector(root);
+        module->RunDeferredAction();
+        SetCircuitLabPort(&port);
+        bin = new CircuitPartInventory(root, 0);
+        bin->LoadList(100, 1);
+        // The floater piles too, so floaters count against them.
+        for (int16_t id = 1; id <= 6; ++id)
+            bin->AddEntry({partrec::code::kFLT, id, 5});
+        board = new CircuitBoard(root, 1, CPoint16(168, 3), 51, 52, 100, CPoint16(15, 15), CPoint16(14, 16), 0, 0);
+        port.board = board;
+    }
+
+    std::vector<uint8_t> Saved()
+    {
+        std::unique_ptr<DataWriter> slot;
+        board->SaveState(slot);
+        return std::vector<uint8_t>(slot->Data(), slot->Data() + slot->Size());
+    }
+    std::vector<int16_t> PileCounts()
+    {
+        Counts counts;
+        bin->ForEachSupply(counts, kAllGroups);
+        return counts.counts;
+    }
+    // Not solved: a solve moves a capacitor's charge on, and the records
+    // are compared as they were read.
+    bool Load(const uint8_t* data, size_t size)
+    {
+        const bool taken = board->Load(data, static_cast<int32_t>(size), 1, 0, 0);
+        module->RunDeferredDisposals();
+        return taken;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Lab* lab = new Lab;
+    if (size > 1 << 16)
+        return 0;
+    const std::vector<int16_t> ideas = boardrec::ParseIdeaList(data, size);
+    Check(ideas.size() <= size / 2);
+
+    const std::vector<uint8_t> before = lab->Saved();
+    const std::vector<int16_t> counts = lab->PileCounts();
+    if (!lab->Load(data, size)) {
+        Check(lab->Saved() == before);
+        Check(lab->PileCounts() == counts);
+        return 0;
+    }
+    const std::vector<uint8_t> first = lab->Saved();
+    Check(lab->Load(first.data(), first.size()));
+    Check(lab->Saved() == first);
+    return 0;
+}
