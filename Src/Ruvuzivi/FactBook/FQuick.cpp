@@ -265,11 +265,13 @@ FQuick::FQuick(ModuleJumpTable* descriptor, ReturnFunction returnFunction, int16
     mHelp->SetEnabled(1);
     RegisterFont(kHelpFont, 12, 1);
     FQuickDlg* dlg = FQuickDlg::Create(nullptr, variant, page);
-    if (dlg) {
-        QueueDirector(dlg);
-        RunDeferredAction();
-        dlg->Slide(1);
-    }
+    // Without a panel the start would find no director and close the
+    // module while it is still being made.
+    if (!dlg)
+        return;
+    QueueDirector(dlg);
+    RunDeferredAction();
+    dlg->Slide(1);
     ShowWorkPage(0);
     if (descriptor && descriptor->started) {
         descriptor->started();
