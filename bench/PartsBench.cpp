@@ -17,6 +17,7 @@
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
 #include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
+#include "Support/LabModuleHost.h"
 #include "Support/TestBoard.h"
 #include "Visual/Base/EDirector.h"
 #include "Visual/EObjectCORE.h"
@@ -24,29 +25,8 @@
 
 namespace {
 
-struct Lab {
-    CResourceHost host;
-    CDisplayEngine display;
-    ModuleJumpTable table;
-    EObjectCORE* module = nullptr;
-    EDirector* root = nullptr;
-    Lab()
-    {
-        host.SetResourcePath(std::string(ZARAVI_TEST_DATA_DIR) + "/");
-        host.SetCurrentModule(2);
-        host.OpenModuleResFile(2, false);
-        display.CreateScreen(640, 480);
-        module = new EObjectCORE(&table, nullptr, 0);
-        root = new EDirector(nullptr);
-        module->QueueDirector(root);
-        module->RunDeferredAction();
-    }
-    ~Lab()
-    {
-        delete module;
-        display.DestroyScreen();
-        display.FreeStaticsAndSprites();
-    }
+struct Lab : testsupport::LabModuleHost {
+    Lab() : LabModuleHost(ZARAVI_TEST_DATA_DIR) {}
 };
 
 void BM_LoadList(benchmark::State& state)

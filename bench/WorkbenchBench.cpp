@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,9 +124,6 @@ void BM_IdleLab(benchmark::State& state)
     platform::SetCommandLine("");
 }
 BENCHMARK(BM_IdleLab)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(3600);
-
-
-
 
 // The program on the lab with fresh user folders, its board filled.
 class FullLab {
@@ -250,69 +248,76 @@ private:
     std::vector<std::unique_ptr<CircuitPartSupply>> mSupplies;
 };
 
-void Report(benchmark::State& state, Clock::duration spent, Clock::duration worst, int64_t ticks)
+// Times `tick` once an iteration; `between`, when given, runs untimed after
+// each. Counters: core_percent, the share of one core the ticks cost at 60
+// a second, and worst_tick_ms.
+template <class Tick>
+void TimeTicks(benchmark::State& state, Tick tick, const std::function<void()>& between = {})
 {
-    const double perTick = std::chrono::duration<double>(spent).count() / static_cast<double>(std::max<int64_t>(ticks, 1));
-    state.counters["core_percent"] = perTick * 60 * 100;
-    state.counters["worst_tick_ms"] = std::chrono::duration<double, std::milli>(worst).count();
-}
-
-void BM_FullBoardBallsSteady(benchmark::State& state)
-{
-    FullLab lab;
-    if (!lab.Ready()) {
-        const std::string why = "the board could not be filled: " + std::to_string(lab.parts) + " parts, " +
-                                std::to_string(lab.wires ? lab.wires->WireCount() : -1) + " wires";
-        state.SkipWithError(why.c_str());
-        return;
-    }
-    state.counters["parts"] = lab.parts;
-    state.counters["wires"] = lab.wires->WireCount();
     Clock::duration spent{};
     Clock::duration worst{};
     int64_t ticks = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        lab.Tick();
+        tick();
         const auto took = Clock::now() - start;
         spent += took;
         worst = std::max(worst, took);
         ++ticks;
+        if (between) {
+            state.PauseTiming();
+            between();
+            state.ResumeTiming();
+        }
     }
-    Report(state, spent, worst, ticks);
+    const double perTick = std::chrono::duration<double>(spent).count() / static_cast<double>(std::max<int64_t>(ticks, 1));
+    state.counters["core_percent"] = perTick * 60 * 100;
+    state.counters["worst_tick_ms"] = std::chrono::duration<double, std::milli>(worst).count();
+}
+
+// False, with the benchmark skipped, when the board could not be filled.
+bool Filled(benchmark::State& state, const FullLab& lab)
+{
+    if (lab.Ready())
+        return true;
+    const std::string why = "the board could not be filled: " + std::to_string(lab.parts) + " parts, " +
+                            std::to_string(lab.wires ? lab.wires->WireCount() : -1) + " wires";
+    state.SkipWithError(why.c_str());
+    return false;
+}
+
+void BM_FullBoardBallsSteady(benchmark::State& state)
+{
+    FullLab lab;
+    if (!Filled(state, lab))
+        return;
+    state.counters["parts"] = lab.parts;
+    state.counters["wires"] = lab.wires->WireCount();
+    TimeTicks(state, [&] { lab.Tick(); });
 }
 BENCHMARK(BM_FullBoardBallsSteady)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 void BM_FullBoardTickLayingAWire(benchmark::State& state)
 {
     FullLab lab;
-    if (!lab.Ready()) {
-        state.SkipWithError("the board could not be filled");
+    if (!Filled(state, lab))
         return;
-    }
     // Across the bottom row of holes, clear of the parts.
     const CircuitBoardPosition from{21, 1};
     const CircuitBoardPosition to{21, 27};
-    Clock::duration spent{};
-    Clock::duration worst{};
-    int64_t ticks = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        lab.wires->LayWiresAlongPath(from, to, 0, 0, kNotSelected, nullptr);
-        lab.board->SolveNow();
-        lab.Tick();
-        const auto took = Clock::now() - start;
-        spent += took;
-        worst = std::max(worst, took);
-        ++ticks;
-        state.PauseTiming();
-        if (CircuitWire* laid = lab.wires->FindWireBetween(from, to))
-            lab.wires->DeleteWire(laid);
-        lab.board->SolveNow();
-        lab.Tick(3);
-        state.ResumeTiming();
-    }
-    Report(state, spent, worst, ticks);
+    TimeTicks(
+        state,
+        [&] {
+            lab.wires->LayWiresAlongPath(from, to, 0, 0, kNotSelected, nullptr);
+            lab.board->SolveNow();
+            lab.Tick();
+        },
+        [&] {
+            if (CircuitWire* laid = lab.wires->FindWireBetween(from, to))
+                lab.wires->DeleteWire(laid);
+            lab.board->SolveNow();
+            lab.Tick(3);
+        });
 }
 BENCHMARK(BM_FullBoardTickLayingAWire)->Unit(benchmark::kMicrosecond)->Iterations(100);
 
@@ -321,10 +326,8 @@ BENCHMARK(BM_FullBoardTickLayingAWire)->Unit(benchmark::kMicrosecond)->Iteration
 void BM_FullBoardCommitUndoPoint(benchmark::State& state)
 {
     FullLab lab;
-    if (!lab.Ready()) {
-        state.SkipWithError("the board could not be filled");
+    if (!Filled(state, lab))
         return;
-    }
     for (auto _ : state) {
         lab.board->SetModified();
         lab.board->CommitUndoPoint();
@@ -340,29 +343,18 @@ BENCHMARK(BM_FullBoardCommitUndoPoint)->Unit(benchmark::kMicrosecond);
 void BM_FullBoardUndo(benchmark::State& state)
 {
     FullLab lab;
-    if (!lab.Ready()) {
-        state.SkipWithError("the board could not be filled");
+    if (!Filled(state, lab))
         return;
-    }
     lab.board->SetModified();
     lab.board->CommitUndoPoint();
     lab.wires->LayWiresAlongPath({21, 1}, {21, 27}, 0, 0, kNotSelected, nullptr);
     lab.board->CommitUndoPoint();
-    Clock::duration spent{};
-    Clock::duration worst{};
-    int64_t ticks = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
+    TimeTicks(state, [&] {
         lab.board->Undo();
         GetCurrentModule()->RunDeferredDisposals();
         lab.board->CommitUndoPoint();
         lab.Tick();
-        const auto took = Clock::now() - start;
-        spent += took;
-        worst = std::max(worst, took);
-        ++ticks;
-    }
-    Report(state, spent, worst, ticks);
+    });
 }
 BENCHMARK(BM_FullBoardUndo)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -412,10 +404,8 @@ int32_t Redraws()
 void BM_FullBoardMeterFanOut(benchmark::State& state)
 {
     FullLab lab;
-    if (!lab.Ready()) {
-        state.SkipWithError("the board could not be filled");
+    if (!Filled(state, lab))
         return;
-    }
     const std::vector<CircuitBoardPart*> meters = PlaceMeters(lab);
     if (meters.size() != 12) {
         state.SkipWithError(("only " + std::to_string(meters.size()) + " of the 12 meter parts went on").c_str());
@@ -446,18 +436,7 @@ void BM_FullBoardWithMetersSteady(benchmark::State& state)
     }
     lab.board->SolveNow();
     lab.Tick(8);
-    Clock::duration spent{};
-    Clock::duration worst{};
-    int64_t ticks = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        lab.Tick();
-        const auto took = Clock::now() - start;
-        spent += took;
-        worst = std::max(worst, took);
-        ++ticks;
-    }
-    Report(state, spent, worst, ticks);
+    TimeTicks(state, [&] { lab.Tick(); });
 }
 BENCHMARK(BM_FullBoardWithMetersSteady)->Unit(benchmark::kMicrosecond)->Iterations(600);
 

@@ -4,6 +4,7 @@
 // record leaves the board's record and every pile's count as they were;
 // an accepted one is written back, and that record read and written again
 // gives the same bytes. The idea list reader takes the same input.
+#include "FuzzModule.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ModuleJumpTable.h"
 #include "Engine/Display/CDisplayEngine.h"
@@ -16,6 +17,7 @@
 #include "Visual/Base/EDirector.h"
 #include "Visual/EObjectCORE.h"
 #include "Visual/InventoryItemSupply.h"
+#include "Support/LabModuleHost.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,11 +26,7 @@
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::Check;
 
 class Port : public CircuitLabPort {
 public:
@@ -44,26 +42,13 @@ public:
     std::vector<int16_t> counts;
 };
 
-struct Lab {
-    CResourceHost host;
-    CDisplayEngine display;
-    ModuleJumpTable table;
-    EObjectCORE* module = nullptr;
-    EDirector* root = nullptr;
+struct Lab : testsupport::LabModuleHost {
     Port port;
     CircuitPartInventory* bin = nullptr;
     CircuitBoard* board = nullptr;
 
-    Lab()
+    Lab() : LabModuleHost(ZARAVI_DATA_DIR)
     {
-        host.SetResourcePath(std::string(ZARAVI_DATA_DIR) + "/");
-        host.SetCurrentModule(2);
-        host.OpenModuleResFile(2, false);
-        display.CreateScreen(640, 480);
-        module = new EObjectCORE(&table, nullptr, 0);
-        root = new EDirector(nullptr);
-        module->QueueDirector(root);
-        module->RunDeferredAction();
         SetCircuitLabPort(&port);
         bin = new CircuitPartInventory(root, 0);
         bin->LoadList(100, 1);

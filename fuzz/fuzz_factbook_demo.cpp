@@ -5,6 +5,7 @@
 // ends at once, so each step runs its whole set-up. Whatever the record,
 // a step takes at most the panel's fifteen pictures, the remembered
 // presses stay within their table and the panel's row within its strip.
+#include "FuzzModule.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Core/ResFileIo.h"
@@ -31,13 +32,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::Check;
 
 // Module 5 with the panel, its buttons, a few pictures, labels and
 // scripts that show a picture, wait and end.
@@ -50,10 +45,6 @@ struct Setup {
 
     Setup()
     {
-        resio::SetPromptEnabled(false);
-        std::string pattern = (fs::temp_directory_path() / "zaravi-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
         resfile::CResFileWriter w;
         auto picture = [&w](int id, int width, int height) {
             w.Add(restag::kSPR, uint16_t(id),
@@ -70,19 +61,12 @@ struct Setup {
             w.Add(restag::kANI, uint16_t(id),
                   animres::EncodeRecords({{1, id + 1}, {2, 0x00030002}, {3, 4}, {0, 0}}));
         w.Add(restag::kAN_, 5500, animres::EncodePreload({{5501, 0}, {5502, 0}}));
-        const std::vector<uint8_t> bytes = w.Build();
-        std::ofstream(fs::path(pattern) / "Zaravi5.res", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        host.SetResourcePath(pattern + "/");
-        host.SetCurrentModule(5);
-        if (!host.OpenModuleResFile(5, false))
-            std::abort();
+        const fuzzsupport::ScratchModule file(host, 5, w.Build());
         display.CreateScreen(640, 480);
         EModuleVisuals::SetCurrent(&visuals);
         EModuleFonts::SetCurrent(&fonts);
         RegisterFont(70, 13, 1);
         demo = std::make_unique<FBDemoFrame>(nullptr);
-        fs::remove_all(pattern);
     }
 };
 

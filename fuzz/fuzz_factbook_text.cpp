@@ -5,6 +5,7 @@
 // laid out again), or a contents index, asked for every line of a list.
 // Whatever the bytes, the parts stay within the page frame's fields, every
 // link points into the shown body, and each link has its picture's code.
+#include "FuzzModule.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Core/ResFileIo.h"
@@ -31,13 +32,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::Check;
 
 // Module 5 with the page's two fonts (a few glyphs each) and one link
 // picture, 16 x 11 like the book's; the engine and the visual layer on it.
@@ -50,50 +45,20 @@ struct Setup {
 
     Setup()
     {
-        resio::SetPromptEnabled(false);
-        std::string pattern = (fs::temp_directory_path() / "zaravi-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        std::vector<fontsheet::SGlyphImage> glyphs;
-        const std::string chars = "AB gW.,:\xB0\xC9";
-        for (size_t i = 0; i < chars.size(); ++i) {
-            fontsheet::SGlyphImage g;
-            g.code = uint8_t(chars[i]);
-            g.advance = 3 + int(i % 4) * 2;
-            g.ascent = 8;
-            g.descent = chars[i] == 'g' ? 3 : 0;
-            g.pixels.assign(size_t(g.advance) * size_t(g.Rows()), chars[i] == ' ' ? 0 : 25);
-            glyphs.push_back(g);
-        }
-        fontsheet::SBuiltSheet sheet;
-        std::string error;
-        if (!fontsheet::BuildFontSheet({25, 0, 250, 64}, glyphs, sheet, error))
-            std::abort();
+        const fontsheet::SBuiltSheet sheet = fuzzsupport::BuildFont(
+            "AB gW.,:\xB0\xC9", [](size_t i) { return 3 + int(i % 4) * 2; }, 8, 3, 25);
         resfile::CResFileWriter w;
-        for (const int font : {70, 71}) {
-            w.Add(restag::kSPR, uint16_t(5000 + font),
-                  spriteres::EncodeSprite(sheet.width, sheet.height, sheet.pixels, true));
-            std::vector<uint8_t> list{1, 0};
-            list.insert(list.end(), sheet.chars.begin(), sheet.chars.end());
-            list.push_back(0);
-            w.Add(restag::kIST, uint16_t(5000 + font), list);
-        }
+        for (const int font : {70, 71})
+            fuzzsupport::AddFont(w, uint16_t(5000 + font), sheet);
         w.Add(restag::kSPR, 5202,
               spriteres::EncodeSprite(16, 11, std::vector<uint8_t>(size_t(spriteres::RowBytes(16)) * 11, 90), true));
-        const std::vector<uint8_t> bytes = w.Build();
-        std::ofstream(fs::path(pattern) / "Zaravi5.res", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        host.SetResourcePath(pattern + "/");
-        host.SetCurrentModule(5);
-        if (!host.OpenModuleResFile(5, false))
-            std::abort();
+        const fuzzsupport::ScratchModule file(host, 5, w.Build());
         display.CreateScreen(640, 480);
         EModuleVisuals::SetCurrent(&visuals);
         EModuleFonts::SetCurrent(&fonts);
         RegisterFont(70, 13, 1);
         RegisterFont(71, 13, 1);
         frame = std::make_unique<FBNotesFrame>(nullptr);
-        fs::remove_all(pattern);
     }
 };
 

@@ -24,6 +24,7 @@
 // 2), a rotary switch and a potentiometer (RTY 1, 2) and a distributor
 // (DST 1). A thermal heat or remaining time that is no number, a closed
 // flag other than 0 and 1 and a choice off the list are refused.
+#include "FuzzModule.h"
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ResFileFormat.h"
@@ -49,9 +50,6 @@
 #include "Ruvuzivi/Parts/StripPotentiometer.h"
 #include "Support/TestBoard.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -61,11 +59,7 @@
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::Check;
 
 // A two-legged 75 x 20 picture of the rows given; the strip has five taps
 // from 0, the transistor three legs.
@@ -228,65 +222,55 @@ int32_t StateBytes(int32_t code)
 
 // Module 0 holds the part-type table and three batteries as the shipped
 // content has them, and the switches.
-struct Setup {
-    int fd = -1;
-    std::string fileName;
-    Setup()
-    {
-        resio::SetPromptEnabled(false);
-        fd = memfd_create("Zaravi0.res", 0);
-        fileName = "/proc/self/fd/" + std::to_string(fd);
-        resfile::CResFileWriter writer;
-        const char* codes[] = {"BTY", "RES", "CND", "INS", "STP", "LIT", "CAP", "IND", "FUZ", "BRK", "HET", "SPN", "TRN", "SWT",
-                               "TWO", "RLY", "THR", "TIM", "RTY", "DST", "SRC", "MSR", "DIO", "DPR", "VPB", "IPB", "RPB"};
-        std::vector<partrec::SPartTypeEntry> types;
-        for (size_t i = 0; i < std::size(codes); ++i)
-            types.push_back({MakePartCode(codes[i][0], codes[i][1], codes[i][2]), static_cast<int16_t>(i < 24 ? 1 : 2)});
-        writer.Add(partrec::kPartTypeTag, 101, partrec::EncodePartTypes(types));
-        const struct {
-            int16_t width, height;
-            partrec::SConnectorEntry first, second;
-            uint8_t volts[4], ohms[4];
-        } kinds[3] = {{60, 26, {1, 1, 52, 13}, {2, 2, 7, 13}, {15, 0, 0xFF, 0xFF}, {5, 0, 0xFF, 0xFF}},
-                      {75, 46, {1, 1, 67, 15}, {2, 2, 67, 30}, {45, 0, 0xFF, 0xFF}, {1, 0, 0, 0}},
-                      {76, 40, {1, 1, 67, 12}, {2, 2, 67, 27}, {9, 0, 0, 0}, {2, 0, 0, 0}}};
-        for (uint16_t variant = 1; variant <= 3; ++variant) {
-            const auto& kind = kinds[variant - 1];
-            std::vector<uint8_t> definition;
-            for (int16_t field : {int16_t(variant), int16_t{0}, int16_t(variant), int16_t(variant), int16_t(variant)})
-                partrec::PutInt16(definition, field);
-            writer.Add(MakeResTag("BTY"), variant, definition);
-            partrec::SPartAppearance look;
-            look.name = "Battery";
-            look.imageId = 200;
-            look.width = kind.width;
-            look.height = kind.height;
-            look.connectors = {kind.first, kind.second};
-            writer.Add(partrec::kAppearanceTag, variant, partrec::EncodeAppearance(look));
-            writer.Add(partrec::kVoltageSourceTag, variant, std::vector<uint8_t>(kind.volts, kind.volts + 4));
-            std::vector<uint8_t> resistance(kind.ohms, kind.ohms + 4);
-            resistance.resize(14, 0);
-            writer.Add(partrec::kResistorTag, variant, resistance);
-        }
-        AddOtherKinds(writer);
-        AddSwitches(writer);
-        AddSelfActing(writer);
-        const std::vector<uint8_t> file = writer.Build();
-        if (pwrite(fd, file.data(), file.size(), 0) != static_cast<ssize_t>(file.size()))
-            std::abort();
+std::vector<uint8_t> ModuleBytes()
+{
+    resfile::CResFileWriter writer;
+    const char* codes[] = {"BTY", "RES", "CND", "INS", "STP", "LIT", "CAP", "IND", "FUZ", "BRK", "HET", "SPN", "TRN", "SWT",
+                           "TWO", "RLY", "THR", "TIM", "RTY", "DST", "SRC", "MSR", "DIO", "DPR", "VPB", "IPB", "RPB"};
+    std::vector<partrec::SPartTypeEntry> types;
+    for (size_t i = 0; i < std::size(codes); ++i)
+        types.push_back({MakePartCode(codes[i][0], codes[i][1], codes[i][2]), static_cast<int16_t>(i < 24 ? 1 : 2)});
+    writer.Add(partrec::kPartTypeTag, 101, partrec::EncodePartTypes(types));
+    const struct {
+        int16_t width, height;
+        partrec::SConnectorEntry first, second;
+        uint8_t volts[4], ohms[4];
+    } kinds[3] = {{60, 26, {1, 1, 52, 13}, {2, 2, 7, 13}, {15, 0, 0xFF, 0xFF}, {5, 0, 0xFF, 0xFF}},
+                  {75, 46, {1, 1, 67, 15}, {2, 2, 67, 30}, {45, 0, 0xFF, 0xFF}, {1, 0, 0, 0}},
+                  {76, 40, {1, 1, 67, 12}, {2, 2, 67, 27}, {9, 0, 0, 0}, {2, 0, 0, 0}}};
+    for (uint16_t variant = 1; variant <= 3; ++variant) {
+        const auto& kind = kinds[variant - 1];
+        std::vector<uint8_t> definition;
+        for (int16_t field : {int16_t(variant), int16_t{0}, int16_t(variant), int16_t(variant), int16_t(variant)})
+            partrec::PutInt16(definition, field);
+        writer.Add(MakeResTag("BTY"), variant, definition);
+        partrec::SPartAppearance look;
+        look.name = "Battery";
+        look.imageId = 200;
+        look.width = kind.width;
+        look.height = kind.height;
+        look.connectors = {kind.first, kind.second};
+        writer.Add(partrec::kAppearanceTag, variant, partrec::EncodeAppearance(look));
+        writer.Add(partrec::kVoltageSourceTag, variant, std::vector<uint8_t>(kind.volts, kind.volts + 4));
+        std::vector<uint8_t> resistance(kind.ohms, kind.ohms + 4);
+        resistance.resize(14, 0);
+        writer.Add(partrec::kResistorTag, variant, resistance);
     }
-};
+    AddOtherKinds(writer);
+    AddSwitches(writer);
+    AddSelfActing(writer);
+    return writer.Build();
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Setup setup;
+    static const fuzzsupport::MemoryModuleFile setup(ModuleBytes());
     if (size < 3)
         return 0;
     CResourceHost host;
-    host.SetCurrentModule(0);
-    if (!host.GetModuleResMgr(0)->Open(setup.fileName.c_str()))
+    if (!setup.OpenIn(host))
         return 0;
     const int16_t swap = data[0] & 1;
     const int16_t version = static_cast<int16_t>(data[1] | (data[2] << 8));

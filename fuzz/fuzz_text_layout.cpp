@@ -4,6 +4,7 @@
 // height, alignment, margins, border, mode, first line), the rest is the
 // text. Every walk must stay inside the text and the bitmap, every line of
 // the table inside the text, and nothing may hang.
+#include "FuzzModule.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Core/ResFileIo.h"
@@ -26,15 +27,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int16_t kFont = 40;
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::Check;
 
 struct Setup {
     CResourceHost host;
@@ -43,48 +38,20 @@ struct Setup {
 
     Setup()
     {
-        resio::SetPromptEnabled(false);
-        std::string pattern = (fs::temp_directory_path() / "zaravi-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
         // A font of a few glyphs of different sizes, one with a descent,
         // and pictures 50 (4 x 6) and 51 (3 x 300) for the picture codes.
-        std::vector<fontsheet::SGlyphImage> glyphs;
-        const std::string chars = "AB gW.\xB0\xC9";
-        for (size_t i = 0; i < chars.size(); ++i) {
-            fontsheet::SGlyphImage g;
-            g.code = uint8_t(chars[i]);
-            g.advance = 2 + int(i) * 2;
-            g.ascent = 5;
-            g.descent = chars[i] == 'g' ? 2 : 0;
-            g.pixels.assign(size_t(g.advance) * size_t(g.Rows()), chars[i] == ' ' ? 0 : 200);
-            glyphs.push_back(g);
-        }
-        fontsheet::SBuiltSheet sheet;
-        std::string error;
-        if (!fontsheet::BuildFontSheet({200, 0, 250, 64}, glyphs, sheet, error))
-            std::abort();
+        const fontsheet::SBuiltSheet sheet =
+            fuzzsupport::BuildFont("AB gW.\xB0\xC9", [](size_t i) { return 2 + int(i) * 2; }, 5, 2, 200);
         resfile::CResFileWriter w;
-        w.Add(restag::kSPR, 1000 + kFont, spriteres::EncodeSprite(sheet.width, sheet.height, sheet.pixels, true));
-        std::vector<uint8_t> list{1, 0};
-        list.insert(list.end(), sheet.chars.begin(), sheet.chars.end());
-        list.push_back(0);
-        w.Add(restag::kIST, 1000 + kFont, list);
+        fuzzsupport::AddFont(w, 1000 + kFont, sheet);
         w.Add(restag::kSPR, 1050, spriteres::EncodeSprite(4, 6, std::vector<uint8_t>(size_t(spriteres::RowBytes(4)) * 6, 90), true));
         w.Add(restag::kSPR, 1051,
               spriteres::EncodeSprite(3, 300, std::vector<uint8_t>(size_t(spriteres::RowBytes(3)) * 300, 91), true));
-        const std::vector<uint8_t> bytes = w.Build();
-        std::ofstream(fs::path(pattern) / "Zaravi1.res", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        host.SetResourcePath(pattern + "/");
-        host.SetCurrentModule(1);
-        if (!host.OpenModuleResFile(1, false))
-            std::abort();
+        const fuzzsupport::ScratchModule file(host, 1, w.Build());
         display.CreateScreen(640, 480);
         font = std::make_unique<CTxtFont>(kFont, 12, 1);
         if (!font->IsUsable())
             std::abort();
-        fs::remove_all(pattern);
     }
 };
 

@@ -9,6 +9,7 @@
 // Input: byte 0 the flags (bit 0 swap, bit 1 ball mode 1), then the section.
 // The module file holds the lab's wire table (WIR 101: type 0, variant 0,
 // RSM 101 at 100 micro-ohm a pixel); no display runs, so nothing is drawn.
+#include "FuzzModule.h"
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ResFileFormat.h"
@@ -23,9 +24,6 @@
 #include "Ruvuzivi/Workbench/CircuitWireLayout.h"
 #include "Support/TestBoard.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -33,39 +31,25 @@
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzsupport::Check;
 
-struct Setup {
-    int fd = -1;
-    std::string fileName;
-    Setup()
-    {
-        resio::SetPromptEnabled(false);
-        fd = memfd_create("Zaravi0.res", 0);
-        fileName = "/proc/self/fd/" + std::to_string(fd);
-        resfile::CResFileWriter writer;
-        writer.Add(MakeResTag("WIR"), 101, std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 101, 0});
-        writer.Add(partrec::kResistorTag, 101, std::vector<uint8_t>{100, 0, 0xFA, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-        const std::vector<uint8_t> file = writer.Build();
-        if (pwrite(fd, file.data(), file.size(), 0) != static_cast<ssize_t>(file.size()))
-            std::abort();
-    }
-};
+std::vector<uint8_t> ModuleBytes()
+{
+    resfile::CResFileWriter writer;
+    writer.Add(MakeResTag("WIR"), 101, std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 101, 0});
+    writer.Add(partrec::kResistorTag, 101, std::vector<uint8_t>{100, 0, 0xFA, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    return writer.Build();
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Setup setup;
+    static const fuzzsupport::MemoryModuleFile setup(ModuleBytes());
     if (size < 1)
         return 0;
     CResourceHost host;
-    host.SetCurrentModule(0);
-    if (!host.GetModuleResMgr(0)->Open(setup.fileName.c_str()))
+    if (!setup.OpenIn(host))
         return 0;
     const int16_t swap = data[0] & 1;
     const int16_t mode = data[0] & 2 ? 1 : 0;

@@ -17,7 +17,7 @@
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
 #include "Support/EngineFixture.h"
-#include "Support/PlainApp.h"
+#include "Support/LabModuleApp.h"
 #include "Support/TestBoard.h"
 #include "Tests/VisualItems/ScreenFixture.h"
 #include "Visual/ECursorManager.h"
@@ -70,23 +70,9 @@ inline void CreateLab()
     EndWatchCursor();
 }
 
-inline int16_t StaticClick(CCorStatic*, int16_t) { return 1; }
+inline ModuleJumpTable gTable = testsupport::LabTable(&CreateLab);
 
-inline ModuleJumpTable MakeTable()
-{
-    ModuleJumpTable t;
-    t.create = &CreateLab;
-    t.staticClick = &StaticClick;
-    return t;
-}
-inline ModuleJumpTable gTable = MakeTable();
-
-class App : public coretest::PlainApp {
-public:
-    ModuleJumpTable* ApplicationJumpTable(unsigned module) override { return module == 2 ? &gTable : nullptr; }
-    int32_t GetHomeModule() override { return 2; }
-    int16_t GetSampleRate() override { return 22050; }
-};
+using App = testsupport::LabModuleApp<gTable>;
 
 class TestLab : public CircuitLabPort {
 public:
@@ -210,13 +196,7 @@ protected:
     // ticks of whatever loop runs.
     void PressAt(CPoint16 at, std::initializer_list<screentest::SMouseStep> then, int hold = 3)
     {
-        app.SetLastClick(at.x, at.y);
-        platform::SetMousePosition(at.x, at.y);
-        platform::SetKeyDown(platform::kVkLButton, true);
-        screentest::Script().steps.clear();
-        for (const screentest::SMouseStep& s : then)
-            for (int i = 0; i < hold; ++i)
-                screentest::Script().steps.push_back(s);
+        testsupport::PressAt(app, at, then, hold);
     }
     // A press at the point carried by the delta (through its half way) and
     // let go there.
@@ -235,11 +215,7 @@ protected:
         platform::SetKeyDown(platform::kVkLButton, false);
         return handled;
     }
-    int16_t Cursor() const
-    {
-        ECursorManager* manager = ECursorManager::Instance();
-        return manager ? manager->GetCursor() : -1;
-    }
+    int16_t Cursor() const { return testsupport::ShownCursor(); }
 
     std::unique_ptr<testsupport::TestBoard> board;
     TestLab lab;

@@ -17,7 +17,7 @@
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/ElectricityModule.h"
 #include "Support/EngineFixture.h"
-#include "Support/PlainApp.h"
+#include "Support/LabModuleApp.h"
 #include "Tests/VisualItems/ScreenFixture.h"
 #include "Visual/Base/EIdler.h"
 #include "Visual/Base/VisualClock.h"
@@ -51,29 +51,15 @@ inline void CreateLab()
     Pointer() = std::make_unique<PointerScript>();
 }
 
-inline int16_t StaticClick(CCorStatic*, int16_t) { return 1; }
+inline ModuleJumpTable gTable = testsupport::LabTable(&CreateLab);
 
-inline ModuleJumpTable MakeTable()
-{
-    ModuleJumpTable t;
-    t.create = &CreateLab;
-    t.staticClick = &StaticClick;
-    return t;
-}
-inline ModuleJumpTable gTable = MakeTable();
-
-class App : public coretest::PlainApp {
-public:
-    ModuleJumpTable* ApplicationJumpTable(unsigned module) override { return module == 2 ? &gTable : nullptr; }
-    int32_t GetHomeModule() override { return 2; }
-    int16_t GetSampleRate() override { return 22050; }
-};
+using App = testsupport::LabModuleApp<gTable>;
 
 class LabEngine : public testsupport::EngineFixture<App> {
 protected:
     void SetUp() override
     {
-        gTable = MakeTable();
+        gTable = testsupport::LabTable(&CreateLab);
         screentest::Script() = screentest::SScript{};
         SetPartSoundRecorder([this](int16_t id) { sounds.push_back(id); });
         const std::filesystem::path local = PrepareEngine();
@@ -105,13 +91,7 @@ protected:
     // ticks of whatever loop runs.
     void PressAt(CPoint16 at, std::initializer_list<screentest::SMouseStep> then, int hold = 3)
     {
-        app.SetLastClick(at.x, at.y);
-        platform::SetMousePosition(at.x, at.y);
-        platform::SetKeyDown(platform::kVkLButton, true);
-        screentest::Script().steps.clear();
-        for (const screentest::SMouseStep& s : then)
-            for (int i = 0; i < hold; ++i)
-                screentest::Script().steps.push_back(s);
+        testsupport::PressAt(app, at, then, hold);
     }
     // What the lab does with a click on the item: its sprite click, then
     // the disposals of the event.
@@ -123,11 +103,7 @@ protected:
         platform::SetKeyDown(platform::kVkLButton, false);
         return handled;
     }
-    int16_t Cursor() const
-    {
-        ECursorManager* manager = ECursorManager::Instance();
-        return manager ? manager->GetCursor() : -1;
-    }
+    int16_t Cursor() const { return testsupport::ShownCursor(); }
 
     ElectricityModule* lab = nullptr;
     CircuitBuilder* builder = nullptr;
