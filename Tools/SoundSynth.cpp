@@ -590,6 +590,37 @@ std::vector<int16_t> GoodbyeSound()
     return ToPcm16(wave);
 }
 
+// The lab's quick reference.
+// 8977, its tab pulled: a light sliding whoosh of a card drawn out, with a
+// small bright knock as it comes free.
+std::vector<int16_t> QuickRefOpenSound()
+{
+    std::vector<double> wave = Knock({{0.0, 1174.66, 0.05, 0.7}}, 0.3);
+    AddPuff(wave, 0.02, 0.24, 900.0, 3600.0, 0.8, 0x9c1e8977u);
+    return ToPcm16(wave);
+}
+
+// 8978, a page of the quick reference turned: a quick card flick, shorter
+// and lighter than the fact book's, ending on a soft tick.
+std::vector<int16_t> QuickRefPageSound()
+{
+    std::vector<double> wave(size_t(0.16 * kRate), 0.0);
+    AddPuff(wave, 0.0, 0.1, 2400.0, 6000.0, 0.8, 0x9c1e8978u);
+    const std::vector<double> tick = Knock({{0.0, 1760.0, 0.03, 1.0}}, 0.04);
+    for (size_t i = 0; i < tick.size(); ++i)
+        wave[size_t(0.1 * kRate) + i] += 0.3 * tick[i];
+    return ToPcm16(wave);
+}
+
+// 8979, the quick reference put away: the card sliding back, its whoosh
+// falling, and two wooden notes going down.
+std::vector<int16_t> QuickRefCloseSound()
+{
+    std::vector<double> wave = Knock({{0.16, 880.0, 0.07, 0.6}, {0.23, 587.33, 0.1, 0.6}}, 0.36);
+    AddPuff(wave, 0.0, 0.22, 3600.0, 900.0, 0.8, 0x9c1e8979u);
+    return ToPcm16(wave);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -764,6 +795,10 @@ int main(int argc, char** argv)
     ok = ok && Write(folder / "board-slide.wav", Wave16(BoardSlideSound())) &&
          Write(folder / "mode-button.wav", Wave16(ModeButtonSound())) &&
          Write(folder / "goodbye.wav", Wave16(GoodbyeSound()));
+    // The quick reference: its tab, a page turned, put away.
+    ok = ok && Write(folder / "quickref-open.wav", Wave16(QuickRefOpenSound())) &&
+         Write(folder / "quickref-page.wav", Wave16(QuickRefPageSound())) &&
+         Write(folder / "quickref-close.wav", Wave16(QuickRefCloseSound()));
     if (!ok) {
         std::fprintf(stderr, "zaravi-soundsynth: cannot write into %s\n", folder.string().c_str());
         return 1;

@@ -185,6 +185,16 @@ void EObjectCORE::Resume() {}
 
 void EObjectCORE::ReactivateTop() { RequestPopUntil(GetTopDirector(), 1); }
 
+void EObjectCORE::OnReactivate()
+{
+    if (GetCurrentModule() != this)
+        return;
+    CreateCursorManager();
+    gCursorManagerExists = true;
+    ReactivateTop();
+    RunDeferredAction();
+}
+
 void EObjectCORE::QueryExit() {}
 
 // ---------------------------------------------------------------- directors

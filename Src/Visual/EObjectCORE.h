@@ -68,6 +68,11 @@ public:
     // Pops nothing and refreshes the top director, after the event.
     virtual void ReactivateTop();
     virtual void QueryExit();
+    // The module is current again after one nested on its descriptor was
+    // deleted: that one took the cursor manager with it, so it is made
+    // anew, then the top director is refreshed (ReactivateTop) and the
+    // action run at once.
+    void OnReactivate();
     // Pops every director (each is told the module closes), stops the
     // idlers still in its idle list and deletes the adopted ones, deletes
     // the fonts and cursor manager, leaves the module stack and gives

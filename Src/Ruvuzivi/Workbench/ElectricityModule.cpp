@@ -10,6 +10,7 @@
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitExploration.h"
 #include "Ruvuzivi/Workbench/FactBookButton.h"
+#include "Ruvuzivi/Workbench/QuickReferenceButton.h"
 #include "Ruvuzivi/Workbench/StopButton.h"
 #include "Visual/ECursorManager.h"
 #include "Visual/EFontRegistry.h"
@@ -43,6 +44,7 @@ ElectricityModule::ElectricityModule(ModuleJumpTable* descriptor) : EObjectCORE(
     ECursorManager::GetPlainPointers(&mOldArrow, &mOldBusy);
     ECursorManager::SetPlainPointers(kLabArrowCursor, kLabBusyCursor);
     mStopButton = std::make_unique<StopButton>();
+    mQuickReferenceButton = std::make_unique<QuickReferenceButton>();
     mFactBookButton = std::make_unique<FactBookButton>();
     mIdeasButton = std::make_unique<IdeasButton>();
     for (const SFont& f : kFonts)
@@ -75,6 +77,7 @@ ElectricityModule::~ElectricityModule()
     mMouseOverHelp.reset();
     mFactBookButton.reset();
     mIdeasButton.reset();
+    mQuickReferenceButton.reset();
     mStopButton.reset();
     ECursorManager::SetPlainPointers(mOldArrow, mOldBusy);
 }

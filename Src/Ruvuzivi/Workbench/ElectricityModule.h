@@ -16,6 +16,7 @@ class EHelpMessageDisplay;
 class FactBookButton;
 class OvMouseOverHelp;
 class IdeasButton;
+class QuickReferenceButton;
 class StopButton;
 
 // The lab's plain and busy pointers.
@@ -46,6 +47,7 @@ public:
     StopButton* GetStopButton() const { return mStopButton.get(); }
     FactBookButton* GetFactBookButton() const { return mFactBookButton.get(); }
     IdeasButton* GetIdeasButton() const { return mIdeasButton.get(); }
+    QuickReferenceButton* GetQuickReferenceButton() const { return mQuickReferenceButton.get(); }
     OvMouseOverHelp* GetMouseOverHelp() const { return mMouseOverHelp.get(); }
     EHelpMessageDisplay* GetHelpDisplay() const { return mHelpDisplay.get(); }
 
@@ -57,6 +59,7 @@ private:
     int16_t mOldArrow = 0;
     int16_t mOldBusy = 0;
     std::unique_ptr<StopButton> mStopButton;
+    std::unique_ptr<QuickReferenceButton> mQuickReferenceButton;
     std::unique_ptr<FactBookButton> mFactBookButton;
     std::unique_ptr<IdeasButton> mIdeasButton;
     std::unique_ptr<OvMouseOverHelp> mMouseOverHelp;
