@@ -13,6 +13,7 @@
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Platform/VirtualKeys.h"
+#include "Ruvuzivi/Parts/CircuitBinPart.h"
 #include "Ruvuzivi/Parts/CircuitBoardPart.h"
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"

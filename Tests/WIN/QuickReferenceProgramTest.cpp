@@ -21,37 +21,14 @@
 #include "Ruvuzivi/Workbench/QuickReferenceButton.h"
 #include "Support/PngFile.h"
 #include "Visual/EAnimation.h"
+#include "LabProgram.h"
 #include "WholeProgram.h"
 
 namespace {
 
-struct Step {
-    CPoint16 at;
-    bool down;
-};
-
-// The program's stepped clock; each new tick it sleeps into moves the
-// pointer one step on.
-class ScriptedClock : public platform::Clock {
-public:
-    explicit ScriptedClock(platform::Clock& under) : mUnder(under) {}
-    uint64_t Milliseconds() override { return mUnder.Milliseconds(); }
-    void Sleep(uint32_t ms) override
-    {
-        const uint64_t before = mUnder.Milliseconds() * 60 / 1000;
-        mUnder.Sleep(ms);
-        if (mUnder.Milliseconds() * 60 / 1000 != before && !steps.empty()) {
-            const Step step = steps.front();
-            steps.pop_front();
-            platform::SetMousePosition(step.at.x, step.at.y);
-            platform::SetKeyDown(platform::kVkLButton, step.down);
-        }
-    }
-    std::deque<Step> steps;
-
-private:
-    platform::Clock& mUnder;
-};
+// The pointer is scripted by the lab tests' stepped clock.
+using Step = wintest::ScriptStep;
+using wintest::ScriptedClock;
 
 class QuickReferenceProgram : public wintest::WholeProgram {
 protected:
