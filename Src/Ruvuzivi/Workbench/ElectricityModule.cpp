@@ -6,12 +6,20 @@
 #include "Engine/Core/CUserPrefs.h"
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/MouseCalls.h"
+#include "Ruvuzivi/Workbench/COpenScrollLab.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitExploration.h"
 #include "Ruvuzivi/Workbench/FactBookButton.h"
+#include "Ruvuzivi/Workbench/LabsButton.h"
+#include "Ruvuzivi/Workbench/OpenSnapshotButtons.h"
+#include "Ruvuzivi/Workbench/PrintButton.h"
 #include "Ruvuzivi/Workbench/QuickReferenceButton.h"
+#include "Ruvuzivi/Workbench/SaveButton.h"
+#include "Ruvuzivi/Workbench/SaveSlotScreen.h"
 #include "Ruvuzivi/Workbench/StopButton.h"
+#include "Ruvuzivi/Workbench/TourButton.h"
+#include "Visual/EDirectorRouting.h"
 #include "Visual/ECursorManager.h"
 #include "Visual/EFontRegistry.h"
 #include "Visual/EGraphicText.h"
@@ -28,6 +36,7 @@ constexpr int16_t kBubbleFont = 951;
 constexpr int16_t kBubblePicture = 901;
 constexpr int16_t kBubbleLayer = 32000;
 constexpr int16_t kHelpLineFont = 954;
+constexpr int16_t kLabPickerFont = 953;
 
 struct SFont {
     int16_t id, size, spacing;
@@ -46,7 +55,13 @@ ElectricityModule::ElectricityModule(ModuleJumpTable* descriptor) : EObjectCORE(
     mStopButton = std::make_unique<StopButton>();
     mQuickReferenceButton = std::make_unique<QuickReferenceButton>();
     mFactBookButton = std::make_unique<FactBookButton>();
+    mTourButton = std::make_unique<TourButton>();
+    mOpenButton = std::make_unique<OpenButton>();
+    mSaveButton = std::make_unique<SaveButton>();
     mIdeasButton = std::make_unique<IdeasButton>();
+    mPrintButton = std::make_unique<PrintButton>();
+    mSnapshotButton = std::make_unique<SnapshotButton>();
+    mLabsButton = std::make_unique<LabsButton>(this);
     for (const SFont& f : kFonts)
         RegisterFont(f.id, f.size, f.spacing);
     auto* line = new EGraphicText(nullptr, CPoint16(12, 9), 0, 140, 33, kHelpLineFont, 0x44, 0, CPoint16(0, 0), -1, -1);
@@ -57,6 +72,9 @@ ElectricityModule::ElectricityModule(ModuleJumpTable* descriptor) : EObjectCORE(
     const AppPrefsBlock* prefs = GetAppPrefsBlock(&size);
     if (prefs && prefs->mouseOverHelp != 0)
         mMouseOverHelp = std::make_unique<OvMouseOverHelp>(kHelpList, kBubbleFont, kBubblePicture, kBubbleLayer);
+    // Off screen: the lab picker hands the chosen lab's name to it.
+    mLabPickerText = std::make_unique<EGraphicText>(nullptr, CPoint16(-10000, -10000), 0, 100, 20, kLabPickerFont, 0x44,
+                                                    0, CPoint16(0, 0), -1, -1);
     mBuilder = std::make_unique<CircuitBuilder>(nullptr, kWorkAreaOrigin, kFirstBoardLayer, 0);
     gLab = this;
     QueueDirector(new CircuitExploration(nullptr));
@@ -72,11 +90,23 @@ ElectricityModule::~ElectricityModule()
     // the builder still stands.
     PopAllDirectors(1);
     DeletePendingDirectors();
+    mSaveScreen.reset();
+    mLabPicker.reset();
+    if (mChosenLab)
+        DisposeHandle(mChosenLab);
+    mChosenLab = nullptr;
     mBuilder.reset();
+    mLabPickerText.reset();
     mHelpDisplay.reset();
     mMouseOverHelp.reset();
-    mFactBookButton.reset();
+    mLabsButton.reset();
+    mSnapshotButton.reset();
+    mPrintButton.reset();
     mIdeasButton.reset();
+    mSaveButton.reset();
+    mOpenButton.reset();
+    mTourButton.reset();
+    mFactBookButton.reset();
     mQuickReferenceButton.reset();
     mStopButton.reset();
     ECursorManager::SetPlainPointers(mOldArrow, mOldBusy);
@@ -99,8 +129,77 @@ void ElectricityModule::CommitAndSolve(bool commit)
     board->SolveNow();
 }
 
+void ElectricityModule::Tick()
+{
+    if (mSaveScreen) {
+        mSaveScreen->Idle();
+        return;
+    }
+    EObjectCORE::Tick();
+}
+
+void ElectricityModule::LockPumpForScreen()
+{
+    EDirector* director = GetCurrentDirector();
+    if (!director)
+        return;
+    director->LockPump();
+    mLockedDirector = EWeakRef<EDirector>(director);
+}
+
+void ElectricityModule::SetOpenLabPicker(std::unique_ptr<COpenScrollLab> picker) { mLabPicker = std::move(picker); }
+
+void ElectricityModule::SetOpenSaveSlotScreen(std::unique_ptr<SaveSlotScreen> screen)
+{
+    mSaveScreen = std::move(screen);
+}
+
+void ElectricityModule::UnlockScreenPump()
+{
+    Wait(0);
+    if (EDirector* director = mLockedDirector.Get())
+        director->UnlockPump();
+    mLockedDirector = EWeakRef<EDirector>();
+}
+
+void ElectricityModule::CloseLabScrolls()
+{
+    mLabPicker.reset();
+    EnableAdultSectionKey(0);
+    if (mLabChosen == 1 && mChosenLab) {
+        // Committed at once, so the next Undo comes back to the chosen lab
+        // and a second one to the board before it.
+        if (CircuitBoard* board = CurrentBoard())
+            if (board->Load(DerefHandle(mChosenLab), GetHandleSize(mChosenLab), 1, 0, 1))
+                board->CommitUndoPoint();
+    }
+    if (mChosenLab)
+        DisposeHandle(mChosenLab);
+    mChosenLab = nullptr;
+    mLabChosen = 0;
+    UnlockScreenPump();
+}
+
+void ElectricityModule::CloseSaveSlotScreen()
+{
+    mSaveScreen.reset();
+    UnlockScreenPump();
+}
+
 int16_t ElectricityModule::Key(int16_t key, int16_t modifiers)
 {
+    if (mSaveScreen) {
+        mSaveScreen->HandleKey(key, modifiers);
+        if (mSaveScreen && mSaveScreen->IsDone())
+            CloseSaveSlotScreen();
+        return 1;
+    }
+    if (mLabPicker) {
+        mLabPicker->HandleKey(key, modifiers);
+        if (mLabPicker && mLabPicker->IsDone())
+            CloseLabScrolls();
+        return 1;
+    }
     if (EDirector* top = GetTopDirector())
         if (top->Key(key, modifiers))
             return 1;
@@ -113,6 +212,8 @@ int16_t ElectricityModule::Key(int16_t key, int16_t modifiers)
 
 int16_t ElectricityModule::MouseClick(CPoint16 point)
 {
+    if (mSaveScreen || mLabPicker)
+        return 0;
     EDirector* top = GetTopDirector();
     const int16_t taken = top ? top->MouseClick(point) : 0;
     CommitAndSolve(taken != 0);
@@ -121,7 +222,18 @@ int16_t ElectricityModule::MouseClick(CPoint16 point)
 
 int16_t ElectricityModule::SpriteClick(CCorAnim* animation, int16_t value)
 {
-    (void)value;
+    if (mSaveScreen) {
+        mSaveScreen->OnEvent(animation, value);
+        if (mSaveScreen && mSaveScreen->IsDone())
+            CloseSaveSlotScreen();
+        return 1;
+    }
+    if (mLabPicker) {
+        mLabPicker->OnEvent(animation, value);
+        if (mLabPicker && mLabPicker->IsDone())
+            CloseLabScrolls();
+        return 1;
+    }
     EDirector* top = GetTopDirector();
     EVisualItem* item = GetAnimItem(animation);
     const int16_t taken =

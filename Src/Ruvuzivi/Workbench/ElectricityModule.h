@@ -8,16 +8,29 @@
 #include <cstdint>
 #include <memory>
 
+#include "Engine/Core/HandleTable.h"
+#include "Foundation/EWeakRef.h"
+#include "Visual/Base/EDirector.h"
+
 #include "Visual/EObjectCORE.h"
 
+class COpenScrollLab;
 class CircuitBoard;
 class CircuitBuilder;
+class EGraphicText;
 class EHelpMessageDisplay;
 class FactBookButton;
-class OvMouseOverHelp;
 class IdeasButton;
+class LabsButton;
+class OpenButton;
+class OvMouseOverHelp;
+class PrintButton;
 class QuickReferenceButton;
+class SaveButton;
+class SaveSlotScreen;
+class SnapshotButton;
 class StopButton;
+class TourButton;
 
 // The lab's plain and busy pointers.
 inline constexpr int16_t kLabArrowCursor = 200;
@@ -33,10 +46,14 @@ public:
     // button.
     ~ElectricityModule() override;
 
-    // The top director's key; one it does not take goes to the board, and
-    // a key the board takes is committed and solved.
+    // While the save screen is open it runs instead of the directors.
+    void Tick() override;
+    // The open save screen or lab picker takes every key. Otherwise the
+    // top director's key; one it does not take goes to the board, and a
+    // key the board takes is committed and solved.
     int16_t Key(int16_t key, int16_t modifiers) override;
     // Every click is followed by a solution; a handled one commits first.
+    // Refused while the save screen or the lab picker is open.
     int16_t MouseClick(CPoint16 point) override;
     int16_t SpriteClick(CCorAnim* animation, int16_t value) override;
     // The Stop button comes back up.
@@ -48,6 +65,31 @@ public:
     FactBookButton* GetFactBookButton() const { return mFactBookButton.get(); }
     IdeasButton* GetIdeasButton() const { return mIdeasButton.get(); }
     QuickReferenceButton* GetQuickReferenceButton() const { return mQuickReferenceButton.get(); }
+    TourButton* GetTourButton() const { return mTourButton.get(); }
+    OpenButton* GetOpenButton() const { return mOpenButton.get(); }
+    SaveButton* GetSaveButton() const { return mSaveButton.get(); }
+    PrintButton* GetPrintButton() const { return mPrintButton.get(); }
+    SnapshotButton* GetSnapshotButton() const { return mSnapshotButton.get(); }
+    LabsButton* GetLabsButton() const { return mLabsButton.get(); }
+    EGraphicText* GetLabPickerText() const { return mLabPickerText.get(); }
+
+    // The lab picker and the save screen the Labs and Save buttons open;
+    // the module routes input to them until they are done.
+    void SetOpenLabPicker(std::unique_ptr<COpenScrollLab> picker);
+    COpenScrollLab* GetOpenLabPicker() const { return mLabPicker.get(); }
+    void SetOpenSaveSlotScreen(std::unique_ptr<SaveSlotScreen> screen);
+    SaveSlotScreen* GetOpenSaveSlotScreen() const { return mSaveScreen.get(); }
+    // Where the lab picker hands back the chosen lab's board data and
+    // says whether one was chosen.
+    Handle* GetChosenLabAddress() { return &mChosenLab; }
+    int16_t* GetLabChosenAddress() { return &mLabChosen; }
+    // The Labs and Save buttons lock the current director's pump while
+    // their screen is open; closing the screen unlocks that director.
+    void LockPumpForScreen();
+    // The picker goes; a chosen lab is loaded onto the board.
+    void CloseLabScrolls();
+    // The save screen goes.
+    void CloseSaveSlotScreen();
     OvMouseOverHelp* GetMouseOverHelp() const { return mMouseOverHelp.get(); }
     EHelpMessageDisplay* GetHelpDisplay() const { return mHelpDisplay.get(); }
 
@@ -55,16 +97,30 @@ private:
     // Null while the lab has no board.
     CircuitBoard* CurrentBoard() const;
     void CommitAndSolve(bool commit);
+    // After a screen closed: one engine pass, then the locked pump runs.
+    void UnlockScreenPump();
 
     int16_t mOldArrow = 0;
     int16_t mOldBusy = 0;
     std::unique_ptr<StopButton> mStopButton;
     std::unique_ptr<QuickReferenceButton> mQuickReferenceButton;
     std::unique_ptr<FactBookButton> mFactBookButton;
+    std::unique_ptr<TourButton> mTourButton;
+    std::unique_ptr<OpenButton> mOpenButton;
+    std::unique_ptr<SaveButton> mSaveButton;
     std::unique_ptr<IdeasButton> mIdeasButton;
+    std::unique_ptr<PrintButton> mPrintButton;
+    std::unique_ptr<SnapshotButton> mSnapshotButton;
+    std::unique_ptr<LabsButton> mLabsButton;
     std::unique_ptr<OvMouseOverHelp> mMouseOverHelp;
     std::unique_ptr<EHelpMessageDisplay> mHelpDisplay;
+    std::unique_ptr<EGraphicText> mLabPickerText;
     std::unique_ptr<CircuitBuilder> mBuilder;
+    std::unique_ptr<COpenScrollLab> mLabPicker;
+    std::unique_ptr<SaveSlotScreen> mSaveScreen;
+    EWeakRef<EDirector> mLockedDirector;
+    Handle mChosenLab = nullptr;
+    int16_t mLabChosen = 0;
 };
 
 // Entry 0 of the lab's module descriptor: the lab's module object on the

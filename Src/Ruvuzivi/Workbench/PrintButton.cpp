@@ -1,0 +1,34 @@
+#include "Ruvuzivi/Workbench/PrintButton.h"
+
+#include "Engine/Core/CUserPrefs.h"
+#include "Foundation/EWeakRef.h"
+#include "Ruvuzivi/Workbench/BoardCommandButtons.h"
+
+namespace {
+constexpr CPoint16 kPlace{86, 388};
+PrintButton* gPrint = nullptr;
+} // namespace
+
+PrintButton::PrintButton()
+    : EFilmStripUpDownButton(nullptr, kPlace, kPrintButtonPicture, 75, 25, 0, 1, 1, kSoundToolbarClick)
+{
+    SetHelpIndex(kHelpPrint);
+    if (GetPrefAllowPrinting() == 0)
+        SetEnabled(0);
+    gPrint = this;
+}
+
+PrintButton::~PrintButton()
+{
+    if (gPrint == this)
+        gPrint = nullptr;
+}
+
+PrintButton* PrintButton::GetInstance() { return gPrint; }
+
+void PrintButton::Execute(int16_t)
+{
+    const EWeakRef<EAnimation> alive(this);
+    if (alive.Get())
+        Release(0);
+}
