@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -288,6 +289,48 @@ void RemoveStaleWritesOnce(const std::filesystem::path& path)
         return;
     RemoveStaleWrites(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."),
                       [&target](const std::string& name) { return name == target; });
+}
+
+std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder, size_t limit, bool* truncated,
+                                    int* error)
+{
+    std::vector<FolderEntry> entries;
+    if (truncated)
+        *truncated = false;
+    if (error)
+        *error = 0;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        if (error)
+            *error = errno;
+        return entries;
+    }
+    const int dirFd = dirfd(dir);
+    while (dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.')
+            continue;
+        // fstatat follows a link; a pipe, device or socket is no choice.
+        struct stat info {};
+        if (fstatat(dirFd, name, &info, 0) != 0)
+            continue;
+        const bool isFolder = S_ISDIR(info.st_mode);
+        if (!isFolder && !S_ISREG(info.st_mode))
+            continue;
+        if (entries.size() >= limit) {
+            if (truncated)
+                *truncated = true;
+            break;
+        }
+        entries.push_back({name, isFolder});
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        if (a.folder != b.folder)
+            return a.folder;
+        return a.name < b.name;
+    });
+    return entries;
 }
 
 } // namespace platform

@@ -72,4 +72,20 @@ size_t RemoveStaleWrites(const std::filesystem::path& folder, const std::functio
 // run beside it go.
 void RemoveStaleWritesOnce(const std::filesystem::path& path);
 
+// One entry of a folder listing.
+struct FolderEntry {
+    std::string name;   // the name's bytes as the file system has them
+    bool folder = false;
+};
+
+// What a folder holds, for a chooser to show: folders and regular files
+// (a symbolic link counts as what it points to; anything else, and names
+// beginning with '.', are left out), folders first, each part sorted by
+// name. At most `limit` entries are read, so a folder of a million files
+// neither hangs nor fills the memory; `truncated`, when given, tells
+// whether more were there. `error` receives 0 or the errno of the failed
+// open.
+std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder, size_t limit, bool* truncated = nullptr,
+                                    int* error = nullptr);
+
 } // namespace platform
