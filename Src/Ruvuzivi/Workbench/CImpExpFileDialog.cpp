@@ -308,6 +308,8 @@ CImpExpFileDialog::CImpExpFileDialog(CImportExportWithExt* chooser, int16_t mode
     : EDirector(nullptr), mChooser(chooser), mMode(mode), mTypes(std::move(types)), mCheckTypes(checkTypes),
       mFolder(std::move(folder)), mFilter(filter)
 {
+    // The lab's help bubbles stay away while the chooser covers the lab.
+    LockMouseOver();
     mFilters = filetypes::SplitFilters(mTypes.filterText);
     if (mFilters.empty())
         mFilters.push_back({"All Files (*.*)", "*.*"});
@@ -364,6 +366,8 @@ void CImpExpFileDialog::Build()
         const int type = mFilter <= static_cast<int16_t>(mTypes.types.size()) ? mFilter - 1 : 0;
         SetName(choosername::Shown(
             choosername::FreeName(mFolder, "picture", filetypes::ExtensionOf(mTypes, type))));
+        // Selected whole: the first key typed replaces it.
+        mField->SelectAll();
     } else {
         // The first file shown, so that OK alone opens one.
         for (size_t i = 0; i < mShown.size(); ++i)
