@@ -149,11 +149,16 @@ TEST_F(LabFilesProgram, AGoodLabFileLoadsAndUndoComesBackToTheBoardBefore)
     EXPECT_EQ(BoardBytes(), cleared) << "Undo: the board before the lab";
 }
 
-TEST_F(LabFilesProgram, SnapshotCreatesNothingWhenTheChildCancels)
+TEST_F(LabFilesProgram, SnapshotCreatesNothingWhenTheChildCancelsAndTheLabRestsMeanwhile)
 {
     Click(ElectricityModule::GetInstance()->GetSnapshotButton());
     CImpExpFileDialog* dialog = Chooser();
     ASSERT_NE(dialog, nullptr);
+    // The lab's buttons beside the chooser take no clicks while it is up.
+    const std::string before = BoardBytes();
+    Click(ElectricityModule::GetInstance()->GetIdeasButton());
+    EXPECT_EQ(Chooser(), dialog);
+    EXPECT_EQ(BoardBytes(), before) << "no idea was loaded under the chooser";
     const std::string name = dialog->GetNameText();
     EXPECT_EQ(name, "picture1.bmp") << "a free name, so that OK alone saves";
     Click(dialog->GetCancelButton());

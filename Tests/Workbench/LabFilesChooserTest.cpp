@@ -432,4 +432,28 @@ TEST_F(LabFilesChooser, OpenLoadsALabFileAndUndoGoesBackWhileACutOneChangesNothi
     EXPECT_TRUE(board->GetParts().empty()) << "Undo comes back to the board before the lab";
 }
 
+TEST_F(LabFilesChooser, ALabFileWhoseBoardTheLabRefusesGetsTheAlert)
+{
+    DataWriter garbage;
+    for (int i = 0; i < 40; ++i)
+        garbage.WriteValue(static_cast<int16_t>(0x7F7F));
+    WriteLabFile(folder / "odd.rsc", garbage);
+    const std::unique_ptr<DataWriter> before = [&] {
+        std::unique_ptr<DataWriter> state;
+        board->SaveState(state);
+        return state;
+    }();
+    CImpExpFileDialog* dialog = StartOpen();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetFolder(folder.string());
+    EXPECT_TRUE(Ok(dialog, "odd.rsc"));
+    ASSERT_EQ(messages.size(), 1u) << "Load refused it: the alert says so";
+    EXPECT_NE(messages[0].find("Opening a lab file"), std::string::npos) << messages[0];
+    std::unique_ptr<DataWriter> after;
+    board->SaveState(after);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(std::vector<uint8_t>(after->Data(), after->Data() + after->Size()),
+              std::vector<uint8_t>(before->Data(), before->Data() + before->Size()));
+}
+
 } // namespace

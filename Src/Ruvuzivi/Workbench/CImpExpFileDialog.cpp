@@ -204,7 +204,7 @@ constexpr int16_t kPcxFilter = 680;
 constexpr int16_t kAllFilter = 681;
 constexpr int16_t kOkPicture = 682;
 constexpr int16_t kCancelPicture = 683;
-constexpr int16_t kFolderIcon = 684;       // 16 x 14
+constexpr int16_t kFolderIcon = 684;       // 14 x 12
 constexpr int16_t kFileIcon = 685;
 
 constexpr int16_t kListFont = 951;
@@ -426,7 +426,7 @@ void CImpExpFileDialog::Pump()
         if (line >= mShown.size() || line >= size_t(mList->GetLineCount()))
             break;
         const CPoint16 at(kIconsX.x, static_cast<int16_t>(kListAt.y + row * mList->GetRowHeight() +
-                                                          (mList->GetRowHeight() - 14) / 2));
+                                                          (mList->GetRowHeight() - 12) / 2));
         mIcons.push_back(std::make_unique<EAnimation>(this, at, kLayer + 2,
                                                       mShown[line].folder ? kFolderIcon : kFileIcon, 0, 1));
     }
@@ -449,8 +449,27 @@ int16_t CImpExpFileDialog::Key(int16_t keyCode, int16_t)
     return 1;
 }
 
+namespace {
+// The panel covers everything the screen has; what lies outside it is the
+// dimmed lab, which takes no clicks while the chooser is up.
+bool OnPanel(CPoint16 point)
+{
+    return CRect16(int{kFrameAt.x}, int{kFrameAt.y}, kFrameAt.x + 440, kFrameAt.y + 300).Contains(point);
+}
+} // namespace
+
+int16_t CImpExpFileDialog::DeliverClick(CPoint16 point, EVisualItem* item, int16_t modifiers)
+{
+    if (mEnded || !OnPanel(point))
+        return 1;
+    EDirector::DeliverClick(point, item, modifiers);
+    return 1;
+}
+
 int16_t CImpExpFileDialog::MouseClick(CPoint16 point)
 {
+    if (mEnded || !OnPanel(point))
+        return 1;
     if (mField && mField->GetTextBox()) {
         const CRect16 box(int{kFieldAt.x}, int{kFieldAt.y}, kFieldAt.x + kFieldWidth, kFieldAt.y + kFieldHeight);
         if (box.Contains(point)) {

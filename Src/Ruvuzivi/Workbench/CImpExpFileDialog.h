@@ -72,6 +72,8 @@ public:
     // Clicks outside the screen's items are the screen's (nothing under it
     // takes them).
     int16_t MouseClick(CPoint16 point) override;
+    // Only clicks on the panel reach an item: the lab under it rests.
+    int16_t DeliverClick(CPoint16 point, EVisualItem* item, int16_t modifiers) override;
     int16_t ItemClicked(CPoint16 point, EEventSource* source, int16_t modifiers) override;
     void Deactivate(int16_t closing) override;
 
