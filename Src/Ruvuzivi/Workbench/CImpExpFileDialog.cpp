@@ -208,6 +208,8 @@ constexpr int16_t kFolderIcon = 684;       // 14 x 12
 constexpr int16_t kFileIcon = 685;
 
 constexpr int16_t kListFont = 951;
+// The chosen row's background: the pale yellow of a pressed button.
+constexpr uint8_t kChosenRowColour = 44;
 constexpr int16_t kLabelFont = 954;
 constexpr int16_t kLayer = 31000;
 
@@ -415,7 +417,17 @@ void CImpExpFileDialog::Pump()
     EDirector::Pump();
     if (mFields)
         mFields->Idle();
-    if (!mList || mList->GetFirstShown() == mIconsFirst)
+    if (!mList)
+        return;
+    // The chosen row on the buttons' pale yellow, whatever text colour the
+    // lab has set.
+    for (int16_t i = 0; i < mList->GetRowCount(); ++i)
+        if (ETextListItem* row = mList->GetRow(i))
+            if (row->IsHighlighted() && row->GetBackgroundColour() != kChosenRowColour) {
+                row->SetBackgroundColour(kChosenRowColour, 0);
+                row->Refresh();
+            }
+    if (mList->GetFirstShown() == mIconsFirst)
         return;
     // The icons beside the rows follow the list's scrolling.
     mIconsFirst = mList->GetFirstShown();
