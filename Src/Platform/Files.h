@@ -52,8 +52,11 @@ enum class WriteResult {
 // The new file is named "." + the file's name + "." + six letters or
 // digits, and stays locked (flock) while it is written, so that a later run
 // can tell a leftover of a killed run from a write in progress.
+//
+// `error`, when given, receives 0 on success, else the errno of what failed
+// (EACCES for a read-only file; ENOSPC when the disk is full).
 WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size,
-                                unsigned mode = 0644);
+                                unsigned mode = 0644, int* error = nullptr);
 
 // Copies a regular file to `to` in the same one step, the copy given `mode`
 // permissions. 0 when done, else the errno of what failed (EINVAL when the
