@@ -13,8 +13,11 @@
 
 #include "Engine/Core/CRscFile.h"
 #include "Engine/Core/Toolbox.h"
+#include "Engine/Display/ToolboxDrawing.h"
 #include "Foundation/DataWriter.h"
 #include "Platform/BinaryFile.h"
+#include "Platform/Files.h"
+#include "Support/ImageDecoder.h"
 #include "Ruvuzivi/Workbench/BoardCommandButtons.h"
 #include "Ruvuzivi/Workbench/CImpExpFileDialog.h"
 #include "Ruvuzivi/Workbench/CImportExport.h"
@@ -165,6 +168,41 @@ TEST_F(LabFilesProgram, SnapshotCreatesNothingWhenTheChildCancelsAndTheLabRestsM
     EXPECT_EQ(Chooser(), nullptr);
     EXPECT_FALSE(fs::exists(UserFolder() / name));
     EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(LabFilesProgram, SnapshotsBmpShowsTheBoard)
+{
+    ASSERT_TRUE(board->LoadResource(MakeResTag("IDA"), 1, 1, 0, 1));
+    board->CommitUndoPoint();
+    Tick(30);
+    Click(ElectricityModule::GetInstance()->GetSnapshotButton());
+    CImpExpFileDialog* dialog = Chooser();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->GetNameText(), "picture1.bmp");
+    Click(dialog->GetOkButton());
+    EXPECT_EQ(Chooser(), nullptr);
+    EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : shown[0]);
+    Tick(2);
+
+    const auto bytes = platform::ReadWholeFile(UserFolder() / "picture1.bmp");
+    ASSERT_TRUE(bytes.has_value());
+    const auto image = testsupport::DecodeWithFFmpeg(*bytes, testsupport::ImageKind::kBmp);
+    ASSERT_TRUE(image.has_value());
+    const CRect16 frame = board->GetFrameRect();
+    ASSERT_EQ(image->width, frame.right - frame.left);
+    ASSERT_EQ(image->height, frame.bottom - frame.top);
+    // The picture is the board as the screen shows it, in its colours.
+    platform::PaletteEntry colours[256] = {};
+    GetScreenPaletteEntries(0, 256, colours);
+    size_t same = 0;
+    const size_t total = size_t(image->width) * size_t(image->height);
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            const platform::PaletteEntry c = colours[display->GetWorkPage().GetPixelXY(frame.left + x, frame.top + y)];
+            const uint8_t* p = &image->rgb[(size_t(y) * size_t(image->width) + size_t(x)) * 3];
+            same += p[0] == c.red && p[1] == c.green && p[2] == c.blue;
+        }
+    EXPECT_GT(same, total * 95 / 100) << same << " of " << total;
 }
 
 } // namespace
