@@ -8,6 +8,7 @@
 #include "Engine/Display/DialogFrame.h"
 #include "Ruvuzivi/Workbench/CImpExpFileDialog.h"
 #include "Visual/EDirectorRouting.h"
+#include "Visual/EObjectCORE.h"
 
 namespace {
 
@@ -147,6 +148,11 @@ CImportExportWithExt::CImportExportWithExt(int16_t containerId, int16_t typesId,
     if (start.empty())
         start = "/";
 
+    if (!GetCurrentModule()) {
+        // No screen to show it on: nothing is chosen.
+        mFinished = true;
+        return;
+    }
     DimScreenOn(kDimColour);
     mDimmed = true;
     auto* dialog = new CImpExpFileDialog(this, mode, mTypes, read && mode == kOpen, start, mLastFilter);
