@@ -359,6 +359,8 @@ void CImpExpFileDialog::Build()
     setup.frameSprite = kFieldFrame;
     setup.frameCentre = kFieldFrameCentre;
     setup.maxLength = 255;
+    // A whole selected name shows on the pale yellow: the next key replaces it.
+    setup.highlightColour = kChosenRowColour;
     mField = new CTextEntryField(setup);
     mFields->AddField(mField);
     mFields->SetFocus(mField);
