@@ -1,5 +1,7 @@
 #include "Ruvuzivi/Workbench/OpenSnapshotButtons.h"
 
+#include <memory>
+
 #include "Engine/Core/ErrorAlert.h"
 #include "Engine/Core/HandleTable.h"
 #include "Engine/Display/SpriteCalls.h"
@@ -40,11 +42,12 @@ void DisposeLater(const ETrackable* owner, std::unique_ptr<CImportExportWithExt>
 {
     if (!chooser)
         return;
-    auto* raw = chooser.release();
-    if (GetCurrentModule())
-        DeferDisposal(owner, [raw] { delete raw; });
-    else
-        delete raw;
+    if (!GetCurrentModule())
+        return;
+    // Held by the entry: an entry dropped unrun (the module going first)
+    // still deletes it.
+    std::shared_ptr<CImportExportWithExt> held(chooser.release());
+    DeferDisposal(owner, [held]() mutable { held.reset(); });
 }
 } // namespace
 
