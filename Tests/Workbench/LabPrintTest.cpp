@@ -229,6 +229,25 @@ TEST_F(LabPrint, TheScreenNeverShowsThePageAndIsAsBeforeAfterwards)
     EXPECT_TRUE(OutsideNotice(Shown()) == OutsideNotice(shown));
 }
 
+TEST_F(LabPrint, APrinterThatFailsIsReportedAndTheLabComesBackAllTheSame)
+{
+    using Fail = testsupport::RecordingPrinter::Fail;
+    const Pixels composed = Composed();
+    for (const Fail fail : {Fail::kCreate, Fail::kStartDoc, Fail::kStartPage, Fail::kEndPage}) {
+        SCOPED_TRACE(int(fail));
+        printer.fail = fail;
+        printer.pages.clear();
+        messages.clear();
+        ClickPrint(lab->GetPrintButton());
+        EXPECT_TRUE(printer.pages.empty());
+        EXPECT_EQ(messages.size(), 1u) << "the child is told once";
+        EXPECT_TRUE(lab->GetPrintButton()->IsEnabled()) << "the button is up again";
+        EXPECT_TRUE(builder->GetEditModeGroup()->GetPalette().IsVisible());
+        ShowWorkPage(0);
+        EXPECT_TRUE(Composed() == composed);
+    }
+}
+
 TEST_F(LabPrint, APaletteAwayWhileTheBoardSlidesStaysAway)
 {
     builder->SetToolsEnabled(0);
