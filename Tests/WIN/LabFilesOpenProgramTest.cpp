@@ -125,7 +125,8 @@ TEST_F(LabFilesProgram, AForeignFileAndACutLabAreRefusedAndTheBoardStaysAsItWas)
     OpenThrough("cut.rsc");
     EXPECT_EQ(Chooser(), nullptr);
     ASSERT_EQ(shown.size(), 1u) << "the lab's error alert";
-    EXPECT_NE(shown[0].find("Opening a lab"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("At: Opening a lab file."), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("The lab file could not be read"), std::string::npos) << shown[0];
     EXPECT_EQ(BoardBytes(), before) << "the board is as it was";
 }
 

@@ -20,13 +20,13 @@ constexpr CPoint16 kOpenPlace{86, 316};
 constexpr CPoint16 kSnapshotPlace{86, 364};
 OpenButton* gOpen = nullptr;
 
-// The alert lists: where it happened, and what failed.
-constexpr int16_t kWhereList = 984;
-constexpr int16_t kWhatList = 985;
-constexpr int16_t kWhereOpen = 3;
-constexpr int16_t kWhatOpen = 4;
-constexpr int16_t kWhereSnapshot = 4;
-constexpr int16_t kWhatSnapshot = 6;
+// The alert lists: what failed (984) and where it happened (985).
+constexpr int16_t kWhatList = 984;
+constexpr int16_t kWhereList = 985;
+constexpr int16_t kWhatOpen = 3;
+constexpr int16_t kWhereOpen = 4;
+constexpr int16_t kWhatSnapshot = 4;
+constexpr int16_t kWhereSnapshot = 6;
 constexpr int16_t kBadLabFile = -20;
 
 CircuitBoard* LabBoard()
