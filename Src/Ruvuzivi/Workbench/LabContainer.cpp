@@ -136,6 +136,8 @@ int16_t LoadLabThumbnail(CRscFile& file, int16_t labId)
     return sprite;
 }
 
+LabContainer::LabContainer() = default;
+
 LabContainer::~LabContainer() { Close(); }
 
 void LabContainer::Close()

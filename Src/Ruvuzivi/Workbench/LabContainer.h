@@ -19,10 +19,7 @@
 
 #include "Engine/Core/CRscFile.h"
 #include "Engine/Core/ResourceId.h"
-
-namespace platform {
-class BinaryFile;
-}
+#include "Platform/BinaryFile.h"
 
 inline constexpr int16_t kLabContainerNumber = 2000;
 inline constexpr int kLabSlotCount = 250;
@@ -78,7 +75,7 @@ class LabContainer {
 public:
     enum class EKind : uint8_t { kReadyMade, kUser };
 
-    LabContainer() = default;
+    LabContainer();
     ~LabContainer();
     LabContainer(const LabContainer&) = delete;
     LabContainer& operator=(const LabContainer&) = delete;
