@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CoreCalls.h"
+#include "Engine/Core/ResourceCalls.h"
 #include "Engine/Core/ErrorAlert.h"
 #include "Engine/Core/Toolbox.h"
 #include "Engine/Display/AnimCalls.h"
@@ -37,6 +39,37 @@ CPoint16 SpriteSize(int16_t id)
     int16_t h = 0;
     GetSpriteSize(id, &w, &h);
     return {w, h};
+}
+
+// The picker's changes show at once, not at the animations' next step: a
+// click or key that changes a picture and then waits or is asked about it
+// finds it changed.
+void ShowPicture(CCorAnim* anim, int16_t spriteId)
+{
+    if (!anim)
+        return;
+    anim->Invalidate();
+    anim->SetSprite(ResolveResourceId(spriteId, restag::kSPR));
+    anim->Invalidate();
+}
+
+void MoveAnimBy(CCorAnim* anim, int16_t dx, int16_t dy)
+{
+    if (!anim)
+        return;
+    anim->Invalidate();
+    anim->SetPosition(anim->GetX() + dx, anim->GetY() + dy);
+    anim->Invalidate();
+}
+
+void MoveAnimTo(CCorAnim* anim, int16_t x, int16_t y)
+{
+    if (!anim)
+        return;
+    CCoreApp* app = GetCoreApp();
+    const int16_t ox = app ? app->GetModuleOriginX() : int16_t{0};
+    const int16_t oy = app ? app->GetModuleOriginY() : int16_t{0};
+    MoveAnimBy(anim, static_cast<int16_t>(x + ox - anim->GetX()), static_cast<int16_t>(y + oy - anim->GetY()));
 }
 
 void Delete(EWeakRef<CCorAnim>& anim)
@@ -197,7 +230,9 @@ void COpenScrollLab::Build()
 void COpenScrollLab::DrawListLines()
 {
     CCorAnim* frame = mFrame.Get();
-    const int16_t sprite = GetAnimSprite(frame);
+    if (!frame)
+        return;
+    const auto sprite = static_cast<int16_t>(frame->GetSpriteId());
     uint8_t greys[5] = {};
     GetGreyPaletteIndices(greys, 1);
     const uint8_t light = greys[4];
@@ -250,7 +285,7 @@ void COpenScrollLab::LoadSlots()
         slot.word = static_cast<uint16_t>(e.thumbnail);
         // A lab whose picture is missing or damaged still shows, on the
         // empty picture, so it can be opened.
-        AnimSetSprite(e.anim.Get(), e.thumbnail > 0 ? e.thumbnail : Pic(kPickerEmptyEntry));
+        ShowPicture(e.anim.Get(), e.thumbnail > 0 ? e.thumbnail : Pic(kPickerEmptyEntry));
         e.name->Assign(ShownLabName(ReadLabName(file, slot.labId)).c_str());
         e.box->Refresh(true);
     }
@@ -329,7 +364,7 @@ int COpenScrollLab::EntryOf(CCorAnim* animation) const
     return -1;
 }
 
-bool COpenScrollLab::OpenEnabled() const { return GetAnimSprite(mOpen.Get()) != Pic(kPickerOpenOff) && mSelection >= 0; }
+bool COpenScrollLab::OpenEnabled() const { return mSelection >= 0; }
 
 void COpenScrollLab::Finish(int16_t result)
 {
@@ -347,7 +382,7 @@ int16_t COpenScrollLab::OnEvent(CCorAnim* animation, int16_t)
         if (!OpenEnabled())
             return 1;
         if (TrackAnimButton(animation, Pic(kPickerOpenDown), Pic(kPickerOpenUp)) && alive.Get()) {
-            AnimSetSprite(mOpen.Get(), Pic(kPickerOpenUp));
+            ShowPicture(mOpen.Get(), Pic(kPickerOpenUp));
             mDone = 1;
             AcceptChoice();
         }
@@ -407,26 +442,25 @@ void COpenScrollLab::SelectEntry(int index)
     const int16_t dy = static_cast<int16_t>((frame.y - mEntryHeight) / 2);
     const int16_t x = GetAnimX(GetEntry(index));
     const int16_t y = GetAnimY(GetEntry(index));
-    AnimChangeSpriteAndMoveTo(mSelectionFrame.Get(), Pic(kPickerSelectionFrame), static_cast<int16_t>(x - dx),
-                              static_cast<int16_t>(y - dy));
+    ShowPicture(mSelectionFrame.Get(), Pic(kPickerSelectionFrame));
+    MoveAnimTo(mSelectionFrame.Get(), static_cast<int16_t>(x - dx), static_cast<int16_t>(y - dy));
     BringAnimToFront(mSelectionFrame.Get());
-    if (GetAnimSprite(mOpen.Get()) == Pic(kPickerOpenOff))
-        AnimSetSprite(mOpen.Get(), Pic(kPickerOpenUp));
+    ShowPicture(mOpen.Get(), Pic(kPickerOpenUp));
 }
 
 void COpenScrollLab::MoveRows(int16_t dy)
 {
     for (SEntry& e : mEntries) {
-        AnimMoveBy(e.anim.Get(), 0, dy);
+        MoveAnimBy(e.anim.Get(), 0, dy);
         e.box->MoveSprite(0, dy);
     }
-    AnimMoveBy(mSelectionFrame.Get(), 0, dy);
+    MoveAnimBy(mSelectionFrame.Get(), 0, dy);
 }
 
 void COpenScrollLab::UpdateScrollButtons()
 {
-    AnimSetSprite(mScrollUp.Get(), Pic(mFirstRow > 0 ? kPickerScrollUpUp : kPickerScrollUpOff));
-    AnimSetSprite(mScrollDown.Get(),
+    ShowPicture(mScrollUp.Get(), Pic(mFirstRow > 0 ? kPickerScrollUpUp : kPickerScrollUpOff));
+    ShowPicture(mScrollDown.Get(),
                   Pic(mFirstRow < mRows - mVisibleRows ? kPickerScrollDownUp : kPickerScrollDownOff));
 }
 
@@ -434,7 +468,7 @@ void COpenScrollLab::HoldScroll(int direction)
 {
     const EWeakRef<ETrackable> alive(this);
     CCorAnim* button = direction < 0 ? mScrollUp.Get() : mScrollDown.Get();
-    AnimSetSprite(button, Pic(direction < 0 ? kPickerScrollUpDown : kPickerScrollDownDown));
+    ShowPicture(button, Pic(direction < 0 ? kPickerScrollUpDown : kPickerScrollDownDown));
     mScrollSteps.clear();
     auto canMove = [&] { return direction < 0 ? mFirstRow > 0 : mFirstRow < mRows - mVisibleRows; };
     uint32_t interval = kFirstScrollTicks;
@@ -482,11 +516,11 @@ void COpenScrollLab::HandleKey(int16_t key, int16_t modifiers)
     if (key == kKeyEnter) {
         if (!OpenEnabled())
             return;
-        AnimSetSprite(mOpen.Get(), Pic(kPickerOpenDown));
+        ShowPicture(mOpen.Get(), Pic(kPickerOpenDown));
         Wait(10);
         if (!alive.Get())
             return;
-        AnimSetSprite(mOpen.Get(), Pic(kPickerOpenUp));
+        ShowPicture(mOpen.Get(), Pic(kPickerOpenUp));
         Wait(3);
         if (!alive.Get())
             return;
@@ -495,11 +529,11 @@ void COpenScrollLab::HandleKey(int16_t key, int16_t modifiers)
         return;
     }
     if (key == kKeyEscape || (key == kKeyPeriod && (modifiers & kAltModifier) != 0)) {
-        AnimSetSprite(mCancel.Get(), Pic(kPickerCancelDown));
+        ShowPicture(mCancel.Get(), Pic(kPickerCancelDown));
         Wait(10);
         if (!alive.Get())
             return;
-        AnimSetSprite(mCancel.Get(), Pic(kPickerCancelUp));
+        ShowPicture(mCancel.Get(), Pic(kPickerCancelUp));
         Wait(3);
         if (!alive.Get())
             return;
