@@ -284,7 +284,7 @@ TEST_F(LabFilesPicker, NamesShowUnprintableBytesAsQuestionMarksAndMissingOnesAsU
 
 TEST_F(LabFilesPicker, ThumbnailsShowTheStoredValueLess24AndBlackBelow24)
 {
-    const uint8_t cases[][2] = {{24 + 40, 40}, {24, 0}, {255, 231}, {23, kThumbnailBlack}, {0, kThumbnailBlack}};
+    const uint8_t cases[][2] = {{24 + 40, 40}, {24, 0}, {255, 231}, {23, 10}, {0, 10}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c[0]));
         WriteContainer(ReadyMadePath(), ELabSlotOrder::kBigEndian, {{0, 40, "A"}}, c[0]);

@@ -282,10 +282,10 @@ void COpenScrollLab::LoadSlots()
         if (slot.labId == 0)
             continue;
         e.thumbnail = LoadLabThumbnail(file, slot.labId);
-        slot.word = static_cast<uint16_t>(e.thumbnail);
+        slot.word = static_cast<uint16_t>(e.thumbnail >= 0 ? e.thumbnail : 0);
         // A lab whose picture is missing or damaged still shows, on the
         // empty picture, so it can be opened.
-        ShowPicture(e.anim.Get(), e.thumbnail > 0 ? e.thumbnail : Pic(kPickerEmptyEntry));
+        ShowPicture(e.anim.Get(), e.thumbnail >= 0 ? e.thumbnail : Pic(kPickerEmptyEntry));
         e.name->Assign(ShownLabName(ReadLabName(file, slot.labId)).c_str());
         e.box->Refresh(true);
     }
@@ -314,7 +314,7 @@ COpenScrollLab::~COpenScrollLab()
     if (mActive)
         ShowWorkPage(0);
     for (SEntry& e : mEntries)
-        if (e.thumbnail > 0)
+        if (e.thumbnail >= 0)
             DeleteSprite(e.thumbnail);
     mEntries.clear();
     if (mOwned) {

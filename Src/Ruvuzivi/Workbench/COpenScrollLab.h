@@ -147,7 +147,7 @@ private:
         CPoint16 place{0, 0};
         std::unique_ptr<CEmbedableString> name;
         std::unique_ptr<CTextBox> box;
-        int16_t thumbnail = 0;
+        int16_t thumbnail = -1;
     };
 
     int16_t mActive = 0;
