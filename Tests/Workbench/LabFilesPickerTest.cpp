@@ -601,4 +601,27 @@ TEST_F(LabFilesPicker, ScanningStepsThroughTheLabsThenCancelAndAfterASelectionCa
     display.GetScanList()->SetActive(false);
 }
 
+TEST_F(LabFilesPicker, ADamagedContainerOfTheChildsOwnGivesTheAlertAndLeadsBack)
+{
+    WriteReadyMade(Labs(2));
+    fs::create_directories(UserPath().parent_path());
+    const Bytes damaged = {'n', 'o', 't', ' ', 'a', ' ', 'l', 'a', 'b', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    std::ofstream(UserPath(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+    COpenScrollLab* picker = Open();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(GetAnimSprite(picker->GetThirdButton()), kBase + kPickerMyLabsUp);
+    const Bytes before = Board();
+    ClickOn(picker->GetThirdButton());
+    ASSERT_EQ(alerts.size(), 1u);
+    picker = Picker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->GetKind(), Kind::kReadyMade);
+    EXPECT_EQ(GetDimScreenCount(), 1);
+    EXPECT_EQ(FileBytes(UserPath()), damaged);
+    EXPECT_EQ(Board(), before);
+    lab->Key(27, 0);
+    EXPECT_EQ(GetDimScreenCount(), 0);
+}
+
 } // namespace
