@@ -267,6 +267,8 @@ int16_t CRscFile::ReadOrCreateHeader()
     return rsc::kOk;
 }
 
+CRscFile::~CRscFile() { Close(); }
+
 void CRscFile::Close()
 {
     if (mInBatch)

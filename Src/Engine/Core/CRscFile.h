@@ -80,7 +80,7 @@ public:
     static constexpr size_t kNameCapacity = 257;
 
     CRscFile() = default;
-    ~CRscFile() { Close(); }
+    ~CRscFile();
     CRscFile(const CRscFile&) = delete;
     CRscFile& operator=(const CRscFile&) = delete;
 

@@ -1,9 +1,895 @@
 #include "Ruvuzivi/Workbench/SaveSlotScreen.h"
 
-SaveSlotScreen::~SaveSlotScreen() = default;
+#include <algorithm>
+#include <cstring>
 
-int16_t SaveSlotScreen::OnEvent(CCorAnim*, int16_t) { return 0; }
+#include "Engine/Core/CRscFile.h"
+#include "Engine/Core/CoreCalls.h"
+#include "Engine/Core/ErrorAlert.h"
+#include "Engine/Core/Toolbox.h"
+#include "Engine/Display/AnimCalls.h"
+#include "Engine/Display/DialogFrame.h"
+#include "Engine/Display/MouseCalls.h"
+#include "Engine/Display/ScanCalls.h"
+#include "Engine/Display/SpriteCalls.h"
+#include "Engine/Display/ToolboxDrawing.h"
+#include "Platform/BinaryFile.h"
+#include "Platform/Input.h"
+#include "Platform/VirtualKeys.h"
+#include "Ruvuzivi/Parts/CircuitBoardPart.h"
+#include "Ruvuzivi/Workbench/UserLabContainer.h"
+#include "Visual/CTextEntryField.h"
+#include "Visual/CTextEntryGroup.h"
+#include "Visual/CTxtFont.h"
+#include "Visual/Base/EDirector.h"
+#include "Visual/PressLoop.h"
 
-void SaveSlotScreen::HandleKey(int16_t, int16_t) {}
+// The thumbnail layout's calls (LabThumbnail.h, whose constants clash with
+// LabContainer.h's for now).
+std::vector<uint8_t> EncodeThumbnail(int16_t sprite);
 
-void SaveSlotScreen::Idle() {}
+namespace {
+
+constexpr int16_t kSlotPictureWidth = 144, kSlotPictureHeight = 112;
+constexpr int16_t kNoPicture = 2;
+// Pictures: base + n.
+constexpr int16_t kFrameNormal = 2, kFrameTarget = 3;
+constexpr int16_t kCancelUp = 4, kCancelDown = 5;
+constexpr int16_t kOkUp = 6, kOkDown = 7, kOkOff = 8;
+constexpr int16_t kTrashEmpty = 11, kTrashEmptyOpen = 12, kTrashFull = 13, kTrashFullOpen = 14;
+constexpr int16_t kUpUp = 16, kUpDown = 17, kUpOff = 18;
+constexpr int16_t kDownUp = 19, kDownDown = 20, kDownOff = 21;
+constexpr int16_t kThirdUp = 25, kThirdDown = 26, kThirdOff = 27;
+constexpr int16_t kCaret = 28, kNameFrame = 29; // 29, 30, 31: enabled, focused, disabled
+constexpr int16_t kTitle = 32;
+constexpr int16_t kBusyLookTicks = 10, kUpLookTicks = 3;
+
+int16_t Pic(int16_t n) { return static_cast<int16_t>(kSaveScreenBase + n); }
+
+// The layout, in screen pixels.
+const CRect16 kPanelRect(12, 8, 628, 472);
+constexpr int16_t kCellLeft = 28, kCellTop = 52, kCellPitchX = 164, kCellPitchY = 142;
+constexpr int16_t kNameDrop = 118, kNameHeight = 18;
+constexpr CPoint16 kNewLabAt{40, 348};
+constexpr CPoint16 kTrashAt{236, 356};
+constexpr int16_t kTrashWidth = 88, kTrashHeight = 100;
+constexpr CPoint16 kUpAt{532, 60}, kDownAt{532, 272};
+constexpr CPoint16 kThirdAt{348, 424}, kCancelAt{484, 424}, kOkAt{484, 374};
+constexpr CPoint16 kTitleAt{28, 16};
+constexpr int16_t kSmallWidth = 40, kSmallHeight = 30;
+// The list's vertical limits: where slots take drops.
+constexpr int16_t kListTop = kCellTop - 8;
+constexpr int16_t kListBottom = kCellTop + kSaveVisibleRows * kCellPitchY - 8;
+constexpr int16_t kMaxNameLength = 31;
+
+CRect16 RectAt(CPoint16 at, int16_t w, int16_t h)
+{
+    return CRect16(at.x, at.y, static_cast<int16_t>(at.x + w), static_cast<int16_t>(at.y + h));
+}
+
+bool Inside(const CRect16& r, CPoint16 p) { return PtInShortRect(p.x, p.y, &r) != 0; }
+
+CCorAnim* Show(CPoint16 at, int16_t picture, bool clickable)
+{
+    CCorAnim* anim = NewAnim(at.x, at.y, picture);
+    if (anim)
+        SetAnimClickable(anim, clickable ? 1 : 0);
+    return anim;
+}
+
+void Gone(CCorAnim*& anim)
+{
+    if (anim)
+        DeleteAnim(anim);
+    anim = nullptr;
+}
+
+} // namespace
+
+SaveSlotScreen::SaveSlotScreen(CRscFile* container, bool owns, int16_t containerNumber, int16_t newLabPicture,
+                               std::vector<uint8_t> boardData, int16_t* result)
+    : mContainer(container), mOwnsContainer(owns), mNumber(containerNumber), mBoardData(std::move(boardData)),
+      mResult(result), mNewLab(newLabPicture), mSlots(static_cast<size_t>(kSaveSlotRows * kSaveSlotColumns))
+{
+    if (mResult)
+        *mResult = 0;
+    if (!mContainer || !mContainer->IsOpen() || !mContainer->IsWritable()) {
+        Fail(mContainer ? mContainer->GetLastError() : rsc::kNotOpen, 1, 1);
+        mDone = 1;
+        return;
+    }
+    Load();
+    Build();
+}
+
+namespace {
+CRscFile* OpenUserContainer(int16_t* code)
+{
+    auto* file = new CRscFile;
+    *code = OpenUserLabContainer(*file, false);
+    return file;
+}
+} // namespace
+
+SaveSlotScreen::SaveSlotScreen(int16_t newLabPicture, std::vector<uint8_t> boardData, int16_t* result)
+    : mContainer(nullptr), mOwnsContainer(true), mNumber(kUserLabContainer), mBoardData(std::move(boardData)),
+      mResult(result), mNewLab(newLabPicture), mSlots(static_cast<size_t>(kSaveSlotRows * kSaveSlotColumns))
+{
+    if (mResult)
+        *mResult = 0;
+    int16_t code = 0;
+    mContainer = OpenUserContainer(&code);
+    if (code != 0 || !mContainer->IsWritable()) {
+        // A damaged or locked container is left as it is.
+        Fail(code != 0 ? code : rsc::kNotWritable, 1, 1);
+        mDone = 1;
+        return;
+    }
+    Load();
+    Build();
+}
+
+SaveSlotScreen::~SaveSlotScreen() { Close(); }
+
+void SaveSlotScreen::Close()
+{
+    mGroup.reset();
+    mFont.reset();
+    for (SCell& c : mCells) {
+        Gone(c.frame);
+        Gone(c.thumb);
+    }
+    mCells.clear();
+    Gone(mNewLabAnim);
+    Gone(mNewLabFrame);
+    Gone(mUp);
+    Gone(mDown);
+    Gone(mOk);
+    Gone(mCancel);
+    Gone(mThird);
+    Gone(mTrashAnim);
+    Gone(mTitle);
+    if (mFrame)
+        DisposeDialogFrame(mFrame);
+    mFrame = nullptr;
+    if (mPaletteSaved)
+        SetScreenPaletteEntries(0, 256, mPalette);
+    mPaletteSaved = false;
+    for (int16_t sprite : mOwnedSprites)
+        DeleteSprite(sprite);
+    mOwnedSprites.clear();
+    if (mNewLab > 0)
+        DeleteSprite(mNewLab);
+    mNewLab = 0;
+    if (mOwnsContainer && mContainer) {
+        mContainer->Close();
+        delete mContainer;
+    }
+    mContainer = nullptr;
+    if (mWatch)
+        EndWatchCursor();
+    mWatch = false;
+}
+
+// ---- the model ----
+
+void SaveSlotScreen::Load()
+{
+    ReadLabSlotTable(*mContainer, mNumber, ELabSlotOrder::kNative, &mTable);
+    for (size_t i = 0; i < mTable.size(); ++i) {
+        SLabSlot& entry = mTable[i];
+        // The picture words on the disk are of another run: this run's.
+        entry.word = 0;
+        if (entry.labId == 0 || i >= mSlots.size())
+            continue;
+        int16_t picture = LoadLabThumbnail(*mContainer, entry.labId);
+        if (picture <= 0) {
+            // A lab without a (readable) picture still moves and keeps its
+            // name: it shows a blank picture of its own.
+            picture = CreateSprite(kSlotPictureWidth, kSlotPictureHeight, false);
+            if (picture > 0) {
+                CRect16 all(0, 0, int{kSlotPictureWidth}, int{kSlotPictureHeight});
+                FillSpriteRect(picture, &all, 0x1E1E1E1Eu);
+            }
+        }
+        if (picture <= 0)
+            continue;
+        mOwnedSprites.push_back(picture);
+        entry.word = static_cast<uint16_t>(picture);
+        SSlot& slot = mSlots[i];
+        slot.picture = picture;
+        slot.stored = ReadLabName(*mContainer, entry.labId);
+        slot.shown = ShownLabName(slot.stored);
+        slot.name = slot.shown;
+    }
+}
+
+std::string SaveSlotScreen::SlotName(int16_t slot) const
+{
+    const int16_t cell = CellOf(slot);
+    if (cell >= 0 && mCells[static_cast<size_t>(cell)].field)
+        return mCells[static_cast<size_t>(cell)].field->GetText().GetChars();
+    return mSlots[static_cast<size_t>(slot)].name;
+}
+
+bool SaveSlotScreen::NewLabPlaced() const
+{
+    return std::any_of(mSlots.begin(), mSlots.end(), [&](const SSlot& s) { return mNewLab > 0 && s.picture == mNewLab; });
+}
+
+int16_t SaveSlotScreen::NewLabId() const
+{
+    static constexpr ResTag kinds[] = {kLabThumbnailType, kLabNameType, kLabDataType};
+    for (int32_t offset = 0; offset < kLabSlotCount; ++offset) {
+        const int16_t id = static_cast<int16_t>(mNumber + offset);
+        bool used = std::any_of(mTable.begin(), mTable.end(), [&](const SLabSlot& s) { return s.labId == id; });
+        for (ResTag kind : kinds)
+            used = used || mContainer->HasResource(kind, id);
+        if (!used)
+            return id;
+    }
+    return 0;
+}
+
+void SaveSlotScreen::Fail(int16_t code, int16_t what, int16_t where)
+{
+    mFailed = true;
+    ShowErrorAlert(code, kSlotErrorWhatList, what, kSlotErrorWhereList, where, 0);
+}
+
+void SaveSlotScreen::ApplyChanges()
+{
+    SyncNames();
+    // The trash is emptied: its labs go from the container.
+    for (const STrashed& t : mTrash) {
+        if (t.picture == mNewLab) {
+            mNewLabGone = true;
+            continue;
+        }
+        for (SLabSlot& entry : mTable) {
+            if (entry.labId == 0 || entry.word != static_cast<uint16_t>(t.picture))
+                continue;
+            mOperations.push_back({entry.labId, 2});
+            for (ResTag kind : {kLabThumbnailType, kLabNameType}) {
+                const int16_t r = mContainer->RemoveResourceRange(kind, entry.labId, entry.labId);
+                if (r != 0 && kind == kLabThumbnailType)
+                    Fail(r, 7, 3);
+            }
+            entry = SLabSlot{};
+            break;
+        }
+    }
+    // The table in the screen's order: each slot's lab changes place with
+    // the entry there.
+    for (size_t i = 0; i < mSlots.size(); ++i) {
+        const int16_t picture = mSlots[i].picture;
+        if (picture <= 0 || picture == mNewLab)
+            continue;
+        for (size_t j = 0; j < mTable.size(); ++j) {
+            if (mTable[j].labId != 0 && mTable[j].word == static_cast<uint16_t>(picture)) {
+                std::swap(mTable[i], mTable[j]);
+                break;
+            }
+        }
+    }
+    // Slots the screen shows empty hold no lab any more (a lab that moved
+    // left its old entry behind the swap).
+    for (size_t i = 0; i < mSlots.size(); ++i)
+        if (mSlots[i].picture <= 0 && mTable[i].labId != 0 &&
+            std::none_of(mSlots.begin(), mSlots.end(),
+                         [&](const SSlot& s) { return s.picture > 0 && s.picture == mTable[i].word; }))
+            mTable[i] = SLabSlot{};
+    // The new lab.
+    for (size_t i = 0; i < mSlots.size(); ++i) {
+        if (mNewLab <= 0 || mSlots[i].picture != mNewLab)
+            continue;
+        const int16_t id = NewLabId();
+        const std::vector<uint8_t> bytes = EncodeThumbnail(mNewLab);
+        int16_t r = id == 0 ? rsc::kNotFound : bytes.empty() ? rsc::kBadThumbnailSize : 0;
+        if (r == 0)
+            r = mContainer->RemoveResourceRange(kLabThumbnailType, id, id);
+        if (r == 0)
+            r = mContainer->AddResourceData(bytes.data(), static_cast<int32_t>(bytes.size()), kLabThumbnailType, id);
+        mThumbnailResult = r == 0 ? 1 : 0;
+        if (r != 0) {
+            Fail(r, 7, 3);
+            break;
+        }
+        mTable[i] = SLabSlot{static_cast<uint16_t>(mNewLab), id};
+        mOperations.push_back({id, 1});
+        break;
+    }
+}
+
+int16_t SaveSlotScreen::CommitRecords()
+{
+    if (!mThumbnailResult)
+        return 0;
+    for (const SOperation& op : mOperations) {
+        int16_t r = mContainer->RemoveResourceRange(kLabDataType, op.id, op.id);
+        if (r == 0 && op.kind == 1)
+            r = mContainer->AddResourceData(mBoardData.data(), static_cast<int32_t>(mBoardData.size()), kLabDataType,
+                                            op.id);
+        if (r != 0) {
+            Fail(r, 9, 4);
+            return 0;
+        }
+    }
+    if (mResult)
+        *mResult = 1;
+    return 1;
+}
+
+int16_t SaveSlotScreen::WriteSlotTable()
+{
+    const std::vector<uint8_t> bytes = EncodeLabSlotTable(mTable.data(), kLabSlotCount, ELabSlotOrder::kNative);
+    int16_t r = mContainer->RemoveResourceRange(kLabSlotType, mNumber, mNumber);
+    if (r == 0)
+        r = mContainer->AddResourceData(bytes.data(), static_cast<int32_t>(bytes.size()), kLabSlotType, mNumber);
+    if (r != 0) {
+        Fail(r, 5, 2);
+        return 0;
+    }
+    for (size_t i = 0; i < mTable.size() && i < mSlots.size(); ++i) {
+        const int16_t id = mTable[i].labId;
+        if (id == 0)
+            continue;
+        const SSlot& slot = mSlots[i];
+        // A name left as it was shown keeps its bytes.
+        std::string name = slot.name == slot.shown && !slot.stored.empty() ? slot.stored : slot.name;
+        if (name.empty())
+            name = kUntitledLabName;
+        r = mContainer->RemoveResourceRange(kLabNameType, id, id);
+        if (r == 0)
+            r = mContainer->AddResourceData(name.data(), static_cast<int32_t>(name.size()), kLabNameType, id);
+        if (r != 0) {
+            Fail(r, 5, 2);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void SaveSlotScreen::Save()
+{
+    if (!mWatch)
+        BeginWatchCursor();
+    mWatch = true;
+    mDone = 1;
+    mFailed = false;
+    const int16_t begun = mContainer->BeginBatch();
+    if (begun != 0) {
+        Fail(begun, 9, 4);
+        return;
+    }
+    ApplyChanges();
+    if (!mFailed && CommitRecords())
+        WriteSlotTable();
+    if (mFailed) {
+        mContainer->AbandonBatch();
+        if (mResult)
+            *mResult = 0;
+        return;
+    }
+    const int16_t written = mContainer->CommitBatch();
+    if (written != 0) {
+        if (mResult)
+            *mResult = 0;
+        Fail(written, 9, 4);
+    }
+}
+
+// ---- the screen ----
+
+void SaveSlotScreen::Build()
+{
+    GetScreenPaletteEntries(0, 256, mPalette);
+    mPaletteSaved = true;
+    mPanel = kPanelRect;
+    mFrame = NewDialogFrameSprite(&mPanel, nullptr);
+    if (!mFrame) {
+        mDone = 1;
+        return;
+    }
+    mTitle = Show(kTitleAt, Pic(kTitle), false);
+    mFont = std::make_unique<CTxtFont>(kSaveNameFont, 12, 1);
+    mGroup = std::make_unique<CTextEntryGroup>();
+    for (int16_t row = 0; row < kSaveVisibleRows; ++row) {
+        for (int16_t col = 0; col < kSaveSlotColumns; ++col) {
+            SCell cell;
+            cell.at = CPoint16(static_cast<int16_t>(kCellLeft + col * kCellPitchX),
+                               static_cast<int16_t>(kCellTop + row * kCellPitchY));
+            cell.frame = Show(CPoint16(static_cast<int16_t>(cell.at.x - 4), static_cast<int16_t>(cell.at.y - 4)),
+                              Pic(kFrameNormal), false);
+            cell.thumb = Show(cell.at, kNoPicture, true);
+            STextEntryFieldSetup s;
+            s.font = mFont.get();
+            s.position = CPoint16(cell.at.x, static_cast<int16_t>(cell.at.y + kNameDrop));
+            s.width = kSlotPictureWidth;
+            s.height = kNameHeight;
+            s.caretSprite = Pic(kCaret);
+            s.caretTop = static_cast<int16_t>(s.position.y + 2);
+            s.frameSprite = Pic(kNameFrame);
+            s.frameCentre = CPoint16(static_cast<int16_t>(cell.at.x + kSlotPictureWidth / 2),
+                                     static_cast<int16_t>(s.position.y + kNameHeight / 2));
+            s.maxLength = kMaxNameLength;
+            cell.field = new CTextEntryField(s);
+            mGroup->AddField(cell.field);
+            mCells.push_back(cell);
+        }
+    }
+    mNewLabFrame = Show(CPoint16(kNewLabAt.x - 4, kNewLabAt.y - 4), Pic(kFrameNormal), false);
+    mNewLabAnim = Show(kNewLabAt, mNewLab > 0 ? mNewLab : kNoPicture, true);
+    mTrashRect = RectAt(kTrashAt, kTrashWidth, kTrashHeight);
+    mTrashAnim = Show(kTrashAt, Pic(kTrashEmpty), true);
+    mUp = Show(kUpAt, Pic(kUpOff), true);
+    mDown = Show(kDownAt, Pic(kDownOff), true);
+    mOk = Show(kOkAt, Pic(kOkOff), true);
+    mCancel = Show(kCancelAt, Pic(kCancelUp), true);
+    mThird = Show(kThirdAt, Pic(kThirdUp), true);
+    Refresh();
+    ShowScrollButtons();
+    ShowThird();
+}
+
+int16_t SaveSlotScreen::CellOf(int16_t slot) const
+{
+    const int16_t first = static_cast<int16_t>(mFirstRow * kSaveSlotColumns);
+    const int16_t cell = static_cast<int16_t>(slot - first);
+    return cell >= 0 && cell < static_cast<int16_t>(mCells.size()) ? cell : int16_t{-1};
+}
+
+CCorAnim* SaveSlotScreen::GetSlotAnim(int16_t slot) const
+{
+    const int16_t cell = CellOf(slot);
+    return cell >= 0 ? mCells[static_cast<size_t>(cell)].thumb : nullptr;
+}
+
+CTextEntryField* SaveSlotScreen::GetSlotField(int16_t slot) const
+{
+    const int16_t cell = CellOf(slot);
+    return cell >= 0 ? mCells[static_cast<size_t>(cell)].field : nullptr;
+}
+
+CRect16 SaveSlotScreen::SlotRect(int16_t slot) const
+{
+    const int16_t cell = CellOf(slot);
+    if (cell < 0)
+        return CRect16(0, 0, 0, 0);
+    return RectAt(mCells[static_cast<size_t>(cell)].at, kSlotPictureWidth, kSlotPictureHeight);
+}
+
+CRect16 SaveSlotScreen::NewLabRect() const { return RectAt(kNewLabAt, kSlotPictureWidth, kSlotPictureHeight); }
+
+void SaveSlotScreen::SyncNames()
+{
+    for (size_t c = 0; c < mCells.size(); ++c) {
+        const size_t slot = static_cast<size_t>(mFirstRow * kSaveSlotColumns) + c;
+        if (slot < mSlots.size() && mSlots[slot].picture > 0 && mCells[c].field)
+            mSlots[slot].name = mCells[c].field->GetText().GetChars();
+    }
+}
+
+void SaveSlotScreen::Refresh()
+{
+    for (size_t c = 0; c < mCells.size(); ++c) {
+        SCell& cell = mCells[c];
+        const size_t slot = static_cast<size_t>(mFirstRow * kSaveSlotColumns) + c;
+        const bool used = slot < mSlots.size() && mSlots[slot].picture > 0;
+        if (cell.thumb) {
+            AnimMoveTo(cell.thumb, cell.at.x, cell.at.y);
+            AnimSetSprite(cell.thumb, used ? mSlots[slot].picture : kNoPicture);
+        }
+        if (cell.frame)
+            AnimSetSprite(cell.frame, Pic(static_cast<int16_t>(slot) == mHover ? kFrameTarget : kFrameNormal));
+        if (cell.field) {
+            if (!used && mGroup->GetFocus() == cell.field)
+                mGroup->SetFocus(nullptr);
+            cell.field->SetText(used ? mSlots[slot].name.c_str() : "");
+            cell.field->SetEnabled(used ? 1 : 0);
+        }
+    }
+}
+
+void SaveSlotScreen::ShowScrollButtons()
+{
+    const int16_t last = static_cast<int16_t>(kSaveSlotRows - kSaveVisibleRows);
+    if (mUp)
+        AnimSetSprite(mUp, Pic(mFirstRow > 0 ? kUpUp : kUpOff));
+    if (mDown)
+        AnimSetSprite(mDown, Pic(mFirstRow < last ? kDownUp : kDownOff));
+}
+
+void SaveSlotScreen::ShowThird()
+{
+    if (mThird)
+        AnimSetSprite(mThird, Pic(NewLabPlaced() ? kThirdOff : kThirdUp));
+}
+
+void SaveSlotScreen::EnableOk()
+{
+    mOkEnabled = true;
+    if (mOk)
+        AnimSetSprite(mOk, Pic(kOkUp));
+}
+
+bool SaveSlotScreen::InList(CPoint16 p) const { return p.y >= kListTop && p.y < kListBottom; }
+
+int16_t SaveSlotScreen::SlotAt(CPoint16 p) const
+{
+    if (!InList(p))
+        return -1;
+    for (size_t c = 0; c < mCells.size(); ++c) {
+        const CRect16 r = RectAt(mCells[c].at, kSlotPictureWidth, kSlotPictureHeight);
+        if (Inside(r, p))
+            return static_cast<int16_t>(mFirstRow * kSaveSlotColumns + static_cast<int16_t>(c));
+    }
+    return -1;
+}
+
+void SaveSlotScreen::SetHover(int16_t hover, bool trashable)
+{
+    if (hover == mHover)
+        return;
+    const int16_t before = mHover;
+    mHover = hover;
+    for (int16_t h : {before, hover}) {
+        if (h >= 0) {
+            const int16_t cell = CellOf(h);
+            if (cell >= 0 && mCells[static_cast<size_t>(cell)].frame)
+                AnimSetSprite(mCells[static_cast<size_t>(cell)].frame, Pic(h == mHover ? kFrameTarget : kFrameNormal));
+        }
+    }
+    if (trashable && mTrashAnim) {
+        const bool full = !mTrash.empty();
+        const bool open = hover == -2;
+        AnimSetSprite(mTrashAnim,
+                      Pic(full ? (open ? kTrashFullOpen : kTrashFull) : (open ? kTrashEmptyOpen : kTrashEmpty)));
+    }
+}
+
+CPoint16 SaveSlotScreen::Drag(CCorAnim* anim, bool trashable)
+{
+    int16_t px = 0, py = 0;
+    GetMouse(&px, &py);
+    int16_t ax = 0, ay = 0;
+    GetAnimPosition(anim, &ax, &ay);
+    const int16_t picture = GetAnimSprite(anim);
+    int16_t w = 0, h = 0;
+    GetSpriteSize(picture, &w, &h);
+    const CPoint16 grab(static_cast<int16_t>(px - ax), static_cast<int16_t>(py - ay));
+    BringAnimToFront(anim);
+    int16_t small = 0;
+    bool isSmall = false;
+    CPoint16 at(px, py);
+    PressLoop loop;
+    while (loop.Held()) {
+        GetMouse(&px, &py);
+        at = CPoint16(px, py);
+        const bool overTrash = trashable && Inside(mTrashRect, at);
+        if (overTrash && !isSmall && w > 0 && h > 0) {
+            if (small == 0) {
+                small = FillRectPolygon(picture, kSmallHeight, kSmallWidth);
+                if (small > 0) {
+                    const CRect16 edge(0, 0, int{kSmallWidth}, int{kSmallHeight});
+                    FrameSpriteRect(small, &edge, static_cast<uint8_t>(FindDarkestPaletteIndex()));
+                }
+            }
+            if (small > 0) {
+                AnimSetSprite(anim, small);
+                isSmall = true;
+            }
+        } else if (!overTrash && isSmall) {
+            AnimSetSprite(anim, picture);
+            isSmall = false;
+        }
+        const int16_t gx = isSmall ? static_cast<int16_t>(grab.x * kSmallWidth / std::max<int16_t>(w, 1)) : grab.x;
+        const int16_t gy = isSmall ? static_cast<int16_t>(grab.y * kSmallHeight / std::max<int16_t>(h, 1)) : grab.y;
+        const int16_t cw = isSmall ? kSmallWidth : w;
+        const int16_t ch = isSmall ? kSmallHeight : h;
+        // The picture stays inside the panel.
+        const int16_t x = std::clamp<int16_t>(static_cast<int16_t>(px - gx), mPanel.left,
+                                              static_cast<int16_t>(std::max<int16_t>(mPanel.left, mPanel.right - cw)));
+        const int16_t y = std::clamp<int16_t>(static_cast<int16_t>(py - gy), mPanel.top,
+                                              static_cast<int16_t>(std::max<int16_t>(mPanel.top, mPanel.bottom - ch)));
+        AnimMoveTo(anim, x, y);
+        int16_t hover = -1;
+        if (overTrash)
+            hover = -2;
+        else if (const int16_t slot = SlotAt(at); slot >= 0 && mSlots[static_cast<size_t>(slot)].picture <= 0)
+            hover = slot;
+        SetHover(hover, trashable);
+        loop.Pass();
+    }
+    if (isSmall)
+        AnimSetSprite(anim, picture);
+    if (small > 0)
+        DeleteSprite(small);
+    SetHover(-1, trashable);
+    return at;
+}
+
+void SaveSlotScreen::DropNewLab(CPoint16 at)
+{
+    const int16_t slot = Inside(mTrashRect, at) ? int16_t{-1} : SlotAt(at);
+    if (slot >= 0 && mSlots[static_cast<size_t>(slot)].picture <= 0) {
+        SyncNames();
+        SSlot& s = mSlots[static_cast<size_t>(slot)];
+        s = SSlot{};
+        s.picture = mNewLab;
+        s.name = kUntitledLabName;
+        AnimSetSprite(mNewLabAnim, kNoPicture);
+        AnimMoveTo(mNewLabAnim, kNewLabAt.x, kNewLabAt.y);
+        Refresh();
+        if (CTextEntryField* field = GetSlotField(slot)) {
+            mGroup->SetFocus(field);
+            field->SelectAll();
+        }
+        EnableOk();
+        PlayPartSound(kSoundLandsInSlot);
+    } else {
+        AnimMoveTo(mNewLabAnim, kNewLabAt.x, kNewLabAt.y);
+    }
+    ShowThird();
+}
+
+void SaveSlotScreen::DropSlot(int16_t from, CPoint16 at)
+{
+    SyncNames();
+    if (Inside(mTrashRect, at)) {
+        SSlot& s = mSlots[static_cast<size_t>(from)];
+        mTrash.push_back({s.picture, s.name, s.stored, s.shown});
+        s = SSlot{};
+        Refresh();
+        if (mTrashAnim)
+            AnimSetSprite(mTrashAnim, Pic(kTrashFull));
+        PlayPartSound(kSoundTrash);
+        EnableOk();
+    } else if (const int16_t to = SlotAt(at); to >= 0 && to != from && mSlots[static_cast<size_t>(to)].picture <= 0) {
+        std::swap(mSlots[static_cast<size_t>(to)], mSlots[static_cast<size_t>(from)]);
+        Refresh();
+        if (CTextEntryField* field = GetSlotField(to))
+            mGroup->SetFocus(field);
+        EnableOk();
+        PlayPartSound(kSoundLandsInSlot);
+    } else {
+        Refresh();
+    }
+    ShowThird();
+}
+
+void SaveSlotScreen::DropTrashed(STrashed item, CPoint16 at)
+{
+    const int16_t to = Inside(mTrashRect, at) ? int16_t{-1} : SlotAt(at);
+    if (to >= 0 && mSlots[static_cast<size_t>(to)].picture <= 0) {
+        SyncNames();
+        SSlot& s = mSlots[static_cast<size_t>(to)];
+        s.picture = item.picture;
+        s.name = item.name;
+        s.stored = item.stored;
+        s.shown = item.shown;
+        Refresh();
+        if (CTextEntryField* field = GetSlotField(to))
+            mGroup->SetFocus(field);
+        PlayPartSound(kSoundLandsInSlot);
+        EnableOk();
+    } else {
+        if (Inside(mTrashRect, at))
+            PlayPartSound(kSoundTrash);
+        mTrash.push_back(std::move(item));
+    }
+    if (mTrashAnim)
+        AnimSetSprite(mTrashAnim, Pic(mTrash.empty() ? kTrashEmpty : kTrashFull));
+    ShowThird();
+}
+
+void SaveSlotScreen::Scroll(int16_t rows, CCorAnim* button, int16_t pressed)
+{
+    const int16_t last = static_cast<int16_t>(kSaveSlotRows - kSaveVisibleRows);
+    SyncNames();
+    mGroup->SetFocus(nullptr);
+    AnimSetSprite(button, Pic(pressed));
+    // Row by row while the button is held, faster the longer it is.
+    int16_t delay = 12;
+    PressLoop loop;
+    do {
+        const int16_t next = static_cast<int16_t>(mFirstRow + rows);
+        if (next < 0 || next > last)
+            break;
+        mFirstRow = next;
+        Refresh();
+        for (int16_t t = 0; t < delay && loop.Held(); ++t)
+            loop.Pass();
+        delay = std::max<int16_t>(4, static_cast<int16_t>(delay - 2));
+    } while (loop.Held());
+    ShowScrollButtons();
+}
+
+void SaveSlotScreen::PressButton(CCorAnim* button, int16_t pressed, int16_t up)
+{
+    if (!mWatch)
+        BeginWatchCursor();
+    mWatch = true;
+    AnimSetSprite(button, Pic(pressed));
+    Wait(kBusyLookTicks);
+    AnimSetSprite(button, Pic(up));
+    Wait(kUpLookTicks);
+}
+
+int16_t SaveSlotScreen::OnEvent(CCorAnim* animation, int16_t)
+{
+    if (mDone || !mFrame || !animation)
+        return 0;
+    if (mGroup->ClickAt(animation, 1))
+        return 1;
+    const bool scanning = IsScanning() != 0;
+    if (animation == mOk) {
+        if (!mOkEnabled)
+            return 1;
+        if (TrackAnimButton(mOk, Pic(kOkDown), Pic(kOkUp))) {
+            AnimSetSprite(mOk, Pic(kOkUp));
+            Save();
+        }
+        return 1;
+    }
+    if (animation == mCancel) {
+        if (TrackAnimButton(mCancel, Pic(kCancelDown), Pic(kCancelUp))) {
+            if (!mWatch)
+                BeginWatchCursor();
+            mWatch = true;
+            mDone = 1;
+        }
+        return 1;
+    }
+    if (animation == mThird) {
+        if (NewLabPlaced())
+            return 1;
+        if (TrackAnimButton(mThird, Pic(kThirdDown), Pic(kThirdUp))) {
+            // The names and moves are kept; the board is not saved.
+            if (!mWatch)
+                BeginWatchCursor();
+            mWatch = true;
+            mDone = 1;
+            mFailed = false;
+            if (mContainer->BeginBatch() != 0)
+                return 1;
+            ApplyChanges();
+            mThumbnailResult = 1;
+            std::erase_if(mOperations, [](const SOperation& op) { return op.kind == 1; });
+            if (!mFailed && CommitRecords() && WriteSlotTable() && !mFailed) {
+                const int16_t r = mContainer->CommitBatch();
+                if (r != 0)
+                    Fail(r, 9, 4);
+                if (mResult)
+                    *mResult = r == 0 ? 2 : 0;
+            } else {
+                mContainer->AbandonBatch();
+                if (mResult)
+                    *mResult = 0;
+            }
+        }
+        return 1;
+    }
+    if (scanning && mScanHolding) {
+        // The second press of a scanned drag: where the lab goes.
+        mScanHolding = false;
+        int16_t x = 0, y = 0;
+        GetAnimPosition(animation, &x, &y);
+        const CPoint16 at(static_cast<int16_t>(x + 2), static_cast<int16_t>(y + 2));
+        if (mScanFrom == EFrom::kNewLab)
+            DropNewLab(animation == mTrashAnim ? CPoint16(-1, -1) : at);
+        else if (mScanFrom == EFrom::kSlot)
+            DropSlot(mScanSlot, animation == mTrashAnim ? CPoint16(mTrashRect.left + 2, mTrashRect.top + 2) : at);
+        else
+            DropTrashed(std::move(mScanTrashed), at);
+        return 1;
+    }
+    if (animation == mNewLabAnim) {
+        if (mNewLab <= 0 || NewLabPlaced() || mNewLabGone)
+            return 1;
+        if (scanning) {
+            mScanHolding = true;
+            mScanFrom = EFrom::kNewLab;
+            return 1;
+        }
+        const EWeakRef<const ETrackable> held = GetToolboxAnimPort()->Hold(mNewLabAnim);
+        const CPoint16 at = Drag(mNewLabAnim, false);
+        if (held.Get())
+            DropNewLab(at);
+        return 1;
+    }
+    if (animation == mTrashAnim) {
+        if (mTrash.empty())
+            return 1;
+        STrashed item = std::move(mTrash.back());
+        mTrash.pop_back();
+        if (mTrash.empty())
+            AnimSetSprite(mTrashAnim, Pic(kTrashEmpty));
+        if (scanning) {
+            mScanHolding = true;
+            mScanFrom = EFrom::kTrash;
+            mScanTrashed = std::move(item);
+            return 1;
+        }
+        CCorAnim* temp = Show(kTrashAt, item.picture, false);
+        CPoint16 at(kTrashAt.x, kTrashAt.y);
+        if (temp) {
+            at = Drag(temp, true);
+            DeleteAnim(temp);
+        }
+        if (item.picture == mNewLab && !Inside(mTrashRect, at) && SlotAt(at) < 0) {
+            // The new lab back out of the trash, to its place.
+            mNewLabGone = false;
+            AnimSetSprite(mNewLabAnim, mNewLab);
+            if (mTrashAnim)
+                AnimSetSprite(mTrashAnim, Pic(mTrash.empty() ? kTrashEmpty : kTrashFull));
+            ShowThird();
+            return 1;
+        }
+        DropTrashed(std::move(item), at);
+        return 1;
+    }
+    if (animation == mUp) {
+        if (mFirstRow > 0)
+            Scroll(-1, mUp, kUpDown);
+        return 1;
+    }
+    if (animation == mDown) {
+        if (mFirstRow < kSaveSlotRows - kSaveVisibleRows)
+            Scroll(1, mDown, kDownDown);
+        return 1;
+    }
+    for (size_t c = 0; c < mCells.size(); ++c) {
+        if (animation != mCells[c].thumb)
+            continue;
+        const int16_t slot = static_cast<int16_t>(mFirstRow * kSaveSlotColumns + static_cast<int16_t>(c));
+        if (mSlots[static_cast<size_t>(slot)].picture <= 0)
+            return 1;
+        if (scanning) {
+            mScanHolding = true;
+            mScanFrom = EFrom::kSlot;
+            mScanSlot = slot;
+            return 1;
+        }
+        const EWeakRef<const ETrackable> held = GetToolboxAnimPort()->Hold(mCells[c].thumb);
+        const CPoint16 at = Drag(mCells[c].thumb, true);
+        if (held.Get())
+            DropSlot(slot, at);
+        return 1;
+    }
+    return 0;
+}
+
+void SaveSlotScreen::HandleKey(int16_t key, int16_t modifiers)
+{
+    if (mDone || !mFrame)
+        return;
+    const int32_t pressed = HandledMessageKey() >= 0 ? HandledMessageKey() : key;
+    if (pressed == platform::kVkReturn) {
+        if (!mOkEnabled)
+            return;
+        PressButton(mOk, kOkDown, kOkUp);
+        Save();
+        return;
+    }
+    const bool alt = (modifiers & kModifierAlt) != 0 || platform::IsAltDown();
+    if (pressed == platform::kVkEscape || (alt && pressed == platform::kVkOemPeriod)) {
+        PressButton(mCancel, kCancelDown, kCancelUp);
+        mDone = 1;
+        return;
+    }
+    CTextEntryField* focus = mGroup->GetFocus();
+    const std::string before = focus ? focus->GetText().GetChars() : std::string();
+    mGroup->Key(key);
+    if (focus && focus == mGroup->GetFocus() && before != focus->GetText().GetChars()) {
+        // A name changed: that is a change to save.
+        SyncNames();
+        EnableOk();
+    }
+}
+
+void SaveSlotScreen::Idle()
+{
+    if (mGroup)
+        mGroup->Idle();
+}
