@@ -17,6 +17,7 @@
 #include "Platform/Input.h"
 #include "Platform/VirtualKeys.h"
 #include "Ruvuzivi/Parts/CircuitBoardPart.h"
+#include "Ruvuzivi/Workbench/LabContainer.h"
 #include "Ruvuzivi/Workbench/UserLabContainer.h"
 #include "Visual/CTextEntryField.h"
 #include "Visual/CTextEntryGroup.h"
@@ -89,7 +90,8 @@ void Gone(CCorAnim*& anim)
 SaveSlotScreen::SaveSlotScreen(CRscFile* container, bool owns, int16_t containerNumber, int16_t newLabPicture,
                                std::vector<uint8_t> boardData, int16_t* result)
     : mContainer(container), mOwnsContainer(owns), mNumber(containerNumber), mBoardData(std::move(boardData)),
-      mResult(result), mNewLab(newLabPicture), mSlots(static_cast<size_t>(kSaveSlotRows * kSaveSlotColumns))
+      mResult(result), mNewLab(newLabPicture), mSlots(static_cast<size_t>(kSaveSlotRows * kSaveSlotColumns)),
+      mTable(static_cast<size_t>(kLabSlotCount))
 {
     if (mResult)
         *mResult = 0;
@@ -113,7 +115,8 @@ CRscFile* OpenUserContainer(int16_t* code)
 
 SaveSlotScreen::SaveSlotScreen(int16_t newLabPicture, std::vector<uint8_t> boardData, int16_t* result)
     : mContainer(nullptr), mOwnsContainer(true), mNumber(kUserLabContainer), mBoardData(std::move(boardData)),
-      mResult(result), mNewLab(newLabPicture), mSlots(static_cast<size_t>(kSaveSlotRows * kSaveSlotColumns))
+      mResult(result), mNewLab(newLabPicture), mSlots(static_cast<size_t>(kSaveSlotRows * kSaveSlotColumns)),
+      mTable(static_cast<size_t>(kLabSlotCount))
 {
     if (mResult)
         *mResult = 0;
@@ -175,7 +178,9 @@ void SaveSlotScreen::Close()
 
 void SaveSlotScreen::Load()
 {
-    ReadLabSlotTable(*mContainer, mNumber, ELabSlotOrder::kNative, &mTable);
+    LabSlotTable table{};
+    ReadLabSlotTable(*mContainer, mNumber, ELabSlotOrder::kNative, &table);
+    mTable.assign(table.begin(), table.end());
     for (size_t i = 0; i < mTable.size(); ++i) {
         SLabSlot& entry = mTable[i];
         // The picture words on the disk are of another run: this run's.

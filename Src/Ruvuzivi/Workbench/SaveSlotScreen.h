@@ -16,16 +16,16 @@
 #include "Engine/Core/CPoint16.h"
 #include "Engine/Core/CRect16.h"
 #include "Platform/PaletteDevice.h"
-#include "Ruvuzivi/Workbench/LabContainer.h"
 
 class CCorAnim;
 class CRscFile;
 class CTextEntryField;
 class CTextEntryGroup;
 class CTxtFont;
+struct SLabSlot;
 
 // The screen's pictures, from this base.
-inline constexpr int16_t kSaveScreenBase = 740;
+inline constexpr int16_t kSaveScreenBase = 800;
 inline constexpr int16_t kSaveSlotColumns = 3;
 inline constexpr int16_t kSaveSlotRows = 50;
 inline constexpr int16_t kSaveVisibleRows = 2;
@@ -144,7 +144,7 @@ private:
     bool mNewLabGone = false; // in the trash or in a slot
     std::vector<SSlot> mSlots;
     std::vector<STrashed> mTrash;
-    LabSlotTable mTable{};
+    std::vector<SLabSlot> mTable;
     std::vector<int16_t> mOwnedSprites;
     struct SOperation {
         int16_t id;
