@@ -23,6 +23,7 @@
 #include "Visual/CTextEntryGroup.h"
 #include "Visual/CTxtFont.h"
 #include "Visual/Base/EDirector.h"
+#include "Visual/ECursorManager.h"
 #include "Visual/PressLoop.h"
 
 // The thumbnail layout's calls (LabThumbnail.h, whose constants clash with
@@ -553,13 +554,12 @@ void SaveSlotScreen::SetHover(int16_t hover, bool trashable)
     }
 }
 
-CPoint16 SaveSlotScreen::Drag(CCorAnim* anim, bool trashable)
+CPoint16 SaveSlotScreen::Drag(CCorAnim* anim, int16_t picture, bool trashable)
 {
-    int16_t px = 0, py = 0;
-    GetMouse(&px, &py);
+    CPoint16 pointer = ECursorManager::CurrentMousePosition();
+    int16_t px = pointer.x, py = pointer.y;
     int16_t ax = 0, ay = 0;
     GetAnimPosition(anim, &ax, &ay);
-    const int16_t picture = GetAnimSprite(anim);
     int16_t w = 0, h = 0;
     GetSpriteSize(picture, &w, &h);
     const CPoint16 grab(static_cast<int16_t>(px - ax), static_cast<int16_t>(py - ay));
@@ -569,8 +569,10 @@ CPoint16 SaveSlotScreen::Drag(CCorAnim* anim, bool trashable)
     CPoint16 at(px, py);
     PressLoop loop;
     while (loop.Held()) {
-        GetMouse(&px, &py);
-        at = CPoint16(px, py);
+        pointer = ECursorManager::CurrentMousePosition();
+        px = pointer.x;
+        py = pointer.y;
+        at = pointer;
         const bool overTrash = trashable && Inside(mTrashRect, at);
         if (overTrash && !isSmall && w > 0 && h > 0) {
             if (small == 0) {
@@ -798,7 +800,7 @@ int16_t SaveSlotScreen::OnEvent(CCorAnim* animation, int16_t)
             return 1;
         }
         const EWeakRef<const ETrackable> held = GetToolboxAnimPort()->Hold(mNewLabAnim);
-        const CPoint16 at = Drag(mNewLabAnim, false);
+        const CPoint16 at = Drag(mNewLabAnim, mNewLab, false);
         if (held.Get())
             DropNewLab(at);
         return 1;
@@ -819,7 +821,7 @@ int16_t SaveSlotScreen::OnEvent(CCorAnim* animation, int16_t)
         CCorAnim* temp = Show(kTrashAt, item.picture, false);
         CPoint16 at(kTrashAt.x, kTrashAt.y);
         if (temp) {
-            at = Drag(temp, true);
+            at = Drag(temp, item.picture, true);
             DeleteAnim(temp);
         }
         if (item.picture == mNewLab && !Inside(mTrashRect, at) && SlotAt(at) < 0) {
@@ -857,7 +859,7 @@ int16_t SaveSlotScreen::OnEvent(CCorAnim* animation, int16_t)
             return 1;
         }
         const EWeakRef<const ETrackable> held = GetToolboxAnimPort()->Hold(mCells[c].thumb);
-        const CPoint16 at = Drag(mCells[c].thumb, true);
+        const CPoint16 at = Drag(mCells[c].thumb, mSlots[static_cast<size_t>(slot)].picture, true);
         if (held.Get())
             DropSlot(slot, at);
         return 1;

@@ -122,7 +122,7 @@ private:
     void ShowScrollButtons();
     void Scroll(int16_t rows, CCorAnim* button, int16_t pressed);
     // The drag loop; where the pointer let go.
-    CPoint16 Drag(CCorAnim* anim, bool trashable);
+    CPoint16 Drag(CCorAnim* anim, int16_t picture, bool trashable);
     void DropNewLab(CPoint16 at);
     void DropSlot(int16_t from, CPoint16 at);
     void DropTrashed(STrashed item, CPoint16 at);
