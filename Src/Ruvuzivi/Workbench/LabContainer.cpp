@@ -6,12 +6,12 @@
 #include <new>
 
 #include "Engine/Core/CResourceHost.h"
-#include "Engine/Core/CSpriteTablePort.h"
 #include "Engine/Core/CUserPrefs.h"
 #include "Engine/Core/PrefsHost.h"
 #include "Engine/Core/HandleTable.h"
 #include "Platform/BinaryFile.h"
 #include "Platform/Paths.h"
+#include "Ruvuzivi/Workbench/LabThumbnail.h"
 
 namespace {
 
@@ -97,44 +97,28 @@ std::string ShownLabName(std::string_view stored)
     return shown;
 }
 
-uint8_t ShownThumbnailIndex(uint8_t stored)
-{
-    // One layout for both containers: shown index + 24; what lies below
-    // cannot have been written and shows black.
-    return stored < kThumbnailIndexOffset ? kThumbnailBlack : static_cast<uint8_t>(stored - kThumbnailIndexOffset);
-}
-
 int16_t LoadLabThumbnail(CRscFile& file, int16_t labId)
 {
     if (!file.IsOpen() || labId == 0 || !file.HasResource(kLabThumbnailType, labId))
-        return 0;
-    const int16_t sprite = file.LoadSpriteResource(labId);
-    if (sprite <= 0)
-        return 0;
-    CSpriteTablePort* sprites = GetSpriteTablePort();
-    int16_t width = 0;
-    int16_t height = 0;
-    if (!sprites || !sprites->GetSpriteSize(sprite, &width, &height)) {
-        if (sprites)
-            sprites->DeleteSprite(sprite);
-        return 0;
-    }
-    const int32_t rowBytes = sprites->GetSpriteRowBytes(sprite);
-    uint8_t* bits = sprites->GetSpriteBits(sprite);
-    if (!bits || rowBytes < width) {
-        if (bits)
-            sprites->ReleaseSpriteBits(sprite);
-        sprites->DeleteSprite(sprite);
-        return 0;
-    }
-    for (int32_t row = 0; row < height; ++row) {
-        uint8_t* line = bits + static_cast<size_t>(row) * rowBytes;
-        for (int32_t x = 0; x < width; ++x)
-            line[x] = ShownThumbnailIndex(line[x]);
-    }
-    sprites->ReleaseSpriteBits(sprite);
-    return sprite;
+        return -1;
+    // The size fields are in the order of the entry's flag.
+    bool ownOrder = true;
+    const SRscMapEntry* entries = file.GetEntries();
+    for (int32_t i = 0; entries && i < file.GetEntryCount(); ++i)
+        if (entries[i].type == kLabThumbnailType && entries[i].id == labId) {
+            ownOrder = (entries[i].flags & rscfile::kOwnOrderFlag) != 0;
+            break;
+        }
+    Handle record = file.GetResource(kLabThumbnailType, labId);
+    if (!record)
+        return -1;
+    const int16_t sprite =
+        DecodeThumbnail(DerefHandle(record), static_cast<size_t>(std::max<int32_t>(0, GetHandleSize(record))), ownOrder);
+    file.ReleaseResource(record);
+    return sprite >= 0 ? sprite : int16_t{-1};
 }
+
+LabContainer::LabContainer() = default;
 
 LabContainer::~LabContainer() { Close(); }
 

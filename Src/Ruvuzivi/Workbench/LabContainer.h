@@ -19,10 +19,7 @@
 
 #include "Engine/Core/CRscFile.h"
 #include "Engine/Core/ResourceId.h"
-
-namespace platform {
-class BinaryFile;
-}
+#include "Platform/BinaryFile.h"
 
 inline constexpr int16_t kLabContainerNumber = 2000;
 inline constexpr int kLabSlotCount = 250;
@@ -31,10 +28,6 @@ inline constexpr ResTag kLabSlotType = MakeResTag("slot");
 inline constexpr ResTag kLabNameType = MakeResTag("text");
 inline constexpr ResTag kLabThumbnailType = MakeResTag("sprt");
 inline constexpr ResTag kLabDataType = MakeResTag("data");
-// Thumbnail pixels are stored this much above the palette index shown; the
-// palette's black stands in for a stored value below it.
-inline constexpr uint8_t kThumbnailIndexOffset = 24;
-inline constexpr uint8_t kThumbnailBlack = 10;
 // What a lab without a name is called.
 inline constexpr const char* kUntitledLabName = "untitled";
 
@@ -66,11 +59,9 @@ std::string ReadLabName(CRscFile& file, int16_t labId);
 std::string ShownLabName(std::string_view stored);
 
 // The lab's thumbnail as a new engine sprite with the shown palette
-// indexes (stored value - 24; below 24 shows black); 0 when it has none or
-// it is damaged. The caller deletes the sprite.
+// indexes (LabThumbnail.h has the layout); -1 when it has none or it is
+// damaged. The caller deletes the sprite.
 int16_t LoadLabThumbnail(CRscFile& file, int16_t labId);
-// The shown palette index of a stored thumbnail pixel.
-uint8_t ShownThumbnailIndex(uint8_t stored);
 
 // An open lab container: its file, its kind and so the order of its slot
 // table.
@@ -78,7 +69,7 @@ class LabContainer {
 public:
     enum class EKind : uint8_t { kReadyMade, kUser };
 
-    LabContainer() = default;
+    LabContainer();
     ~LabContainer();
     LabContainer(const LabContainer&) = delete;
     LabContainer& operator=(const LabContainer&) = delete;
@@ -105,6 +96,7 @@ public:
 
     // Where the user's container lives; empty when there is no user folder.
     static std::string UserContainerPath();
+    // "lab2000.rsc" in the resource folder, whatever its letter case.
     static std::string ReadyMadeContainerPath();
 
 private:

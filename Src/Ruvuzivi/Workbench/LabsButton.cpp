@@ -1,6 +1,10 @@
 #include "Ruvuzivi/Workbench/LabsButton.h"
 
+#include <memory>
+
+#include "Engine/Core/CoreCalls.h"
 #include "Foundation/EWeakRef.h"
+#include "Ruvuzivi/Workbench/COpenScrollLab.h"
 #include "Ruvuzivi/Workbench/BoardCommandButtons.h"
 #include "Ruvuzivi/Workbench/ElectricityModule.h"
 
@@ -15,7 +19,23 @@ LabsButton::LabsButton(ElectricityModule* module)
     SetHelpIndex(kHelpLabs);
 }
 
-void LabsButton::OnClick() {}
+void OpenLabPicker(ElectricityModule* module, LabContainer::EKind kind)
+{
+    if (!module || module->GetOpenLabPicker())
+        return;
+    module->LockPumpForScreen();
+    auto picker = std::make_unique<COpenScrollLab>(
+        kLabPickerPerRow, kLabPickerPictures, kLabContainerNumber, kLabPickerColours, module->GetChosenLabAddress(),
+        module->GetLabChosenAddress(), kLabPickerNameFont, kLabPickerNameSize, module->GetLabPickerText(), kind);
+    const bool done = picker->IsDone();
+    module->SetOpenLabPicker(std::move(picker));
+    if (done) {
+        module->CloseLabScrolls();
+        EnableAdultSectionKey(0);
+    }
+}
+
+void LabsButton::OnClick() { OpenLabPicker(mModule, LabContainer::EKind::kReadyMade); }
 
 void LabsButton::Execute(int16_t)
 {
