@@ -18,6 +18,7 @@
 #include "Platform/VirtualKeys.h"
 #include "Ruvuzivi/Parts/CircuitBoardPart.h"
 #include "Ruvuzivi/Workbench/LabContainer.h"
+#include "Ruvuzivi/Workbench/LabThumbnail.h"
 #include "Ruvuzivi/Workbench/UserLabContainer.h"
 #include "Visual/CTextEntryField.h"
 #include "Visual/CTextEntryGroup.h"
@@ -26,13 +27,9 @@
 #include "Visual/ECursorManager.h"
 #include "Visual/PressLoop.h"
 
-// The thumbnail layout's calls (LabThumbnail.h, whose constants clash with
-// LabContainer.h's for now).
-std::vector<uint8_t> EncodeThumbnail(int16_t sprite);
-
 namespace {
 
-constexpr int16_t kSlotPictureWidth = 144, kSlotPictureHeight = 112;
+constexpr int16_t kSlotPictureWidth = kLabThumbnailWidth, kSlotPictureHeight = kLabThumbnailHeight;
 constexpr int16_t kNoPicture = 2;
 // Pictures: base + n.
 constexpr int16_t kFrameNormal = 2, kFrameTarget = 3;
