@@ -60,6 +60,9 @@ public:
     void Idle();
     bool IsDone() const { return mDone != 0; }
 
+    // What OK and Enter do: every change written in one batch of the
+    // container; done.
+    void Save();
     // The writing steps of OK, inside one batch of the container.
     void ApplyChanges();
     int16_t CommitRecords();
@@ -128,7 +131,6 @@ private:
     void DropTrashed(STrashed item, CPoint16 at);
     void SetHover(int16_t hover, bool trashable);
     void PressButton(CCorAnim* button, int16_t pressed, int16_t up);
-    void Save();
     void Fail(int16_t code, int16_t what, int16_t where);
     int16_t NewLabId() const;
     void Close();
