@@ -39,6 +39,9 @@ TEST_F(LabFilesProgram, ADoubleClickOnAReadyMadeLabLoadsItAndUndoGoesBack)
     Tick(3);
     ASSERT_EQ(Picker(), picker);
     EXPECT_EQ(picker->GetSelection(), 0);
+    // Open comes alive, and the frame goes round the lab.
+    EXPECT_EQ(GetAnimSprite(picker->GetOpenButton()), (kLabPickerPictures + kPickerOpenUp) % 1000);
+    EXPECT_EQ(GetAnimSprite(picker->GetSelectionFrame()), (kLabPickerPictures + kPickerSelectionFrame) % 1000);
     Press(onLab, {});
     Tick(30);
     EXPECT_EQ(Picker(), nullptr);

@@ -221,6 +221,9 @@ void COpenScrollLab::Build()
         e.box->SetClipRect(&mClip);
     }
     SetAnimClipRect(mSelectionFrame.Get(), &mClip);
+    // The names stay readable over the selection frame.
+    for (SEntry& e : mEntries)
+        BringAnimToFront(e.box->GetAnim());
 
     LoadSlots();
     ShowWorkPage(0);
@@ -438,13 +441,14 @@ void COpenScrollLab::SelectEntry(int index)
     mSelection = static_cast<int16_t>(index);
     mSelectedLab = GetEntryLab(index);
     const CPoint16 frame = SpriteSize(Pic(kPickerSelectionFrame));
+    // Up and left by the same amount: the frame ends at the picture's foot
+    // and leaves the name under it clear.
     const int16_t dx = static_cast<int16_t>((frame.x - mEntryWidth) / 2);
-    const int16_t dy = static_cast<int16_t>((frame.y - mEntryHeight) / 2);
+    const int16_t dy = dx;
     const int16_t x = GetAnimX(GetEntry(index));
     const int16_t y = GetAnimY(GetEntry(index));
     ShowPicture(mSelectionFrame.Get(), Pic(kPickerSelectionFrame));
     MoveAnimTo(mSelectionFrame.Get(), static_cast<int16_t>(x - dx), static_cast<int16_t>(y - dy));
-    BringAnimToFront(mSelectionFrame.Get());
     ShowPicture(mOpen.Get(), Pic(kPickerOpenUp));
 }
 
