@@ -19,6 +19,7 @@
 #include "Ruvuzivi/Parts/CircuitBoardPart.h"
 #include "Ruvuzivi/Workbench/LabContainer.h"
 #include "Ruvuzivi/Workbench/LabThumbnail.h"
+#include "Ruvuzivi/Workbench/SaveSlotShelf.h"
 #include "Ruvuzivi/Workbench/UserLabContainer.h"
 #include "Visual/CTextEntryField.h"
 #include "Visual/CTextEntryGroup.h"
@@ -88,8 +89,7 @@ void Gone(CCorAnim*& anim)
 SaveSlotScreen::SaveSlotScreen(CRscFile* container, bool owns, int16_t containerNumber, int16_t newLabPicture,
                                std::vector<uint8_t> boardData, int16_t* result)
     : mContainer(container), mOwnsContainer(owns), mNumber(containerNumber), mBoardData(std::move(boardData)),
-      mResult(result), mNewLab(newLabPicture), mSlots(static_cast<size_t>(kSaveSlotRows * kSaveSlotColumns)),
-      mTable(static_cast<size_t>(kLabSlotCount))
+      mResult(result), mNewLab(newLabPicture)
 {
     if (mResult)
         *mResult = 0;
@@ -113,8 +113,7 @@ CRscFile* OpenUserContainer(int16_t* code)
 
 SaveSlotScreen::SaveSlotScreen(int16_t newLabPicture, std::vector<uint8_t> boardData, int16_t* result)
     : mContainer(nullptr), mOwnsContainer(true), mNumber(kUserLabContainer), mBoardData(std::move(boardData)),
-      mResult(result), mNewLab(newLabPicture), mSlots(static_cast<size_t>(kSaveSlotRows * kSaveSlotColumns)),
-      mTable(static_cast<size_t>(kLabSlotCount))
+      mResult(result), mNewLab(newLabPicture)
 {
     if (mResult)
         *mResult = 0;
@@ -176,16 +175,11 @@ void SaveSlotScreen::Close()
 
 void SaveSlotScreen::Load()
 {
-    LabSlotTable table{};
-    ReadLabSlotTable(*mContainer, mNumber, ELabSlotOrder::kNative, &table);
-    mTable.assign(table.begin(), table.end());
-    for (size_t i = 0; i < mTable.size(); ++i) {
-        SLabSlot& entry = mTable[i];
-        // The picture words on the disk are of another run: this run's.
-        entry.word = 0;
-        if (entry.labId == 0 || i >= mSlots.size())
-            continue;
-        int16_t picture = LoadLabThumbnail(*mContainer, entry.labId);
+    mShelf = std::make_unique<SaveSlotShelf>(*mContainer, mNumber, static_cast<int16_t>(kSaveSlotRows * kSaveSlotColumns));
+    mShelf->newLab = mNewLab;
+    mShelf->board = std::move(mBoardData);
+    mShelf->Load([this](int16_t labId) {
+        int16_t picture = LoadLabThumbnail(*mContainer, labId);
         if (picture <= 0) {
             // A lab without a (readable) picture still moves and keeps its
             // name: it shows a blank picture of its own.
@@ -196,161 +190,10 @@ void SaveSlotScreen::Load()
             }
         }
         if (picture <= 0)
-            continue;
+            return int16_t{0};
         mOwnedSprites.push_back(picture);
-        entry.word = static_cast<uint16_t>(picture);
-        SSlot& slot = mSlots[i];
-        slot.picture = picture;
-        slot.stored = ReadLabName(*mContainer, entry.labId);
-        slot.shown = ShownLabName(slot.stored);
-        slot.name = slot.shown;
-    }
-}
-
-std::string SaveSlotScreen::SlotName(int16_t slot) const
-{
-    const int16_t cell = CellOf(slot);
-    if (cell >= 0 && mCells[static_cast<size_t>(cell)].field)
-        return mCells[static_cast<size_t>(cell)].field->GetText().GetChars();
-    return mSlots[static_cast<size_t>(slot)].name;
-}
-
-bool SaveSlotScreen::NewLabPlaced() const
-{
-    return std::any_of(mSlots.begin(), mSlots.end(), [&](const SSlot& s) { return mNewLab > 0 && s.picture == mNewLab; });
-}
-
-int16_t SaveSlotScreen::NewLabId() const
-{
-    static constexpr ResTag kinds[] = {kLabThumbnailType, kLabNameType, kLabDataType};
-    for (int32_t offset = 0; offset < kLabSlotCount; ++offset) {
-        const int16_t id = static_cast<int16_t>(mNumber + offset);
-        bool used = std::any_of(mTable.begin(), mTable.end(), [&](const SLabSlot& s) { return s.labId == id; });
-        for (ResTag kind : kinds)
-            used = used || mContainer->HasResource(kind, id);
-        if (!used)
-            return id;
-    }
-    return 0;
-}
-
-void SaveSlotScreen::Fail(int16_t code, int16_t what, int16_t where)
-{
-    mFailed = true;
-    ShowErrorAlert(code, kSlotErrorWhatList, what, kSlotErrorWhereList, where, 0);
-}
-
-void SaveSlotScreen::ApplyChanges()
-{
-    SyncNames();
-    // The trash is emptied: its labs go from the container.
-    for (const STrashed& t : mTrash) {
-        if (t.picture == mNewLab) {
-            mNewLabGone = true;
-            continue;
-        }
-        for (SLabSlot& entry : mTable) {
-            if (entry.labId == 0 || entry.word != static_cast<uint16_t>(t.picture))
-                continue;
-            mOperations.push_back({entry.labId, 2});
-            for (ResTag kind : {kLabThumbnailType, kLabNameType}) {
-                const int16_t r = mContainer->RemoveResourceRange(kind, entry.labId, entry.labId);
-                if (r != 0 && kind == kLabThumbnailType)
-                    Fail(r, 7, 3);
-            }
-            entry = SLabSlot{};
-            break;
-        }
-    }
-    // The table in the screen's order: each slot's lab changes place with
-    // the entry there.
-    for (size_t i = 0; i < mSlots.size(); ++i) {
-        const int16_t picture = mSlots[i].picture;
-        if (picture <= 0 || picture == mNewLab)
-            continue;
-        for (size_t j = 0; j < mTable.size(); ++j) {
-            if (mTable[j].labId != 0 && mTable[j].word == static_cast<uint16_t>(picture)) {
-                std::swap(mTable[i], mTable[j]);
-                break;
-            }
-        }
-    }
-    // Slots the screen shows empty hold no lab any more (a lab that moved
-    // left its old entry behind the swap).
-    for (size_t i = 0; i < mSlots.size(); ++i)
-        if (mSlots[i].picture <= 0 && mTable[i].labId != 0 &&
-            std::none_of(mSlots.begin(), mSlots.end(),
-                         [&](const SSlot& s) { return s.picture > 0 && s.picture == mTable[i].word; }))
-            mTable[i] = SLabSlot{};
-    // The new lab.
-    for (size_t i = 0; i < mSlots.size(); ++i) {
-        if (mNewLab <= 0 || mSlots[i].picture != mNewLab)
-            continue;
-        const int16_t id = NewLabId();
-        const std::vector<uint8_t> bytes = EncodeThumbnail(mNewLab);
-        int16_t r = id == 0 ? rsc::kNotFound : bytes.empty() ? rsc::kBadThumbnailSize : 0;
-        if (r == 0)
-            r = mContainer->RemoveResourceRange(kLabThumbnailType, id, id);
-        if (r == 0)
-            r = mContainer->AddResourceData(bytes.data(), static_cast<int32_t>(bytes.size()), kLabThumbnailType, id);
-        mThumbnailResult = r == 0 ? 1 : 0;
-        if (r != 0) {
-            Fail(r, 7, 3);
-            break;
-        }
-        mTable[i] = SLabSlot{static_cast<uint16_t>(mNewLab), id};
-        mOperations.push_back({id, 1});
-        break;
-    }
-}
-
-int16_t SaveSlotScreen::CommitRecords()
-{
-    if (!mThumbnailResult)
-        return 0;
-    for (const SOperation& op : mOperations) {
-        int16_t r = mContainer->RemoveResourceRange(kLabDataType, op.id, op.id);
-        if (r == 0 && op.kind == 1)
-            r = mContainer->AddResourceData(mBoardData.data(), static_cast<int32_t>(mBoardData.size()), kLabDataType,
-                                            op.id);
-        if (r != 0) {
-            Fail(r, 9, 4);
-            return 0;
-        }
-    }
-    if (mResult)
-        *mResult = 1;
-    return 1;
-}
-
-int16_t SaveSlotScreen::WriteSlotTable()
-{
-    const std::vector<uint8_t> bytes = EncodeLabSlotTable(mTable.data(), kLabSlotCount, ELabSlotOrder::kNative);
-    int16_t r = mContainer->RemoveResourceRange(kLabSlotType, mNumber, mNumber);
-    if (r == 0)
-        r = mContainer->AddResourceData(bytes.data(), static_cast<int32_t>(bytes.size()), kLabSlotType, mNumber);
-    if (r != 0) {
-        Fail(r, 5, 2);
-        return 0;
-    }
-    for (size_t i = 0; i < mTable.size() && i < mSlots.size(); ++i) {
-        const int16_t id = mTable[i].labId;
-        if (id == 0)
-            continue;
-        const SSlot& slot = mSlots[i];
-        // A name left as it was shown keeps its bytes.
-        std::string name = slot.name == slot.shown && !slot.stored.empty() ? slot.stored : slot.name;
-        if (name.empty())
-            name = kUntitledLabName;
-        r = mContainer->RemoveResourceRange(kLabNameType, id, id);
-        if (r == 0)
-            r = mContainer->AddResourceData(name.data(), static_cast<int32_t>(name.size()), kLabNameType, id);
-        if (r != 0) {
-            Fail(r, 5, 2);
-            return 0;
-        }
-    }
-    return 1;
+        return picture;
+    });
 }
 
 void SaveSlotScreen::Save()
@@ -359,27 +202,42 @@ void SaveSlotScreen::Save()
         BeginWatchCursor();
     mWatch = true;
     mDone = 1;
-    mFailed = false;
-    const int16_t begun = mContainer->BeginBatch();
-    if (begun != 0) {
-        Fail(begun, 9, 4);
-        return;
-    }
-    ApplyChanges();
-    if (!mFailed && CommitRecords())
-        WriteSlotTable();
-    if (mFailed) {
-        mContainer->AbandonBatch();
+    SyncNames();
+    const std::vector<uint8_t> thumbnail = mShelf->NewLabPlaced() ? EncodeThumbnail(mNewLab) : std::vector<uint8_t>();
+    SaveSlotShelf::SFailure failure;
+    if (mShelf->Save(thumbnail, false, &failure) == 0) {
         if (mResult)
-            *mResult = 0;
-        return;
+            *mResult = 1;
+    } else {
+        Fail(failure.code, failure.what, failure.where);
     }
-    const int16_t written = mContainer->CommitBatch();
-    if (written != 0) {
-        if (mResult)
-            *mResult = 0;
-        Fail(written, 9, 4);
-    }
+}
+
+int16_t SaveSlotScreen::SlotCount() const { return mShelf ? static_cast<int16_t>(mShelf->slots.size()) : int16_t{0}; }
+
+int16_t SaveSlotScreen::SlotPicture(int16_t slot) const { return mShelf->slots[static_cast<size_t>(slot)].picture; }
+
+int16_t SaveSlotScreen::TrashCount() const { return mShelf ? static_cast<int16_t>(mShelf->trash.size()) : int16_t{0}; }
+
+std::string SaveSlotScreen::SlotName(int16_t slot) const
+{
+    const int16_t cell = CellOf(slot);
+    if (cell >= 0 && mCells[static_cast<size_t>(cell)].field)
+        return mCells[static_cast<size_t>(cell)].field->GetText().GetChars();
+    return mShelf->slots[static_cast<size_t>(slot)].name;
+}
+
+bool SaveSlotScreen::NewLabPlaced() const { return mShelf && mShelf->NewLabPlaced(); }
+
+bool SaveSlotScreen::NewLabInTrash() const
+{
+    return mShelf && std::any_of(mShelf->trash.begin(), mShelf->trash.end(),
+                                 [&](const SaveSlotShelf::SSlot& s) { return s.picture == mNewLab; });
+}
+
+void SaveSlotScreen::Fail(int16_t code, int16_t what, int16_t where)
+{
+    ShowErrorAlert(code, kSlotErrorWhatList, what, kSlotErrorWhereList, where, 0);
 }
 
 // ---- the screen ----
@@ -468,8 +326,8 @@ void SaveSlotScreen::SyncNames()
 {
     for (size_t c = 0; c < mCells.size(); ++c) {
         const size_t slot = static_cast<size_t>(mFirstRow * kSaveSlotColumns) + c;
-        if (slot < mSlots.size() && mSlots[slot].picture > 0 && mCells[c].field)
-            mSlots[slot].name = mCells[c].field->GetText().GetChars();
+        if (slot < mShelf->slots.size() && mShelf->slots[slot].picture > 0 && mCells[c].field)
+            mShelf->slots[slot].name = mCells[c].field->GetText().GetChars();
     }
 }
 
@@ -478,17 +336,17 @@ void SaveSlotScreen::Refresh()
     for (size_t c = 0; c < mCells.size(); ++c) {
         SCell& cell = mCells[c];
         const size_t slot = static_cast<size_t>(mFirstRow * kSaveSlotColumns) + c;
-        const bool used = slot < mSlots.size() && mSlots[slot].picture > 0;
+        const bool used = slot < mShelf->slots.size() && mShelf->slots[slot].picture > 0;
         if (cell.thumb) {
             AnimMoveTo(cell.thumb, cell.at.x, cell.at.y);
-            AnimSetSprite(cell.thumb, used ? mSlots[slot].picture : kNoPicture);
+            AnimSetSprite(cell.thumb, used ? mShelf->slots[slot].picture : kNoPicture);
         }
         if (cell.frame)
             AnimSetSprite(cell.frame, Pic(static_cast<int16_t>(slot) == mHover ? kFrameTarget : kFrameNormal));
         if (cell.field) {
             if (!used && mGroup->GetFocus() == cell.field)
                 mGroup->SetFocus(nullptr);
-            cell.field->SetText(used ? mSlots[slot].name.c_str() : "");
+            cell.field->SetText(used ? mShelf->slots[slot].name.c_str() : "");
             cell.field->SetEnabled(used ? 1 : 0);
         }
     }
@@ -544,7 +402,7 @@ void SaveSlotScreen::SetHover(int16_t hover, bool trashable)
         }
     }
     if (trashable && mTrashAnim) {
-        const bool full = !mTrash.empty();
+        const bool full = !mShelf->trash.empty();
         const bool open = hover == -2;
         AnimSetSprite(mTrashAnim,
                       Pic(full ? (open ? kTrashFullOpen : kTrashFull) : (open ? kTrashEmptyOpen : kTrashEmpty)));
@@ -600,7 +458,7 @@ CPoint16 SaveSlotScreen::Drag(CCorAnim* anim, int16_t picture, bool trashable)
         int16_t hover = -1;
         if (overTrash)
             hover = -2;
-        else if (const int16_t slot = SlotAt(at); slot >= 0 && mSlots[static_cast<size_t>(slot)].picture <= 0)
+        else if (const int16_t slot = SlotAt(at); slot >= 0 && mShelf->slots[static_cast<size_t>(slot)].picture <= 0)
             hover = slot;
         SetHover(hover, trashable);
         loop.Pass();
@@ -616,10 +474,10 @@ CPoint16 SaveSlotScreen::Drag(CCorAnim* anim, int16_t picture, bool trashable)
 void SaveSlotScreen::DropNewLab(CPoint16 at)
 {
     const int16_t slot = Inside(mTrashRect, at) ? int16_t{-1} : SlotAt(at);
-    if (slot >= 0 && mSlots[static_cast<size_t>(slot)].picture <= 0) {
+    if (slot >= 0 && mShelf->slots[static_cast<size_t>(slot)].picture <= 0) {
         SyncNames();
-        SSlot& s = mSlots[static_cast<size_t>(slot)];
-        s = SSlot{};
+        SaveSlotShelf::SSlot& s = mShelf->slots[static_cast<size_t>(slot)];
+        s = SaveSlotShelf::SSlot{};
         s.picture = mNewLab;
         s.name = kUntitledLabName;
         AnimSetSprite(mNewLabAnim, kNoPicture);
@@ -641,16 +499,16 @@ void SaveSlotScreen::DropSlot(int16_t from, CPoint16 at)
 {
     SyncNames();
     if (Inside(mTrashRect, at)) {
-        SSlot& s = mSlots[static_cast<size_t>(from)];
-        mTrash.push_back({s.picture, s.name, s.stored, s.shown});
-        s = SSlot{};
+        SaveSlotShelf::SSlot& s = mShelf->slots[static_cast<size_t>(from)];
+        mShelf->trash.push_back({s.picture, s.name, s.stored, s.shown});
+        s = SaveSlotShelf::SSlot{};
         Refresh();
         if (mTrashAnim)
             AnimSetSprite(mTrashAnim, Pic(kTrashFull));
         PlayPartSound(kSoundTrash);
         EnableOk();
-    } else if (const int16_t to = SlotAt(at); to >= 0 && to != from && mSlots[static_cast<size_t>(to)].picture <= 0) {
-        std::swap(mSlots[static_cast<size_t>(to)], mSlots[static_cast<size_t>(from)]);
+    } else if (const int16_t to = SlotAt(at); to >= 0 && to != from && mShelf->slots[static_cast<size_t>(to)].picture <= 0) {
+        std::swap(mShelf->slots[static_cast<size_t>(to)], mShelf->slots[static_cast<size_t>(from)]);
         Refresh();
         if (CTextEntryField* field = GetSlotField(to))
             mGroup->SetFocus(field);
@@ -662,12 +520,12 @@ void SaveSlotScreen::DropSlot(int16_t from, CPoint16 at)
     ShowThird();
 }
 
-void SaveSlotScreen::DropTrashed(STrashed item, CPoint16 at)
+void SaveSlotScreen::DropTrashed(SaveSlotShelf::SSlot item, CPoint16 at)
 {
     const int16_t to = Inside(mTrashRect, at) ? int16_t{-1} : SlotAt(at);
-    if (to >= 0 && mSlots[static_cast<size_t>(to)].picture <= 0) {
+    if (to >= 0 && mShelf->slots[static_cast<size_t>(to)].picture <= 0) {
         SyncNames();
-        SSlot& s = mSlots[static_cast<size_t>(to)];
+        SaveSlotShelf::SSlot& s = mShelf->slots[static_cast<size_t>(to)];
         s.picture = item.picture;
         s.name = item.name;
         s.stored = item.stored;
@@ -680,10 +538,10 @@ void SaveSlotScreen::DropTrashed(STrashed item, CPoint16 at)
     } else {
         if (Inside(mTrashRect, at))
             PlayPartSound(kSoundTrash);
-        mTrash.push_back(std::move(item));
+        mShelf->trash.push_back(std::move(item));
     }
     if (mTrashAnim)
-        AnimSetSprite(mTrashAnim, Pic(mTrash.empty() ? kTrashEmpty : kTrashFull));
+        AnimSetSprite(mTrashAnim, Pic(mShelf->trash.empty() ? kTrashEmpty : kTrashFull));
     ShowThird();
 }
 
@@ -754,22 +612,13 @@ int16_t SaveSlotScreen::OnEvent(CCorAnim* animation, int16_t)
                 BeginWatchCursor();
             mWatch = true;
             mDone = 1;
-            mFailed = false;
-            if (mContainer->BeginBatch() != 0)
-                return 1;
-            ApplyChanges();
-            mThumbnailResult = 1;
-            std::erase_if(mOperations, [](const SOperation& op) { return op.kind == 1; });
-            if (!mFailed && CommitRecords() && WriteSlotTable() && !mFailed) {
-                const int16_t r = mContainer->CommitBatch();
-                if (r != 0)
-                    Fail(r, 9, 4);
+            SyncNames();
+            SaveSlotShelf::SFailure failure;
+            if (mShelf->Save({}, true, &failure) == 0) {
                 if (mResult)
-                    *mResult = r == 0 ? 2 : 0;
+                    *mResult = 2;
             } else {
-                mContainer->AbandonBatch();
-                if (mResult)
-                    *mResult = 0;
+                Fail(failure.code, failure.what, failure.where);
             }
         }
         return 1;
@@ -789,7 +638,7 @@ int16_t SaveSlotScreen::OnEvent(CCorAnim* animation, int16_t)
         return 1;
     }
     if (animation == mNewLabAnim) {
-        if (mNewLab <= 0 || NewLabPlaced() || mNewLabGone)
+        if (mNewLab <= 0 || NewLabPlaced() || NewLabInTrash())
             return 1;
         if (scanning) {
             mScanHolding = true;
@@ -803,11 +652,11 @@ int16_t SaveSlotScreen::OnEvent(CCorAnim* animation, int16_t)
         return 1;
     }
     if (animation == mTrashAnim) {
-        if (mTrash.empty())
+        if (mShelf->trash.empty())
             return 1;
-        STrashed item = std::move(mTrash.back());
-        mTrash.pop_back();
-        if (mTrash.empty())
+        SaveSlotShelf::SSlot item = std::move(mShelf->trash.back());
+        mShelf->trash.pop_back();
+        if (mShelf->trash.empty())
             AnimSetSprite(mTrashAnim, Pic(kTrashEmpty));
         if (scanning) {
             mScanHolding = true;
@@ -823,10 +672,9 @@ int16_t SaveSlotScreen::OnEvent(CCorAnim* animation, int16_t)
         }
         if (item.picture == mNewLab && !Inside(mTrashRect, at) && SlotAt(at) < 0) {
             // The new lab back out of the trash, to its place.
-            mNewLabGone = false;
             AnimSetSprite(mNewLabAnim, mNewLab);
             if (mTrashAnim)
-                AnimSetSprite(mTrashAnim, Pic(mTrash.empty() ? kTrashEmpty : kTrashFull));
+                AnimSetSprite(mTrashAnim, Pic(mShelf->trash.empty() ? kTrashEmpty : kTrashFull));
             ShowThird();
             return 1;
         }
@@ -847,7 +695,7 @@ int16_t SaveSlotScreen::OnEvent(CCorAnim* animation, int16_t)
         if (animation != mCells[c].thumb)
             continue;
         const int16_t slot = static_cast<int16_t>(mFirstRow * kSaveSlotColumns + static_cast<int16_t>(c));
-        if (mSlots[static_cast<size_t>(slot)].picture <= 0)
+        if (mShelf->slots[static_cast<size_t>(slot)].picture <= 0)
             return 1;
         if (scanning) {
             mScanHolding = true;
@@ -856,7 +704,7 @@ int16_t SaveSlotScreen::OnEvent(CCorAnim* animation, int16_t)
             return 1;
         }
         const EWeakRef<const ETrackable> held = GetToolboxAnimPort()->Hold(mCells[c].thumb);
-        const CPoint16 at = Drag(mCells[c].thumb, mSlots[static_cast<size_t>(slot)].picture, true);
+        const CPoint16 at = Drag(mCells[c].thumb, mShelf->slots[static_cast<size_t>(slot)].picture, true);
         if (held.Get())
             DropSlot(slot, at);
         return 1;

@@ -16,13 +16,13 @@
 #include "Engine/Core/CPoint16.h"
 #include "Engine/Core/CRect16.h"
 #include "Platform/PaletteDevice.h"
+#include "Ruvuzivi/Workbench/SaveSlotShelf.h"
 
 class CCorAnim;
 class CRscFile;
 class CTextEntryField;
 class CTextEntryGroup;
 class CTxtFont;
-struct SLabSlot;
 
 // The screen's pictures, from this base.
 inline constexpr int16_t kSaveScreenBase = 800;
@@ -61,21 +61,18 @@ public:
     bool IsDone() const { return mDone != 0; }
 
     // What OK and Enter do: every change written in one batch of the
-    // container; done.
+    // container (SaveSlotShelf); done.
     void Save();
-    // The writing steps of OK, inside one batch of the container.
-    void ApplyChanges();
-    int16_t CommitRecords();
-    int16_t WriteSlotTable();
 
     // ---- what tests and the tour look at ----
-    int16_t SlotCount() const { return static_cast<int16_t>(mSlots.size()); }
+    int16_t SlotCount() const;
     // The picture a slot shows (0: empty), its name as shown.
-    int16_t SlotPicture(int16_t slot) const { return mSlots[static_cast<size_t>(slot)].picture; }
+    int16_t SlotPicture(int16_t slot) const;
     std::string SlotName(int16_t slot) const;
     int16_t NewLabPicture() const { return mNewLab; }
     bool NewLabPlaced() const;
-    int16_t TrashCount() const { return static_cast<int16_t>(mTrash.size()); }
+    bool NewLabInTrash() const;
+    int16_t TrashCount() const;
     int16_t FirstRow() const { return mFirstRow; }
     // Screen places: a slot's picture (it must be in a visible row), the
     // new lab's start, the trash, the buttons.
@@ -95,16 +92,6 @@ public:
     bool IsOkEnabled() const { return mOkEnabled; }
 
 private:
-    struct SSlot {
-        int16_t picture = 0;  // 0: empty
-        std::string name;     // as edited, in the font's characters
-        std::string stored;   // the bytes read from the container
-        std::string shown;    // how the stored bytes were shown
-    };
-    struct STrashed {
-        int16_t picture;
-        std::string name, stored, shown;
-    };
     struct SCell {
         CCorAnim* frame = nullptr;
         CCorAnim* thumb = nullptr;
@@ -128,11 +115,10 @@ private:
     CPoint16 Drag(CCorAnim* anim, int16_t picture, bool trashable);
     void DropNewLab(CPoint16 at);
     void DropSlot(int16_t from, CPoint16 at);
-    void DropTrashed(STrashed item, CPoint16 at);
+    void DropTrashed(SaveSlotShelf::SSlot item, CPoint16 at);
     void SetHover(int16_t hover, bool trashable);
     void PressButton(CCorAnim* button, int16_t pressed, int16_t up);
     void Fail(int16_t code, int16_t what, int16_t where);
-    int16_t NewLabId() const;
     void Close();
 
     // The model.
@@ -143,18 +129,8 @@ private:
     int16_t* mResult;
     int16_t mDone = 0;
     int16_t mNewLab;
-    bool mNewLabGone = false; // in the trash or in a slot
-    std::vector<SSlot> mSlots;
-    std::vector<STrashed> mTrash;
-    std::vector<SLabSlot> mTable;
+    std::unique_ptr<SaveSlotShelf> mShelf;
     std::vector<int16_t> mOwnedSprites;
-    struct SOperation {
-        int16_t id;
-        int16_t kind; // 1 add the board data, 2 remove it
-    };
-    std::vector<SOperation> mOperations;
-    int16_t mThumbnailResult = 1;
-    bool mFailed = false;
 
     // The screen.
     CRect16 mPanel;
@@ -180,7 +156,7 @@ private:
     bool mScanHolding = false;
     EFrom mScanFrom = EFrom::kNewLab;
     int16_t mScanSlot = -1;
-    STrashed mScanTrashed{0, {}, {}, {}};
+    SaveSlotShelf::SSlot mScanTrashed;
     platform::PaletteEntry mPalette[256]{};
     bool mPaletteSaved = false;
 };
