@@ -42,6 +42,7 @@ constexpr int16_t kDownUp = 19, kDownDown = 20, kDownOff = 21;
 constexpr int16_t kThirdUp = 25, kThirdDown = 26, kThirdOff = 27;
 constexpr int16_t kCaret = 28, kNameFrame = 29; // 29, 30, 31: enabled, focused, disabled
 constexpr int16_t kTitle = 32;
+constexpr int16_t kScanHighlight = 15;
 constexpr int16_t kBusyLookTicks = 10, kUpLookTicks = 3;
 
 int16_t Pic(int16_t n) { return static_cast<int16_t>(kSaveScreenBase + n); }
@@ -133,6 +134,8 @@ SaveSlotScreen::~SaveSlotScreen() { Close(); }
 
 void SaveSlotScreen::Close()
 {
+    if (mFrame && IsScanning())
+        ClearScanItems();
     mGroup.reset();
     mFont.reset();
     for (SCell& c : mCells) {
@@ -291,6 +294,7 @@ void SaveSlotScreen::Build()
     Refresh();
     ShowScrollButtons();
     ShowThird();
+    RegisterScanItems();
 }
 
 int16_t SaveSlotScreen::CellOf(int16_t slot) const
@@ -350,6 +354,48 @@ void SaveSlotScreen::Refresh()
             cell.field->SetEnabled(used ? 1 : 0);
         }
     }
+}
+
+void SaveSlotScreen::RegisterScanItems()
+{
+    if (!IsScanning() || !mFrame)
+        return;
+    ClearScanItems();
+    SetScanHighlightSprite(Pic(kScanHighlight), -4, -4);
+    const int16_t first = static_cast<int16_t>(mFirstRow * kSaveSlotColumns);
+    bool anyFree = false;
+    for (size_t c = 0; c < mCells.size(); ++c) {
+        const size_t slot = static_cast<size_t>(first) + c;
+        const bool used = slot < mShelf->slots.size() && mShelf->slots[slot].picture > 0;
+        anyFree = anyFree || !used;
+        // While a lab is held the free slots (and its own) take it; else
+        // the labs are what can be picked up.
+        const bool item = mScanHolding ? (!used || (mScanFrom == EFrom::kSlot && static_cast<int16_t>(slot) == mScanSlot))
+                                       : used;
+        if (item && mCells[c].thumb)
+            AddScanAnimItem(-1, mCells[c].thumb, 0, 0, 0, 1);
+    }
+    if (mScanHolding) {
+        if (mScanFrom != EFrom::kNewLab && mTrashAnim)
+            AddScanAnimItem(-1, mTrashAnim, 0, 0, 0, 1);
+        if (mScanFrom == EFrom::kNewLab && mNewLabAnim)
+            AddScanAnimItem(-1, mNewLabAnim, 0, 0, 0, 1);
+        return;
+    }
+    if (mNewLabAnim && mNewLab > 0 && !NewLabPlaced() && !NewLabInTrash() && anyFree)
+        AddScanAnimItem(-1, mNewLabAnim, 0, 0, 0, 1);
+    if (mTrashAnim && !mShelf->trash.empty())
+        AddScanAnimItem(-1, mTrashAnim, 0, 0, 0, 1);
+    if (mCancel)
+        AddScanAnimItem(-1, mCancel, 0, 0, 0, 1);
+    if (mOk && mOkEnabled)
+        AddScanAnimItem(-1, mOk, 0, 0, 0, 1);
+    if (mThird && !NewLabPlaced())
+        AddScanAnimItem(-1, mThird, 0, 0, 0, 1);
+    if (mUp && mFirstRow > 0)
+        AddScanAnimItem(-1, mUp, 0, 0, 0, 1);
+    if (mDown && mFirstRow < kSaveSlotRows - kSaveVisibleRows)
+        AddScanAnimItem(-1, mDown, 0, 0, 0, 1);
 }
 
 void SaveSlotScreen::ShowScrollButtons()
@@ -578,7 +624,16 @@ void SaveSlotScreen::PressButton(CCorAnim* button, int16_t pressed, int16_t up)
     Wait(kUpLookTicks);
 }
 
-int16_t SaveSlotScreen::OnEvent(CCorAnim* animation, int16_t)
+int16_t SaveSlotScreen::OnEvent(CCorAnim* animation, int16_t value)
+{
+    const int16_t taken = HandleClick(animation, value);
+    // What can be scanned follows what the click changed.
+    if (!mDone)
+        RegisterScanItems();
+    return taken;
+}
+
+int16_t SaveSlotScreen::HandleClick(CCorAnim* animation, int16_t)
 {
     if (mDone || !mFrame || !animation)
         return 0;

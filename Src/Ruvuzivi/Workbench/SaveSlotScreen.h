@@ -101,6 +101,8 @@ private:
     enum class EFrom { kNewLab, kTrash, kSlot };
 
     void Build();
+    int16_t HandleClick(CCorAnim* animation, int16_t value);
+    void RegisterScanItems();
     void Load();
     void Refresh();
     void SyncNames();
