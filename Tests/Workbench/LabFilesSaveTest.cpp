@@ -14,6 +14,7 @@
 #include "Engine/Core/CRscFile.h"
 #include "Engine/Core/Toolbox.h"
 #include "Engine/Display/AnimCalls.h"
+#include "Engine/Display/ScanCalls.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Foundation/DataWriter.h"
 #include "LabEngine.h"
@@ -462,4 +463,35 @@ TEST_F(LabFilesSave, NameFieldsTypeTheKeyBeingHandled)
         platform::SetKeyDown(platform::kVkShift, false);
         EXPECT_EQ(screen->SlotName(0), c.text) << "key " << c.key << " typed " << c.typed;
     }
+}
+
+TEST_F(LabFilesSave, UnderScanningAPressPicksALabUpAndTheNextPutsItDown)
+{
+    ASSERT_NO_FATAL_FAILURE(Seed({{0, 2000, "first", Bytes{1}}}));
+    display.SetScanning(true);
+    if (!IsScanning())
+        GTEST_SKIP() << "this display has no scan list";
+    SaveSlotScreen* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    const int16_t first = screen->SlotPicture(0);
+    // A press on the new lab does not drag it; a press on a free slot
+    // puts it there.
+    lab->SpriteClick(screen->GetNewLabAnim(), 0);
+    EXPECT_FALSE(screen->NewLabPlaced());
+    lab->SpriteClick(screen->GetSlotAnim(2), 0);
+    EXPECT_TRUE(screen->NewLabPlaced());
+    EXPECT_EQ(screen->SlotPicture(2), screen->NewLabPicture());
+    // The saved lab into the trash, and OK, which takes the press at once.
+    lab->SpriteClick(screen->GetSlotAnim(0), 0);
+    lab->SpriteClick(screen->GetTrashAnim(), 0);
+    EXPECT_EQ(screen->SlotPicture(0), 0);
+    EXPECT_EQ(screen->TrashCount(), 1);
+    EXPECT_NE(first, 0);
+    lab->SpriteClick(screen->GetOkButton(), 0);
+    display.SetScanning(false);
+    EXPECT_EQ(lab->GetOpenSaveSlotScreen(), nullptr);
+    const SRead r = ReadBack();
+    EXPECT_EQ(r.table[0].labId, 0);
+    EXPECT_NE(r.table[2].labId, 0);
+    EXPECT_TRUE(Resource(kLabDataType, 2000).empty());
 }
