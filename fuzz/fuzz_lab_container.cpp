@@ -140,8 +140,15 @@ void SaveAsTheSaveScreenDoes(const fs::path& path, const uint8_t* data, size_t s
             s.name = "new";
         }
         SaveSlotShelf::SFailure failure;
-        if (shelf.Save(thumbnail, false, &failure) != 0)
-            return; // a full table of ids; nothing was written
+        if (shelf.Save(thumbnail, false, &failure) != 0) {
+            // No id left for the new lab: nothing was written.
+            rsc.Close();
+            file.Close();
+            const std::vector<uint8_t> after = ReadFile(path);
+            if (failure.what != 8 || after.size() != size || (size > 0 && std::memcmp(after.data(), data, size) != 0))
+                std::abort();
+            return;
+        }
     }
     platform::BinaryFile file;
     if (file.Open(path, platform::BinaryFile::Access::Read, false, false) != 0)

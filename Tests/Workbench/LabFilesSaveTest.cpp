@@ -495,3 +495,16 @@ TEST_F(LabFilesSave, UnderScanningAPressPicksALabUpAndTheNextPutsItDown)
     EXPECT_NE(r.table[2].labId, 0);
     EXPECT_TRUE(Resource(kLabDataType, 2000).empty());
 }
+
+TEST_F(LabFilesSave, ADamagedContainerIsRefusedAndLeftAsItWas)
+{
+    fs::create_directories(ContainerPath().parent_path());
+    const std::string damaged = "not a lab container at all, just some bytes";
+    testsupport::WriteText(ContainerPath(), damaged);
+    lab->GetSaveButton()->Execute(0);
+    EXPECT_EQ(lab->GetOpenSaveSlotScreen(), nullptr) << "the screen does not open on it";
+    EXPECT_EQ(testsupport::ReadText(ContainerPath()), damaged);
+    // The lab goes on: the board still takes its keys and clicks.
+    EXPECT_EQ(lab->GetOpenLabPicker(), nullptr);
+    EXPECT_NE(lab->GetBuilder()->GetCurrentBoardOrNull(), nullptr);
+}

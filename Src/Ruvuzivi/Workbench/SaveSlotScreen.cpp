@@ -95,7 +95,7 @@ SaveSlotScreen::SaveSlotScreen(CRscFile* container, bool owns, int16_t container
     if (mResult)
         *mResult = 0;
     if (!mContainer || !mContainer->IsOpen() || !mContainer->IsWritable()) {
-        Fail(mContainer ? mContainer->GetLastError() : rsc::kNotOpen, 1, 1);
+        Fail(mContainer ? mContainer->GetLastError() : rsc::kNotOpen, 2, 2);
         mDone = 1;
         return;
     }
@@ -122,7 +122,7 @@ SaveSlotScreen::SaveSlotScreen(int16_t newLabPicture, std::vector<uint8_t> board
     mContainer = OpenUserContainer(&code);
     if (code != 0 || !mContainer->IsWritable()) {
         // A damaged or locked container is left as it is.
-        Fail(code != 0 ? code : rsc::kNotWritable, 1, 1);
+        Fail(code != 0 ? code : rsc::kNotWritable, 2, 2);
         mDone = 1;
         return;
     }

@@ -105,7 +105,13 @@ void SaveSlotShelf::ApplyChanges(const std::vector<uint8_t>& thumbnail)
         if (newLab <= 0 || slots[i].picture != newLab)
             continue;
         const int16_t id = NewLabId();
-        int16_t r = id == 0 ? rsc::kNotFound : thumbnail.empty() ? rsc::kBadThumbnailSize : int16_t{0};
+        if (id == 0) {
+            // Every id of the container is taken.
+            mThumbnailResult = 0;
+            Fail(rsc::kNotFound, 8, 3);
+            break;
+        }
+        int16_t r = thumbnail.empty() ? rsc::kBadThumbnailSize : int16_t{0};
         if (r == 0)
             r = mContainer.RemoveResourceRange(kLabThumbnailType, id, id);
         if (r == 0)
@@ -113,7 +119,7 @@ void SaveSlotShelf::ApplyChanges(const std::vector<uint8_t>& thumbnail)
                                            kLabThumbnailType, id);
         mThumbnailResult = r == 0 ? 1 : 0;
         if (r != 0) {
-            Fail(r, 7, 3);
+            Fail(r, 3, 2);
             break;
         }
         mTable[i] = SLabSlot{static_cast<uint16_t>(newLab), id};
