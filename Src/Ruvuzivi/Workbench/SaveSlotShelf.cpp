@@ -6,6 +6,28 @@
 #include "Platform/BinaryFile.h"
 #include "Ruvuzivi/Workbench/LabContainer.h"
 
+namespace {
+
+// Every (type, id) record goes. A damaged table may name negative ids,
+// which the range removal does not take: those go one by one.
+int16_t RemoveAll(CRscFile& rsc, ResTag type, int16_t id)
+{
+    if (id >= 0)
+        return rsc.RemoveResourceRange(type, id, id);
+    for (int guard = 0; guard < 1000 && rsc.HasResource(type, id); ++guard) {
+        Handle h = rsc.GetResource(type, id);
+        if (!h)
+            return rsc::kBadFile;
+        const int16_t r = rsc.RemoveResource(h);
+        DisposeHandle(h);
+        if (r != 0)
+            return r;
+    }
+    return rsc::kOk;
+}
+
+} // namespace
+
 SaveSlotShelf::SaveSlotShelf(CRscFile& container, int16_t number, int16_t count)
     : slots(static_cast<size_t>(std::clamp<int16_t>(count, 0, kLabSlotCount))), mContainer(container),
       mNumber(number), mTable(static_cast<size_t>(kLabSlotCount))
@@ -74,7 +96,7 @@ void SaveSlotShelf::ApplyChanges(const std::vector<uint8_t>& thumbnail)
                 continue;
             mOperations.push_back({entry.labId, 2});
             for (ResTag kind : {kLabThumbnailType, kLabNameType}) {
-                const int16_t r = mContainer.RemoveResourceRange(kind, entry.labId, entry.labId);
+                const int16_t r = RemoveAll(mContainer, kind, entry.labId);
                 if (r != 0)
                     Fail(r, 7, 3);
             }
@@ -133,7 +155,7 @@ int16_t SaveSlotShelf::CommitRecords()
     if (!mThumbnailResult)
         return 0;
     for (const SOperation& op : mOperations) {
-        int16_t r = mContainer.RemoveResourceRange(kLabDataType, op.id, op.id);
+        int16_t r = RemoveAll(mContainer, kLabDataType, op.id);
         if (r == 0 && op.kind == 1)
             r = mContainer.AddResourceData(board.data(), static_cast<int32_t>(board.size()), kLabDataType, op.id);
         if (r != 0) {
@@ -163,7 +185,7 @@ int16_t SaveSlotShelf::WriteSlotTable()
         std::string name = slot.name == slot.shown && !slot.stored.empty() ? slot.stored : slot.name;
         if (name.empty())
             name = kUntitledLabName;
-        r = mContainer.RemoveResourceRange(kLabNameType, id, id);
+        r = RemoveAll(mContainer, kLabNameType, id);
         if (r == 0)
             r = mContainer.AddResourceData(name.data(), static_cast<int32_t>(name.size()), kLabNameType, id);
         if (r != 0) {
