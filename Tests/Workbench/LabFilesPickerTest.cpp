@@ -16,6 +16,8 @@
 #include "Engine/Core/PrefsHost.h"
 #include "Engine/Core/ResourceCalls.h"
 #include "Engine/Display/AnimCalls.h"
+#include "Engine/Display/CScanItem.h"
+#include "Engine/Display/CScanList.h"
 #include "Engine/Display/DialogFrame.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Foundation/DataWriter.h"
@@ -181,6 +183,15 @@ protected:
         std::unique_ptr<DataWriter> slot;
         CircuitBoard::SaveEmptyState(slot);
         ASSERT_TRUE(board->Load(slot->Data(), static_cast<int32_t>(slot->Size()), 1, 0, 1));
+    }
+    // What scanning steps through, in its order.
+    std::vector<const void*> ScanTargets()
+    {
+        std::vector<const void*> targets;
+        CScanList* list = display.GetScanList();
+        for (int32_t i = list->First(); i >= 0; i = list->Next(i))
+            targets.push_back(list->GetItem(i)->GetTarget());
+        return targets;
     }
     static Bytes FileBytes(const fs::path& path)
     {
@@ -568,6 +579,49 @@ TEST_F(LabFilesPicker, MyLabsLeadsToTheChildsOwnLabsAndBack)
     EXPECT_EQ(GetDimScreenCount(), 0);
     // The child's container was only read.
     EXPECT_TRUE(fs::exists(UserPath()));
+}
+
+TEST_F(LabFilesPicker, ScanningStepsThroughTheLabsThenCancelAndAfterASelectionCancelAndOpenFirst)
+{
+    WriteReadyMade({{0, 21, "One"}, {2, 23, "Three"}});
+    display.GetScanList()->SetActive(true);
+    COpenScrollLab* picker = Open();
+    ASSERT_NE(picker, nullptr);
+    // The empty entry between the labs is not a target; My labs is greyed.
+    EXPECT_EQ(ScanTargets(), (std::vector<const void*>{picker->GetEntry(0), picker->GetEntry(2), picker->GetCancelButton()}));
+    // A scanning press on a lab selects it; Cancel and Open come first then.
+    ClickOn(picker->GetEntry(2));
+    EXPECT_EQ(picker->GetSelectedLabId(), 23);
+    EXPECT_EQ(ScanTargets(), (std::vector<const void*>{picker->GetCancelButton(), picker->GetOpenButton(),
+                                                        picker->GetEntry(0), picker->GetEntry(2)}));
+    // Open under scanning counts at once.
+    lab->SpriteClick(picker->GetOpenButton(), 0);
+    EXPECT_EQ(Picker(), nullptr);
+    EXPECT_FALSE(board->GetParts().empty());
+    display.GetScanList()->SetActive(false);
+}
+
+TEST_F(LabFilesPicker, ADamagedContainerOfTheChildsOwnGivesTheAlertAndLeadsBack)
+{
+    WriteReadyMade(Labs(2));
+    fs::create_directories(UserPath().parent_path());
+    const Bytes damaged = {'n', 'o', 't', ' ', 'a', ' ', 'l', 'a', 'b', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    std::ofstream(UserPath(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+    COpenScrollLab* picker = Open();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(GetAnimSprite(picker->GetThirdButton()), kBase + kPickerMyLabsUp);
+    const Bytes before = Board();
+    ClickOn(picker->GetThirdButton());
+    ASSERT_EQ(alerts.size(), 1u);
+    picker = Picker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->GetKind(), Kind::kReadyMade);
+    EXPECT_EQ(GetDimScreenCount(), 1);
+    EXPECT_EQ(FileBytes(UserPath()), damaged);
+    EXPECT_EQ(Board(), before);
+    lab->Key(27, 0);
+    EXPECT_EQ(GetDimScreenCount(), 0);
 }
 
 } // namespace

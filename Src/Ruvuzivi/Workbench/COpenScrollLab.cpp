@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CoreCalls.h"
@@ -100,6 +101,7 @@ COpenScrollLab::COpenScrollLab(int16_t entriesPerRow, int16_t baseSprite, int16_
         mOwned = std::make_unique<LabContainer>();
         const int16_t opened = kind == LabContainer::EKind::kUser ? mOwned->OpenUser(true) : mOwned->OpenReadyMade();
         if (opened != 0) {
+            mOpenError = opened;
             mOwned.reset();
         } else {
             mContainer = mOwned.get();
@@ -118,10 +120,15 @@ COpenScrollLab::COpenScrollLab(int16_t entriesPerRow, int16_t baseSprite, int16_
     if (mRows == 0)
         mRows = 1;
     // The way to the other labs is open when they are there to be seen.
+    // A container that is there but cannot be read leads there too: the
+    // child is told so rather than finding the way shut.
     if (mKind == LabContainer::EKind::kReadyMade) {
         LabContainer mine;
         LabSlotTable slots{};
-        mThirdEnabled = mine.OpenUser(true) == 0 && mine.ReadSlots(&slots) > 0;
+        const std::string path = LabContainer::UserContainerPath();
+        std::error_code ec;
+        mThirdEnabled = mine.OpenUser(true) == 0 ? mine.ReadSlots(&slots) > 0
+                                                 : !path.empty() && std::filesystem::exists(path, ec);
     }
     mFontId = fontId;
     mFontSize = fontSize;

@@ -99,6 +99,8 @@ public:
     void AcceptChoice() override;
 
     LabContainer::EKind GetKind() const { return mKind; }
+    // Why the container did not open (0: it did, or it was given).
+    int16_t GetOpenError() const { return mOpenError; }
     // The panel as it stands, for the module and its tests.
     bool IsActive() const { return mActive != 0; }
     int16_t GetRows() const { return mRows; }
@@ -183,6 +185,7 @@ private:
     int16_t mEntryHeight = 0;
     LabSlotTable mSlots{};
     uint8_t mColours[5] = {};
+    int16_t mOpenError = 0;
     int16_t mFontId = 0;
     int16_t mFontSize = 0;
     bool mThirdEnabled = true;

@@ -93,13 +93,14 @@ int16_t MakeLabThumbnail(CircuitBoard& board)
         return -1;
     const int16_t made = FillRectPolygon(picture, kLabThumbnailHeight, kLabThumbnailWidth);
     DeleteSprite(picture);
-    // The stretch answers 0 both for its failure and for a sprite in slot
-    // 0: the size tells them apart.
+    // The stretch answers 0 both for its failure and for a new sprite in
+    // slot 0: the size tells them apart. Sprite 0 of another size is not
+    // ours to delete.
     int16_t width = 0;
     int16_t height = 0;
     GetBitmapSize(made, &width, &height);
     if (width != kLabThumbnailWidth || height != kLabThumbnailHeight) {
-        if (width > 0)
+        if (made != 0 && width > 0)
             DeleteSprite(made);
         return -1;
     }
