@@ -26,74 +26,13 @@
 #include "Visual/EDirectorRouting.h"
 #include "Visual/EObjectCORE.h"
 #include "Visual/EScrollableTextList.h"
-#include "LabProgram.h"
+#include "LabFilesProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class LabFilesProgram : public wintest::LabProgram {
-protected:
-    static CPoint16 Middle(EVisualItem* item)
-    {
-        CRect16 frame;
-        if (auto* strip = dynamic_cast<EFilmStrip*>(item))
-            frame = strip->GetFrameRect();
-        else if (auto* text = dynamic_cast<EGraphicText*>(item))
-            frame = text->GetFrameRect();
-        return CPoint16((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
-    }
-    void Click(EVisualItem* item)
-    {
-        Press(Middle(item), {});
-        Tick(30);
-    }
-    fs::path UserFolder()
-    {
-        char path[1024] = {};
-        EXPECT_EQ(GetUserPrefsPath(path, sizeof path), 1);
-        return fs::path(path);
-    }
-    CImpExpFileDialog* Chooser() { return dynamic_cast<CImpExpFileDialog*>(GetCurrentDirector()); }
-    // The row of the list that shows the name.
-    EVisualItem* RowOf(CImpExpFileDialog* dialog, const std::string& name)
-    {
-        EScrollableTextList* list = dialog->GetList();
-        for (int16_t i = 0; i < list->GetRowCount(); ++i)
-            if (ETextListItem* row = list->GetRow(i))
-                if (row->GetLine() && name == row->GetLine()->GetChars())
-                    return row;
-        return nullptr;
-    }
-    // Open, the file's row, OK.
-    void OpenThrough(const std::string& name)
-    {
-        Click(ElectricityModule::GetInstance()->GetOpenButton());
-        CImpExpFileDialog* dialog = Chooser();
-        ASSERT_NE(dialog, nullptr) << "the chooser is on top of the lab";
-        EVisualItem* row = RowOf(dialog, name);
-        ASSERT_NE(row, nullptr) << name;
-        Click(row);
-        EXPECT_EQ(dialog->GetNameText(), name);
-        Click(dialog->GetOkButton());
-    }
-    void WriteLab(const fs::path& path, const DataWriter& record)
-    {
-        platform::BinaryFile file;
-        ASSERT_EQ(file.Open(path, platform::BinaryFile::Access::ReadWrite, true, false), 0);
-        CRscFile rsc;
-        ASSERT_EQ(rsc.OpenOnFile(2000, &file), 0);
-        ASSERT_EQ(rsc.AddResourceData(record.Data(), record.Size(), MakeResTag("data"), 2000), 0);
-        rsc.Close();
-        file.Close();
-    }
-    std::string BoardBytes()
-    {
-        std::unique_ptr<DataWriter> state;
-        board->SaveState(state);
-        return state ? std::string(reinterpret_cast<const char*>(state->Data()), size_t(state->Size())) : "";
-    }
-};
+using wintest::LabFilesProgram;
 
 TEST_F(LabFilesProgram, AForeignFileAndACutLabAreRefusedAndTheBoardStaysAsItWas)
 {
