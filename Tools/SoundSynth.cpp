@@ -315,6 +315,22 @@ std::vector<double> ToolbarClickSound()
     return out;
 }
 
+// A lab going into the save screen's trash: a paper whoosh falling in, the
+// lid's hollow metal tonk and a small rattle as it settles.
+std::vector<double> TrashSound()
+{
+    std::vector<double> out(size_t(0.42 * kRate), 0.0);
+    AddPuff(out, 0.0, 0.16, 3200.0, 900.0, 0.55, 0x7a5b0988u);
+    const std::vector<double> tonk = Knock({{0.0, 329.63, 0.22, 0.8}, {0.0, 493.88, 0.14, 0.35}}, 0.26);
+    for (size_t i = 0; i < tonk.size() && size_t(0.13 * kRate) + i < out.size(); ++i)
+        out[size_t(0.13 * kRate) + i] += tonk[i];
+    const std::vector<double> rattle =
+        Ticks({{0.0, 1800.0, 0.015, 0.35}, {0.035, 2100.0, 0.012, 0.25}, {0.06, 1600.0, 0.01, 0.15}}, 0.1, 0x7a5b0989u);
+    for (size_t i = 0; i < rattle.size() && size_t(0.3 * kRate) + i < out.size(); ++i)
+        out[size_t(0.3 * kRate) + i] += rattle[i];
+    return out;
+}
+
 namespace {
 
 // The fact book's page sounds: a page turning, and the three sounds a page
@@ -773,6 +789,8 @@ int main(int argc, char** argv)
     ok = ok && Write(folder / "undo.wav", Wave8(ToPcm16(UndoSound()))) &&
          Write(folder / "clear-all.wav", Wave8(ToPcm16(ClearAllSound()))) &&
          Write(folder / "toolbar-click.wav", Wave8(ToPcm16(ToolbarClickSound())));
+    // The save screen's trash.
+    ok = ok && Write(folder / "trash.wav", Wave8(ToPcm16(TrashSound())));
     // The fact book's page sounds.
     ok = ok && Write(folder / "page-turn.wav", Wave8(PageTurnSound())) &&
          Write(folder / "page-buzzer.wav", Wave8(BuzzerPageSound())) &&

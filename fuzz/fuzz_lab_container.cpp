@@ -5,6 +5,12 @@
 // holds no control character and no byte 0xFD to 0xFF, a picture is taken
 // only when it is exactly its pixels long, and a record taken out is the
 // size the container said.
+//
+// Then as the save screen reads and writes the child's own container: its
+// labs read into the slots, a new lab put into the first free slot, and
+// OK. A container that opened for writing opens again afterwards with the
+// same labs in the same slots, with their names, pictures and boards, and
+// the new lab beside them; one that did not open is left as it was.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +24,7 @@
 #include "Platform/BinaryFile.h"
 #include "Ruvuzivi/Workbench/LabContainer.h"
 #include "Ruvuzivi/Workbench/LabThumbnail.h"
+#include "Ruvuzivi/Workbench/SaveSlotShelf.h"
 
 #include "FuzzFolders.h"
 
@@ -65,6 +72,113 @@ void ReadAsThePickerDoes(CRscFile& rsc, ELabSlotOrder order)
     rsc.ReleaseAllResources();
 }
 
+std::vector<uint8_t> Bytes(CRscFile& rsc, ResTag type, int16_t id)
+{
+    Handle h = rsc.GetResource(type, id);
+    std::vector<uint8_t> bytes;
+    if (h)
+        bytes.assign(DerefHandle(h), DerefHandle(h) + GetHandleSize(h));
+    rsc.ReleaseAllResources();
+    return bytes;
+}
+
+std::vector<uint8_t> ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct SKept {
+    int16_t slot, id;
+    std::string name;
+    std::vector<uint8_t> picture, board;
+};
+
+void SaveAsTheSaveScreenDoes(const fs::path& path, const uint8_t* data, size_t size)
+{
+    fuzzsupport::WriteBytes(path, data, size);
+    constexpr int16_t kShown = 150;
+    constexpr int16_t kNewLab = 30000;
+    const std::vector<uint8_t> board{1, 2, 3, 4};
+    const std::vector<uint8_t> thumbnail{2, 0, 1, 0, 40, 41};
+    std::vector<SKept> kept;
+    int16_t placed = -1;
+    {
+        platform::BinaryFile file;
+        if (file.Open(path, platform::BinaryFile::Access::ReadWrite, false, true) != 0)
+            std::abort();
+        CRscFile rsc;
+        if (rsc.OpenOnFile(kLabContainerNumber, &file) != 0) {
+            rsc.Close();
+            file.Close();
+            // Refused, and kept as it was.
+            const std::vector<uint8_t> after = ReadFile(path);
+            if (after.size() != size || (size > 0 && std::memcmp(after.data(), data, size) != 0))
+                std::abort();
+            return;
+        }
+        SaveSlotShelf shelf(rsc, kLabContainerNumber, kShown);
+        int16_t next = 0;
+        shelf.Load([&](int16_t) { return ++next; });
+        for (int16_t i = 0; i < kShown; ++i) {
+            const SaveSlotShelf::SSlot& s = shelf.slots[static_cast<size_t>(i)];
+            if (s.picture == 0) {
+                if (placed < 0)
+                    placed = i;
+                continue;
+            }
+            LabSlotTable table{};
+            ReadLabSlotTable(rsc, kLabContainerNumber, ELabSlotOrder::kNative, &table);
+            const int16_t id = table[static_cast<size_t>(i)].labId;
+            kept.push_back({i, id, ReadLabName(rsc, id), Bytes(rsc, kLabThumbnailType, id), Bytes(rsc, kLabDataType, id)});
+        }
+        shelf.newLab = kNewLab;
+        shelf.board = board;
+        if (placed >= 0) {
+            SaveSlotShelf::SSlot& s = shelf.slots[static_cast<size_t>(placed)];
+            s.picture = kNewLab;
+            s.name = "new";
+        }
+        SaveSlotShelf::SFailure failure;
+        if (shelf.Save(thumbnail, false, &failure) != 0) {
+            // No id left for the new lab: nothing was written.
+            rsc.Close();
+            file.Close();
+            const std::vector<uint8_t> after = ReadFile(path);
+            if (failure.what != 8 || after.size() != size || (size > 0 && std::memcmp(after.data(), data, size) != 0))
+                std::abort();
+            return;
+        }
+    }
+    platform::BinaryFile file;
+    if (file.Open(path, platform::BinaryFile::Access::Read, false, false) != 0)
+        std::abort();
+    CRscFile rsc;
+    if (rsc.OpenOnFile(kLabContainerNumber, &file) != 0)
+        std::abort();
+    LabSlotTable table{};
+    ReadLabSlotTable(rsc, kLabContainerNumber, ELabSlotOrder::kNative, &table);
+    if (GetHandleSize(rsc.GetResource(kLabSlotType, kLabContainerNumber)) != 1000)
+        std::abort();
+    for (const SKept& k : kept) {
+        if (table[static_cast<size_t>(k.slot)].labId != k.id)
+            std::abort();
+        const std::string name = k.name.empty() ? std::string(kUntitledLabName) : k.name;
+        if (ReadLabName(rsc, k.id) != name || Bytes(rsc, kLabThumbnailType, k.id) != k.picture ||
+            Bytes(rsc, kLabDataType, k.id) != k.board)
+            std::abort();
+    }
+    if (placed >= 0) {
+        const int16_t id = table[static_cast<size_t>(placed)].labId;
+        if (id == 0 || ReadLabName(rsc, id) != "new" || Bytes(rsc, kLabDataType, id) != board ||
+            Bytes(rsc, kLabThumbnailType, id) != thumbnail)
+            std::abort();
+        for (const SKept& k : kept)
+            if (k.id == id)
+                std::abort(); // the new lab took a saved lab's id
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -77,9 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         ReadAsThePickerDoes(container.File(), container.GetSlotOrder());
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> after = ReadFile(path);
     if (after.size() != size || (size > 0 && std::memcmp(after.data(), data, size) != 0))
         std::abort();
+    SaveAsTheSaveScreenDoes(fuzzsupport::UserFolders() / "Mod2000.rsc", data, size);
     return 0;
 }

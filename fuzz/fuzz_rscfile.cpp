@@ -97,6 +97,45 @@ void Exercise(CRscFile& rsc)
     }
 }
 
+void Change(CRscFile& rsc, const uint8_t* data, size_t size)
+{
+    const ResTag kData = MakeResTag("data");
+    const int16_t count = static_cast<int16_t>(rsc.GetEntryCount());
+    rsc.AddResourceData(data, static_cast<int32_t>(size < 64 ? size : 64), kData, count);
+    if (rsc.GetEntryCount() > 0) {
+        const SRscMapEntry first = rsc.GetEntries()[0];
+        if (Handle h = rsc.GetResource(first.type, first.id)) {
+            SetHandleSize(h, first.size + 17);
+            rsc.ChangedResource(h);
+            SetHandleSize(h, first.size / 2);
+            rsc.ChangedResource(h);
+            if (rsc.RemoveResource(h) == 0)
+                DisposeHandle(h);
+        }
+    }
+    if (rsc.GetEntryCount() > 0) {
+        const SRscMapEntry last = rsc.GetEntries()[rsc.GetEntryCount() - 1];
+        rsc.RemoveResourceRange(last.type, last.id < 0 ? 0 : last.id, last.id < 0 ? 0 : last.id);
+    }
+    rsc.WriteSpriteResource(7, 1);
+    rsc.Compact();
+}
+
+// What a container holds, as look-ups find it.
+std::map<std::pair<ResTag, int16_t>, std::vector<uint8_t>> Contents(CRscFile& rsc)
+{
+    std::map<std::pair<ResTag, int16_t>, std::vector<uint8_t>> contents;
+    for (int32_t i = 0; i < rsc.GetEntryCount(); ++i) {
+        const SRscMapEntry e = rsc.GetEntries()[i];
+        if (contents.count({e.type, e.id}))
+            continue;
+        std::vector<uint8_t> bytes(static_cast<size_t>(e.size));
+        if (rsc.ReadResourceData(bytes.data(), e.size, e.type, e.id) == 0)
+            contents[{e.type, e.id}] = bytes;
+    }
+    return contents;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -141,27 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (rsc.OpenOnFile(2000, &file) != 0)
         std::abort(); // it opened for reading
     Exercise(rsc);
-    const ResTag kData = MakeResTag("data");
-    const int16_t count = static_cast<int16_t>(rsc.GetEntryCount());
-    rsc.AddResourceData(data, static_cast<int32_t>(size < 64 ? size : 64), kData, count);
-    if (rsc.GetEntryCount() > 0) {
-        const SRscMapEntry first = rsc.GetEntries()[0];
-        if (Handle h = rsc.GetResource(first.type, first.id)) {
-            SetHandleSize(h, first.size + 17);
-            rsc.ChangedResource(h);
-            SetHandleSize(h, first.size / 2);
-            rsc.ChangedResource(h);
-            if (rsc.RemoveResource(h) == 0)
-                DisposeHandle(h);
-        }
-    }
-    if (rsc.GetEntryCount() > 0) {
-        const SRscMapEntry last = rsc.GetEntries()[rsc.GetEntryCount() - 1];
-        rsc.RemoveResourceRange(last.type, last.id < 0 ? 0 : last.id, last.id < 0 ? 0 : last.id);
-    }
     sprites.CreateSprite(3, 2, false);
-    rsc.WriteSpriteResource(7, 1);
-    rsc.Compact();
+    Change(rsc, data, size);
     rsc.Close();
     file.Close();
 
@@ -170,5 +190,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (reread.Open(path, platform::BinaryFile::Access::Read, false, false) != 0 || again.OpenOnFile(2000, &reread) != 0)
         std::abort(); // the changes left a container that does not open
     Exercise(again);
+    const auto expected = Contents(again);
+    again.Close();
+    reread.Close();
+
+    // The same changes in one batch: nothing written until the commit,
+    // then the same container.
+    const fs::path batchPath = Folder() / "batch.rsc";
+    fuzzsupport::WriteBytes(batchPath, data, size);
+    {
+        platform::BinaryFile bfile;
+        CRscFile batch;
+        if (bfile.Open(batchPath, platform::BinaryFile::Access::ReadWrite, false, true) != 0 ||
+            batch.OpenOnFile(2000, &bfile) != 0 || batch.BeginBatch() != 0)
+            std::abort();
+        sprites.CreateSprite(3, 2, false);
+        Change(batch, data, size);
+        std::ifstream in(batchPath, std::ios::binary);
+        const std::vector<uint8_t> during((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (size > 0 && (during.size() != size || std::memcmp(during.data(), data, size) != 0))
+            std::abort(); // the batch wrote before its commit
+        if (batch.CommitBatch() != 0)
+            std::abort();
+        batch.Close();
+    }
+    platform::BinaryFile bread;
+    CRscFile batched;
+    if (bread.Open(batchPath, platform::BinaryFile::Access::Read, false, false) != 0 ||
+        batched.OpenOnFile(2000, &bread) != 0 || Contents(batched) != expected)
+        std::abort();
     return 0;
 }

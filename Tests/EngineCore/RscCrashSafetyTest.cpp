@@ -257,3 +257,127 @@ TEST_F(RscCrashSafety, AFullDiskGetsOneCompactionAndARetry)
 }
 
 } // namespace
+
+// Every operation above in one batch: nothing reaches the disk before the
+// commit, reads see the batch, and the commit writes all of it in one
+// replace or, failing at any step, none of it.
+TEST_F(RscCrashSafety, ABatchWritesEveryChangeAtOnceOrNone)
+{
+    // Without a batch, one operation after the other: what the batch must give.
+    Contents expected;
+    {
+        WriteBytes(Path(), snapshot);
+        CRscFile rsc;
+        ASSERT_EQ(rsc.Open(2000, "safe.rsc", CRscFile::kUserFolder, 0), 0);
+        for (const Operation& op : Operations()) {
+            if (std::string(op.name) != "remove a range") {
+                ASSERT_EQ(op.run(rsc), 0) << op.name;
+            }
+        }
+        rsc.ReleaseAllResources();
+        expected = ContentsOf(rsc);
+    }
+    const auto runBatch = [&](CRscFile& rsc) {
+        EXPECT_EQ(rsc.BeginBatch(), 0);
+        for (const Operation& op : Operations()) {
+            if (std::string(op.name) != "remove a range") {
+                EXPECT_EQ(op.run(rsc), 0) << op.name;
+            }
+        }
+    };
+
+    int total = 0;
+    {
+        WriteBytes(Path(), snapshot);
+        CRscFile rsc;
+        ASSERT_EQ(rsc.Open(2000, "safe.rsc", CRscFile::kUserFolder, 0), 0);
+        StepHook counter([](int) { return 0; });
+        runBatch(rsc);
+        EXPECT_EQ(counter.steps, 0) << "a batch wrote before its commit";
+        EXPECT_EQ(ReadBytes(Path()), snapshot);
+        EXPECT_EQ(ContentsOf(rsc), expected) << "reads inside the batch";
+        ASSERT_EQ(rsc.CommitBatch(), 0);
+        total = counter.steps;
+        EXPECT_FALSE(rsc.InBatch());
+        rsc.ReleaseAllResources();
+        EXPECT_EQ(ContentsOf(rsc), expected);
+        const Bytes committed = ReadBytes(Path());
+        rsc.Close();
+        // Written compacted: the close has nothing left to do.
+        EXPECT_EQ(ReadBytes(Path()), committed);
+        CRscFile reader;
+        ASSERT_EQ(reader.Open(2000, "safe.rsc", CRscFile::kUserFolder, 1), 0);
+        EXPECT_EQ(ContentsOf(reader), expected);
+    }
+    ASSERT_GT(total, 0);
+    for (int failAt = 1; failAt <= total; ++failAt) {
+        const std::string what = "batch, step " + std::to_string(failAt);
+        WriteBytes(Path(), snapshot);
+        CRscFile rsc;
+        ASSERT_EQ(rsc.Open(2000, "safe.rsc", CRscFile::kUserFolder, 0), 0);
+        runBatch(rsc);
+        {
+            StepHook failing([failAt](int step) { return step == failAt ? EIO : 0; });
+            EXPECT_NE(rsc.CommitBatch(), 0) << what;
+        }
+        ExpectOld(what);
+        EXPECT_EQ(ContentsOf(rsc), oldContents) << what;
+        rsc.Close();
+        ExpectOld(what + ", after the close");
+    }
+    // Abandoned, or left open at the close: nothing written.
+    for (bool abandon : {true, false}) {
+        WriteBytes(Path(), snapshot);
+        CRscFile rsc;
+        ASSERT_EQ(rsc.Open(2000, "safe.rsc", CRscFile::kUserFolder, 0), 0);
+        runBatch(rsc);
+        if (abandon) {
+            rsc.AbandonBatch();
+            EXPECT_EQ(ContentsOf(rsc), oldContents);
+        }
+        rsc.Close();
+        ExpectOld(abandon ? "abandoned" : "closed in a batch");
+    }
+    // A killed program in the middle of the commit leaves the old or the new.
+    for (int crashAt = 1; crashAt <= total; ++crashAt) {
+        WriteBytes(Path(), snapshot);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CRscFile rsc;
+            if (rsc.Open(2000, "safe.rsc", CRscFile::kUserFolder, 0) != 0)
+                ::_exit(2);
+            runBatch(rsc);
+            platform::SetFileFaultHook([crashAt, steps = 0](platform::FileStep) mutable {
+                if (++steps == crashAt)
+                    ::_exit(0);
+                return 0;
+            });
+            rsc.CommitBatch();
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0) << crashAt;
+        CRscFile reader;
+        ASSERT_EQ(reader.Open(2000, "safe.rsc", CRscFile::kUserFolder, 1), 0);
+        const Contents after = ContentsOf(reader);
+        EXPECT_TRUE(after == oldContents || after == expected) << "crash at step " << crashAt;
+    }
+}
+
+TEST_F(RscCrashSafety, BatchesAreRefusedWhereTheyCannotBeWritten)
+{
+    CRscFile closed;
+    EXPECT_EQ(closed.BeginBatch(), rsc::kNotOpen);
+    EXPECT_NE(closed.CommitBatch(), 0);
+    CRscFile reader;
+    ASSERT_EQ(reader.Open(2000, "safe.rsc", CRscFile::kUserFolder, 1), 0);
+    EXPECT_EQ(reader.BeginBatch(), rsc::kNotWritable);
+    CRscFile writer;
+    ASSERT_EQ(writer.Open(2000, "other.rsc", CRscFile::kUserFolder, 0), 0);
+    ASSERT_EQ(writer.BeginBatch(), 0);
+    EXPECT_NE(writer.BeginBatch(), 0) << "no batch inside a batch";
+    EXPECT_EQ(writer.CommitBatch(), 0);
+}

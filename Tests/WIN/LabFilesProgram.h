@@ -17,22 +17,22 @@
 #include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/DialogFrame.h"
 #include "Foundation/DataWriter.h"
+#include "Engine/Core/Toolbox.h"
 #include "LabProgram.h"
+#include "Ruvuzivi/Workbench/CImpExpFileDialog.h"
+#include "Visual/EDirectorRouting.h"
+#include "Visual/EGraphicText.h"
+#include "Visual/EScrollableTextList.h"
 #include "Platform/BinaryFile.h"
 #include "Platform/EventLoop.h"
 #include "Ruvuzivi/Parts/LightBulb.h"
-#include "Engine/Core/Toolbox.h"
 #include "Ruvuzivi/Workbench/BoardCommandButtons.h"
-#include "Ruvuzivi/Workbench/CImpExpFileDialog.h"
 #include "Ruvuzivi/Workbench/COpenScrollLab.h"
 #include "Ruvuzivi/Workbench/ElectricityModule.h"
 #include "Ruvuzivi/Workbench/LabContainer.h"
 #include "Ruvuzivi/Workbench/LabsButton.h"
 #include "Ruvuzivi/Workbench/OpenSnapshotButtons.h"
 #include "Support/TempFolder.h"
-#include "Visual/EDirectorRouting.h"
-#include "Visual/EGraphicText.h"
-#include "Visual/EScrollableTextList.h"
 
 namespace wintest {
 
@@ -81,9 +81,19 @@ protected:
         file.Close();
     }
 
+    static CPoint16 Middle(EFilmStrip* button)
+    {
+        const CRect16 frame = button->GetFrameRect();
+        return CPoint16((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+    }
     static CPoint16 Middle(CCorAnim* anim)
     {
         return CPoint16(static_cast<int16_t>(GetAnimX(anim) + 40), static_cast<int16_t>(GetAnimY(anim) + 40));
+    }
+    void Click(EFilmStrip* button)
+    {
+        Press(Middle(button), {});
+        Tick(30);
     }
     bool Lit() const
     {
@@ -117,7 +127,8 @@ protected:
         Press(CPoint16(static_cast<int16_t>(GetAnimX(anim) + dx), static_cast<int16_t>(GetAnimY(anim) + dy)), {});
         Tick(20);
     }
-    // Open and Snapshot: the chooser's rows and buttons.
+    // The Open and Snapshot chooser's: the middle of a button or a row, a
+    // click on it, the chooser, its rows, a lab file written.
     static CPoint16 Middle(EVisualItem* item)
     {
         CRect16 frame;

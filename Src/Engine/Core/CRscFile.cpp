@@ -46,13 +46,6 @@ std::string ApplicationFolder()
 
 } // namespace
 
-// One map entry as it is being written: where its bytes come from.
-struct SRscStaged {
-    SRscMapEntry entry;
-    int64_t source;       // offset in the old file, or -1
-    const uint8_t* bytes; // when source is -1
-};
-
 namespace {
 
 std::vector<SRscStaged> Stage(const SRscMapEntry* map, int32_t count)
@@ -60,7 +53,7 @@ std::vector<SRscStaged> Stage(const SRscMapEntry* map, int32_t count)
     std::vector<SRscStaged> staged;
     staged.reserve(static_cast<size_t>(count) + 1);
     for (int32_t i = 0; i < count; ++i)
-        staged.push_back({map[i], map[i].offset, nullptr});
+        staged.push_back({map[i], map[i].offset, nullptr, false});
     return staged;
 }
 
@@ -274,8 +267,12 @@ int16_t CRscFile::ReadOrCreateHeader()
     return rsc::kOk;
 }
 
+CRscFile::~CRscFile() { Close(); }
+
 void CRscFile::Close()
 {
+    if (mInBatch)
+        AbandonBatch();
     if (mOpenState == 0) {
         // Only a container this open changed is compacted: one that was
         // merely read stays byte for byte as it was, gaps, overlaps and all.
@@ -344,6 +341,94 @@ int16_t CRscFile::CopyBlock(platform::BinaryFile& target, int64_t from, int64_t 
     return result;
 }
 
+int16_t CRscFile::ReadEntry(int32_t index, void* buffer, int32_t size)
+{
+    if (!mInBatch)
+        return ReadExactly(mMapPtr[index].offset, buffer, size);
+    const SRscStaged& s = mBatchStaged[static_cast<size_t>(index)];
+    if (size > s.entry.size)
+        return rsc::kBadFile;
+    if (s.source >= 0)
+        return ReadExactly(s.source, buffer, size);
+    if (size > 0)
+        std::memcpy(buffer, s.bytes, static_cast<size_t>(size));
+    return rsc::kOk;
+}
+
+std::vector<SRscStaged> CRscFile::CurrentStaged() const
+{
+    if (!mInBatch)
+        return Stage(mMapPtr, mHeader.count);
+    // The handles change without a write (loads, releases, detaches).
+    std::vector<SRscStaged> staged = mBatchStaged;
+    for (size_t i = 0; i < staged.size(); ++i)
+        staged[i].entry.handle = mMapPtr[i].handle;
+    return staged;
+}
+
+// ---- batches ----
+
+int16_t CRscFile::BeginBatch()
+{
+    if (CheckOpen())
+        return Fail("BeginBatch", rsc::kNotOpen);
+    if (!mWritable)
+        return Fail("BeginBatch", rsc::kNotWritable);
+    if (mInBatch || !mMap)
+        return Fail("BeginBatch", rsc::kBadFile);
+    ReleaseAllResources();
+    mBatchSavedHeader = mHeader;
+    mBatchSavedMap.assign(mMapPtr, mMapPtr + mHeader.count);
+    mBatchSavedChanged = mChanged;
+    mBatchStaged = Stage(mMapPtr, mHeader.count);
+    mBatchBytes.clear();
+    mInBatch = true;
+    return rsc::kOk;
+}
+
+void CRscFile::AbandonBatch()
+{
+    if (!mInBatch)
+        return;
+    mInBatch = false;
+    ReleaseAllResources();
+    const int32_t bytes = static_cast<int32_t>(mBatchSavedMap.size() * sizeof(SRscMapEntry));
+    if (mMap && SetHandleSize(mMap, bytes) == 0) {
+        mMapPtr = reinterpret_cast<SRscMapEntry*>(DerefHandle(mMap));
+        if (bytes > 0)
+            std::memcpy(mMapPtr, mBatchSavedMap.data(), static_cast<size_t>(bytes));
+        mHeader = mBatchSavedHeader;
+    } else {
+        // Without room for the old map the container cannot go on: closed,
+        // and the file was never touched.
+        mOpenState = -1;
+    }
+    mChanged = mBatchSavedChanged;
+    mBatchStaged.clear();
+    mBatchBytes.clear();
+    mBatchSavedMap.clear();
+}
+
+int16_t CRscFile::CommitBatch()
+{
+    if (!mInBatch)
+        return Fail("CommitBatch", rsc::kBadFile);
+    std::vector<SRscStaged> staged = CurrentStaged();
+    SHeader header = mHeader;
+    CompactStaged(staged, header);
+    mInBatch = false;
+    const int16_t result = Commit(header, staged);
+    if (result != 0) {
+        mInBatch = true;
+        AbandonBatch();
+        return Fail("CommitBatch", result);
+    }
+    mBatchStaged.clear();
+    mBatchBytes.clear();
+    mBatchSavedMap.clear();
+    return rsc::kOk;
+}
+
 int16_t CRscFile::Commit(const SHeader& headerIn, const std::vector<SRscStaged>& staged)
 {
     if (!mWritable)
@@ -363,6 +448,29 @@ int16_t CRscFile::Commit(const SHeader& headerIn, const std::vector<SRscStaged>&
         if (SetHandleSize(mMap, newBytes) != 0)
             return rsc::kNoMemory;
         mMapPtr = reinterpret_cast<SRscMapEntry*>(DerefHandle(mMap));
+    }
+
+    if (mInBatch) {
+        // Kept in memory: new bytes are copied, since the caller's go.
+        std::vector<SRscStaged> kept = staged;
+        for (SRscStaged& s : kept) {
+            if (s.source >= 0 || s.owned || s.entry.size <= 0)
+                continue;
+            auto copy = std::make_unique<std::vector<uint8_t>>(s.bytes, s.bytes + s.entry.size);
+            s.bytes = copy->data();
+            s.owned = true;
+            mBatchBytes.push_back(std::move(copy));
+        }
+        for (size_t i = 0; i < kept.size(); ++i)
+            mMapPtr[i] = kept[i].entry;
+        if (newBytes < oldBytes) {
+            SetHandleSize(mMap, newBytes);
+            mMapPtr = reinterpret_cast<SRscMapEntry*>(DerefHandle(mMap));
+        }
+        mBatchStaged = std::move(kept);
+        mHeader = header;
+        mChanged = true;
+        return rsc::kOk;
     }
 
     std::vector<uint8_t> map(static_cast<size_t>(header.mapSize));
@@ -417,7 +525,7 @@ int16_t CRscFile::WriteNew(const uint8_t* bytes, int32_t size, ResTag type, int1
     int16_t result = rsc::kOk;
     // A full disk gets one compaction and one more attempt.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        std::vector<SRscStaged> staged = Stage(mMapPtr, mHeader.count);
+        std::vector<SRscStaged> staged = CurrentStaged();
         for (auto i = drop.rbegin(); i != drop.rend(); ++i)
             staged.erase(staged.begin() + *i);
         SHeader header = mHeader;
@@ -438,7 +546,7 @@ int16_t CRscFile::WriteNew(const uint8_t* bytes, int32_t size, ResTag type, int1
             }
         }
         SRscMapEntry entry{id, rscfile::kOwnOrderFlag, type, static_cast<int32_t>(offset), size, handle};
-        InsertByOffset(staged, {entry, -1, bytes});
+        InsertByOffset(staged, {entry, -1, bytes, false});
         result = Commit(header, staged);
         if (result != platform::kFileDiskFull)
             break;
@@ -457,16 +565,17 @@ Handle CRscFile::GetResource(ResTag type, int16_t id)
         return nullptr;
     if (entry->handle)
         return entry->handle;
-    const int32_t offset = entry->offset;
+    const int32_t index = static_cast<int32_t>(entry - mMapPtr);
     const int32_t size = entry->size;
     Handle handle = NewHandle(size);
     if (!handle)
         return Fail("GetResource", rsc::kBadHandle), nullptr;
-    if (int16_t result = ReadExactly(offset, DerefHandle(handle), size)) {
+    if (int16_t result = ReadEntry(index, DerefHandle(handle), size)) {
         DisposeHandle(handle);
         return Fail("GetResource", result), nullptr;
     }
-    entry->handle = handle;
+    // A new handle may have moved the map.
+    mMapPtr[index].handle = handle;
     return handle;
 }
 
@@ -479,7 +588,7 @@ int16_t CRscFile::ReadResourceData(void* buffer, int32_t bufferSize, ResTag type
         return Fail("ReadResourceData", rsc::kNotFound);
     if (bufferSize < entry->size || (!buffer && entry->size > 0))
         return Fail("ReadResourceData", rsc::kBufferTooSmall);
-    return Fail("ReadResourceData", ReadExactly(entry->offset, buffer, entry->size));
+    return Fail("ReadResourceData", ReadEntry(static_cast<int32_t>(entry - mMapPtr), buffer, entry->size));
 }
 
 int32_t CRscFile::GetResourceSize(Handle handle)
@@ -569,7 +678,7 @@ int16_t CRscFile::RemoveResource(Handle handle)
     SRscMapEntry* entry = FindHandle(handle);
     if (!entry)
         return Fail("RemoveResource", rsc::kNotInMap);
-    std::vector<SRscStaged> staged = Stage(mMapPtr, mHeader.count);
+    std::vector<SRscStaged> staged = CurrentStaged();
     staged.erase(staged.begin() + (entry - mMapPtr));
     return Fail("RemoveResource", Commit(mHeader, staged));
 }
@@ -580,6 +689,7 @@ int16_t CRscFile::RemoveResourceRange(ResTag type, int16_t firstId, int16_t last
         return Fail("RemoveResourceRange", rsc::kNotOpen);
     if (firstId < 0 || lastId < firstId)
         return Fail("RemoveResourceRange", rsc::kBadIdRange);
+    const std::vector<SRscStaged> current = CurrentStaged();
     std::vector<SRscStaged> staged;
     std::vector<Handle> loaded;
     for (int32_t i = 0; i < mHeader.count; ++i) {
@@ -588,7 +698,7 @@ int16_t CRscFile::RemoveResourceRange(ResTag type, int16_t firstId, int16_t last
             if (e.handle)
                 loaded.push_back(e.handle);
         } else {
-            staged.push_back({e, e.offset, nullptr});
+            staged.push_back(current[static_cast<size_t>(i)]);
         }
     }
     if (static_cast<int32_t>(staged.size()) == mHeader.count)
@@ -616,7 +726,7 @@ int16_t CRscFile::Compact()
         return Fail("Compact", rsc::kNotOpen);
     if (!mMap)
         return Fail("Compact", rsc::kBadFile);
-    std::vector<SRscStaged> staged = Stage(mMapPtr, mHeader.count);
+    std::vector<SRscStaged> staged = CurrentStaged();
     SHeader header = mHeader;
     if (!CompactStaged(staged, header))
         return rsc::kOk;

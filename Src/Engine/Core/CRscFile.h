@@ -8,7 +8,10 @@
 // resource data is loaded on demand into handles of the handle table.
 // Every change is written at once, and crash-safely: the container is
 // written whole beside its place and renamed over it, so a failed write or
-// a crash leaves the old container as it was. Free gaps are reused and the
+// a crash leaves the old container as it was. Changes that belong together
+// go into a batch: between BeginBatch and CommitBatch they are kept in
+// memory (reads see them) and CommitBatch writes them in one replace of
+// the whole file, so the file holds all of them or none. Free gaps are reused and the
 // file is compacted when too much of it is free, and at the close of an
 // open that changed it. Read-write opens hold the file locked, so two
 // copies of the program never write one container at once.
@@ -50,8 +53,6 @@ inline constexpr int16_t kNotWritable = -19;
 inline constexpr int16_t kBadFile = -20;
 } // namespace rsc
 
-struct SRscStaged;
-
 // One map entry in memory: the file's fields and the loaded handle.
 struct SRscMapEntry {
     int16_t id;
@@ -60,6 +61,14 @@ struct SRscMapEntry {
     int32_t offset;
     int32_t size;
     Handle handle;
+};
+
+// One map entry as it is being written: where its bytes come from.
+struct SRscStaged {
+    SRscMapEntry entry;
+    int64_t source;               // offset in the file as it is, or -1
+    const uint8_t* bytes;         // when source is -1
+    bool owned = false;           // bytes kept by a batch
 };
 
 class CRscFile {
@@ -71,7 +80,7 @@ public:
     static constexpr size_t kNameCapacity = 257;
 
     CRscFile() = default;
-    ~CRscFile() { Close(); }
+    ~CRscFile();
     CRscFile(const CRscFile&) = delete;
     CRscFile& operator=(const CRscFile&) = delete;
 
@@ -123,6 +132,22 @@ public:
     int16_t CheckOpen(Handle ignored = nullptr) const;
     int16_t CheckOpenForWrite(Handle ignored = nullptr) const;
 
+    // ---- batches ----
+    // From now on changes are kept in memory until CommitBatch. Loaded
+    // resources are released first (a handle the caller holds from before
+    // is no longer the container's). Not for read-only or closed
+    // containers, nor inside a batch.
+    int16_t BeginBatch();
+    // Writes every change of the batch in one replace of the whole file
+    // (compacted). On a failure the container is as it was before
+    // BeginBatch, in memory and on the disk, and handles loaded during the
+    // batch are released.
+    int16_t CommitBatch();
+    // Forgets the batch's changes, as a failed CommitBatch does. Close
+    // abandons an open batch.
+    void AbandonBatch();
+    bool InBatch() const { return mInBatch; }
+
     // ---- thumbnails ----
     // Stores an engine sprite as ('sprt', id), replacing one there: 1 done, 0 not.
     int16_t WriteSpriteResource(int16_t sprite, int16_t id);
@@ -145,6 +170,10 @@ private:
     SRscMapEntry* Find(ResTag type, int16_t id);
     SRscMapEntry* FindHandle(Handle handle);
     int16_t ReadExactly(int64_t offset, void* buffer, int32_t size);
+    // Reads an entry's bytes, from the file or from a batch's memory.
+    int16_t ReadEntry(int32_t index, void* buffer, int32_t size);
+    // The map as blocks to be written: from the file, or a batch's state.
+    std::vector<SRscStaged> CurrentStaged() const;
     // Copies count bytes of this container's file into the file being
     // written, through a buffer that halves while memory is short.
     int16_t CopyBlock(platform::BinaryFile& target, int64_t from, int64_t to, int64_t count);
@@ -173,6 +202,15 @@ private:
     bool mChanged = false;
     platform::BinaryFile* mFile = nullptr;
     std::unique_ptr<platform::BinaryFile> mOwnedFile;
+
+    // A batch: the blocks as they will be written (aligned with the map),
+    // the new bytes they point at, and the state to return to.
+    bool mInBatch = false;
+    std::vector<SRscStaged> mBatchStaged;
+    std::vector<std::unique_ptr<std::vector<uint8_t>>> mBatchBytes;
+    rscfile::SHeader mBatchSavedHeader;
+    std::vector<SRscMapEntry> mBatchSavedMap;
+    bool mBatchSavedChanged = false;
 };
 
 // The width of an engine sprite (0 for an invalid one); the text layer
