@@ -465,19 +465,28 @@ TEST_F(ShellTest, TypedCharactersReachTheModuleWithTheirKey)
     gTypedKeys.clear();
     // An accented letter from the keyboard's text, and one that comes
     // without a key of its own (an input method's), once the lab takes keys.
-    static bool typed;
-    typed = false;
-    for (int tick = 20; tick < 200; ++tick)
-        sound.at[tick] = [] {
-            if (typed || GetCoreApp()->IsBusy())
+    // The quit comes a while after the typing, however long the start took.
+    static int typedAt;
+    static bool quit;
+    typedAt = -1;
+    quit = false;
+    for (int tick = 20; tick < 2000; ++tick)
+        sound.at[tick] = [tick] {
+            if (typedAt >= 0) {
+                if (!quit && tick >= typedAt + 60) {
+                    quit = true;
+                    Tap({platform::kVkControl}, 'Q');
+                }
                 return;
-            typed = true;
+            }
+            if (GetCoreApp()->IsBusy())
+                return;
+            typedAt = tick;
             platform::InjectVirtualKey('E', true);
             platform::InjectText("\xC3\xA9");
             platform::InjectVirtualKey('E', false);
             platform::InjectText("\xC3\xBC");
         };
-    sound.at[250] = [] { Tap({platform::kVkControl}, 'Q'); };
     ASSERT_TRUE(framework.InitInstance());
     EXPECT_EQ(framework.Run(), 0);
     ASSERT_GE(gTypedKeys.size(), 2u);
