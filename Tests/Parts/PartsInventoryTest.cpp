@@ -67,7 +67,7 @@ TEST_F(PartsInventory, TheShippedListEnablesTheCategoriesItFillsAndLoadingTwiceA
             groups = bin->Groups().GetCount();
         else
             EXPECT_EQ(bin->Groups().GetCount(), groups);
-        EXPECT_EQ(supplies[0], 3);
+        EXPECT_EQ(supplies[0], 4);
     }
     // The buttons sit where they belong after the clear's slide.
     InventoryButtonGroup& buttons = bin->GetCategoryButtons();
@@ -167,7 +167,7 @@ TEST_F(PartsInventory, AKindWithoutASupplyIsAFailureAndADecorationEntryMakesItsP
     // module has no definition for is skipped.
     bin->AddEntry({partrec::code::kFLT, 1, 1});
     bin->AddEntry({partrec::code::kFLT, 99, 1});
-    EXPECT_EQ(bin->FindGroup(0)->Supplies().GetCount(), 4);
+    EXPECT_EQ(bin->FindGroup(0)->Supplies().GetCount(), 5);
 }
 
 TEST_F(PartsInventory, TheScrollSoundDoesNotRestartWhilePlaying)

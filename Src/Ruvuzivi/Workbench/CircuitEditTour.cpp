@@ -224,9 +224,24 @@ bool CircuitEditTour::Narrate(int16_t step)
     return Check();
 }
 
-bool CircuitEditTour::WaitForNarration()
+int16_t CircuitEditTour::WaitForSounds()
 {
     if (WaitForSoundsOrClick() == 1)
+        return 1;
+    // A sound port that cannot tell whether sounds play answers at once:
+    // the narration is then waited for by itself, just as boundedly.
+    const uint32_t start = TickCount();
+    while (mNarrator.IsPlaying() && !platform::IsQuitPending() && TickCount() - start < kSoundWaitLimitTicks) {
+        Wait(1);
+        if (IsClickPending(0))
+            return 1;
+    }
+    return 0;
+}
+
+bool CircuitEditTour::WaitForNarration()
+{
+    if (WaitForSounds() == 1)
         return false;
     if (!Check())
         return false;
@@ -366,7 +381,7 @@ bool CircuitEditTour::RunStep(int16_t step)
         Wait(15);
         // A click meanwhile keeps the button flashing until the narration
         // has ended; the check after it then ends the tour.
-        while (WaitForSoundsOrClick() == 1 && !platform::IsQuitPending()) {
+        while (WaitForSounds() == 1 && !platform::IsQuitPending()) {
             if ((button = QuickReferenceButton::GetInstance()) != nullptr)
                 button->Flash(kFlashTicks);
             Wait(15);

@@ -83,6 +83,10 @@ private:
     bool Mode(int16_t mode);
     bool Flash(EFilmStripUpDownButton* button);
     bool Narrate(int16_t step);
+    // Engine ticks until no sound plays: 1 as soon as a click of the real
+    // mouse waits (it stays queued), 0 when the sounds have ended, on a
+    // close, or at the wait's bound.
+    int16_t WaitForSounds();
     bool WaitForNarration();
     bool PlaceMeterPart(EAnimation* part, CPoint16 target, int16_t steps);
 
