@@ -98,6 +98,7 @@ struct LabState {
     bool schematic;
     bool ballsShown;
     int16_t ballMode;
+    std::vector<int16_t> meterFunctions;
     bool operator==(const LabState&) const = default;
 };
 
@@ -169,8 +170,9 @@ protected:
     // The Tour button's click: the tour runs inside it.
     void RunTour() { Click(lab->GetTourButton()->GetCenter()); }
 
-    // A lab worth putting back: an idea on the board with one part
-    // selected, the delete tool, the palette moved, the electron balls on.
+    // A lab worth putting back: an idea on the board, the delete tool, the
+    // palette moved, the electron balls on, a meter channel on another
+    // function.
     void PrepareLab()
     {
         ASSERT_TRUE(board->LoadResource(boardrec::kIdeaTag, 1, 1, 0, 1));
@@ -178,11 +180,20 @@ protected:
         builder->SetEditMode(kEditModeDelete);
         builder->GetEditModeGroup()->MovePaletteTo({60, 300});
         builder->ShowElectronBalls(0);
+        builder->GetMeterPanel()->GetChannel(1)->SelectByIndex(2);
     }
     LabState State()
     {
-        return {Record(board),           builder->GetEditMode(),         builder->GetEditModeGroup()->GetPalettePosition(),
-                builder->IsSchematic(), builder->AreElectronBallsShown(), builder->GetElectronBallMode()};
+        std::vector<int16_t> functions;
+        for (int16_t c = 0; c < kMeterChannels; ++c)
+            functions.push_back(builder->GetMeterPanel()->GetChannel(c)->GetCurrentIndex());
+        return {Record(board),
+                builder->GetEditMode(),
+                builder->GetEditModeGroup()->GetPalettePosition(),
+                builder->IsSchematic(),
+                builder->AreElectronBallsShown(),
+                builder->GetElectronBallMode(),
+                functions};
     }
     // Undo cannot go back into the tour: both snapshots are the board.
     void ExpectUndoAtTheBoard()

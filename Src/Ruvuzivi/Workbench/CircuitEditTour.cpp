@@ -14,6 +14,7 @@
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitDataAcquirer.h"
+#include "Ruvuzivi/Workbench/CircuitDataAcquirerInventory.h"
 #include "Ruvuzivi/Workbench/CircuitMultiTester.h"
 #include "Ruvuzivi/Workbench/CircuitPartEditModeButtonGroup.h"
 #include "Ruvuzivi/Workbench/CurrentGauge.h"
@@ -101,6 +102,11 @@ void CircuitEditTour::SaveLab()
     if (CircuitPartEditModeButtonGroup* group = builder->GetEditModeGroup())
         mSavedPalette = group->GetPalettePosition();
     mSavedEditMode = builder->GetEditMode();
+    mSavedMeterFunctions.clear();
+    if (CircuitMultiTester* meters = builder->GetMeterPanel())
+        for (int16_t c = 0; c < kMeterChannels; ++c)
+            if (CircuitDataAcquirerInventory* channel = meters->GetChannel(c))
+                mSavedMeterFunctions.push_back(channel->GetCurrentIndex());
     mSaved = true;
 }
 
@@ -135,6 +141,14 @@ void CircuitEditTour::RestoreLab()
         if (board && mSavedBoard)
             board->Load(mSavedBoard->Data(), mSavedBoard->Size(), 1, 0, 1);
         mSavedBoard.reset();
+        // The channels show the functions they showed before, whatever the
+        // tour chose and the record's probes moved them to.
+        if (CircuitMultiTester* meters = builder->GetMeterPanel())
+            for (size_t c = 0; c < mSavedMeterFunctions.size(); ++c)
+                if (CircuitDataAcquirerInventory* channel = meters->GetChannel(static_cast<int16_t>(c))) {
+                    channel->SelectByIndex(mSavedMeterFunctions[c]);
+                    channel->SyncButtons();
+                }
         if (mSavedBallsHidden)
             builder->HideElectronBalls();
         else

@@ -13,6 +13,7 @@
 // real ones do, so everything reacts as for the child.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Engine/Core/CPoint16.h"
 #include "Foundation/SCircuitPartSignature.h"
@@ -96,6 +97,9 @@ private:
     std::unique_ptr<DataWriter> mSavedBoard;
     CPoint16 mSavedPalette{0, 0};
     int16_t mSavedEditMode = 0;
+
+    // The function each meter channel showed: the tour chooses others.
+    std::vector<int16_t> mSavedMeterFunctions;
 
     ESoundPlayer mNarrator{nullptr};
     EWeakRef<EAnimation> mBulb;
