@@ -394,8 +394,11 @@ bool CircuitEditTour::RunStep(int16_t step)
             button->Flash(kFlashTicks);
         Wait(15);
         // A click meanwhile keeps the button flashing until the narration
-        // has ended; the check after it then ends the tour.
-        while (WaitForSounds() == 1 && !platform::IsQuitPending()) {
+        // has ended (and no longer: another sound that loops must not keep
+        // it flashing for ever); the check after it then ends the tour.
+        const uint32_t start = TickCount();
+        while (WaitForSounds() == 1 && mNarrator.IsPlaying() && !platform::IsQuitPending() &&
+               TickCount() - start < kSoundWaitLimitTicks) {
             if ((button = QuickReferenceButton::GetInstance()) != nullptr)
                 button->Flash(kFlashTicks);
             Wait(15);
