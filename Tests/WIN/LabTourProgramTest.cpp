@@ -3,7 +3,11 @@
 // real mouse ends it with the lab as it was.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <set>
 #include <utility>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "Visual/Base/VisualClock.h"
 #include "Platform/AudioStepped.h"
 #include "Platform/EventLoop.h"
+#include "Platform/Input.h"
 #include "Platform/VirtualKeys.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
@@ -21,6 +26,7 @@
 #include "Ruvuzivi/Workbench/ElectricityModule.h"
 #include "Ruvuzivi/Workbench/TourButton.h"
 #include "Visual/ECursorManager.h"
+#include "WIN/CTlxApp.h"
 #include "LabProgram.h"
 #include "WholeProgram.h"
 
@@ -172,6 +178,96 @@ TEST_F(LabTourProgram, TheTourButtonRunsItsHandMovesAndAClickEndsIt)
     board->SaveState(after);
     EXPECT_EQ(std::vector<uint8_t>(after->Data(), after->Data() + after->Size()), record);
     EXPECT_EQ(dynamic_cast<CircuitEditTour*>(lab->GetTopDirector()), nullptr);
+}
+
+// Presses Tour once the lab's tools are alive, from the idle list.
+class PressTour : public EIdler {
+public:
+    PressTour() : EIdler(nullptr) { Start(1, IdleTickCount()); }
+    int16_t Tick() override
+    {
+        CircuitBuilder* builder = CircuitBuilder::GetInstance();
+        ElectricityModule* lab = ElectricityModule::GetInstance();
+        if (!mDone && builder && builder->AreToolsEnabled() && lab && ++mTicks > 30) {
+            mDone = true;
+            const CPoint16 at = lab->GetTourButton()->GetCenter();
+            platform::InjectLeftButton(at.x, at.y, true);
+            platform::InjectLeftButton(at.x, at.y, false);
+        }
+        return 0;
+    }
+
+private:
+    bool mDone = false;
+    int mTicks = 0;
+};
+
+// The whole program from the shell's start: a while after the lab opens,
+// a press on Tour; in the tour's fifth step the window is closed. The
+// tour ends in that step, puts the lab back, and the program ends.
+class TourCloseProgram : public COrvanApp, public CircuitEditTour::Observer {
+public:
+    TourCloseProgram() { CircuitEditTour::SetObserver(this); }
+    ~TourCloseProgram() override { CircuitEditTour::SetObserver(nullptr); }
+    ModuleJumpTable* ApplicationJumpTable(unsigned module) override
+    {
+        if (module != 2)
+            return COrvanApp::ApplicationJumpTable(module);
+        mLab = *COrvanApp::ApplicationJumpTable(2);
+        mLab.create = [] {
+            CreateElectricityModule();
+            gPress = std::make_unique<PressTour>();
+            gStarted = true;
+        };
+        return &mLab;
+    }
+    void StepStarted(int16_t step) override
+    {
+        if (step == 5)
+            platform::InjectClose();
+        // A close that did not end the tour would let it go on.
+        if (step > 5)
+            gStepsAfterClose = true;
+    }
+    void NarrationEnded(int16_t) override {}
+    static inline std::unique_ptr<PressTour> gPress;
+    static inline bool gStarted = false;
+    static inline bool gStepsAfterClose = false;
+
+private:
+    ModuleJumpTable mLab;
+};
+
+TEST(LabTourProgramClose, ACloseDuringTheTourEndsItThereAndThenTheProgram)
+{
+    platform::ClearEvents();
+    platform::ReleaseAllKeys();
+    platform::SetQuitPending(false);
+    platform::SetCommandLine("/LM");
+    ResetHomeModule();
+    testsupport::ScopedUserFolders folders;
+    platform::SteppedClock clock{5000};
+    platform::ScopedClock scopedClock{clock};
+    const platform::MessageBoxHandler old =
+        platform::SetMessageBoxHandler([](const platform::MessageRequest&) { return platform::MessageAnswer::Cancel; });
+    int status = -1;
+    std::ostringstream errors;
+    {
+        CTlxApp shell;
+        TourCloseProgram program;
+        program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        status = RunProgram(shell, errors);
+        TourCloseProgram::gPress.reset();
+        program.Exit();
+    }
+    EXPECT_TRUE(TourCloseProgram::gStarted);
+    EXPECT_EQ(CircuitEditTour::LastStepReached(), 5);
+    EXPECT_FALSE(CircuitEditTour::LastRanToEnd());
+    EXPECT_FALSE(TourCloseProgram::gStepsAfterClose);
+    EXPECT_EQ(status, 0) << errors.str();
+    platform::SetMessageBoxHandler(old);
+    platform::SetCommandLine("");
+    platform::ClearEvents();
 }
 
 } // namespace
