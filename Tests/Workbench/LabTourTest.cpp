@@ -99,6 +99,7 @@ struct LabState {
     bool ballsShown;
     int16_t ballMode;
     std::vector<int16_t> meterFunctions;
+    int16_t binCategory;
     bool operator==(const LabState&) const = default;
 };
 
@@ -181,6 +182,11 @@ protected:
         builder->GetEditModeGroup()->MovePaletteTo({60, 300});
         builder->ShowElectronBalls(0);
         builder->GetMeterPanel()->GetChannel(1)->SelectByIndex(2);
+        // The fuses: the tour's parts are in other categories.
+        if (builder->GetInventory()->FindGroup(5)) {
+            builder->GetInventory()->GetCategoryButtons().Select(5, 1);
+            ASSERT_EQ(builder->GetInventory()->GetActiveCategory(), 5);
+        }
     }
     LabState State()
     {
@@ -193,7 +199,8 @@ protected:
                 builder->IsSchematic(),
                 builder->AreElectronBallsShown(),
                 builder->GetElectronBallMode(),
-                functions};
+                functions,
+                builder->GetInventory()->GetActiveCategory()};
     }
     // Undo cannot go back into the tour: both snapshots are the board.
     void ExpectUndoAtTheBoard()

@@ -107,6 +107,8 @@ void CircuitEditTour::SaveLab()
         for (int16_t c = 0; c < kMeterChannels; ++c)
             if (CircuitDataAcquirerInventory* channel = meters->GetChannel(c))
                 mSavedMeterFunctions.push_back(channel->GetCurrentIndex());
+    CircuitPartInventory* bin = builder->GetInventory();
+    mSavedBinCategory = bin ? bin->GetActiveCategory() : kNoCategory;
     mSaved = true;
 }
 
@@ -149,6 +151,9 @@ void CircuitEditTour::RestoreLab()
                     channel->SelectByIndex(mSavedMeterFunctions[c]);
                     channel->SyncButtons();
                 }
+        CircuitPartInventory* bin = builder->GetInventory();
+        if (bin && mSavedBinCategory != kNoCategory && bin->GetActiveCategory() != mSavedBinCategory)
+            bin->GetCategoryButtons().Select(mSavedBinCategory, 1);
         if (mSavedBallsHidden)
             builder->HideElectronBalls();
         else

@@ -98,8 +98,10 @@ private:
     CPoint16 mSavedPalette{0, 0};
     int16_t mSavedEditMode = 0;
 
-    // The function each meter channel showed: the tour chooses others.
+    // The function each meter channel showed and the bin's category: the
+    // tour chooses others.
     std::vector<int16_t> mSavedMeterFunctions;
+    int16_t mSavedBinCategory = -1;
 
     ESoundPlayer mNarrator{nullptr};
     EWeakRef<EAnimation> mBulb;
