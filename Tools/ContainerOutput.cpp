@@ -42,6 +42,12 @@ void CContainerSet::Add(const std::string& name, ResTag tag, int16_t id, std::ve
 {
     if (!mContainers[name].Add(tag, id, std::move(data)))
         throw ContentError(where + ": " + ResTagText(tag) + " " + std::to_string(id) + " is already in " + name);
+    mKeys.emplace(name, tag, id);
+}
+
+bool CContainerSet::Has(const std::string& name, ResTag tag, int16_t id) const
+{
+    return mKeys.count({name, tag, id}) != 0;
 }
 
 std::vector<std::filesystem::path> CContainerSet::Write(const std::filesystem::path& outFolder) const

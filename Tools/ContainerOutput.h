@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace content {
@@ -31,11 +33,14 @@ public:
     void Add(const std::string& name, ResTag tag, int16_t id, std::vector<uint8_t> data, const std::string& where);
 
     const std::map<std::string, rscfile::CRscFileWriter>& Containers() const { return mContainers; }
+    // Whether the container holds (tag, id).
+    bool Has(const std::string& name, ResTag tag, int16_t id) const;
     // Writes every container into outFolder; returns the files written.
     std::vector<std::filesystem::path> Write(const std::filesystem::path& outFolder) const;
 
 private:
     std::map<std::string, rscfile::CRscFileWriter> mContainers;
+    std::set<std::tuple<std::string, ResTag, int16_t>> mKeys;
 };
 
 } // namespace content

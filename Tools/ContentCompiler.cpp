@@ -3,6 +3,7 @@
 #include "Engine/Display/SpriteFormat.h"
 #include "Platform/Files.h"
 #include "Tools/FontSheetKind.h"
+#include "Tools/LabKinds.h"
 #include "Tools/MovieKind.h"
 #include "Tools/AnimKind.h"
 #include "Tools/BoardKind.h"
@@ -221,6 +222,8 @@ std::map<std::string, KindBuilder>& Kinds()
         {"probe-list", BuildProbeList},
         {"fbtext", BuildPageText},
         {"fbrecord", BuildPageRecord},
+        {"text", BuildText},
+        {"slot-table", BuildSlotTable},
     };
     return kinds;
 }
@@ -544,6 +547,8 @@ void CContentCompiler::ReadFile(const fs::path& manifest, int module, std::strin
             }
         }
         if (!container.empty()) {
+            if (words[2] == "slot-table")
+                mSlotTables.push_back({container, where, SlotTableLabs(data)});
             mContainers.Add(container, tag, static_cast<int16_t>(id), std::move(data), where);
             continue;
         }
@@ -609,10 +614,26 @@ void CContentCompiler::AddBuilt(const SKindInput& input, const std::string& kind
     }
 }
 
+void CContentCompiler::CheckLabContainers() const
+{
+    // The pictures of the labs are made once the module files are there
+    // (zaravi-labpictures), which checks them in turn.
+    for (const SSlotTable& table : mSlotTables)
+        for (const int16_t lab : table.labs) {
+            if (lab == 0)
+                continue;
+            for (const char* type : {"text", "data"})
+                if (!mContainers.Has(table.container, MakeResTag(type), lab))
+                    throw ContentError(table.where + ": the slot of lab " + std::to_string(lab) + " in " +
+                                       table.container + " has no '" + type + "' " + std::to_string(lab));
+        }
+}
+
 std::vector<fs::path> CContentCompiler::WriteModules(const fs::path& outFolder,
                                                      const std::string& shortName)
 {
     CheckModules();
+    CheckLabContainers();
     std::error_code ec;
     fs::create_directories(outFolder, ec);
     std::vector<fs::path> written;
@@ -628,7 +649,10 @@ std::vector<fs::path> CContentCompiler::WriteModules(const fs::path& outFolder,
         }
         written.push_back(path);
     }
-    for (const fs::path& path : mContainers.Write(outFolder)) {
+    const fs::path containerFolder = mContainerFolder.empty() ? outFolder : mContainerFolder;
+    if (!mContainerFolder.empty())
+        fs::create_directories(containerFolder, ec);
+    for (const fs::path& path : mContainers.Write(containerFolder)) {
         written.push_back(path);
     }
     return written;

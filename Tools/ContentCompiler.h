@@ -129,6 +129,9 @@ public:
     // Checks the modules, then writes shortName + module + ".res" for every module into outFolder,
     // then every container; returns the files written, modules first.
     std::vector<fs::path> WriteModules(const fs::path& outFolder, const std::string& shortName);
+    // Where WriteModules puts the containers; empty (the default): beside
+    // the module files.
+    void SetContainerFolder(const fs::path& folder) { mContainerFolder = folder; }
 
 private:
     struct SPendingLine {
@@ -151,6 +154,16 @@ private:
     // Where each module's hot-spot resource was named by hand, if it was.
     std::map<int, std::string> mHandHotSpots;
     std::vector<SPendingLine> mPending;
+    // The slot tables of lab containers, for the check that each slot's
+    // lab has its name and its board.
+    struct SSlotTable {
+        std::string container;
+        std::string where;
+        std::vector<int16_t> labs;
+    };
+    std::vector<SSlotTable> mSlotTables;
+    fs::path mContainerFolder;
+    void CheckLabContainers() const;
 };
 
 } // namespace content

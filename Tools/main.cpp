@@ -1,8 +1,10 @@
 // zaravi-rc: builds the module resource files from the content manifests.
 //
-//   zaravi-rc --out FOLDER [--name SHORTNAME] [--depfile FILE] MANIFEST...
+//   zaravi-rc --out FOLDER [--name SHORTNAME] [--depfile FILE] [--containers FOLDER] MANIFEST...
 //
-// Every module named by the manifests gets FOLDER/SHORTNAME<module>.res.
+// Every module named by the manifests gets FOLDER/SHORTNAME<module>.res;
+// the resource containers go beside them, or into the --containers folder
+// (where the build finishes them with the labs' pictures).
 // With --depfile, a make-style dependency file lists every manifest and
 // source read, so the build reruns the compiler when one changes.
 #include "Tools/ContentCompiler.h"
@@ -31,7 +33,8 @@ std::string EscapeForDepfile(const std::string& path)
 
 int Usage()
 {
-    std::cerr << "usage: zaravi-rc --out FOLDER [--name SHORTNAME] [--depfile FILE] MANIFEST...\n";
+    std::cerr << "usage: zaravi-rc --out FOLDER [--name SHORTNAME] [--depfile FILE] [--containers FOLDER] "
+                 "MANIFEST...\n";
     return 2;
 }
 
@@ -42,11 +45,15 @@ int main(int argc, char** argv)
     std::string outFolder;
     std::string shortName = "Zaravi";
     std::string depfile;
+    std::string containerFolder;
     std::vector<std::string> manifests;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--out" || arg == "--name" || arg == "--depfile") && i + 1 < argc) {
-            (arg == "--out" ? outFolder : arg == "--name" ? shortName : depfile) = argv[++i];
+        if ((arg == "--out" || arg == "--name" || arg == "--depfile" || arg == "--containers") && i + 1 < argc) {
+            (arg == "--out"          ? outFolder
+             : arg == "--name"       ? shortName
+             : arg == "--containers" ? containerFolder
+                                     : depfile) = argv[++i];
         } else if (!arg.empty() && arg[0] == '-') {
             return Usage();
         } else {
@@ -58,6 +65,7 @@ int main(int argc, char** argv)
     }
     try {
         content::CContentCompiler compiler;
+        compiler.SetContainerFolder(containerFolder);
         for (const std::string& manifest : manifests) {
             compiler.ReadManifest(manifest);
         }

@@ -1,0 +1,254 @@
+// The ready-made labs of the data folder (lab2000.rsc): every lab of the
+// slot table has its name, its board and the picture the lab itself makes
+// of that board, and once loaded it does what its name promises: bulbs
+// light, buttons ring, the fuse blows when a second bulb is switched on.
+//
+// With ZARAVI_LAB_SHOTS set to a folder, the screen after each lab loads
+// is written there as a PNG, to look at.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/CRscFile.h"
+#include "Engine/Core/HandleTable.h"
+#include "Engine/Display/SpriteCalls.h"
+#include "Engine/Display/ToolboxDrawing.h"
+#include "LabEngine.h"
+#include "Platform/BinaryFile.h"
+#include "Ruvuzivi/Parts/Fuse.h"
+#include "Ruvuzivi/Parts/OnOffSwitch.h"
+#include "Ruvuzivi/Parts/PoweredPart.h"
+#include "Ruvuzivi/Parts/RotaryControl.h"
+#include "Ruvuzivi/Parts/TwoWaySwitch.h"
+#include "Ruvuzivi/Parts/Records/PartRecords.h"
+#include "Ruvuzivi/Workbench/LabThumbnail.h"
+#include "Support/PngFile.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace code = partrec::code;
+
+constexpr int16_t kReadyMadeNumber = 2000;
+const ResTag kSlot = MakeResTag("slot");
+const ResTag kName = MakeResTag("text");
+const ResTag kBoard = MakeResTag("data");
+
+class LabFilesShipped : public wbtest::LabEngine {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LabEngine::SetUp());
+        const std::filesystem::path path = std::filesystem::path(ZARAVI_TEST_DATA_DIR) / "lab2000.rsc";
+        ASSERT_EQ(file.Open(path, platform::BinaryFile::Access::Read, false, false), 0) << path;
+        ASSERT_EQ(container.OpenOnFile(kReadyMadeNumber, &file), 0);
+    }
+    void TearDown() override
+    {
+        container.Close();
+        file.Close();
+        LabEngine::TearDown();
+    }
+
+    Bytes Resource(ResTag type, int16_t id)
+    {
+        Handle handle = container.GetResource(type, id);
+        if (!handle)
+            return {};
+        const uint8_t* bytes = DerefHandle(handle);
+        Bytes out(bytes, bytes + container.GetResourceSize(handle));
+        container.ReleaseResource(handle);
+        return out;
+    }
+    // The labs of the slot table in slot order (big-endian {word, id}).
+    std::vector<int16_t> Slots()
+    {
+        const Bytes table = Resource(kSlot, kReadyMadeNumber);
+        std::vector<int16_t> labs;
+        for (size_t i = 0; i + 4 <= table.size(); i += 4)
+            labs.push_back(static_cast<int16_t>((table[i + 2] << 8) | table[i + 3]));
+        return labs;
+    }
+    // As the lab loads a lab the picker hands back.
+    bool LoadLab(int16_t id)
+    {
+        const Bytes record = Resource(kBoard, id);
+        const bool taken = board->Load(record.data(), static_cast<int32_t>(record.size()), 1, 0, 1);
+        GetCurrentModule()->RunDeferredDisposals();
+        return taken;
+    }
+    void Step(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i) {
+            AdvanceToNextTick();
+            app.Tick();
+        }
+    }
+    int Powered()
+    {
+        int powered = 0;
+        for (CircuitPart* part : board->GetParts())
+            if (auto* shows = dynamic_cast<PoweredPart*>(part))
+                powered += shows->IsPowered() ? 1 : 0;
+        return powered;
+    }
+public:
+    // The nth part of the kind on the board, oldest first.
+    template <class T>
+    T* Nth(int n)
+    {
+        std::vector<T*> found;
+        for (CircuitPart* part : board->GetParts())
+            if (auto* p = dynamic_cast<T*>(part))
+                found.insert(found.begin(), p); // the board keeps the newest first
+        return n < static_cast<int>(found.size()) ? found[static_cast<size_t>(n)] : nullptr;
+    }
+protected:
+    bool FuseBlown()
+    {
+        Fuse* fuse = Nth<Fuse>(0);
+        return fuse && fuse->IsModelBroken();
+    }
+    void Shoot(int16_t id)
+    {
+        const char* folder = std::getenv("ZARAVI_LAB_SHOTS");
+        if (!folder || !*folder)
+            return;
+        Step(2);
+        app.SafePaint();
+        std::vector<uint8_t> pixels(640 * 480);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                pixels[static_cast<size_t>(y * 640 + x)] = Work(x, y);
+        uint8_t rgb[768];
+        int16_t count = 0;
+        GetScreenPaletteRGB(rgb, &count);
+        std::array<std::array<uint8_t, 3>, 256> palette{};
+        for (size_t i = 0; i < 256; ++i)
+            palette[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+        const auto path = std::filesystem::path(folder) / ("lab-" + std::to_string(id) + ".png");
+        EXPECT_TRUE(testsupport::WritePalettedPng(path, 640, 480, pixels, palette)) << path;
+    }
+
+    platform::BinaryFile file;
+    CRscFile container;
+};
+
+TEST_F(LabFilesShipped, EverySlotsLabLoadsWithItsNameAndThePictureTheLabMakesOfIt)
+{
+    const std::vector<int16_t> labs = Slots();
+    ASSERT_GE(labs.size(), 10u);
+    std::vector<std::string> names;
+    for (size_t slot = 0; slot < labs.size(); ++slot) {
+        const int16_t id = labs[slot];
+        SCOPED_TRACE("lab " + std::to_string(id));
+        EXPECT_EQ(id, static_cast<int16_t>(slot + 1)) << "the labs fill the slots in order, none empty";
+        const Bytes name = Resource(kName, id);
+        ASSERT_FALSE(name.empty());
+        EXPECT_LE(name.size(), 20u) << "a name fits under its picture";
+        for (const uint8_t c : name)
+            EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "plain letters only";
+        names.emplace_back(name.begin(), name.end());
+
+        ASSERT_TRUE(LoadLab(id)) << board->GetLoadError();
+        EXPECT_FALSE(board->GetParts().empty());
+        board->SolveNow();
+        EXPECT_FALSE(board->GetWireLayout() == nullptr);
+
+        // Loading again gives the same board, so its picture is the one the
+        // build stored.
+        ASSERT_TRUE(LoadLab(id)) << board->GetLoadError();
+        const int16_t thumbnail = MakeLabThumbnail(*board);
+        ASSERT_GE(thumbnail, 0);
+        const Bytes fresh = EncodeThumbnail(thumbnail);
+        DeleteSprite(thumbnail);
+        const Bytes stored = Resource(rscfile::kThumbnailType, id);
+        ASSERT_EQ(stored.size(), 4u + kLabThumbnailWidth * kLabThumbnailHeight);
+        EXPECT_TRUE(stored == fresh) << "the stored picture is the lab's own drawing of the loaded board";
+        const int16_t shown = DecodeThumbnail(stored.data(), stored.size());
+        EXPECT_GE(shown, 0);
+        DeleteSprite(shown);
+        Shoot(id);
+    }
+    // Every name is its own.
+    std::map<std::string, int> count;
+    for (const std::string& name : names)
+        EXPECT_EQ(++count[name], 1) << name;
+}
+
+// What a child does with each lab, and what the lab then shows: the
+// parts that show power (bulbs, LEDs, motors, buzzers and bells) and the
+// fuse.
+TEST_F(LabFilesShipped, EachLabDoesWhatItsNameSays)
+{
+    struct SStep {
+        const char* what;
+        std::function<void(LabFilesShipped&)> act;
+        int ticks;
+        int powered;
+        bool blown;
+    };
+    struct SLab {
+        int16_t id;
+        int poweredAtStart;
+        std::vector<SStep> steps;
+    };
+    auto close = [](int n) { return [n](LabFilesShipped& t) { t.Nth<OnOffSwitch>(n)->Close(0); }; };
+    auto open = [](int n) { return [n](LabFilesShipped& t) { t.Nth<OnOffSwitch>(n)->Open(0); }; };
+    auto lever = [](int n, int16_t row) {
+        return [n, row](LabFilesShipped& t) { t.Nth<TwoWaySwitch>(n)->SetPosition(row, 0); };
+    };
+    auto knob = [](int16_t position) {
+        return [position](LabFilesShipped& t) { t.Nth<RotaryControl>(0)->SetPosition(position, 0); };
+    };
+    const SLab labs[] = {
+        {1, 1, {}},                                      // a bulb lights
+        {2, 2, {}},                                      // two bulbs in a row both glow
+        {3, 2, {}},                                      // side by side both glow
+        {4, 0, {{"switch on", close(0), 4, 1, false}, {"and off", open(0), 4, 0, false}}},
+        {5, 0, {{"press", close(0), 4, 1, false}, {"let go", open(0), 4, 0, false}}},
+        {6, 1, {{"switch off", open(0), 4, 0, false}}}, // the motor turns
+        {7,
+         0,
+         {{"front door", close(0), 4, 1, false},
+          {"let go", open(0), 4, 0, false},
+          {"back door", close(1), 4, 1, false}}},
+        {8, 1, {{"turn down", knob(4), 4, 0, false}, {"and up", knob(0), 4, 1, false}}},
+        {9, 1, {}}, // the LED glows and does not burn
+        {10, 1, {{"the second bulb", close(0), 30, 0, true}}},
+        {11,
+         1,
+         {{"downstairs", lever(0, 1), 4, 0, false},
+          {"upstairs", lever(1, 2), 4, 1, false},
+          {"downstairs again", lever(0, 2), 4, 0, false}}},
+        {12, 0, {{"charged, then switched over", lever(0, 2), 0, 1, false}, {"the flash is over", nullptr, 30, 0, false}}},
+        {13, 1, {{"the cell on the middle leg", close(0), 4, 0, false}, {"and off", open(0), 4, 1, false}}},
+    };
+    const std::vector<int16_t> slots = Slots();
+    ASSERT_EQ(slots.size(), std::size(labs)) << "every shipped lab is in this table";
+    for (const SLab& lab : labs) {
+        SCOPED_TRACE("lab " + std::to_string(lab.id));
+        ASSERT_TRUE(LoadLab(lab.id)) << board->GetLoadError();
+        Step(30);
+        EXPECT_EQ(Powered(), lab.poweredAtStart);
+        EXPECT_FALSE(FuseBlown());
+        for (const SStep& step : lab.steps) {
+            SCOPED_TRACE(step.what);
+            if (step.act) {
+                step.act(*this);
+                board->SolveNow();
+            }
+            Step(step.ticks);
+            EXPECT_EQ(Powered(), step.powered);
+            EXPECT_EQ(FuseBlown(), step.blown);
+        }
+    }
+}
+
+} // namespace
