@@ -82,6 +82,23 @@ TEST_F(PartsInventory, TheShippedListEnablesTheCategoriesItFillsAndLoadingTwiceA
     EXPECT_TRUE(CRect16(93, 73, 159, 249).Contains(cells->GetRect()));
 }
 
+// A pile is as wide as its part turned; the tall battery's is wider than
+// the clip area, but the part as it lies fits: brought into view, it shows.
+TEST_F(PartsInventory, APileWiderThanTheBinShowsAPartThatFits)
+{
+    ASSERT_TRUE(bin->LoadList(100, 1));
+    CircuitPartSupply* tall = bin->BringSupplyToFront({partrec::code::kBTY, 103});
+    ASSERT_NE(tall, nullptr);
+    for (int i = 0; i < 120; ++i)
+        Wait(1);
+    const CRect16 clip(93, 73, 159, 249);
+    EXPECT_FALSE(clip.Contains(tall->GetRect()));
+    CircuitBinPart* part = GetBinPart(tall->GetTopItem());
+    ASSERT_NE(part, nullptr);
+    EXPECT_TRUE(clip.Contains(part->GetFrameRect()));
+    EXPECT_TRUE(part->IsVisible());
+}
+
 TEST_F(PartsInventory, SchematicTwiceSwitchesOnceAndReachesNewParts)
 {
     ASSERT_TRUE(bin->LoadList(100, 1));
