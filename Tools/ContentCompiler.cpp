@@ -2,6 +2,7 @@
 
 #include "Engine/Display/SpriteFormat.h"
 #include "Platform/Files.h"
+#include "Tools/FileTypesKind.h"
 #include "Tools/FontSheetKind.h"
 #include "Tools/LabKinds.h"
 #include "Tools/MovieKind.h"
@@ -220,6 +221,7 @@ std::map<std::string, KindBuilder>& Kinds()
         {"part-strip", BuildPartStrip},
         {"floater", BuildFloaterDefinition},
         {"probe-list", BuildProbeList},
+        {"file-types", BuildFileTypes},
         {"fbtext", BuildPageText},
         {"fbrecord", BuildPageRecord},
         {"text", BuildText},

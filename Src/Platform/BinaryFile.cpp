@@ -19,12 +19,7 @@ FileFaultHook& Hook()
     return hook;
 }
 
-// The injected error of a step, 0 when it may go ahead.
-int Injected(FileStep step)
-{
-    const FileFaultHook& hook = Hook();
-    return hook ? hook(step) : 0;
-}
+int Injected(FileStep step) { return InjectedFileFault(step); }
 
 int LastCause() { return FileCauseOfErrno(errno ? errno : EIO); }
 
@@ -111,6 +106,12 @@ FileFaultHook SetFileFaultHook(FileFaultHook hook)
     FileFaultHook previous = std::move(Hook());
     Hook() = std::move(hook);
     return previous;
+}
+
+int InjectedFileFault(FileStep step)
+{
+    const FileFaultHook& hook = Hook();
+    return hook ? hook(step) : 0;
 }
 
 BinaryFile::~BinaryFile() { Close(); }

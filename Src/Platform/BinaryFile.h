@@ -86,11 +86,13 @@ private:
 };
 
 // For tests: consulted before every write, length change, flush and rename
-// a BinaryFile makes; a non-zero system error number makes that step fail
-// with it, as a full disk or a failing drive would. An empty function
-// removes the hook. Returns the previous one.
+// a BinaryFile or a whole-file writer of Files.h makes; a non-zero system
+// error number makes that step fail with it, as a full disk or a failing
+// drive would. An empty function removes the hook. Returns the previous one.
 enum class FileStep { Write, SetLength, Flush, Rename };
 using FileFaultHook = std::function<int(FileStep step)>;
 FileFaultHook SetFileFaultHook(FileFaultHook hook);
+// The error the hook makes the step fail with, 0 when it may go ahead.
+int InjectedFileFault(FileStep step);
 
 } // namespace platform

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <set>
 
+#include "Platform/BinaryFile.h"
 #include "Platform/Trace.h"
 
 namespace platform {
@@ -24,8 +26,20 @@ constexpr time_t kStaleAfterSeconds = 2;
 // mkstemp's six characters.
 constexpr size_t kUniqueLength = 6;
 
+// A step a test makes fail fails as the system would: errno tells why.
+bool Fails(FileStep step)
+{
+    if (int error = InjectedFileFault(step)) {
+        errno = error;
+        return true;
+    }
+    return false;
+}
+
 bool WriteAll(int fd, const uint8_t* p, size_t left)
 {
+    if (Fails(FileStep::Write))
+        return false;
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR)
@@ -63,9 +77,9 @@ int ReplaceFile(const std::filesystem::path& path, unsigned mode, Fill&& fill)
         if (error == 0)
             error = errno ? errno : EIO;
     };
-    if (::fchmod(fd, mode) != 0 || !fill(fd) || ::fsync(fd) != 0)
+    if (::fchmod(fd, mode) != 0 || !fill(fd) || Fails(FileStep::Flush) || ::fsync(fd) != 0)
         failed();
-    if (error == 0 && ::rename(pattern.c_str(), path.c_str()) != 0)
+    if (error == 0 && (Fails(FileStep::Rename) || ::rename(pattern.c_str(), path.c_str()) != 0))
         failed();
     if (error != 0)
         ::unlink(pattern.c_str());
@@ -213,14 +227,20 @@ std::optional<std::vector<uint8_t>> ReadFileStart(const std::filesystem::path& p
     return bytes;
 }
 
-WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size, unsigned mode)
+WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size, unsigned mode,
+                                int* error)
 {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) != 0)
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) != 0) {
+        if (error)
+            *error = EACCES;
         return WriteResult::ReadOnly;
+    }
 
-    int error = ReplaceFile(path, mode, [&](int fd) { return WriteAll(fd, static_cast<const uint8_t*>(data), size); });
-    return error == 0 ? WriteResult::Ok : WriteResult::Failed;
+    int cause = ReplaceFile(path, mode, [&](int fd) { return WriteAll(fd, static_cast<const uint8_t*>(data), size); });
+    if (error)
+        *error = cause;
+    return cause == 0 ? WriteResult::Ok : WriteResult::Failed;
 }
 
 int CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to, unsigned mode)
@@ -288,6 +308,48 @@ void RemoveStaleWritesOnce(const std::filesystem::path& path)
         return;
     RemoveStaleWrites(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."),
                       [&target](const std::string& name) { return name == target; });
+}
+
+std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder, size_t limit, bool* truncated,
+                                    int* error)
+{
+    std::vector<FolderEntry> entries;
+    if (truncated)
+        *truncated = false;
+    if (error)
+        *error = 0;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        if (error)
+            *error = errno;
+        return entries;
+    }
+    const int dirFd = dirfd(dir);
+    while (dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.')
+            continue;
+        // fstatat follows a link; a pipe, device or socket is no choice.
+        struct stat info {};
+        if (fstatat(dirFd, name, &info, 0) != 0)
+            continue;
+        const bool isFolder = S_ISDIR(info.st_mode);
+        if (!isFolder && !S_ISREG(info.st_mode))
+            continue;
+        if (entries.size() >= limit) {
+            if (truncated)
+                *truncated = true;
+            break;
+        }
+        entries.push_back({name, isFolder});
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        if (a.folder != b.folder)
+            return a.folder;
+        return a.name < b.name;
+    });
+    return entries;
 }
 
 } // namespace platform

@@ -52,8 +52,11 @@ enum class WriteResult {
 // The new file is named "." + the file's name + "." + six letters or
 // digits, and stays locked (flock) while it is written, so that a later run
 // can tell a leftover of a killed run from a write in progress.
+//
+// `error`, when given, receives 0 on success, else the errno of what failed
+// (EACCES for a read-only file; ENOSPC when the disk is full).
 WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size,
-                                unsigned mode = 0644);
+                                unsigned mode = 0644, int* error = nullptr);
 
 // Copies a regular file to `to` in the same one step, the copy given `mode`
 // permissions. 0 when done, else the errno of what failed (EINVAL when the
@@ -71,5 +74,21 @@ size_t RemoveStaleWrites(const std::filesystem::path& folder, const std::functio
 // first time the program touches the file in a run, leftovers of an earlier
 // run beside it go.
 void RemoveStaleWritesOnce(const std::filesystem::path& path);
+
+// One entry of a folder listing.
+struct FolderEntry {
+    std::string name;   // the name's bytes as the file system has them
+    bool folder = false;
+};
+
+// What a folder holds, for a chooser to show: folders and regular files
+// (a symbolic link counts as what it points to; anything else, and names
+// beginning with '.', are left out), folders first, each part sorted by
+// name. At most `limit` entries are read, so a folder of a million files
+// neither hangs nor fills the memory; `truncated`, when given, tells
+// whether more were there. `error` receives 0 or the errno of the failed
+// open.
+std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder, size_t limit, bool* truncated = nullptr,
+                                    int* error = nullptr);
 
 } // namespace platform

@@ -164,7 +164,7 @@ TEST_F(PrintFixture, ASpotIsPrintedInColourOverItsFitRectWithoutTouchingTheScree
     EXPECT_EQ(At(32, 50), 0xFFFFFFu) << "outside the picture";
     EXPECT_EQ(At(33, 0), 0xFF0000u) << "the area's first pixel";
     EXPECT_EQ(At(165, 99), 0xFF0000u) << "its last row and column";
-    EXPECT_EQ(At(37, 0), 0xFFFFFFu) << "index 24 prints as index 10";
+    EXPECT_EQ(At(37, 0), 0xFFFFFFu) << "index 24 prints as the paper's white";
     EXPECT_EQ(work.GetPixelXY(21, 10), kGreen) << "the work page keeps its own pixels";
     // Saved as a file: the user is told where.
     ASSERT_EQ(messages.size(), 1u);
@@ -178,6 +178,24 @@ TEST_F(PrintFixture, ASpotIsPrintedInColourOverItsFitRectWithoutTouchingTheScree
     ASSERT_TRUE(PrintScreenArea({20, 10, 60, 40}));
     EXPECT_EQ(printer.pages.back(), printer.pages.front());
     EXPECT_FALSE(PrintScreenArea({}));
+}
+
+TEST_F(PrintFixture, AWhitedOutPageOfTheProgramsPalettesPrintsWhiteNotBlack)
+{
+    // The program's palettes: black at 10, white at 24, which is what a
+    // page whited out for printing is filled with.
+    std::vector<uint8_t> rgb(768, 0x80);
+    for (const auto& [index, value] : {std::pair{10, 0x00}, std::pair{24, 0xFF}})
+        rgb[size_t(index) * 3] = rgb[size_t(index) * 3 + 1] = rgb[size_t(index) * 3 + 2] = uint8_t(value);
+    display.GetScreenPalette()->GetPalette().MakeFromRGB(rgb.data());
+    display.GetBackgroundPage().FillBits(24);
+    display.GetBackgroundPage().SetPixelXY(30, 20, 10);
+    gSpots[1] = {0, 0, 60, 30};
+    SetPrintMode(kPrintColor);
+    ASSERT_TRUE(PrintSpot(1));
+    EXPECT_EQ(At(1, 1), 0xFFFFFFu) << "the white stays white";
+    EXPECT_EQ(At(100, 68), 0x000000u) << "and the black black";
+    EXPECT_EQ(display.GetWorkPage().GetPixelXY(1, 1), 24);
 }
 
 TEST_F(PrintFixture, ASpotPartlyOffThePageKeepsTheSizeOfTheWholeSpot)

@@ -411,9 +411,12 @@ void PrintDibColor(const CDibG& page, platform::PrinterDC& dc, const SRect& dest
     if (src.IsEmpty() || out.IsEmpty() || dest.IsEmpty() || !dc.HasPage())
         return;
     std::array<platform::PaletteEntry, 256> colours = ColoursOf(page);
-    // Index 24 prints as index 10, through the colour table: the page
-    // itself, which the screen still shows, is left as it is.
-    colours[24] = colours[10];
+    // Index 24, the white of the program's palettes (and what a page
+    // whited out for printing is filled with), prints as the paper's white,
+    // through the colour table: the page itself, which the screen still
+    // shows, is left as it is. (Index 10 is the palettes' black: printing
+    // index 24 as it would turn the whole sheet black.)
+    colours[24] = platform::PaletteEntry{0xFF, 0xFF, 0xFF, colours[24].flags};
     const int32_t sw = source.Width(), sh = source.Height();
     const int32_t dw = dest.Width(), dh = dest.Height();
     std::vector<int32_t> columns(static_cast<size_t>(out.Width()));

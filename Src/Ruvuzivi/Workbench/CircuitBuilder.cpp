@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "Engine/Core/CoreCalls.h"
+#include "Engine/Display/SpriteCalls.h"
+#include "Foundation/EWeakRef.h"
+
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
 #include "Ruvuzivi/Workbench/BoardCommandButtons.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
@@ -11,9 +15,17 @@
 #include "Ruvuzivi/Workbench/CircuitWireLayout.h"
 #include "Ruvuzivi/Workbench/ElectronBallToggleButton.h"
 #include "Ruvuzivi/Workbench/ShowRealSchematicToggleButton.h"
+#include "Visual/EVisualItem.h"
 
 namespace {
 CircuitBuilder* gBuilder = nullptr;
+
+// The engine spot the board is printed through.
+constexpr int16_t kPrintSpot = 1;
+// Composes the work page without putting it on the screen.
+constexpr int16_t kComposeOnly = 5;
+// The lab's own backdrop.
+constexpr int16_t kLabBackdrop = 0;
 
 // The ammeters' needles lean the way the balls run.
 int16_t BuilderBallMode() { return gBuilder ? gBuilder->GetElectronBallMode() : int16_t{0}; }
@@ -110,6 +122,36 @@ void CircuitBuilder::SetToolsEnabled(int16_t enabled)
         if (mClearAllButton)
             mClearAllButton->DisableButton();
     }
+}
+
+void CircuitBuilder::PrintBoard()
+{
+    CircuitBoard* current = GetCurrentBoardOrNull();
+    if (!current)
+        return;
+    // What was hidden before stays hidden afterwards: a palette put away
+    // while the board slides, a board not on the screen.
+    const bool paletteShown = mPalette && mPalette->GetPalette().IsVisible();
+    const bool boardShown = current->IsShown();
+    const CRect16 frame = current->GetFrameRect();
+    if (paletteShown)
+        mPalette->HidePalette();
+    current->HideSelectionFrame();
+    current->EndLiveBackground();
+    WhiteOutBackground();
+    ShowWorkPage(kComposeOnly);
+    // The print may wait on the printer's messages; the board is asked for
+    // again afterwards.
+    const EWeakRef<CircuitBoard> board(current);
+    PrintScreenRect(kPrintSpot, frame);
+    if (CircuitBoard* still = board.Get()) {
+        if (boardShown)
+            still->BeginLiveBackground();
+        still->ShowSelectionFrame();
+    }
+    if (paletteShown && mPalette)
+        mPalette->ShowPalette();
+    SetBackgroundSprite(kLabBackdrop);
 }
 
 void CircuitBuilder::SetViewToggleAllowed(int16_t allowed)

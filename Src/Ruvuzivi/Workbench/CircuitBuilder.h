@@ -62,6 +62,12 @@ public:
     int16_t GetNextBoardLayer() const { return mNextBoardLayer; }
     bool AreToolsEnabled() const { return mToolsEnabled != 0; }
 
+    // The current board's circuit on paper (or in a PDF when there is no
+    // printer): drawn on white, without the board picture and its holes,
+    // the palette or the selection frame. The screen never shows that
+    // picture, and everything is as before afterwards.
+    void PrintBoard();
+
     // The board calls these around its slides.
     void BoardWillSlide(CircuitBoard* board);
     void BoardDidSlide(CircuitBoard* board);

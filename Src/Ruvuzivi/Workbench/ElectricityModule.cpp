@@ -164,6 +164,12 @@ void ElectricityModule::UnlockScreenPump()
 
 void ElectricityModule::CloseLabScrolls()
 {
+    // The picker's third button leads to the other labs: the child's own
+    // from the ready-made ones, and back.
+    const bool other = mLabPicker && mLabChosen == kPickerOtherLabs;
+    const LabContainer::EKind next = mLabPicker && mLabPicker->GetKind() == LabContainer::EKind::kUser
+                                         ? LabContainer::EKind::kReadyMade
+                                         : LabContainer::EKind::kUser;
     mLabPicker.reset();
     EnableAdultSectionKey(0);
     if (mLabChosen == 1 && mChosenLab) {
@@ -178,6 +184,8 @@ void ElectricityModule::CloseLabScrolls()
     mChosenLab = nullptr;
     mLabChosen = 0;
     UnlockScreenPump();
+    if (other)
+        OpenLabPicker(this, next);
 }
 
 void ElectricityModule::CloseSaveSlotScreen()

@@ -1,6 +1,13 @@
 #include "Ruvuzivi/Workbench/LabsButton.h"
 
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Engine/Core/CoreCalls.h"
+#include "Engine/Core/ErrorAlert.h"
 #include "Foundation/EWeakRef.h"
+#include "Ruvuzivi/Workbench/COpenScrollLab.h"
 #include "Ruvuzivi/Workbench/BoardCommandButtons.h"
 #include "Ruvuzivi/Workbench/ElectricityModule.h"
 
@@ -15,7 +22,32 @@ LabsButton::LabsButton(ElectricityModule* module)
     SetHelpIndex(kHelpLabs);
 }
 
-void LabsButton::OnClick() {}
+void OpenLabPicker(ElectricityModule* module, LabContainer::EKind kind)
+{
+    if (!module || module->GetOpenLabPicker())
+        return;
+    module->LockPumpForScreen();
+    auto picker = std::make_unique<COpenScrollLab>(
+        kLabPickerPerRow, kLabPickerPictures, kLabContainerNumber, kLabPickerColours, module->GetChosenLabAddress(),
+        module->GetLabChosenAddress(), kLabPickerNameFont, kLabPickerNameSize, module->GetLabPickerText(), kind);
+    const bool done = picker->IsDone();
+    const int16_t error = picker->GetOpenError();
+    module->SetOpenLabPicker(std::move(picker));
+    if (!done)
+        return;
+    module->CloseLabScrolls();
+    EnableAdultSectionKey(0);
+    // The child's own container is there but cannot be read: say so, and
+    // go back to the ready-made labs. Nothing of it was changed.
+    const std::string mine = LabContainer::UserContainerPath();
+    std::error_code ec;
+    if (kind == LabContainer::EKind::kUser && error != 0 && !mine.empty() && std::filesystem::exists(mine, ec)) {
+        ShowErrorAlert(error, kSlotErrorWhatList, 1, kSlotErrorWhereList, 1, 0);
+        OpenLabPicker(module, LabContainer::EKind::kReadyMade);
+    }
+}
+
+void LabsButton::OnClick() { OpenLabPicker(mModule, LabContainer::EKind::kReadyMade); }
 
 void LabsButton::Execute(int16_t)
 {

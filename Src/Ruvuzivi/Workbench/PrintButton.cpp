@@ -1,11 +1,14 @@
 #include "Ruvuzivi/Workbench/PrintButton.h"
 
 #include "Engine/Core/CUserPrefs.h"
+#include "Engine/Core/CoreCalls.h"
 #include "Foundation/EWeakRef.h"
 #include "Ruvuzivi/Workbench/BoardCommandButtons.h"
+#include "Ruvuzivi/Workbench/CircuitBuilder.h"
 
 namespace {
 constexpr CPoint16 kPlace{86, 388};
+constexpr int32_t kFlushMouseAndKeys = 6;
 PrintButton* gPrint = nullptr;
 } // namespace
 
@@ -29,6 +32,10 @@ PrintButton* PrintButton::GetInstance() { return gPrint; }
 void PrintButton::Execute(int16_t)
 {
     const EWeakRef<EAnimation> alive(this);
+    if (CircuitBuilder* builder = CircuitBuilder::GetInstance())
+        builder->PrintBoard();
     if (alive.Get())
         Release(0);
+    // Clicks made while the page was being made are not meant for the lab.
+    FlushEvents(kFlushMouseAndKeys);
 }

@@ -1,0 +1,9 @@
+#pragma once
+// The 'FIL' file-type lists of the file chooser (Content/README.md).
+#include "Tools/ContentCompiler.h"
+
+namespace content {
+
+std::vector<uint8_t> BuildFileTypes(const SKindInput& in);
+
+} // namespace content
