@@ -184,7 +184,18 @@ void InventoryItemSupply::EnsureTopItem()
     PlaceTopItem();
 }
 
-bool InventoryItemSupply::Fits() const { return mClipArea == kScreenRect || mClipArea.Contains(mRect); }
+bool InventoryItemSupply::Fits() const
+{
+    if (mClipArea == kScreenRect || mClipArea.Contains(mRect))
+        return true;
+    // A pile may be wider than the clip area (it leaves room for its part
+    // turned): then what must fit, besides the pile's height, is the
+    // picture as it lies now.
+    if (mRect.top < mClipArea.top || mRect.bottom > mClipArea.bottom)
+        return false;
+    EAnimation* floater = mTopItem ? mTopItem->GetFloater() : nullptr;
+    return floater && mClipArea.Contains(floater->GetFrameRect());
+}
 
 void InventoryItemSupply::PlaceTopItem()
 {

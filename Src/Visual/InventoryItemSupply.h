@@ -143,7 +143,9 @@ public:
     int16_t GetExtent(bool horizontal) const { return mRect.Extent(horizontal); }
     const CRect16& GetRect() const { return mRect; }
     const CRect16& GetClipArea() const { return mClipArea; }
-    // The clip area is the whole screen, or the rectangle lies inside it.
+    // The clip area is the whole screen, or the rectangle lies inside it,
+    // or lies inside it from top to bottom and the top item's picture
+    // lies inside it.
     bool Fits() const;
     // Replaces the counter.
     void CreateCounter(int16_t displayLimit, int16_t layer, int16_t fontId, int16_t picture, uint16_t alignment,

@@ -67,7 +67,7 @@ TEST_F(PartsInventory, TheShippedListEnablesTheCategoriesItFillsAndLoadingTwiceA
             groups = bin->Groups().GetCount();
         else
             EXPECT_EQ(bin->Groups().GetCount(), groups);
-        EXPECT_EQ(supplies[0], 3);
+        EXPECT_EQ(supplies[0], 4);
     }
     // The buttons sit where they belong after the clear's slide.
     InventoryButtonGroup& buttons = bin->GetCategoryButtons();
@@ -80,6 +80,23 @@ TEST_F(PartsInventory, TheShippedListEnablesTheCategoriesItFillsAndLoadingTwiceA
     ASSERT_NE(part, nullptr);
     EXPECT_TRUE(part->IsVisible());
     EXPECT_TRUE(CRect16(93, 73, 159, 249).Contains(cells->GetRect()));
+}
+
+// A pile is as wide as its part turned; the tall battery's is wider than
+// the clip area, but the part as it lies fits: brought into view, it shows.
+TEST_F(PartsInventory, APileWiderThanTheBinShowsAPartThatFits)
+{
+    ASSERT_TRUE(bin->LoadList(100, 1));
+    CircuitPartSupply* tall = bin->BringSupplyToFront({partrec::code::kBTY, 103});
+    ASSERT_NE(tall, nullptr);
+    for (int i = 0; i < 120; ++i)
+        Wait(1);
+    const CRect16 clip(93, 73, 159, 249);
+    EXPECT_FALSE(clip.Contains(tall->GetRect()));
+    CircuitBinPart* part = GetBinPart(tall->GetTopItem());
+    ASSERT_NE(part, nullptr);
+    EXPECT_TRUE(clip.Contains(part->GetFrameRect()));
+    EXPECT_TRUE(part->IsVisible());
 }
 
 TEST_F(PartsInventory, SchematicTwiceSwitchesOnceAndReachesNewParts)
@@ -167,7 +184,7 @@ TEST_F(PartsInventory, AKindWithoutASupplyIsAFailureAndADecorationEntryMakesItsP
     // module has no definition for is skipped.
     bin->AddEntry({partrec::code::kFLT, 1, 1});
     bin->AddEntry({partrec::code::kFLT, 99, 1});
-    EXPECT_EQ(bin->FindGroup(0)->Supplies().GetCount(), 4);
+    EXPECT_EQ(bin->FindGroup(0)->Supplies().GetCount(), 5);
 }
 
 TEST_F(PartsInventory, TheScrollSoundDoesNotRestartWhilePlaying)

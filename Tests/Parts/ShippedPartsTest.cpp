@@ -41,7 +41,7 @@ TEST_F(ShippedParts, EveryPartLiesOnItsHolesAtEveryAngleInBothViews)
     auto mat = std::make_unique<EAnimation>(partstest::gLab->root, CPoint16(0, 0), 50, matId, 0, 1);
 
     const std::vector<partrec::SInventoryEntry> entries = FreeBuildInventory();
-    ASSERT_EQ(entries.size(), 41u);
+    ASSERT_EQ(entries.size(), 44u);
     // Two kinds a screen (the knobs and the distributor are large), the
     // screens one under the other in the sheet.
     constexpr size_t kKindsPerScreen = 2;
