@@ -1,5 +1,6 @@
 #include "Visual/InventoryItemSupply.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -188,13 +189,19 @@ bool InventoryItemSupply::Fits() const
 {
     if (mClipArea == kScreenRect || mClipArea.Contains(mRect))
         return true;
-    // A pile may be wider than the clip area (it leaves room for its part
-    // turned): then what must fit, besides the pile's height, is the
-    // picture as it lies now.
+    // Out of view is a matter of height: the list scrolls up and down. A
+    // pile or a part wider than the bin (it leaves room for its part
+    // turned) shows cut at its sides by the clip area, never not at all,
+    // or the child could not take it; one beside the bin stays hidden.
     if (mRect.top < mClipArea.top || mRect.bottom > mClipArea.bottom)
         return false;
     EAnimation* floater = mTopItem ? mTopItem->GetFloater() : nullptr;
-    return floater && mClipArea.Contains(floater->GetFrameRect());
+    if (!floater)
+        return false;
+    const CRect16 frame = floater->GetFrameRect();
+    const int middle = (frame.left + frame.right) / 2;
+    return frame.top >= mClipArea.top && frame.bottom <= mClipArea.bottom && middle >= mClipArea.left &&
+           middle < mClipArea.right;
 }
 
 void InventoryItemSupply::PlaceTopItem()
@@ -202,8 +209,18 @@ void InventoryItemSupply::PlaceTopItem()
     if (!mTopItem)
         return;
     mTopItem->SetFloaterBounds(mClipArea);
-    if (EAnimation* floater = mTopItem->GetFloater())
-        floater->AlignInRect(mRect, mItemAlignment);
+    if (EAnimation* floater = mTopItem->GetFloater()) {
+        // A pile wider than the bin lines its part up in the part of the
+        // pile the bin shows, so a part wider still is cut evenly.
+        CRect16 place = mRect;
+        if (!(mClipArea == kScreenRect)) {
+            place.left = std::max(place.left, mClipArea.left);
+            place.right = std::min(place.right, mClipArea.right);
+            if (place.right <= place.left)
+                place = mRect;
+        }
+        floater->AlignInRect(place, mItemAlignment);
+    }
     if (mShown && Fits())
         mTopItem->ShowFloater();
     else

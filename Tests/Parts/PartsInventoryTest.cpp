@@ -99,6 +99,23 @@ TEST_F(PartsInventory, APileWiderThanTheBinShowsAPartThatFits)
     EXPECT_TRUE(part->IsVisible());
 }
 
+// Every battery of the shipped bin shows when brought into view, also the
+// 4.5 V and 9 V ones, whose pictures are wider than the bin (cut at the
+// sides): a child can take each one.
+TEST_F(PartsInventory, EveryBatteryShowsWhenBroughtIntoView)
+{
+    ASSERT_TRUE(bin->LoadList(100, 1));
+    for (int16_t id : {1, 2, 3, 103}) {
+        CircuitPartSupply* supply = bin->BringSupplyToFront({partrec::code::kBTY, id});
+        ASSERT_NE(supply, nullptr) << id;
+        for (int i = 0; i < 120; ++i)
+            Wait(1);
+        CircuitBinPart* part = GetBinPart(supply->GetTopItem());
+        ASSERT_NE(part, nullptr) << id;
+        EXPECT_TRUE(part->IsVisible()) << "battery " << id;
+    }
+}
+
 TEST_F(PartsInventory, SchematicTwiceSwitchesOnceAndReachesNewParts)
 {
     ASSERT_TRUE(bin->LoadList(100, 1));
