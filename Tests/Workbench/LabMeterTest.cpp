@@ -408,6 +408,9 @@ TEST_F(LabMeterRecords, DamagedOrUnknownEntriesAreRefused)
         {"a gauge record cut short", {partrec::code::kIPB, 723}, Bytes(6, 0)},
         {"a gauge at no quarter turn", {partrec::code::kIPB, 723}, Bytes{5, 0, 5, 0, 45, 0, 0, 0}},
         {"no meter of the signature", {partrec::code::kVPB, 999}, TipRecord(Hole(5, 7), 0, kRedTip)},
+        // Its point would wrap round to a hole of the board.
+        {"a tip in a row far off the board", {partrec::code::kVPB, 701}, TipRecord(Hole(26228, 2), 0, kRedTip)},
+        {"a gauge in a column far off the board", {partrec::code::kIPB, 723}, Bytes{5, 0, 0x74, 0x66, 0, 0, 0, 0}},
     };
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.what);

@@ -388,6 +388,15 @@ void CircuitBoardPart::WriteHelpLine(const CString2& value)
     AppendHelpText(value);
 }
 
+bool BoardHasHole(CircuitBoardPort* board, CircuitBoardPosition hole, CPoint16* point)
+{
+    // A hole the board does not have (a damaged record) would give a point
+    // that wraps round to some other hole.
+    *point = board->HoleToPoint(hole);
+    CircuitBoardPosition found;
+    return board->SnapToHole(*point, &found) && found == hole;
+}
+
 bool ReadBoardPartPlacement(DataReader* reader, CircuitBoardPort* board, const partrec::SPartAppearance& appearance,
                             CPoint16* position, int16_t* selection, CircuitBoardPosition* hole)
 {
@@ -398,7 +407,10 @@ bool ReadBoardPartPlacement(DataReader* reader, CircuitBoardPort* board, const p
         *hole = CircuitBoardPosition(row, column);
     if (reader->Failed() || row < 0 || column < 0 || appearance.connectors.empty() || !board)
         return false;
+    CPoint16 point;
+    if (!BoardHasHole(board, CircuitBoardPosition(row, column), &point))
+        return false;
     const partrec::SConnectorEntry& first = appearance.connectors.front();
-    *position = board->HoleToPoint(CircuitBoardPosition(row, column)) - CPoint16(first.x, first.y);
+    *position = point - CPoint16(first.x, first.y);
     return true;
 }

@@ -163,5 +163,7 @@ private:
 // recorded hole, and the selection word. False for a record that is cut
 // short, names a hole of negative row or column, or an appearance without
 // connectors.
+// Whether the board has that hole; `point` receives where it is.
+bool BoardHasHole(CircuitBoardPort* board, CircuitBoardPosition hole, CPoint16* point);
 bool ReadBoardPartPlacement(DataReader* reader, CircuitBoardPort* board, const partrec::SPartAppearance& appearance,
                             CPoint16* position, int16_t* selection, CircuitBoardPosition* hole = nullptr);

@@ -238,9 +238,12 @@ bool ReadPartPlacement(DataReader* reader, CircuitBoardPort* board, const partre
     if (reader->Failed() || !partrec::IsQuarterTurn(*angle) || row < 0 || column < 0 ||
         appearance.connectors.empty() || !board)
         return false;
+    CPoint16 point;
+    if (!BoardHasHole(board, CircuitBoardPosition(row, column), &point))
+        return false;
     const partrec::SConnectorEntry& first = appearance.connectors.front();
     const CPoint16 offset =
         partrec::TurnPoint(CPoint16(first.x, first.y), 0, *angle, appearance.width, appearance.height);
-    *position = board->HoleToPoint(CircuitBoardPosition(row, column)) - offset;
+    *position = point - offset;
     return true;
 }
