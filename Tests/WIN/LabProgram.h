@@ -23,38 +23,14 @@
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitWire.h"
 #include "Ruvuzivi/Workbench/CircuitWireLayout.h"
+#include "Support/ScriptedClock.h"
 #include "Support/TestBoard.h"
 #include "WholeProgram.h"
 
 namespace wintest {
 
-struct ScriptStep {
-    CPoint16 at;
-    bool down;
-};
-
-// The stepped clock of the program, which at every new tick it sleeps into
-// takes the pointer's next step.
-class ScriptedClock : public platform::Clock {
-public:
-    explicit ScriptedClock(platform::Clock& under) : mUnder(under) {}
-    uint64_t Milliseconds() override { return mUnder.Milliseconds(); }
-    void Sleep(uint32_t ms) override
-    {
-        const uint64_t before = mUnder.Milliseconds() * 60 / 1000;
-        mUnder.Sleep(ms);
-        if (mUnder.Milliseconds() * 60 / 1000 != before && !steps.empty()) {
-            const ScriptStep step = steps.front();
-            steps.pop_front();
-            platform::SetMousePosition(step.at.x, step.at.y);
-            platform::SetKeyDown(platform::kVkLButton, step.down);
-        }
-    }
-    std::deque<ScriptStep> steps;
-
-private:
-    platform::Clock& mUnder;
-};
+using testsupport::ScriptedClock;
+using testsupport::ScriptStep;
 
 class LabProgram : public WholeProgram {
 protected:

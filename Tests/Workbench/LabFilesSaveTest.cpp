@@ -24,6 +24,7 @@
 #include "Ruvuzivi/Workbench/SaveButton.h"
 #include "Ruvuzivi/Workbench/SaveSlotScreen.h"
 #include "Ruvuzivi/Workbench/UserLabContainer.h"
+#include "Support/ScriptedClock.h"
 #include "Visual/CTextEntryField.h"
 
 namespace fs = std::filesystem;
@@ -32,33 +33,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Step {
-    CPoint16 at;
-    bool down;
-};
-
-// The engine's clock, which takes the pointer's next step at every new
-// tick it sleeps into: the screen's drag and press loops run on it.
-class ScriptedClock : public platform::Clock {
-public:
-    explicit ScriptedClock(platform::Clock& under) : mUnder(under) {}
-    uint64_t Milliseconds() override { return mUnder.Milliseconds(); }
-    void Sleep(uint32_t ms) override
-    {
-        const uint64_t before = mUnder.Milliseconds() * 60 / 1000;
-        mUnder.Sleep(ms);
-        if (mUnder.Milliseconds() * 60 / 1000 != before && !steps.empty()) {
-            const Step step = steps.front();
-            steps.pop_front();
-            platform::SetMousePosition(step.at.x, step.at.y);
-            platform::SetKeyDown(platform::kVkLButton, step.down);
-        }
-    }
-    std::deque<Step> steps;
-
-private:
-    platform::Clock& mUnder;
-};
+using Step = testsupport::ScriptStep;
+using testsupport::ScriptedClock;
 
 CPoint16 Centre(const CRect16& r)
 {
