@@ -23,6 +23,9 @@ RelaySwitch::~RelaySwitch() { SetOnBoard(0); }
 void RelaySwitch::Attach(CircuitBoardPort* board)
 {
     CircuitBinPart::Attach(board);
+    // A change begun before the relay left the board does not carry over:
+    // its delay runs afresh from the first solution here.
+    mChangeStart = -1;
     if (board->GetAnalyzer()) {
         mContact.AttachToAnalyzer(board->GetAnalyzer());
         mCoil.AttachToAnalyzer(board->GetAnalyzer());

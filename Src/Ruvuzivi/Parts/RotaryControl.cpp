@@ -230,6 +230,9 @@ Potentiometer::~Potentiometer() { SetOnBoard(0); }
 
 void Potentiometer::Attach(CircuitBoardPort* board)
 {
+    // A knob turned or read while off the board (a copy, a lab's part)
+    // moved no tracks: they follow the knob as the part joins the board.
+    SetTracks(GetSyncedPosition());
     RotaryControl::Attach(board);
     if (CircuitAnalyzer* analyzer = board->GetAnalyzer()) {
         mTrackA.AttachToAnalyzer(analyzer);
@@ -278,9 +281,11 @@ void Potentiometer::DescribeHelp()
     WriteHelpLine(value);
 }
 
-void Potentiometer::SwitchContact(int16_t, int16_t positions)
+void Potentiometer::SwitchContact(int16_t, int16_t) { SetTracks(GetRow()); }
+
+void Potentiometer::SetTracks(int16_t row)
 {
-    const int16_t row = GetRow();
+    const int16_t positions = GetPositions();
     if (row <= 0) {
         mTrackA.SetResistance(kTrackEnd);
         mTrackB.SetResistance(mTotal);

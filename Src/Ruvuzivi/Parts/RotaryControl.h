@@ -129,6 +129,9 @@ public:
     ResistorModel& GetTrackB() { return mTrackB; }
 
 private:
+    // Track A from leg 1 to the wiper at the knob's row, track B the rest.
+    void SetTracks(int16_t row);
+
     double mTotal;
     ResistorModel mTrackA;
     ResistorModel mTrackB;

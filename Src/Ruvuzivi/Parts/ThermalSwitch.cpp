@@ -65,7 +65,7 @@ void ThermalSwitch::UpdateAfterSolution(SCircuitState* state)
     if (IsClosed()) {
         const double current = std::fabs(mContact.GetCurrent());
         int32_t row = -1;
-        while (row + 1 < mTable.GetSize() && mTable.GetAt(row + 1).threshold <= current)
+        while (row + 1 < mTable.GetSize() && mTable.GetAt(row + 1).mCurrentThreshold <= current)
             ++row;
         if (row < 0) {
             if (mHeat > 0)
@@ -73,7 +73,7 @@ void ThermalSwitch::UpdateAfterSolution(SCircuitState* state)
         } else {
             if (mHeat < 0)
                 mHeat = 0;
-            mHeat += dt * mTable.GetAt(row).heatingRate;
+            mHeat += dt * mTable.GetAt(row).mHeatingRate;
             if (mHeat >= 1) {
                 mHeat = 1;
                 ShowState(0);

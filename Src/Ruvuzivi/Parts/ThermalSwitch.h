@@ -7,15 +7,10 @@
 #include <cstdint>
 
 #include "Foundation/NArray.h"
+#include "Foundation/SRunTimeWarmUpRate.h"
 #include "Ruvuzivi/Parts/CircuitBinPart.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
 #include "Ruvuzivi/Parts/SwitchSupport.h"
-
-// One warm-up row: heat per second from the current threshold in amperes.
-struct SRunTimeWarmUpRate {
-    double heatingRate;
-    double threshold;
-};
 
 class ThermalSwitch : public CircuitBinPart {
 public:

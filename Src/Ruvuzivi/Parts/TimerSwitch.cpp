@@ -38,6 +38,9 @@ TimerSwitch::~TimerSwitch() { SetOnBoard(0); }
 void TimerSwitch::Attach(CircuitBoardPort* board)
 {
     CircuitBinPart::Attach(board);
+    // Time spent off the board is not counted: the count starts afresh at
+    // the first fed solution here.
+    mLastTime = -1;
     if (board->GetAnalyzer()) {
         mContact.AttachToAnalyzer(board->GetAnalyzer());
         mDrive.AttachToAnalyzer(board->GetAnalyzer());
