@@ -43,6 +43,19 @@ TEST_F(LabMeterReadout, EachReadingReadsAsTheRulesSay)
         {kReadingValue, 0.004, kUnitVoltage, "0 Volts"},
         {kReadingValue, -0.004, kUnitVoltage, "0 Volts"},
         {kReadingValue, 1, kUnitCurrent, "1 Amp"},
+        // A current under the hundredth still flows: milliamperes, down to
+        // a microampere, and only below that none.
+        {kReadingValue, 0.0075, kUnitCurrent, "7.5 mAmps"},
+        {kReadingValue, 0.0088, kUnitCurrent, "8.8 mAmps"},
+        {kReadingValue, 0.00999, kUnitCurrent, "9.99 mAmps"},
+        {kReadingValue, 0.001, kUnitCurrent, "1 mAmp"},
+        {kReadingValue, 0.0001, kUnitCurrent, "0.1 mAmps"},
+        {kReadingValue, 1e-6, kUnitCurrent, "0.001 mAmps"},
+        {kReadingValue, -0.004, kUnitCurrent, "-4 mAmps"},
+        {kReadingValue, 9e-7, kUnitCurrent, "0 Amps"},
+        {kReadingValue, 0, kUnitCurrent, "0 Amps"},
+        {kReadingValue, 0.01, kUnitCurrent, "0.01 Amps"},
+        {kReadingValue, 0.004, kUnitResistance, "0 Ohms"},
         {kReadingValue, -1, kUnitVoltage, "-1 Volt"},
         {kReadingValue, 1.5, kUnitVoltage, "1.5 Volts"},
         {kReadingValue, 99.4, kUnitVoltage, "99.4 Volts"},
@@ -70,6 +83,8 @@ TEST_F(LabMeterReadout, TheWidestTextsFitTheirWindow)
                                  ReadoutCase{kReadingValue, 2e6, kUnitResistance, ""},
                                  ReadoutCase{kReadingValue, -1500, kUnitVoltage, ""},
                                  ReadoutCase{kReadingValue, -0.0149, kUnitCurrent, ""},
+                                 ReadoutCase{kReadingValue, 0.00123e-3, kUnitCurrent, ""},
+                                 ReadoutCase{kReadingValue, -0.00999, kUnitCurrent, ""},
                                  ReadoutCase{kReadingValue, 470000, kUnitResistance, ""},
                                  ReadoutCase{kReadingValue, -999, kUnitVoltage, ""}}) {
         const std::string text = Describe(c.result, c.value, c.unit);
@@ -177,9 +192,75 @@ TEST_F(LabMeterReading, TheAmmeterReadsAlikeBothWaysAndItsNeedleFollowsSignAndBa
     SetBallModeSource(nullptr);
 }
 
-TEST_F(LabMeterReading, TheNeedleRestsBelowATenthOfAnAmpereHundredth)
+// Small currents of real circuits read in milliamperes and move the
+// needle: 0.088 V across 10 ohm (8.8 mA) behind the 1.5 V cell, and the
+// LED of the lab "A safe LED" (the 9 V battery, 1 kohm, the LED), as its
+// board has them with the ammeter in place of its last wire.
+TEST_F(LabMeterReading, SmallCurrentsReadInMilliamperesAndMoveTheNeedle)
 {
-    EXPECT_EQ(CurrentGauge::NeedleRow(0.0099, 5, 1), kNeedleAtRest);
+    SetBallModeSource(&TestBallMode);
+    gBallMode = 1;
+    CurrentAcquirer* amperes = Amperes();
+    ASSERT_NE(amperes, nullptr);
+    CurrentGauge* gauge = amperes->GetGauge();
+    {
+        const auto [plus, minus] = Cell(Hole(2, 6));
+        Resistor(testsupport::kJumperOhms, plus, Hole(6, 2));
+        ASSERT_TRUE(PlaceAt(gauge, Hole(6, 2)));
+        // The cell's 0.5 ohm, the shunt's 0.01 and the jumper are in the
+        // loop too: the rest makes 1.5 V / 8.8 mA.
+        const double series = 1.5 / 0.0088 - 10 - 0.5 - 0.01 - testsupport::kJumperOhms;
+        Resistor(series, Hole(6, 4), Hole(9, 4));
+        Resistor(10, Hole(9, 4), minus);
+        board->SolveNow();
+        EXPECT_NEAR(board->VoltageBetween(Hole(9, 4), minus), 0.088, 1e-6);
+        double value = 0;
+        int16_t unit = 0;
+        ASSERT_EQ(amperes->GetReading(&value, &unit), kReadingValue);
+        EXPECT_NEAR(value, 0.0088, 1e-8);
+        EXPECT_EQ(Readout(0, 1), "8.8 mAmps");
+        EXPECT_EQ(gauge->GetRow(), kNeedleLeft);
+        gauge->SetOnBoard(0);
+        owned.clear();
+    }
+    {
+        auto put = [&](int32_t code, int16_t variant, CircuitBoardPosition hole) -> CircuitBinPart* {
+            CircuitBinPart* part = CreateOverHole(SupplyOf(code, variant), hole, 0);
+            owned.emplace_back(part);
+            return part->PrepareDrop(board.get()) && part->SetOnBoard(1) ? part : nullptr;
+        };
+        Battery* block = PlaceBattery(3, Hole(13, 6));
+        ASSERT_NE(block, nullptr);
+        owned.emplace_back(block);
+        ASSERT_NE(put(partrec::code::kRES, 3, Hole(8, 9)), nullptr);
+        ASSERT_NE(put(partrec::code::kDIO, 1, Hole(8, 15)), nullptr);
+        for (const auto& [a, b] : {std::pair{Hole(13, 6), Hole(13, 8)}, {Hole(13, 8), Hole(8, 8)},
+                                   {Hole(8, 8), Hole(8, 9)}, {Hole(8, 12), Hole(8, 15)}, {Hole(8, 17), Hole(8, 18)},
+                                   {Hole(8, 20), Hole(14, 20)}, {Hole(14, 20), Hole(14, 6)}})
+            Resistor(testsupport::kJumperOhms, a, b);
+        ASSERT_TRUE(PlaceAt(gauge, Hole(8, 18)));
+        board->SolveNow();
+        double value = 0;
+        int16_t unit = 0;
+        ASSERT_EQ(amperes->GetReading(&value, &unit), kReadingValue);
+        // 9 V less the LED's 0.74 V over its 100 ohm, the battery's 2 ohm
+        // and the kilohm.
+        EXPECT_NEAR(value, (9 - 0.736) / 1102.5, 0.05e-3);
+        EXPECT_EQ(Readout(0, 1), Describe(kReadingValue, value, kUnitCurrent));
+        EXPECT_EQ(Readout(0, 1).substr(0, 3), "7.5");
+        EXPECT_NE(gauge->GetRow(), kNeedleAtRest);
+        gauge->SetOnBoard(0);
+    }
+    SetBallModeSource(nullptr);
+}
+
+TEST_F(LabMeterReading, TheNeedleRestsOnlyBelowAMicroampere)
+{
+    EXPECT_EQ(CurrentGauge::NeedleRow(9e-7, 5, 1), kNeedleAtRest);
+    EXPECT_EQ(CurrentGauge::NeedleRow(0, 5, 1), kNeedleAtRest);
+    EXPECT_EQ(CurrentGauge::NeedleRow(1e-6, 5, 1), kNeedleLeft);
+    EXPECT_EQ(CurrentGauge::NeedleRow(0.0075, 5, 1), kNeedleLeft);
+    EXPECT_EQ(CurrentGauge::NeedleRow(0.0075, -5, 0), kNeedleLeft);
     EXPECT_EQ(CurrentGauge::NeedleRow(0.01, 5, 1), kNeedleLeft);
     EXPECT_EQ(CurrentGauge::NeedleRow(0.01, -5, 1), kNeedleRight);
     EXPECT_EQ(CurrentGauge::NeedleRow(0.01, 5, 0), kNeedleRight);

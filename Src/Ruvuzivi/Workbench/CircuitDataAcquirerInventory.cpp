@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Engine/Core/EResourceHolder.h"
 #include "Engine/Core/ResourceCalls.h"
@@ -11,6 +12,7 @@
 #include "Ruvuzivi/Simulator/ValueText.h"
 #include "Ruvuzivi/Workbench/CircuitDataAcquirer.h"
 #include "Ruvuzivi/Workbench/CircuitMultiTester.h"
+#include "Ruvuzivi/Workbench/CurrentGauge.h"
 #include "Ruvuzivi/Workbench/MeterCommands.h"
 #include "Visual/EFilmStrip.h"
 #include "Visual/EGraphicText.h"
@@ -24,6 +26,41 @@ constexpr int16_t kReadoutTop[kMeterFunctions] = {414, 434, 456};
 constexpr int16_t kFirstHelpIndex = 41;
 constexpr int16_t kFaceCell[2] = {37, 39};
 constexpr uint8_t kReadoutAlignment = 0x44;
+
+// Below this a current reads in milliamperes, like the ohmmeter's kilohms.
+constexpr double kMilliReadingBelow = 0.01;
+constexpr int16_t kMilliPower = -3;
+
+// The prefix the module's table gives a thousandth; false when it has none.
+bool MilliPrefix(CString2* prefix)
+{
+    std::vector<uint8_t> bytes;
+    if (!GetValueTextResources()->LoadPrefixTable(bytes))
+        return false;
+    for (const SEngineeringPrefix& row : ParsePrefixTable(bytes.data(), bytes.size()))
+        if (row.power == kMilliPower) {
+            *prefix = row.text;
+            return true;
+        }
+    return false;
+}
+
+// A small current in milliamperes: "7.5 mAmps", "1 mAmp".
+void DescribeMilliamperes(double value, const CString2& name, CString2* text)
+{
+    CString2 prefix;
+    if (!MilliPrefix(&prefix)) {
+        DescribeQuantity(value, kUnitCurrent, text);
+        return;
+    }
+    char number[32];
+    std::snprintf(number, sizeof number, "%.3g ", value * 1000);
+    text->Assign(number);
+    text->Append(prefix);
+    text->Append(name);
+    if (std::strcmp(number, "1 ") != 0 && std::strcmp(number, "-1 ") != 0)
+        text->Append("s");
+}
 
 CString2 ListString(int16_t list, int16_t index)
 {
@@ -218,6 +255,12 @@ void CircuitDataAcquirerInventory::DescribeReading(int16_t result, double value,
         return;
     const CString2 name = GetValueTextResources()->GetUnitName(unit);
     const double size = std::fabs(value);
+    // A current too small for the meter's usual texts still flows: it reads
+    // in milliamperes rather than as none.
+    if (unit == kUnitCurrent && size >= kNeedleThreshold && size < kMilliReadingBelow) {
+        DescribeMilliamperes(value, name, text);
+        return;
+    }
     if (size < 0.01) {
         text->Assign("0 ");
         text->Append(name);

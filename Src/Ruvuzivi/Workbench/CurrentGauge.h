@@ -13,8 +13,11 @@ class CircuitDataAcquirer;
 inline constexpr int16_t kNeedleAtRest = 0;
 inline constexpr int16_t kNeedleLeft = 1;
 inline constexpr int16_t kNeedleRight = 2;
-// Below this current (amperes) the needle rests.
-inline constexpr double kNeedleThreshold = 0.01;
+// Below this current (amperes) the needle rests and the read-out says 0:
+// a microampere, far above the solver's leakage (picoamperes) and below
+// anything a cell, a bulb or an LED carries. Small currents down to it
+// read in milliamperes.
+inline constexpr double kNeedleThreshold = 1e-6;
 
 class CurrentGauge : public CircuitRotateablePart {
 public:
