@@ -1,6 +1,6 @@
 // Parts that keep a state (a knob's position, a timer's count, a relay's
 // pending change, a thermal switch's heat, a capacitor's charge, a coil, a
-// blown fuse, a burnt bulb) copied and taken off the board and put back:
+// fuse or an LED on its way to blowing, a blown fuse, a burnt bulb) copied and taken off the board and put back:
 // the copy and the part put back work in their circuits as the original
 // did, and time spent off the board counts for neither.
 #include <gtest/gtest.h>
@@ -216,6 +216,22 @@ const KeptState kKinds[] = {
      [](PartCopies& t, CircuitBinPart* p) { return std::fabs(t.Across(p, 1, 2)) + (p->IsBroken() ? 100 : 0); },
      {{0, 0}, {0.5, 0}},
      0.05},
+    // Overloaded for less than its delay (0.1 s at 4 A, rated 0.5 A): back
+    // in the overload it has its whole delay again.
+    {"FuseOverloaded", code::kFUZ, 1,
+     [](PartCopies& t, CircuitBinPart* p, int16_t row) { t.Feed(p, row, {3, 3}, 1, 2); },
+     [](PartCopies& t, CircuitBinPart*) { t.RunFor(0.05); },
+     [](PartCopies&, CircuitBinPart* p) { return p->IsBroken() ? 1.0 : 0.0; },
+     {{0, 0}, {0.3, 1}},
+     1e-9},
+    // The LED on the 9 V battery (70 mA, rated 30 mA for 1 s) for half a
+    // second: back on, a whole second again.
+    {"LEDOverloaded", code::kDIO, 1,
+     [](PartCopies& t, CircuitBinPart* p, int16_t row) { t.Feed(p, row, {3}, 1, 2); },
+     [](PartCopies& t, CircuitBinPart*) { t.RunFor(0.5); },
+     [](PartCopies&, CircuitBinPart* p) { return p->IsBroken() ? 1.0 : 0.0; },
+     {{0.6, 0}, {1.5, 1}},
+     1e-9},
     {"BulbBurnt", code::kLIT, 1,
      [](PartCopies& t, CircuitBinPart* p, int16_t row) { t.Feed(p, row, {3, 3}, 1, 2); },
      [](PartCopies& t, CircuitBinPart* p) {

@@ -55,6 +55,8 @@ void DiodeModel::Attached(CircuitAnalyzer* analyzer)
 
 void DiodeModel::Detached()
 {
+    // An overload's clock stops when the part leaves the board.
+    mOverloadStart = -1;
     if (mInternalNode != nullptr)
         DetachInternalNode(mInternalNode);
 }

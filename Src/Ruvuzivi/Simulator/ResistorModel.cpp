@@ -85,6 +85,8 @@ void ResistorModel::Accept(SCircuitState* state)
     RunFailureTest(state, IsOverloaded(), mDelay, &mOverloadStart, &mBroken);
 }
 
+void ResistorModel::Detached() { mOverloadStart = -1; }
+
 void ResistorModel::DescribeValue(CString2* text) { DescribeQuantity(mResistance, kUnitResistance, text); }
 
 void ResistorModel::DescribeFailureLimit(CString2* text) const

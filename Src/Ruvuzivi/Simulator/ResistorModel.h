@@ -37,6 +37,9 @@ public:
     void Setup(SMPmatrix* matrix, int32_t* stateCount) override;
     void Load(SCircuitState* state) override;
     void Accept(SCircuitState* state) override;
+    // An overload's clock stops when the part leaves the board: put back,
+    // it has its whole delay again.
+    void Detached() override;
     void DescribeValue(CString2* text) override;
 
     // The limit with its unit; empty for a resistor that never fails.
