@@ -140,8 +140,12 @@ TEST_P(PartCopies, TheCopyAndThePartPutBackWorkAsTheOriginal)
         EXPECT_NEAR(kind.read(*this, copy), before + check.change, kind.within) << "the copy";
     }
     wires.clear();
-    part->SetOnBoard(0);
-    copy->SetOnBoard(0);
+    // A part that broke has left its bin item, and is the test's to delete.
+    for (CircuitBinPart* each : {part, copy}) {
+        each->SetOnBoard(0);
+        if (!each->GetInventoryItem())
+            delete each;
+    }
 }
 
 void KnobAt(PartCopies&, CircuitBinPart* part, int16_t position)
