@@ -167,6 +167,16 @@ const KeptState kKinds[] = {
      [](PartCopies& t, CircuitBinPart* p) { return std::fabs(t.Across(p, 2, 1)); },
      {{0, 0}},
      1e-3},
+    // The rotary switch turned to its third position: the cell through
+    // 10 ohm to that position's leg runs through the common leg.
+    {"RotarySwitchTurned", code::kRTY, 1,
+     [](PartCopies& t, CircuitBinPart* p, int16_t row) {
+         t.Feed(p, row, {1}, 2, partrec::kRotaryCommonTerminal, 10);
+     },
+     [](PartCopies&, CircuitBinPart* p) { As<RotarySwitch>(p)->SetPosition(2, 0); },
+     [](PartCopies& t, CircuitBinPart* p) { return std::fabs(t.Across(p, 2, partrec::kRotaryCommonTerminal)); },
+     {{0, 0}},
+     1e-3},
     // The timer set to 5 s with its drive fed for a second: it goes on
     // counting from the 4 s left.
     {"TimerCounting", code::kTIM, 1,
@@ -209,7 +219,8 @@ const KeptState kKinds[] = {
      [](PartCopies&, CircuitBinPart* p) { return std::fabs(As<Inductor>(p)->GetModel().GetCurrent()); },
      {{0.8, 0}},
      0.003},
-    // Blown by 18 V: open, the whole source across it.
+    // Blown by 18 V: broken (read as 100) and open, the whole source across
+    // it.
     {"FuseBlown", code::kFUZ, 1,
      [](PartCopies& t, CircuitBinPart* p, int16_t row) { t.Feed(p, row, {3, 3}, 1, 2); },
      [](PartCopies& t, CircuitBinPart* p) {
