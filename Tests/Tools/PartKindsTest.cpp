@@ -63,6 +63,15 @@ struct RefusalCase {
     const char* says;
 };
 
+// SPR 300's two sheets (0 and 180 degrees; 90 and 270) and their headers.
+struct PartSheets {
+    Bytes upright;
+    Bytes turned;
+    spriteres::SSpriteInfo a;
+    spriteres::SSpriteInfo b;
+    bool parsed = false;
+};
+
 struct PartKinds : CompiledModules {
     void SetUp() override
     {
@@ -124,6 +133,19 @@ struct PartKinds : CompiledModules {
             EXPECT_NE(refusal->find(c.says), std::string::npos) << c.what << ": " << *refusal;
         }
         EXPECT_FALSE(Refusal(build("", "")).has_value());
+    }
+
+    PartSheets ReadSheets()
+    {
+        PartSheets sheets;
+        sheets.upright = Read(2, "SPR", 2300);
+        sheets.turned = Read(2, "SPR", 2301);
+        sheets.parsed =
+            spriteres::ParseSpriteHeader(sheets.upright.data(), sheets.upright.size(), sheets.a) ==
+                spriteres::SpriteError::None &&
+            spriteres::ParseSpriteHeader(sheets.turned.data(), sheets.turned.size(), sheets.b) ==
+                spriteres::SpriteError::None;
+        return sheets;
     }
 
     // A module holding one battery; each replacement swaps a line.
@@ -198,12 +220,12 @@ TEST_F(PartKinds, ResourcesHoldExactlyTheBytesThePartsRead)
 TEST_F(PartKinds, TheTwoSheetsHoldEachViewAtItsFourAngles)
 {
     Compile(Manifest());
-    const Bytes upright = Read(2, "SPR", 2300);
-    const Bytes turned = Read(2, "SPR", 2301);
-    spriteres::SSpriteInfo a;
-    spriteres::SSpriteInfo b;
-    ASSERT_EQ(spriteres::ParseSpriteHeader(upright.data(), upright.size(), a), spriteres::SpriteError::None);
-    ASSERT_EQ(spriteres::ParseSpriteHeader(turned.data(), turned.size(), b), spriteres::SpriteError::None);
+    const PartSheets sheets = ReadSheets();
+    ASSERT_TRUE(sheets.parsed);
+    const Bytes& upright = sheets.upright;
+    const Bytes& turned = sheets.turned;
+    const spriteres::SSpriteInfo& a = sheets.a;
+    const spriteres::SSpriteInfo& b = sheets.b;
     EXPECT_EQ(a.width, 4 * 45);
     EXPECT_EQ(a.height, 30);
     EXPECT_EQ(b.width, 4 * 30);
@@ -244,12 +266,12 @@ TEST_F(PartKinds, LetteringNeverReadsUpsideDownAtAnyAngle)
     Compile(Replaced(Manifest("SPR 300 part-strip palette palette.txt real part.svg schematic schematic.svg",
                               "SPR 300 part-strip palette palette.txt real level.svg schematic quarter.svg"),
                      "image 300 drawing part.svg", "image 300 drawing level.svg"));
-    const Bytes upright = Read(2, "SPR", 2300);
-    const Bytes turned = Read(2, "SPR", 2301);
-    spriteres::SSpriteInfo a;
-    spriteres::SSpriteInfo b;
-    ASSERT_EQ(spriteres::ParseSpriteHeader(upright.data(), upright.size(), a), spriteres::SpriteError::None);
-    ASSERT_EQ(spriteres::ParseSpriteHeader(turned.data(), turned.size(), b), spriteres::SpriteError::None);
+    const PartSheets sheets = ReadSheets();
+    ASSERT_TRUE(sheets.parsed);
+    const Bytes& upright = sheets.upright;
+    const Bytes& turned = sheets.turned;
+    const spriteres::SSpriteInfo& a = sheets.a;
+    const spriteres::SSpriteInfo& b = sheets.b;
     auto ink = [](const Bytes& sprite, const spriteres::SSpriteInfo& info, int x, int y) {
         return sprite[info.dataOffset + static_cast<size_t>(y) * info.rowBytes + x] == 25;
     };
