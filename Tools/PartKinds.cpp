@@ -7,7 +7,9 @@
 
 #include <librsvg/rsvg.h>
 
+#include <array>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -178,6 +180,45 @@ SRgbaPicture Render(const SKindInput& in, const std::string& source)
     } catch (const ContentError& error) {
         in.Fail(error.what());
     }
+}
+
+// A part's drawing turned half round for the board would show its
+// lettering upside down. Lettering is marked data-label="cx cy" (its centre)
+// or data-label="cx cy turn" (lettering already drawn turned by 90, 180 or
+// 270 degrees); for a board angle at which a label would read upside down
+// the drawing is rendered with that label turned half round about its
+// centre, so it reads upright there.
+std::vector<uint8_t> LabelsUprightAt(const SKindInput& in, const std::string& source, std::vector<uint8_t> drawing,
+                                     int16_t angle, bool* changed)
+{
+    *changed = false;
+    std::string text(drawing.begin(), drawing.end());
+    const std::string mark = "data-label=";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+        const size_t open = at + mark.size();
+        const char quote = open < text.size() ? text[open] : '\0';
+        const size_t close = (quote == '"' || quote == '\'') ? text.find(quote, open + 1) : std::string::npos;
+        if (close == std::string::npos)
+            in.Fail(source + ": a data-label is not a quoted \"cx cy\" or \"cx cy turn\"");
+        double cx = 0, cy = 0;
+        int turn = 0;
+        const std::string value = text.substr(open + 1, close - open - 1);
+        const int count = std::sscanf(value.c_str(), "%lf %lf %d", &cx, &cy, &turn);
+        if (count < 2 || !partrec::IsQuarterTurn(static_cast<int16_t>(turn)))
+            in.Fail(source + ": data-label \"" + value + "\" is not \"cx cy\" or \"cx cy turn\" with a quarter turn");
+        const size_t tagStart = text.rfind('<', at);
+        const size_t tagEnd = text.find('>', at);
+        if (tagStart == std::string::npos || tagEnd == std::string::npos ||
+            text.substr(tagStart, tagEnd - tagStart).find("transform=") != std::string::npos)
+            in.Fail(source + ": a data-label element must not carry a transform of its own (wrap it in a group)");
+        if ((turn + angle) % 360 != 180)
+            continue;
+        char attribute[96];
+        std::snprintf(attribute, sizeof attribute, " transform=\"rotate(180 %g %g)\"", cx, cy);
+        text.insert(close + 1, attribute);
+        *changed = true;
+    }
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 // The picture turned by a quarter-turn angle, each pixel where TurnPoint
@@ -732,13 +773,33 @@ std::vector<uint8_t> BuildPartStrip(const SKindInput& in)
     } catch (const ContentError& error) {
         in.Fail(error.what());
     }
-    std::vector<SRgbaPicture> rows[2];
+    // Each row's picture for each of the four board angles, before turning:
+    // the drawing itself, or the drawing with its lettering turned upright
+    // for that angle.
+    constexpr int16_t kAngles[4] = {0, 90, 180, 270};
+    std::vector<std::array<SRgbaPicture, 4>> rows[2];
     int width = 0;
     int height = 0;
     for (int view = 0; view < views; ++view)
         for (const std::string& source : view == 0 ? real : schematic) {
-            rows[view].push_back(Render(in, source));
-            const SRgbaPicture& picture = rows[view].back();
+            const std::vector<uint8_t> drawing = in.ReadSource(source);
+            std::array<SRgbaPicture, 4> atAngles;
+            try {
+                atAngles[0] = RenderSvg(drawing, source);
+                for (int a = 1; a < 4; ++a) {
+                    bool changed = false;
+                    const std::vector<uint8_t> upright = LabelsUprightAt(in, source, drawing, kAngles[a], &changed);
+                    atAngles[a] = changed ? RenderSvg(upright, source) : atAngles[0];
+                }
+                bool changed = false;
+                const std::vector<uint8_t> upright = LabelsUprightAt(in, source, drawing, 0, &changed);
+                if (changed)
+                    atAngles[0] = RenderSvg(upright, source);
+            } catch (const ContentError& error) {
+                in.Fail(error.what());
+            }
+            rows[view].push_back(std::move(atAngles));
+            const SRgbaPicture& picture = rows[view].back()[0];
             if (width == 0) {
                 width = picture.width;
                 height = picture.height;
@@ -761,7 +822,7 @@ std::vector<uint8_t> BuildPartStrip(const SKindInput& in)
         for (int row = 0; row < rowCount; ++row)
             for (int column = 0; column < columns; ++column) {
                 const auto angle = static_cast<int16_t>((sheet == 0 ? 0 : 90) + (column % 2) * 180);
-                Paste(out, Turned(rows[column / 2][row], angle), column * cellWidth, row * cellHeight);
+                Paste(out, Turned(rows[column / 2][row][angle / 90], angle), column * cellWidth, row * cellHeight);
             }
         sheets[sheet] = spriteres::EncodeSprite(out.width, out.height, MapToPalette(out, palette, false), in.compress);
         if (sheets[sheet].empty())

@@ -832,7 +832,7 @@ TEST_F(OperatedSwitches, APotentiometerSplitsACellAtItsKnob)
     auto* pot = Place<Potentiometer>(kRTY, 2, {10, 10});
     ASSERT_NE(pot, nullptr);
     ASSERT_EQ(pot->GetPositions(), 5);
-    EXPECT_DOUBLE_EQ(pot->GetTotal(), 1000);
+    EXPECT_DOUBLE_EQ(pot->GetTotal(), 35);
     testsupport::TestResistorPart plus(testsupport::kJumperOhms);
     testsupport::TestResistorPart minus(testsupport::kJumperOhms);
     ASSERT_TRUE(plus.PlaceOn(board.get(), {2, 5}, Leg(pot, 3)));
@@ -842,7 +842,8 @@ TEST_F(OperatedSwitches, APotentiometerSplitsACellAtItsKnob)
         double volts;
         double within;
     };
-    for (const Case c : {Case{2, 0.7496, 2e-4}, Case{0, 0, 1e-4}, Case{4, 1.499, 5e-4}}) {
+    // The 35 ohm track on the 1.5 V cell's 0.5 ohm inside: 1.4789 V in all.
+    for (const Case c : {Case{2, 0.7394, 2e-4}, Case{0, 0, 1e-4}, Case{4, 1.4789, 5e-4}}) {
         pot->SetPosition(c.row, 0);
         board->SolveNow();
         EXPECT_NEAR(std::fabs(board->VoltageBetween(Leg(pot, 2), Leg(pot, 1))), c.volts, c.within) << c.row;

@@ -32,20 +32,20 @@ protected:
 
 TEST_F(ReactiveParts, ACapacitorChargesThroughAResistor)
 {
-    // 1000 uF through 1 kohm on the 1.5 V cell (0.5 ohm inside).
+    // 220 mF through 10 ohm on the 1.5 V cell (0.5 ohm inside): 2.31 s.
     auto* capacitor = Place<Capacitor>(code::kCAP, 1, {4, 4});
     ASSERT_NE(capacitor, nullptr);
     const Source cell = Batteries({1});
-    Across(cell, capacitor, 1, 2, 1000);
+    Across(cell, capacitor, 1, 2, 10);
     board->SolveNow();
     const double elapsed = RunFor(1.0);
     EXPECT_NEAR(elapsed, 1.0, 0.07);
-    const double expected = 1.5 * (1 - std::exp(-elapsed / (1000.5 * 1e-3)));
+    const double expected = 1.5 * (1 - std::exp(-elapsed / (10.5 * 0.22)));
     EXPECT_NEAR(capacitor->GetModel().GetVoltage(), expected, expected * 0.01);
-    EXPECT_NEAR(capacitor->GetModel().GetVoltage(), 0.948, 0.948 * 0.03);
+    EXPECT_NEAR(capacitor->GetModel().GetVoltage(), 0.527, 0.527 * 0.03);
     EXPECT_FALSE(capacitor->IsBroken());
     capacitor->DescribeHelp();
-    EXPECT_EQ(HelpText(), "Big capacitor: 1 mFarad");
+    EXPECT_EQ(HelpText(), "Big capacitor: 220 mFarads");
 }
 
 TEST_F(ReactiveParts, AChargeKeepsItsSignThroughALabAndACopy)
@@ -169,7 +169,7 @@ TEST_F(ReactiveParts, TheTransistorsLegsAreDrainGateAndSource)
     EXPECT_GT(board->VoltageBetween(HoleOf(transistor, 1), HoleOf(transistor, 3)), 5.0);
     EXPECT_EQ(Written(transistor).size(), 8u);
     transistor->DescribeHelp();
-    EXPECT_EQ(HelpText(), "Transistor");
+    EXPECT_EQ(HelpText(), "Transistor: its middle leg controls the current through the other two");
     ASSERT_TRUE(transistor->SetOnBoard(0));
     EXPECT_FALSE(transistor->GetModel().IsAttached());
 }

@@ -232,8 +232,8 @@ TEST_F(ResistiveParts, HelpLinesCarryTheValueAndTheLimit)
         int16_t variant;
         const char* text;
     };
-    for (const Case& c : {Case{code::kRES, 1, "10 Ohm resistor: 10 Ohms, 250 mWatts"},
-                          Case{code::kRES, 3, "1 kOhm resistor: 1 kOhm"},
+    for (const Case& c : {Case{code::kRES, 1, "Resistor: 10 Ohms, 250 mWatts"},
+                          Case{code::kRES, 3, "Resistor: 1 kOhm"},
                           Case{code::kFUZ, 1, "Fuse: 100 mOhms, 500 mAmps"},
                           Case{code::kSTP, 1, "Resistance strip: total 1 kOhm"}}) {
         auto* part = Place(c.code, c.variant, {4, 4});

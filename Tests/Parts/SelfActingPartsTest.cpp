@@ -317,6 +317,9 @@ TEST_F(SelfActingParts, AnLedGlowsByItsCurrent)
     // Within its limits it lasts.
     RunFor(2);
     EXPECT_EQ(led->GetRow(), 3);
+    // Its line says what an LED is, which its name alone does not.
+    led->DescribeHelp();
+    EXPECT_EQ(HelpText(), "Red LED: a light that lets current through one way only");
 }
 
 struct GlowCase {
@@ -385,6 +388,8 @@ TEST_F(SelfActingParts, ALedPairShowsTheCurrentsDirection)
     board->SolveNow();
     EXPECT_EQ(pair->GetRow(), 0);
     EXPECT_EQ(pair->IsPowered(), 0);
+    pair->DescribeHelp();
+    EXPECT_EQ(HelpText(), "Two-colour LED: red for current one way, green the other");
 }
 
 TEST_F(SelfActingParts, ALedPairGoesOnWithOneDiodeBurnt)

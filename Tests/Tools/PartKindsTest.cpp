@@ -63,6 +63,15 @@ struct RefusalCase {
     const char* says;
 };
 
+// SPR 300's two sheets (0 and 180 degrees; 90 and 270) and their headers.
+struct PartSheets {
+    Bytes upright;
+    Bytes turned;
+    spriteres::SSpriteInfo a;
+    spriteres::SSpriteInfo b;
+    bool parsed = false;
+};
+
 struct PartKinds : CompiledModules {
     void SetUp() override
     {
@@ -124,6 +133,19 @@ struct PartKinds : CompiledModules {
             EXPECT_NE(refusal->find(c.says), std::string::npos) << c.what << ": " << *refusal;
         }
         EXPECT_FALSE(Refusal(build("", "")).has_value());
+    }
+
+    PartSheets ReadSheets()
+    {
+        PartSheets sheets;
+        sheets.upright = Read(2, "SPR", 2300);
+        sheets.turned = Read(2, "SPR", 2301);
+        sheets.parsed =
+            spriteres::ParseSpriteHeader(sheets.upright.data(), sheets.upright.size(), sheets.a) ==
+                spriteres::SpriteError::None &&
+            spriteres::ParseSpriteHeader(sheets.turned.data(), sheets.turned.size(), sheets.b) ==
+                spriteres::SpriteError::None;
+        return sheets;
     }
 
     // A module holding one battery; each replacement swaps a line.
@@ -198,12 +220,12 @@ TEST_F(PartKinds, ResourcesHoldExactlyTheBytesThePartsRead)
 TEST_F(PartKinds, TheTwoSheetsHoldEachViewAtItsFourAngles)
 {
     Compile(Manifest());
-    const Bytes upright = Read(2, "SPR", 2300);
-    const Bytes turned = Read(2, "SPR", 2301);
-    spriteres::SSpriteInfo a;
-    spriteres::SSpriteInfo b;
-    ASSERT_EQ(spriteres::ParseSpriteHeader(upright.data(), upright.size(), a), spriteres::SpriteError::None);
-    ASSERT_EQ(spriteres::ParseSpriteHeader(turned.data(), turned.size(), b), spriteres::SpriteError::None);
+    const PartSheets sheets = ReadSheets();
+    ASSERT_TRUE(sheets.parsed);
+    const Bytes& upright = sheets.upright;
+    const Bytes& turned = sheets.turned;
+    const spriteres::SSpriteInfo& a = sheets.a;
+    const spriteres::SSpriteInfo& b = sheets.b;
     EXPECT_EQ(a.width, 4 * 45);
     EXPECT_EQ(a.height, 30);
     EXPECT_EQ(b.width, 4 * 30);
@@ -222,6 +244,52 @@ TEST_F(PartKinds, TheTwoSheetsHoldEachViewAtItsFourAngles)
     EXPECT_EQ(pixel(turned, b, 60 + 15, 20), 0);
     EXPECT_EQ(pixel(turned, b, 90 + 15, 44), ink);
     EXPECT_EQ(pixel(turned, b, 90 + 15, 20), 0);
+}
+
+TEST_F(PartKinds, LetteringNeverReadsUpsideDownAtAnyAngle)
+{
+    // A 40 x 20 part whose "lettering" is a mark in the left half of a label
+    // centred at (10, 10): turned half round with the part, the mark would
+    // be right of the label's new centre (30, 10), read the wrong way round.
+    // The tall part's lettering is drawn turned a quarter already, so it is
+    // the 90-degree angle that would show it upside down.
+    const std::string label = "<g data-label='10 10%s'><rect x='4' y='8' width='4' height='4' fill='#1a1622'/></g>";
+    auto drawing = [&](const char* turn) {
+        char group[160];
+        std::snprintf(group, sizeof group, label.c_str(), turn);
+        return std::string("<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+                           "<circle id='leg-1' cx='37.5' cy='10.5' r='1' fill='#ff0000'/>") +
+               group + "</svg>";
+    };
+    testsupport::WriteText(folder / "level.svg", drawing(""));
+    testsupport::WriteText(folder / "quarter.svg", drawing(" 90"));
+    Compile(Replaced(Manifest("SPR 300 part-strip palette palette.txt real part.svg schematic schematic.svg",
+                              "SPR 300 part-strip palette palette.txt real level.svg schematic quarter.svg"),
+                     "image 300 drawing part.svg", "image 300 drawing level.svg"));
+    const PartSheets sheets = ReadSheets();
+    ASSERT_TRUE(sheets.parsed);
+    const Bytes& upright = sheets.upright;
+    const Bytes& turned = sheets.turned;
+    const spriteres::SSpriteInfo& a = sheets.a;
+    const spriteres::SSpriteInfo& b = sheets.b;
+    auto ink = [](const Bytes& sprite, const spriteres::SSpriteInfo& info, int x, int y) {
+        return sprite[info.dataOffset + static_cast<size_t>(y) * info.rowBytes + x] == 25;
+    };
+    // Real at 0: as drawn; at 180 (column 1, x from 40) the mark stays left
+    // of the label's centre (30, 10): x 32 to 35 would read it backwards.
+    EXPECT_TRUE(ink(upright, a, 5, 10));
+    EXPECT_TRUE(ink(upright, a, 40 + 25, 10));
+    EXPECT_FALSE(ink(upright, a, 40 + 33, 10));
+    // Real at 90 and 270 (a quarter turn is read sideways) turn as the part.
+    EXPECT_TRUE(ink(turned, b, 10, 5));
+    EXPECT_TRUE(ink(turned, b, 20 + 10, 40 - 6));
+    // The quarter-turned lettering of the schematic: at 90 (column 2 of the
+    // turned sheet) its label, centred at (9, 10) there, turns back about
+    // its centre: the mark lies below the centre, not above it.
+    EXPECT_TRUE(ink(turned, b, 40 + 10, 13));
+    EXPECT_FALSE(ink(turned, b, 40 + 10, 5));
+    // At 180 it turns as the part does.
+    EXPECT_TRUE(ink(upright, a, 120 + 34, 10));
 }
 
 TEST_F(PartKinds, PartSheetsKeepTheSpriteOriginWithoutAHotSpotEntry)

@@ -22,6 +22,8 @@
 #include "LabEngine.h"
 #include "Platform/BinaryFile.h"
 #include "Ruvuzivi/Parts/Fuse.h"
+#include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
+#include "Ruvuzivi/Parts/LightBulb.h"
 #include "Ruvuzivi/Parts/OnOffSwitch.h"
 #include "Ruvuzivi/Parts/PoweredPart.h"
 #include "Ruvuzivi/Parts/RotaryControl.h"
@@ -227,7 +229,11 @@ TEST_F(LabFilesShipped, EachLabDoesWhatItsNameSays)
          {{"downstairs", lever(0, 1), 4, 0, false},
           {"upstairs", lever(1, 2), 4, 1, false},
           {"downstairs again", lever(0, 2), 4, 0, false}}},
-        {12, 0, {{"charged, then switched over", lever(0, 2), 0, 1, false}, {"the flash is over", nullptr, 30, 0, false}}},
+        {12,
+         0,
+         {{"charged, then switched over", lever(0, 2), 0, 1, false},
+          {"still glowing a second later", nullptr, 60, 1, false},
+          {"the flash is over", nullptr, 180, 0, false}}},
         {13, 1, {{"the cell on the middle leg", close(0), 4, 0, false}, {"and off", open(0), 4, 1, false}}},
     };
     const std::vector<int16_t> slots = Slots();
@@ -249,6 +255,45 @@ TEST_F(LabFilesShipped, EachLabDoesWhatItsNameSays)
             EXPECT_EQ(FuseBlown(), step.blown);
         }
     }
+}
+
+// A child must see what the dimmer and the capacitor do: the bulb goes
+// through its glow levels (rows 3 bright to 0 dark) a knob step at a time,
+// and fades through them as the capacitor empties, over more than a second.
+TEST_F(LabFilesShipped, TheDimmerAndTheFlashTakeTheBulbThroughEveryGlowLevel)
+{
+    ASSERT_TRUE(LoadLab(8)) << board->GetLoadError();
+    Step(4);
+    std::vector<int16_t> rows;
+    for (int16_t position = 0; position < 5; ++position) {
+        Nth<RotaryControl>(0)->SetPosition(position, 0);
+        board->SolveNow();
+        Step(4);
+        rows.push_back(Nth<LightBulb>(0)->GetRow());
+    }
+    EXPECT_EQ(rows, (std::vector<int16_t>{3, 2, 1, 1, 0}));
+
+    // Three seconds to fill up from the battery (0.22 s a time constant).
+    ASSERT_TRUE(LoadLab(12)) << board->GetLoadError();
+    Step(180);
+    Nth<TwoWaySwitch>(0)->SetPosition(2, 0);
+    board->SolveNow();
+    const double start = board->GetAnalyzer()->GetCircuitState()->wallClockSeconds;
+    std::vector<int16_t> seen;
+    std::map<int16_t, double> firstAt;
+    for (int tick = 0; tick < 600 && board->GetAnalyzer()->GetCircuitState()->wallClockSeconds - start < 5; ++tick) {
+        Step(1);
+        const int16_t row = Nth<LightBulb>(0)->GetRow();
+        if (seen.empty() || seen.back() != row) {
+            seen.push_back(row);
+            firstAt[row] = board->GetAnalyzer()->GetCircuitState()->wallClockSeconds - start;
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<int16_t>{3, 2, 1, 0}));
+    // Bright for most of a second, dark after three: 4.5 V through 10 ohm
+    // at 2.2 s a time constant, the glow levels at 1, 0.5 and 0.1 W.
+    EXPECT_NEAR(firstAt[2], 0.78, 0.15);
+    EXPECT_NEAR(firstAt[0], 3.3, 0.3);
 }
 
 } // namespace

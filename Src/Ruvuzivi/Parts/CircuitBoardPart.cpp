@@ -1,5 +1,6 @@
 #include "Ruvuzivi/Parts/CircuitBoardPart.h"
 
+#include "Engine/Core/ResourceCalls.h"
 #include "Foundation/DataReader.h"
 #include "Foundation/DataWriter.h"
 #include "Ruvuzivi/Parts/CircuitBoardPort.h"
@@ -386,6 +387,18 @@ void CircuitBoardPart::WriteHelpLine(const CString2& value)
     SetHelpText(mName);
     AppendHelpLiteral(": ");
     AppendHelpText(value);
+}
+
+void CircuitBoardPart::WriteHelpWords(int16_t entry)
+{
+    constexpr int16_t kPartWordsId = 924;
+    char words[kIndStringBufferSize] = {};
+    GetIndString(words, kPartWordsId, entry, sizeof words);
+    if (words[0] == '\0') {
+        SetHelpText(mName);
+        return;
+    }
+    WriteHelpLine(CString2(words));
 }
 
 bool BoardHasHole(CircuitBoardPort* board, CircuitBoardPosition hole, CPoint16* point)

@@ -150,6 +150,9 @@ public:
 
     // The helper the parts write their help line with: name, ": ", value.
     void WriteHelpLine(const CString2& value);
+    // "<name>: <words>" for a part with no value to show, the words from the
+    // part-words list (the name alone where the list lacks them).
+    void WriteHelpWords(int16_t entry);
 
 private:
     int16_t mSchematicShown;

@@ -10,6 +10,12 @@
 #include "Ruvuzivi/Parts/SelfActingSupport.h"
 #include "Visual/ESoundPlayer.h"
 
+namespace {
+// Entries of the part-words list: what an LED and a two-colour LED are.
+constexpr int16_t kLedWords = 2;
+constexpr int16_t kLedPairWords = 3;
+}  // namespace
+
 Diode::Diode(CPoint16 position, int16_t layer, int16_t angle, int16_t schematicShown, const CString2& name,
              SCircuitPartSignature signature, const SRotationImages& images, const SDiodeRecord& diode,
              const SResistorRecord& across, const SResistorRecord& series, int16_t burnSound,
@@ -110,7 +116,7 @@ void Diode::ResetImage()
         CircuitBinPart::ResetImage();
 }
 
-void Diode::DescribeHelp() { SetHelpText(GetName()); }
+void Diode::DescribeHelp() { WriteHelpWords(kLedWords); }
 
 void Diode::Write(DataWriter* writer)
 {
@@ -241,7 +247,7 @@ void DiodePair::ResetImage()
         CircuitBinPart::ResetImage();
 }
 
-void DiodePair::DescribeHelp() { SetHelpText(GetName()); }
+void DiodePair::DescribeHelp() { WriteHelpWords(kLedPairWords); }
 
 void DiodePair::Write(DataWriter* writer)
 {

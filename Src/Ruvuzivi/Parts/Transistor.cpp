@@ -4,6 +4,11 @@
 #include "Ruvuzivi/Parts/CircuitBoardPort.h"
 #include "Ruvuzivi/Parts/ModelRecordLoad.h"
 
+namespace {
+// The part-words list's entry for what a transistor is.
+constexpr int16_t kTransistorWords = 4;
+}  // namespace
+
 Transistor::Transistor(CPoint16 position, int16_t layer, int16_t angle, int16_t schematicShown, const CString2& name,
                        SCircuitPartSignature signature, const SRotationImages& images, const Record& record)
     : CircuitBinPart(position, layer, angle, schematicShown, name, signature, images), mModel(record.data())
@@ -37,7 +42,7 @@ void Transistor::DisconnectTerminal(CircuitNode* node, int16_t terminal)
         mModel.DisconnectTerminal(node);
 }
 
-void Transistor::DescribeHelp() { SetHelpText(GetName()); }
+void Transistor::DescribeHelp() { WriteHelpWords(kTransistorWords); }
 
 TransistorSupply* TransistorSupply::Create(const partrec::SDescriptionHead& description, int16_t schematicFlag,
                                            const partrec::SInventoryEntry& entry,
