@@ -112,7 +112,19 @@ fs::path DefaultResourceFolder()
     const char* value = std::getenv("ZARAVI_DATA_DIR");
     if (value && *value)
         return value;
-    return ProgramFolder() / "data";
+    return InstalledResourceFolder(ProgramFolder());
+}
+
+fs::path InstalledResourceFolder(const fs::path& programFolder)
+{
+    std::error_code ec;
+    const fs::path built = programFolder / "data";
+    if (fs::is_directory(built, ec))
+        return built;
+    const fs::path installed = (programFolder / ZARAVI_INSTALLED_DATA_DIR).lexically_normal();
+    if (fs::is_directory(installed, ec))
+        return installed;
+    return built;
 }
 
 bool EnsureFolder(const fs::path& folder)
