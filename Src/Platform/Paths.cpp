@@ -16,7 +16,10 @@ fs::path HomeFolder()
     const char* home = std::getenv("HOME");
     if (home && *home)
         return home;
-    return fs::temp_directory_path();
+    // A $TMPDIR that names no folder is no reason to end the program.
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    return ec ? fs::path("/tmp") : tmp;
 }
 
 fs::path XdgFolder(const char* variable, const char* fallback)

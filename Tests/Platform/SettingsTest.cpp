@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -208,6 +209,47 @@ TEST(Paths, FoldersFollowXdgAndNamesIgnoreCase)
     EXPECT_EQ(platform::ResolveNoCase(dir.Path(), "data/new.ini"), dir / "Data" / "new.ini");
     EXPECT_TRUE(platform::EqualsNoCase("BRIVEL.INI", "Brivel.ini"));
     EXPECT_FALSE(platform::EqualsNoCase("BRIVEL.INI", "Brivel.in"));
+}
+
+// Sets (or, given null, unsets) an environment variable while it lives.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : mName(name)
+    {
+        if (const char* old = std::getenv(name))
+            mOld = old;
+        mHad = std::getenv(name) != nullptr;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (mHad)
+            ::setenv(mName, mOld.c_str(), 1);
+        else
+            ::unsetenv(mName);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* mName;
+    std::string mOld;
+    bool mHad = false;
+};
+
+// No home and a temporary folder that is not there: the folders fall back to
+// /tmp instead of ending the program with an exception.
+TEST(Paths, NoHomeAndAMissingTemporaryFolderStillGiveFolders)
+{
+    ScopedVariable home("HOME", nullptr);
+    ScopedVariable config("XDG_CONFIG_HOME", nullptr);
+    ScopedVariable data("XDG_DATA_HOME", nullptr);
+    ScopedVariable tmp("TMPDIR", "/nonexistent/zaravi-test");
+    EXPECT_EQ(platform::ConfigFolder(), std::filesystem::path("/tmp/.config/zaravi"));
+    EXPECT_EQ(platform::DataFolder(), std::filesystem::path("/tmp/.local/share/zaravi"));
 }
 
 // The build folder keeps its data folder beside the program; an install keeps
