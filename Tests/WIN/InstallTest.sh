@@ -14,11 +14,17 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 rm -rf "$work"
 mkdir -p "$work"
+# Every install rule is in the default component. Installed by its name, the
+# list of what was written goes to install_manifest_Unspecified.txt, and the
+# install_manifest.txt of a real install (the README's uninstall reads it)
+# stays as it was.
+install_lab() { cmake --install "$build" --component Unspecified "$@"; }
+manifest_before=$(cat "$build/install_manifest.txt" 2>/dev/null || echo none)
 
 # ---- A package's install: DESTDIR below a system prefix.
 dest=$work/dest
 root=$dest/usr
-DESTDIR=$dest cmake --install "$build" --prefix /usr >"$work/install-dest.log" 2>&1 ||
+DESTDIR=$dest install_lab --prefix /usr >"$work/install-dest.log" 2>&1 ||
   { cat "$work/install-dest.log"; echo "FAIL: cmake --install with DESTDIR"; exit 1; }
 
 for file in bin/zaravi \
@@ -94,7 +100,7 @@ if grep -q '^zaravi: ' "$log"; then fail "the installed program says: $(grep '^z
 # reads the data below its own prefix and nowhere else: without it, it says
 # that its first module file is missing.
 prefix=$work/prefix
-cmake --install "$build" --prefix "$prefix" >"$work/install-prefix.log" 2>&1 ||
+install_lab --prefix "$prefix" >"$work/install-prefix.log" 2>&1 ||
   { cat "$work/install-prefix.log"; fail "cmake --install with a prefix"; }
 if ! diff <(cd "$root" && find . | sort) <(cd "$prefix" && find . | sort) >"$work/files.diff"; then
   cat "$work/files.diff"
@@ -107,6 +113,9 @@ status=$?
 [ "$status" = 1 ] || fail "without its data the installed program ended with status $status"
 grep -qx 'zaravi: module file Zaravi0.res was not found' "$log" ||
   fail "without its data the installed program did not say so: $(cat "$log")"
+
+[ "$(cat "$build/install_manifest.txt" 2>/dev/null || echo none)" = "$manifest_before" ] ||
+  fail "the test's installs changed the list a real install left in install_manifest.txt"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures checks failed"
