@@ -22,7 +22,18 @@ std::function<void()>& Action()
 using IoErrorHandler = int (*)(void*);
 using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
 
-int OnIoError(void* /*display*/) { EndForLostDisplay(); }
+// The process that put the handler in place. SDL shows a message box from a
+// child process of its own, which inherits the handler: the child that loses
+// the display ends quietly, and the program itself, told that the box
+// failed, meets the broken connection on its own next and ends as below.
+pid_t gOwner = 0;
+
+int OnIoError(void* /*display*/)
+{
+    if (gOwner != 0 && ::getpid() != gOwner)
+        ::_exit(1);
+    EndForLostDisplay();
+}
 
 } // namespace
 
@@ -36,8 +47,10 @@ bool CatchDisplayLoss()
     if (!x11)
         return false;
     auto set = reinterpret_cast<SetIoErrorHandler>(::dlsym(x11, "XSetIOErrorHandler"));
-    if (set)
+    if (set) {
+        gOwner = ::getpid();
         set(&OnIoError);
+    }
     // The library stays loaded while SDL holds it; our reference goes.
     ::dlclose(x11);
     return set != nullptr;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,26 +58,77 @@ TEST(DisplayLossDeathTest, TheFilesAreSavedThenTheProcessEndsAtOnceWithStatusOne
         testing::ExitedWithCode(1), kSaysWhyAndNothingElse);
 }
 
-// The X library calls its I/O error handler when the connection breaks, and
-// exit() after it when the handler returns. With the library in the process
-// (SDL loads it for X), the handler in its place is ours, and ends the
-// process itself.
-TEST(DisplayLossDeathTest, TheXLibrarysBrokenConnectionHandlerIsOurs)
+using Handler = int (*)(void*);
+using SetHandler = Handler (*)(Handler);
+
+// The X library's handler setter, from the library already in the process
+// (SDL and cairo load it); null without one.
+SetHandler XHandlerSetter()
 {
     void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!x11)
+    return x11 ? reinterpret_cast<SetHandler>(::dlsym(x11, "XSetIOErrorHandler")) : nullptr;
+}
+
+// The handler in place now (setting none gives it back; it is put back).
+Handler CurrentXHandler(SetHandler set)
+{
+    const Handler current = set(nullptr);
+    set(current);
+    return current;
+}
+
+// The X library calls its I/O error handler when the connection breaks, and
+// exit() after it when the handler returns. Once caught, the handler in its
+// place is ours, and ends the process itself.
+TEST(DisplayLossDeathTest, TheXLibrarysBrokenConnectionHandlerIsOurs)
+{
+    const SetHandler set = XHandlerSetter();
+    if (!set)
         GTEST_SKIP() << "no X library on this system";
-    using Handler = int (*)(void*);
-    using SetHandler = Handler (*)(Handler);
-    auto set = reinterpret_cast<SetHandler>(::dlsym(x11, "XSetIOErrorHandler"));
-    ASSERT_NE(set, nullptr);
-    ASSERT_TRUE(platform::CatchDisplayLoss());
-    // Setting none gives back the handler in place (and puts the library's
-    // own back for the rest of this test program).
-    const Handler installed = set(nullptr);
-    ASSERT_NE(installed, nullptr);
-    EXPECT_EXIT(installed(nullptr), testing::ExitedWithCode(1), kSaysWhyAndNothingElse);
-    ::dlclose(x11);
+    testsupport::TempFolder dir;
+    const auto saved = dir / "registry.ini";
+    EXPECT_EXIT(
+        {
+            platform::SetDisplayLostAction([saved] { testsupport::WriteText(saved, "settings"); });
+            if (platform::CatchDisplayLoss())
+                CurrentXHandler(set)(nullptr);
+            std::fputs("not caught\n", stderr);
+            std::_Exit(2);
+        },
+        testing::ExitedWithCode(1), kSaysWhyAndNothingElse);
+    EXPECT_EQ(testsupport::ReadText(saved), "settings");
+}
+
+// SDL shows a message box from a child process, which inherits the handler.
+// The child that loses the display ends with a failure and nothing else: no
+// settings written from a copy of the program, no line, no destructor; the
+// program itself goes on to meet the broken connection on its own.
+TEST(DisplayLossDeathTest, TheMessageBoxsChildProcessEndsQuietly)
+{
+    const SetHandler set = XHandlerSetter();
+    if (!set)
+        GTEST_SKIP() << "no X library on this system";
+    testsupport::TempFolder dir;
+    const auto saved = dir / "registry.ini";
+    EXPECT_EXIT(
+        {
+            static SaysWhenDestroyed object;
+            platform::SetDisplayLostAction([saved] { testsupport::WriteText(saved, "settings"); });
+            if (!platform::CatchDisplayLoss())
+                std::_Exit(2);
+            const Handler handler = CurrentXHandler(set);
+            const pid_t box = ::fork();
+            if (box == 0)
+                handler(nullptr);
+            int status = 0;
+            ::waitpid(box, &status, 0);
+            std::fprintf(stderr, "the box's process ended with %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0),
+        AllOf(HasSubstr("the box's process ended with 1\n"), Not(HasSubstr("display was lost")),
+              Not(HasSubstr("destructor ran"))));
+    EXPECT_FALSE(std::filesystem::exists(saved));
 }
 
 } // namespace
