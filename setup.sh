@@ -13,7 +13,8 @@ mode=${1:-run}
 packages=(build-essential cmake ninja-build pkg-config zlib1g-dev libsdl2-dev
           libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev fonts-dejavu-core
           librsvg2-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
-          libavutil-dev libcairo2-dev libcups2-dev poppler-utils festival festvox-us-slt-hts)
+          libavutil-dev libcairo2-dev libcups2-dev poppler-utils festival festvox-us-slt-hts
+          desktop-file-utils appstream)
 if [ "$mode" = fuzz ]; then
   packages+=(clang libclang-rt-dev)
 fi

@@ -12,6 +12,7 @@
 #include "Engine/Core/PrefsHost.h"
 #include "Engine/Display/Printing.h"
 #include "Platform/Trace.h"
+#include "Platform/DisplayLoss.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Printer.h"
 #include "Platform/Settings.h"
@@ -105,6 +106,7 @@ CTlxApp::CTlxApp()
 
 CTlxApp::~CTlxApp()
 {
+    platform::SetDisplayLostAction({});
     DestroyMainWindow();
     CCoreApp::SetSystemMessagePump(nullptr);
     if (mPrefs) {
@@ -164,6 +166,15 @@ bool CTlxApp::InitInstance()
         mFailure = "no window can be made: " + WindowSystemReason();
         return false;
     }
+    // From here on the window system is up: should the display server go
+    // away (even under a message box), the program writes its settings and
+    // ends at once, rather than through the X library's exit(), which would
+    // run this object's destructor on the dead connection.
+    platform::SetDisplayLostAction([this] {
+        if (mPrefs)
+            mPrefs->Write();
+    });
+    platform::CatchDisplayLoss();
     if (depth < 8) {
         mFailure = "the display shows fewer than 256 colours";
         platform::ShowMessageBox(LoadStringResource(kIdsNeed256Colors), GetCoreApp() ? GetCoreApp()->GetTitle() : Title(),

@@ -54,11 +54,14 @@ void RemoveLeftovers(const std::filesystem::path& path)
     const std::string prefix = ReplacementPrefix(path);
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::error_code ec;
-    for (const auto& item : std::filesystem::directory_iterator(folder, ec)) {
-        const std::string name = item.path().filename().string();
+    // Stepped with the error code: a folder that fails half-way through its
+    // listing ends the sweep, not the program.
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code fileError;
         if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-            item.is_regular_file(ec))
-            std::filesystem::remove(item.path(), ec);
+            it->is_regular_file(fileError))
+            std::filesystem::remove(it->path(), fileError);
     }
 }
 

@@ -59,6 +59,9 @@ bool WriteAll(int fd, const uint8_t* p, size_t left)
 template <typename Fill>
 int ReplaceFile(const std::filesystem::path& path, unsigned mode, Fill&& fill)
 {
+    // A run killed in the middle of an earlier write of this file left its
+    // new file behind: it goes as the settings' leftovers do.
+    RemoveStaleWritesOnce(path);
     std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string name = ".";
     name += path.filename().string();

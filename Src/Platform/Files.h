@@ -54,7 +54,9 @@ enum class WriteResult {
 // can tell a leftover of a killed run from a write in progress.
 //
 // `error`, when given, receives 0 on success, else the errno of what failed
-// (EACCES for a read-only file; ENOSPC when the disk is full).
+// (EACCES for a read-only file; ENOSPC when the disk is full). The first
+// write of a file in a run first removes what killed writes of it left
+// (RemoveStaleWritesOnce); so does CopyFileAtomically.
 WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size,
                                 unsigned mode = 0644, int* error = nullptr);
 

@@ -16,7 +16,10 @@ fs::path HomeFolder()
     const char* home = std::getenv("HOME");
     if (home && *home)
         return home;
-    return fs::temp_directory_path();
+    // A $TMPDIR that names no folder is no reason to end the program.
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    return ec ? fs::path("/tmp") : tmp;
 }
 
 fs::path XdgFolder(const char* variable, const char* fallback)
@@ -112,7 +115,19 @@ fs::path DefaultResourceFolder()
     const char* value = std::getenv("ZARAVI_DATA_DIR");
     if (value && *value)
         return value;
-    return ProgramFolder() / "data";
+    return InstalledResourceFolder(ProgramFolder());
+}
+
+fs::path InstalledResourceFolder(const fs::path& programFolder)
+{
+    std::error_code ec;
+    const fs::path built = programFolder / "data";
+    if (fs::is_directory(built, ec))
+        return built;
+    const fs::path installed = (programFolder / ZARAVI_INSTALLED_DATA_DIR).lexically_normal();
+    if (fs::is_directory(installed, ec))
+        return installed;
+    return built;
 }
 
 bool EnsureFolder(const fs::path& folder)

@@ -22,9 +22,15 @@ fs::path DataFolder();
 fs::path RuntimeFolder();
 // The folder holding the running executable.
 fs::path ProgramFolder();
-// The module files built beside the program: $ZARAVI_DATA_DIR when set, else
-// ProgramFolder()/data.
+// The module files: $ZARAVI_DATA_DIR when set, else InstalledResourceFolder
+// of ProgramFolder().
 fs::path DefaultResourceFolder();
+// Where the module files are for a program in `programFolder`: its data
+// folder when there is one (the build folder's layout), else the folder an
+// install puts them in, found from the program's own place (bin/ and
+// share/zaravi/ below the same prefix, whatever the prefix). The data folder
+// when neither is there, for the message that says what is missing.
+fs::path InstalledResourceFolder(const fs::path& programFolder);
 
 // Creates the folder and its parents, private to the user (0700) where new.
 bool EnsureFolder(const fs::path& folder);

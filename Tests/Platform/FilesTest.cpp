@@ -272,6 +272,33 @@ TEST(StaleWrites, OnlyOurOwnAbandonedTemporariesGo)
         EXPECT_NE(entry.path().filename().string().rfind(".new.ini.", 0), 0u) << entry.path();
 }
 
+// Every writer sweeps what killed writes of its file left, at its first write
+// of that file in a run, as the settings' reader does.
+TEST(StaleWrites, AWritersFirstWriteInARunSweepsItsOwnLeftovers)
+{
+    TempFolder dir;
+    WriteText(dir / "source.bin", "copied");
+    struct Case {
+        const char* target;
+        const char* leftover;
+    } cases[] = {
+        {"picture.bmp", ".picture.bmp.AbC123"}, // WriteFileAtomically
+        {"copy.bin", ".copy.bin.XyZ789"},       // CopyFileAtomically
+    };
+    for (const Case& c : cases) {
+        WriteText(dir / c.leftover, "half");
+        MakeOld(dir / c.leftover);
+    }
+    WriteText(dir / ".another.bmp.AbC123", "half");
+    MakeOld(dir / ".another.bmp.AbC123");
+    ASSERT_EQ(platform::WriteFileAtomically(dir / "picture.bmp", "x", 1), platform::WriteResult::Ok);
+    ASSERT_EQ(platform::CopyFileAtomically(dir / "source.bin", dir / "copy.bin"), 0);
+    for (const Case& c : cases)
+        EXPECT_FALSE(fs::exists(dir / c.leftover)) << c.leftover;
+    EXPECT_TRUE(fs::exists(dir / ".another.bmp.AbC123")) << "another file's leftover is not this writer's";
+    EXPECT_EQ(ReadText(dir / "copy.bin"), "copied");
+}
+
 TEST(SingleInstanceLock, TakenOnlyWhereItCannotBeDodged)
 {
     TempFolder root;

@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "Platform/Clock.h"
 #include "Platform/Files.h"
@@ -206,6 +209,77 @@ TEST(Paths, FoldersFollowXdgAndNamesIgnoreCase)
     EXPECT_EQ(platform::ResolveNoCase(dir.Path(), "data/new.ini"), dir / "Data" / "new.ini");
     EXPECT_TRUE(platform::EqualsNoCase("BRIVEL.INI", "Brivel.ini"));
     EXPECT_FALSE(platform::EqualsNoCase("BRIVEL.INI", "Brivel.in"));
+}
+
+// Sets (or, given null, unsets) an environment variable while it lives.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : mName(name)
+    {
+        if (const char* old = std::getenv(name))
+            mOld = old;
+        mHad = std::getenv(name) != nullptr;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (mHad)
+            ::setenv(mName, mOld.c_str(), 1);
+        else
+            ::unsetenv(mName);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* mName;
+    std::string mOld;
+    bool mHad = false;
+};
+
+// No home and a temporary folder that is not there: the folders fall back to
+// /tmp instead of ending the program with an exception.
+TEST(Paths, NoHomeAndAMissingTemporaryFolderStillGiveFolders)
+{
+    ScopedVariable home("HOME", nullptr);
+    ScopedVariable config("XDG_CONFIG_HOME", nullptr);
+    ScopedVariable data("XDG_DATA_HOME", nullptr);
+    ScopedVariable tmp("TMPDIR", "/nonexistent/zaravi-test");
+    EXPECT_EQ(platform::ConfigFolder(), std::filesystem::path("/tmp/.config/zaravi"));
+    EXPECT_EQ(platform::DataFolder(), std::filesystem::path("/tmp/.local/share/zaravi"));
+}
+
+// The build folder keeps its data folder beside the program; an install keeps
+// the program in bin/ and the data in share/zaravi/ below the same prefix.
+TEST(Paths, TheModuleFilesAreFoundFromTheProgramsOwnPlace)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::vector<const char*> folders; // made below the temporary folder
+        const char* programFolder;
+        const char* expected;
+    } cases[] = {
+        {"the build folder", {"build/data"}, "build", "build/data"},
+        {"an install", {"usr/bin", "usr/share/zaravi"}, "usr/bin", "usr/share/zaravi"},
+        {"an install below any prefix", {"opt/lab/bin", "opt/lab/share/zaravi"}, "opt/lab/bin", "opt/lab/share/zaravi"},
+        {"a data folder beside the program wins", {"p/bin/data", "p/share/zaravi"}, "p/bin", "p/bin/data"},
+        {"neither: the data folder, to say what is missing", {"q/bin"}, "q/bin", "q/bin/data"},
+        {"a file is not a folder", {"r/bin"}, "r/bin", "r/bin/data"},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        for (const char* folder : c.folders)
+            fs::create_directories(dir / folder);
+        if (std::string(c.what) == "a file is not a folder") {
+            fs::create_directories(dir / "r/share");
+            WriteText(dir / "r/share/zaravi", "not a folder");
+        }
+        EXPECT_EQ(platform::InstalledResourceFolder(dir / c.programFolder), dir / c.expected) << c.what;
+    }
 }
 
 TEST(Clock, SteppedClockAndTheWrapping32BitView)

@@ -72,6 +72,19 @@ TEST_F(ModuleFilePrompt, CancelForADamagedFactBookFileEndsTheRunAtOnce)
     EXPECT_EQ(engine.GetFailure(), "module file Zaravi5.res could not be opened");
 }
 
+// A link loop in a module file's place cannot even be looked at: it is
+// prompted for like any file that cannot be read, not ended on.
+TEST_F(ModuleFilePrompt, ALinkLoopInAModuleFilesPlaceRaisesThePromptAndCancelEndsTheStart)
+{
+    fs::remove(content / "Zaravi2.res");
+    fs::create_symlink("Zaravi2.res", content / "Zaravi2.res");
+    engine.SafeInit();
+    ASSERT_TRUE(engine.IsInitComplete());
+    EXPECT_TRUE(EndsTheRun([this] { engine.SafePaint(); }));
+    EXPECT_EQ(CannotOpenPrompts(), 1);
+    EXPECT_EQ(engine.GetFailure(), "module file Zaravi2.res could not be opened");
+}
+
 TEST_F(ModuleFilePrompt, TheLabsOnDemandFileMissingRaisesThePromptAndCancelEndsTheStart)
 {
     // Ids from 8000 on (the edit palette, the goodbye) open Zaravi8.res

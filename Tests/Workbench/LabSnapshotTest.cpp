@@ -2,10 +2,13 @@
 // small pictures, the files read back by our PCX reader and by FFmpeg's
 // decoders, and failures that keep the file that was there before.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -300,6 +303,39 @@ TEST_F(LabSnapshot, AFailedWriteKeepsTheOldFileAndSaysWhy)
     // Without a fault the same call goes through.
     EXPECT_EQ(WriteBMPFile(sprite, (folder / "shot.bmp").string()), 0);
     EXPECT_EQ(ReadAll(folder / "shot.bmp").size(), 1078u + 20u * 6u);
+}
+
+// A Photo killed while it wrote leaves its new file (".<name>.XXXXXX")
+// beside the picture: the next Photo into that folder sweeps those of
+// pictures, whatever they were to be called, as the settings' are swept.
+TEST_F(LabSnapshot, WhatAKilledPhotoLeftGoesAtTheNextPhotoInItsFolder)
+{
+    const int16_t sprite = MakeSprite(MixedRows(8, 4));
+    struct Case {
+        const char* name;
+        bool old; // its writer is long gone
+        bool removed;
+    } cases[] = {
+        {".shot.bmp.AbC123", true, true},   // a killed Photo of this name
+        {".other.bmp.Zz9Yx8", true, true},  // of another picture in the folder
+        {".CAPS.PCX.q1W2e3", true, true},
+        {".new.bmp.Q1w2E3", false, false},  // just made: a write maybe still going on
+        {".notes.txt.AbC123", true, false}, // not a picture's
+        {"kept.bmp", true, false},          // a picture
+    };
+    for (const Case& c : cases) {
+        testsupport::WriteText(folder / c.name, "half");
+        if (c.old) {
+            struct timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, (folder / c.name).c_str(), times, 0), 0) << c.name;
+        }
+    }
+    for (const bool pcx : {false, true}) {
+        const auto path = folder / (pcx ? "shot.pcx" : "shot.bmp");
+        ASSERT_EQ(pcx ? WritePCXFile(sprite, path.string()) : WriteBMPFile(sprite, path.string()), 0);
+        for (const Case& c : cases)
+            EXPECT_EQ(std::filesystem::exists(folder / c.name), !c.removed) << c.name << (pcx ? ", PCX" : ", BMP");
+    }
 }
 
 TEST_F(LabSnapshot, NoPlaceOrNoPictureWritesNothing)

@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <system_error>
 
 #include "Engine/Core/AppPrefsBlock.h"
 #include "Engine/Core/CCoreException.h"
@@ -864,8 +865,11 @@ bool CCoreApp::OpenModuleResFile(int32_t module, bool prompt)
         return false;
     for (;;) {
         std::string name = GetModuleResFileName(module);
-        // Content may have been copied with other letter case.
-        if (!std::filesystem::exists(name)) {
+        // Content may have been copied with other letter case. A name that
+        // cannot even be looked at (a link loop, a folder that may not be
+        // read) is tried all the same, and refused like any unreadable file.
+        std::error_code missing;
+        if (!std::filesystem::exists(name, missing)) {
             auto found = platform::FindFileNoCase(GetResourcePath().empty() ? "." : GetResourcePath(),
                                                   std::filesystem::path(name).filename().string());
             if (found)

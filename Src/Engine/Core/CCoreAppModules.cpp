@@ -178,6 +178,8 @@ void CCoreApp::GoToModule(int32_t module, bool notify)
     // 22. What step 20 left waiting stays for the module (input that came
     // before the entry was flushed at its start).
     EndWatchCursor(false);
+    // Scripts that start the program (the install test) wait for this.
+    platform::Trace("Module %d entered\n", static_cast<int>(module));
 }
 
 void CCoreApp::SetUpIcons(int32_t module)

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "Engine/Display/SpriteCalls.h"
@@ -9,6 +10,7 @@
 #include "Platform/BinaryFile.h"
 #include "Platform/Files.h"
 #include "Platform/PaletteDevice.h"
+#include "Platform/Paths.h"
 #include "Platform/Trace.h"
 
 namespace {
@@ -87,8 +89,22 @@ int16_t ResultOfWrite(platform::WriteResult result, int error, int16_t cannotCre
     }
 }
 
+// A picture's name, as Photo writes them.
+bool IsPictureName(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    const std::string suffix = name.substr(name.size() - 4);
+    return platform::EqualsNoCase(suffix, ".bmp") || platform::EqualsNoCase(suffix, ".pcx");
+}
+
 int16_t Store(const std::string& path, const std::vector<uint8_t>& bytes, int16_t cannotCreate, const char* kind)
 {
+    // A Photo killed while it wrote left its new file beside the picture;
+    // whatever name the next picture in that folder has, those go now.
+    const std::filesystem::path target(path);
+    platform::RemoveStaleWrites(target.has_parent_path() ? target.parent_path() : std::filesystem::path("."),
+                                IsPictureName);
     int error = 0;
     const platform::WriteResult result = platform::WriteFileAtomically(path, bytes.data(), bytes.size(), 0644, &error);
     const int16_t answer = ResultOfWrite(result, error, cannotCreate);
