@@ -31,6 +31,7 @@ struct SSegment {
 struct SWire {
     std::vector<SSegment> segments;
     std::vector<SPoint> ends; // the loose ends of its open subpaths
+    double width = 0;
 };
 
 struct SBox {
@@ -380,9 +381,13 @@ std::string Lower(std::string s)
 
 // ---- the netlist ----
 
-struct SNetlist {
+struct SWireStroke {
     std::string colour;
     double width = 0;
+};
+
+struct SNetlist {
+    std::vector<SWireStroke> strokes;
     std::vector<std::vector<std::string>> nets;
 };
 
@@ -402,16 +407,18 @@ SNetlist ReadNetlist(const std::vector<uint8_t>& bytes, const std::string& name)
             continue; // blank, or a comment line (a colour starts with '#' too)
         }
         if (keyword == "wire") {
+            SWireStroke stroke;
             std::string width;
-            if (!(words >> netlist.colour >> width) || netlist.colour.empty() || netlist.colour[0] != '#') {
+            if (!(words >> stroke.colour >> width) || stroke.colour.empty() || stroke.colour[0] != '#') {
                 throw ContentError(where + "expected wire #COLOUR WIDTH");
             }
-            netlist.colour = Lower(netlist.colour);
+            stroke.colour = Lower(stroke.colour);
             char* end = nullptr;
-            netlist.width = std::strtod(width.c_str(), &end);
-            if (*end != 0 || !(netlist.width > 0 && netlist.width < 100)) {
+            stroke.width = std::strtod(width.c_str(), &end);
+            if (*end != 0 || !(stroke.width > 0 && stroke.width < 100)) {
                 throw ContentError(where + "the wire's width must be a number above 0");
             }
+            netlist.strokes.push_back(stroke);
         } else if (keyword == "net") {
             std::vector<std::string> net;
             std::string terminal;
@@ -429,7 +436,7 @@ SNetlist ReadNetlist(const std::vector<uint8_t>& bytes, const std::string& name)
             throw ContentError(where + "unknown statement '" + keyword + "' (expected wire or net)");
         }
     }
-    if (netlist.colour.empty()) {
+    if (netlist.strokes.empty()) {
         throw ContentError(name + ": the netlist gives its wires' stroke: wire #COLOUR WIDTH");
     }
     if (netlist.nets.empty()) {
@@ -497,8 +504,14 @@ void CheckCircuitPicture(const std::vector<uint8_t>& svg, const std::vector<uint
         }
         const auto stroke = element.attributes.find("stroke");
         const auto width = element.attributes.find("stroke-width");
-        if (stroke == element.attributes.end() || width == element.attributes.end() ||
-            Lower(stroke->second) != netlist.colour || std::strtod(width->second.c_str(), nullptr) != netlist.width) {
+        if (stroke == element.attributes.end() || width == element.attributes.end()) {
+            return;
+        }
+        const double drawnWidth = std::strtod(width->second.c_str(), nullptr);
+        const auto style = std::find_if(netlist.strokes.begin(), netlist.strokes.end(), [&](const SWireStroke& w) {
+            return Lower(stroke->second) == w.colour && drawnWidth == w.width;
+        });
+        if (style == netlist.strokes.end()) {
             return;
         }
         const std::string where = name + ": the wire " + std::to_string(wires.size() + 1);
@@ -510,13 +523,14 @@ void CheckCircuitPicture(const std::vector<uint8_t>& svg, const std::vector<uint
             throw ContentError(where + " has no path data");
         }
         SWire wire = CPathReader(d->second, where).Read();
+        wire.width = style->width;
         if (wire.segments.empty()) {
             throw ContentError(where + " draws nothing");
         }
         wires.push_back(std::move(wire));
     });
     if (wires.empty()) {
-        throw ContentError(name + ": no wire is drawn with the netlist's stroke " + netlist.colour);
+        throw ContentError(name + ": no wire is drawn with the netlist's strokes");
     }
 
     // The marks' places, as the renderer lays them out.
@@ -570,11 +584,21 @@ void CheckCircuitPicture(const std::vector<uint8_t>& svg, const std::vector<uint
         }
     }
 
-    // Wires 0..w-1, then the terminals.
-    const double half = netlist.width / 2;
-    const double reach = half + 0.5;
+    // Wires 0..w-1, then the terminals. Parts whose terminals touch (a
+    // probe's tip on a cell's end, cells in a row) are joined by touching.
+    auto reachOf = [](const SWire& wire) { return wire.width / 2 + 0.5; };
     CJoins joins(wires.size() + terminals.size());
+    for (size_t t = 0; t < terminals.size(); ++t) {
+        for (size_t u = t + 1; u < terminals.size(); ++u) {
+            const SBox& a = terminals[t].box;
+            const SBox& b = terminals[u].box;
+            if (a.left <= b.right + 0.5 && b.left <= a.right + 0.5 && a.top <= b.bottom + 0.5 && b.top <= a.bottom + 0.5) {
+                joins.Join(wires.size() + t, wires.size() + u);
+            }
+        }
+    }
     for (size_t w = 0; w < wires.size(); ++w) {
+        const double reach = reachOf(wires[w]);
         for (size_t t = 0; t < terminals.size(); ++t) {
             for (const SSegment& s : wires[w].segments) {
                 if (!s.hop && Distance(s, terminals[t].box) <= reach) {
@@ -585,6 +609,7 @@ void CheckCircuitPicture(const std::vector<uint8_t>& svg, const std::vector<uint
         }
     }
     for (size_t w = 0; w < wires.size(); ++w) {
+        const double reach = reachOf(wires[w]);
         for (const SPoint& end : wires[w].ends) {
             bool touches = false;
             for (const STerminal& terminal : terminals) {
@@ -595,7 +620,7 @@ void CheckCircuitPicture(const std::vector<uint8_t>& svg, const std::vector<uint
                     continue;
                 }
                 for (const SSegment& s : wires[o].segments) {
-                    if (!s.hop && Distance(end, s) <= reach) {
+                    if (!s.hop && Distance(end, s) <= std::max(reach, reachOf(wires[o]))) {
                         joins.Join(w, o);
                         touches = true;
                         break;
@@ -611,7 +636,7 @@ void CheckCircuitPicture(const std::vector<uint8_t>& svg, const std::vector<uint
     // hops there, or the crossing is where one wire ends on the other.
     auto nearEnd = [&](SPoint p, const SWire& wire) {
         for (const SPoint& end : wire.ends) {
-            if (std::hypot(p.x - end.x, p.y - end.y) <= netlist.width) {
+            if (std::hypot(p.x - end.x, p.y - end.y) <= wire.width) {
                 return true;
             }
         }

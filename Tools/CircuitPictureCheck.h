@@ -7,10 +7,11 @@
 // circuit that could not work.
 //
 // The netlist, one statement a line (a line starting with '#' is a comment):
-//   wire COLOUR WIDTH      the stroke of the picture's wires: every <path>
+//   wire COLOUR WIDTH      a stroke of the picture's wires: every <path>
 //                          drawn with exactly this stroke and stroke-width
 //                          is a wire (its outline may be drawn under it in
-//                          another colour); at least one line
+//                          another colour); one line or more (a meter's
+//                          red and black leads)
 //   net TERMINAL...        terminals the wires must join, and no others
 //
 // A terminal is a mark in the drawing, an element with id "t.NAME" (say
@@ -19,7 +20,8 @@
 // every terminal of the netlist must be marked.
 //
 // The tracing: a wire joins a terminal when its stroke touches the mark's
-// box; the end of a wire joins another wire when it lies on that wire's
+// box, and two terminals whose boxes touch are joined (a probe's tip on a
+// cell's end); the end of a wire joins another wire when it lies on that wire's
 // stroke; a wire end touching neither is refused (it hangs in the air), and
 // so are two wires crossing with no hop, since a crossing drawn flat looks
 // like a joint. A hop is an arc ('A' or 'a' in the path data) where one

@@ -71,6 +71,11 @@ TEST(CircuitPictureCheck, TracesWiresToTerminalsAndRefusesEveryWayOfDrawingThemW
         {"the bulb across the cell and the wires crossing with a hop",
          Loop(Wire("M20,100 V60 H60 V45 A5,5 0 0 1 60,35 V20") + Wire("M40,20 V40 H80 V100")),
          "wire #DA281E 4\nnet cell.minus bulb.2\nnet bulb.1 cell.plus\n", ""},
+        {"a meter's black lead in a stroke of its own, and a probe's tip touching the cell's end",
+         Loop(Wire("M20,100 H10 V20 H40") + R"(<path d="M60,20 H90 V60" fill="none" stroke="#3A3440" stroke-width="4"/>)" +
+              R"(<rect id="t.probe.handle" x="88" y="60" width="4" height="30" fill="none"/>)" +
+              R"(<rect id="t.probe.tip" x="82" y="98" width="3" height="4" fill="none"/>)"),
+         "wire #DA281E 4\nwire #3A3440 4\nnet cell.minus bulb.1\nnet bulb.2 probe.handle\nnet probe.tip cell.plus\n", ""},
         {"the same crossing drawn flat",
          Loop(Wire("M20,100 V60 H60 V20") + Wire("M40,20 V40 H80 V100")),
          "wire #DA281E 4\nnet cell.minus bulb.2\nnet bulb.1 cell.plus\n", "two wires cross at (60, 40) with no hop"},
