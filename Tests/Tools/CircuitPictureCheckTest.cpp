@@ -153,7 +153,9 @@ TEST(CircuitPictureCheck, EveryShippedCircuitPictureHasItsNetlistAndMatchesIt)
             }
             const std::vector<uint8_t> svg = Read(entry.path());
             const std::string text(svg.begin(), svg.end());
-            const bool drawsWires = text.find(R"(stroke="#DA281E" stroke-width="4")") != std::string::npos;
+            // The fact book's wires, and the quick reference's drawn as the lab's.
+            const bool drawsWires = text.find(R"(stroke="#DA281E" stroke-width="4")") != std::string::npos ||
+                                    text.find(R"(stroke="#FF6854" stroke-width="3")") != std::string::npos;
             const fs::path netlist = content::NetlistNameFor(entry.path().string());
             if (!drawsWires && !content::HasTerminalMarks(svg)) {
                 continue;
