@@ -1,6 +1,7 @@
 #include "Tools/PictureKind.h"
 
 #include "Engine/Display/SpriteFormat.h"
+#include "Tools/CircuitPictureCheck.h"
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -353,6 +354,20 @@ std::vector<uint8_t> BuildPicture(const SKindInput& in)
             picture = RenderSvg(drawing, source);
         } catch (const ContentError& error) {
             in.Fail(error.what()); // the source's own place, after the manifest line's
+        }
+        // A circuit picture has its netlist beside it, and is drawn as it says.
+        const std::string netlistName = NetlistNameFor(source);
+        std::error_code missing;
+        const fs::path netlistPath = fs::path(netlistName).is_absolute() ? fs::path(netlistName) : in.folder / netlistName;
+        if (fs::exists(netlistPath, missing)) {
+            const std::vector<uint8_t> netlist = in.ReadSource(netlistName);
+            try {
+                CheckCircuitPicture(drawing, netlist, source);
+            } catch (const ContentError& error) {
+                in.Fail(error.what());
+            }
+        } else if (HasTerminalMarks(drawing)) {
+            in.Fail(source + ": the drawing marks terminals but has no netlist " + netlistName + " beside it");
         }
     }
     if (!haveOrigin && picture.hasOrigin) {

@@ -215,3 +215,32 @@ TEST_F(Pictures, OtherKindsStillWrapWhenCompressed)
 }
 
 } // namespace
+
+// A circuit picture is compiled only when it is wired as the netlist beside
+// it says, and a picture that marks terminals must have that netlist.
+TEST_F(Pictures, CircuitPicturesAreCheckedAgainstTheNetlistBesideThem)
+{
+    const std::string loop = "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'>"
+                             "<circle id='t.a.1' cx='5' cy='5' r='2' fill='#000000'/>"
+                             "<circle id='t.a.2' cx='35' cy='5' r='2' fill='#000000'/>"
+                             "<circle id='t.b.1' cx='5' cy='35' r='2' fill='#000000'/>"
+                             "<circle id='t.b.2' cx='35' cy='35' r='2' fill='#000000'/>";
+    const std::string wires = "<path d='M5,5 V35' fill='none' stroke='#FF0000' stroke-width='2'/>"
+                              "<path d='M35,5 V35' fill='none' stroke='#FF0000' stroke-width='2'/></svg>";
+    const std::string crossed = "<path d='M5,5 L35,35' fill='none' stroke='#FF0000' stroke-width='2'/>"
+                                "<path d='M35,5 L5,35' fill='none' stroke='#FF0000' stroke-width='2'/></svg>";
+    WriteText(folder / "right.svg", loop + wires);
+    WriteText(folder / "right.net", "wire #FF0000 2\nnet a.1 b.1\nnet a.2 b.2\n");
+    WriteText(folder / "wrong.svg", loop + crossed);
+    WriteText(folder / "wrong.net", "wire #FF0000 2\nnet a.1 b.1\nnet a.2 b.2\n");
+    WriteText(folder / "alone.svg", loop + wires);
+
+    EXPECT_NO_THROW(Compile("module 2\nSPR 5 picture right.svg palette test.txt\n"));
+    const std::optional<std::string> wrong = Refusal("module 2\nSPR 5 picture wrong.svg palette test.txt\n");
+    ASSERT_TRUE(wrong);
+    EXPECT_NE(wrong->find("wrong.svg: the picture is not wired as its netlist says"), std::string::npos) << *wrong;
+    EXPECT_NE(wrong->find("with no hop"), std::string::npos) << *wrong;
+    const std::optional<std::string> alone = Refusal("module 2\nSPR 5 picture alone.svg palette test.txt\n");
+    ASSERT_TRUE(alone);
+    EXPECT_NE(alone->find("has no netlist alone.net beside it"), std::string::npos) << *alone;
+}

@@ -1,0 +1,174 @@
+// The circuit pictures are traced wire by wire against the netlists beside
+// them: every shipped one must pass, the old pictures that were wired wrong
+// must fail, and each way of drawing a circuit wrong is caught.
+#include "Platform/Files.h"
+#include "Tools/CircuitPictureCheck.h"
+#include "Tools/ContentCompiler.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::vector<uint8_t> Read(const fs::path& path)
+{
+    auto bytes = platform::ReadWholeFile(path, 1u << 22);
+    EXPECT_TRUE(bytes) << path;
+    return bytes ? *bytes : std::vector<uint8_t>{};
+}
+
+// The error of checking, or "" when the picture passes.
+std::string Fault(const std::vector<uint8_t>& svg, const std::vector<uint8_t>& netlist)
+{
+    try {
+        content::CheckCircuitPicture(svg, netlist, "picture.svg");
+    } catch (const content::ContentError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// A cell and a bulb, the wires given: cell.minus at (20, 100), cell.plus at
+// (80, 100), bulb.1 at (40, 20), bulb.2 at (60, 20).
+std::string Loop(const std::string& wires)
+{
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="120">)"
+           R"(<rect id="t.cell.minus" x="18" y="98" width="4" height="4" fill="#C82828"/>)"
+           R"(<rect id="t.cell.plus" x="78" y="98" width="4" height="4" fill="#C82828"/>)"
+           R"(<circle id="t.bulb.1" cx="40" cy="20" r="2" fill="none"/>)"
+           R"(<circle id="t.bulb.2" cx="60" cy="20" r="2" fill="none"/>)" +
+           wires + "</svg>";
+}
+
+std::string Wire(const std::string& d)
+{
+    return R"(<path d=")" + d + R"(" fill="none" stroke="#1A1622" stroke-width="7"/>)" + R"(<path d=")" + d +
+           R"(" fill="none" stroke="#DA281E" stroke-width="4"/>)";
+}
+
+const char* kLoopNetlist = "# the cell lights the bulb\nwire #DA281E 4\nnet cell.minus bulb.1\nnet bulb.2 cell.plus\n";
+
+TEST(CircuitPictureCheck, TracesWiresToTerminalsAndRefusesEveryWayOfDrawingThemWrong)
+{
+    struct SCase {
+        const char* what;
+        std::string svg;
+        std::string netlist;
+        const char* fault; // "" when the picture is right
+    };
+    const SCase cases[] = {
+        {"a plain loop", Loop(Wire("M20,100 H10 V20 H40") + Wire("M60,20 H90 V100 H80")), kLoopNetlist, ""},
+        {"a loop in relative commands, a T joint and a curve",
+         Loop(Wire("m20,100 h-10 v-80 h30") + Wire("M60,20 C75,20 90,30 90,60") + Wire("M90,60 V100 H80")),
+         kLoopNetlist, ""},
+        {"the bulb across the cell and the wires crossing with a hop",
+         Loop(Wire("M20,100 V60 H60 V45 A5,5 0 0 1 60,35 V20") + Wire("M40,20 V40 H80 V100")),
+         "wire #DA281E 4\nnet cell.minus bulb.2\nnet bulb.1 cell.plus\n", ""},
+        {"a meter's black lead in a stroke of its own, and a probe's tip touching the cell's end",
+         Loop(Wire("M20,100 H10 V20 H40") + R"(<path d="M60,20 H90 V60" fill="none" stroke="#3A3440" stroke-width="4"/>)" +
+              R"(<rect id="t.probe.handle" x="88" y="60" width="4" height="30" fill="none"/>)" +
+              R"(<rect id="t.probe.tip" x="82" y="98" width="3" height="4" fill="none"/>)"),
+         "wire #DA281E 4\nwire #3A3440 4\nnet cell.minus bulb.1\nnet bulb.2 probe.handle\nnet probe.tip cell.plus\n", ""},
+        {"the same crossing drawn flat",
+         Loop(Wire("M20,100 V60 H60 V20") + Wire("M40,20 V40 H80 V100")),
+         "wire #DA281E 4\nnet cell.minus bulb.2\nnet bulb.1 cell.plus\n", "two wires cross at (60, 40) with no hop"},
+        {"a wire to the wrong end of the bulb", Loop(Wire("M20,100 H10 V20 H40") + Wire("M40,20 V5 H90 V100 H80")),
+         kLoopNetlist, "bulb.2 and cell.plus must be joined"},
+        {"a short across the cell",
+         Loop(Wire("M20,100 H10 V20 H40") + Wire("M60,20 H90 V100 H80") + Wire("M20,100 V110 H80 V100")),
+         kLoopNetlist, "must be apart, but the wires join them"},
+        {"a wire ending in the air", Loop(Wire("M20,100 H10 V20 H40") + Wire("M60,20 H90 V90")), kLoopNetlist,
+         "a wire ends at (90, 90) touching no terminal and no wire"},
+        {"a netlist naming a terminal the picture does not mark",
+         Loop(Wire("M20,100 H10 V20 H40") + Wire("M60,20 H90 V100 H80")),
+         "wire #DA281E 4\nnet cell.minus bulb.1 switch.1\nnet bulb.2 cell.plus\n",
+         "the terminal switch.1 has no mark"},
+        {"a marked terminal the netlist leaves out", Loop(Wire("M20,100 H10 V20 H40") + Wire("M60,20 H90 V100 H80")),
+         "wire #DA281E 4\nnet cell.minus bulb.1\n", "the terminal cell.plus is in no net"},
+        {"a wire under a transform",
+         Loop("<g transform=\"translate(5 0)\">" + Wire("M20,100 H10 V20 H40") + "</g>" +
+              Wire("M60,20 H90 V100 H80")),
+         kLoopNetlist, "is drawn under a transform"},
+        {"a netlist without its wires' stroke", Loop(Wire("M20,100 H10 V20 H40")), "net cell.minus bulb.1\n",
+         "the netlist gives its wires' stroke"},
+        {"no wire in the netlist's stroke", Loop(Wire("M20,100 H10 V20 H40")), "wire #00FF00 4\nnet cell.minus bulb.1\n",
+         "no wire is drawn with the netlist's stroke"},
+        {"a terminal in two nets", Loop(Wire("M20,100 H10 V20 H40")),
+         "wire #DA281E 4\nnet cell.minus bulb.1\nnet bulb.1 cell.plus\n", "the terminal bulb.1 is in two nets"},
+        {"a path command wires do not take", Loop(Wire("M20,100 S10,20 40,20")), kLoopNetlist,
+         "wires are drawn with M, L, H, V, C, Q, A and Z"},
+    };
+    for (const SCase& c : cases) {
+        const std::string fault = Fault(Bytes(c.svg), Bytes(c.netlist));
+        if (*c.fault == 0) {
+            EXPECT_EQ(fault, "") << c.what;
+        } else {
+            EXPECT_NE(fault.find(c.fault), std::string::npos) << c.what << ": " << fault;
+            EXPECT_EQ(fault.rfind("picture.", 0), 0u) << c.what << ": the fault names the picture or its netlist: " << fault;
+        }
+    }
+}
+
+// The pictures as they shipped before they were mended, marked as they were
+// drawn: page 10's bulb straight across the cell with the two switches a
+// second path across it, page 9's test gap across the cell beside the bulb,
+// page 20's two wires crossing flat over one another.
+TEST(CircuitPictureCheck, FailsOnTheOldPicturesOfPagesNineTenAndTwenty)
+{
+    const fs::path folder = fs::path(ZARAVI_TEST_SOURCE_DIR) / "Tests/Tools/CircuitPictures";
+    struct SOld {
+        const char* name;
+        const char* fault;
+    };
+    const SOld pictures[] = {
+        {"p10-3-before", "must be apart, but the wires join them"},
+        {"p09-copper-before", "must be apart, but the wires join them"},
+        {"page-20-before", "with no hop"},
+    };
+    for (const SOld& old : pictures) {
+        const std::string fault =
+            Fault(Read(folder / (std::string(old.name) + ".svg")), Read(folder / (std::string(old.name) + ".net")));
+        EXPECT_NE(fault.find(old.fault), std::string::npos) << old.name << ": " << fault;
+    }
+}
+
+// Every drawing of the fact book and the quick reference that draws a wire
+// has its netlist beside it and is wired as it says (the build checks each
+// one it compiles; this also finds a circuit picture left without one).
+TEST(CircuitPictureCheck, EveryShippedCircuitPictureHasItsNetlistAndMatchesIt)
+{
+    const fs::path content = fs::path(ZARAVI_TEST_SOURCE_DIR) / "Content";
+    int circuits = 0;
+    for (const char* folder : {"FactBook", "QuickReference"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(content / folder)) {
+            if (entry.path().extension() != ".svg") {
+                continue;
+            }
+            const std::vector<uint8_t> svg = Read(entry.path());
+            const std::string text(svg.begin(), svg.end());
+            // The fact book's wires, and the quick reference's drawn as the lab's.
+            const bool drawsWires = text.find(R"(stroke="#DA281E" stroke-width="4")") != std::string::npos ||
+                                    text.find(R"(stroke="#FF6854" stroke-width="3")") != std::string::npos;
+            const fs::path netlist = content::NetlistNameFor(entry.path().string());
+            if (!drawsWires && !content::HasTerminalMarks(svg)) {
+                continue;
+            }
+            ++circuits;
+            if (!fs::exists(netlist)) {
+                ADD_FAILURE() << entry.path() << " draws a circuit but has no netlist beside it";
+                continue;
+            }
+            EXPECT_EQ(Fault(svg, Read(netlist)), "") << entry.path();
+        }
+    }
+    EXPECT_GT(circuits, 0);
+}
+
+} // namespace

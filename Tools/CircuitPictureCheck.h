@@ -1,0 +1,49 @@
+#pragma once
+// A circuit picture (the fact book's pages and demonstrations, the quick
+// reference) is checked against a short netlist kept beside it
+// (NAME.net beside NAME.svg): the wires the picture draws are traced to
+// the parts' terminals, and the nets they make must be the netlist's.
+// A picture wired wrong fails the build instead of teaching a child a
+// circuit that could not work.
+//
+// The netlist, one statement a line (a line starting with '#' is a comment):
+//   wire COLOUR WIDTH      a stroke of the picture's wires: every <path>
+//                          drawn with exactly this stroke and stroke-width
+//                          is a wire (its outline may be drawn under it in
+//                          another colour); one line or more (a meter's
+//                          red and black leads)
+//   net TERMINAL...        terminals the wires must join, and no others
+//
+// A terminal is a mark in the drawing, an element with id "t.NAME" (say
+// id="t.cell.plus" on the cell's + cap or an invisible circle over it); the
+// mark's box is the terminal's place. Every mark must be in one net and
+// every terminal of the netlist must be marked.
+//
+// The tracing: a wire joins a terminal when its stroke touches the mark's
+// box, and two terminals whose boxes touch are joined (a probe's tip on a
+// cell's end); the end of a wire joins another wire when it lies on that wire's
+// stroke; a wire end touching neither is refused (it hangs in the air), and
+// so are two wires crossing with no hop, since a crossing drawn flat looks
+// like a joint. A hop is an arc ('A' or 'a' in the path data) where one
+// wire jumps the other. Wires take M, L, H, V, A and Z (absolute and
+// relative), C and Q curves (followed along their length), and may not
+// sit under a transform.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace content {
+
+// Throws ContentError starting with NAME when the picture's wiring is not
+// the netlist's, or the netlist or the marks cannot be read.
+void CheckCircuitPicture(const std::vector<uint8_t>& svg, const std::vector<uint8_t>& netlist,
+                         const std::string& name);
+
+// The netlist's name beside a drawing: "Demos/p10-0.svg" -> "Demos/p10-0.net".
+std::string NetlistNameFor(const std::string& drawing);
+
+// Whether the drawing holds any terminal mark (an id starting "t."): such a
+// picture must have its netlist.
+bool HasTerminalMarks(const std::vector<uint8_t>& svg);
+
+} // namespace content
