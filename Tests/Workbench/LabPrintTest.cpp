@@ -248,6 +248,30 @@ TEST_F(LabPrint, APrinterThatFailsIsReportedAndTheLabComesBackAllTheSame)
     }
 }
 
+// Without a printer the page goes into a file, and the lab says where in
+// words a child follows, once the printing box is gone from the screen.
+TEST_F(LabPrint, WithoutAPrinterTheLabSaysWhereThePageWentAfterTheBoxIsGone)
+{
+    const Pixels shown = Shown();
+    Pixels atMessage;
+    bool boxUp = true;
+    platform::SetMessageBoxHandler([&](const platform::MessageRequest& m) {
+        messages.push_back(m.text);
+        atMessage = Shown();
+        boxUp = CPrintStatusDlg::Current() != nullptr;
+        return platform::MessageAnswer::Ok;
+    });
+    builder->PrintBoard();
+    ASSERT_EQ(printer.pages.size(), 1u);
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& text = messages[0];
+    EXPECT_NE(text.find("\"Picture.pdf\""), std::string::npos) << text;
+    EXPECT_NE(text.find("My folder"), std::string::npos) << text;
+    EXPECT_EQ(text.find("/saved"), std::string::npos) << "no path: " << text;
+    EXPECT_FALSE(boxUp);
+    EXPECT_TRUE(atMessage == shown) << "the printing box or the white page was on the screen behind the alert";
+}
+
 TEST_F(LabPrint, APaletteAwayWhileTheBoardSlidesStaysAway)
 {
     builder->SetToolsEnabled(0);

@@ -52,6 +52,9 @@ constexpr const char* kBuiltInErrors[] = {
 
 constexpr char kSavedAsPdf[] = "No printer is set up, so the picture was saved as a PDF file:\n";
 
+bool gSavedFileByCaller = false;
+std::string gSavedFile;
+
 int32_t MulDiv(int32_t a, int32_t b, int32_t c)
 {
     if (c == 0)
@@ -386,8 +389,27 @@ void EndPrintJob(CPrinterDC& dc)
         }
     }
     CloseStatus();
-    if (saved && !backEnd.LastSavedFile().empty())
-        ShowPrintMessage(kSavedAsPdf + backEnd.LastSavedFile().string());
+    gSavedFile.clear();
+    if (saved && !backEnd.LastSavedFile().empty()) {
+        if (gSavedFileByCaller)
+            gSavedFile = backEnd.LastSavedFile().string();
+        else
+            ShowPrintMessage(kSavedAsPdf + backEnd.LastSavedFile().string());
+    }
+}
+
+void SetPrintSavedFileAnnouncedByCaller(bool byCaller)
+{
+    gSavedFileByCaller = byCaller;
+    if (!byCaller)
+        gSavedFile.clear();
+}
+
+std::string TakeSavedPrintFile()
+{
+    std::string file;
+    file.swap(gSavedFile);
+    return file;
 }
 
 void ReportPrintError(int16_t code, CPrinterDC& dc)
