@@ -11,6 +11,7 @@
 #include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CCoreException.h"
 #include "Engine/Core/CUserPrefs.h"
+#include "Engine/Core/PrefsHost.h"
 #include "Engine/Display/CDibG.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/COffScreen.h"
@@ -308,6 +309,9 @@ CPrinterDC BeginPrintJob()
 {
     platform::PrintBackEnd& backEnd = platform::GetPrintBackEnd();
     backEnd.ForgetSavedFile();
+    // Without a printer the page goes where the user's own files are.
+    if (const std::string folder = GetUserFolder(GetPrefsHost().CurrentUser()); !folder.empty())
+        platform::SetPrintFileFolder(folder);
     CCoreApp* app = GetCoreApp();
     // 1.
     SUserPrefsRecord record{};
