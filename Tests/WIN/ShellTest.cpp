@@ -494,6 +494,42 @@ TEST_F(ShellTest, TypedCharactersReachTheModuleWithTheirKey)
     EXPECT_EQ(gTypedKeys[1].second, 0xFC);
 }
 
+// Alt+key is a system key the view is not given, but for Alt with the
+// period of either keyboard, which cancels the lab's file screens.
+TEST_F(ShellTest, AltWithAPeriodReachesTheModuleAndOtherAltKeysDoNot)
+{
+    ModuleJumpTable lab = wintest::PlainLabTable();
+    lab.key = [](int16_t key) -> int32_t {
+        gTypedKeys.emplace_back(HandledMessageKey(), key);
+        return 1;
+    };
+    engine.labTable = &lab;
+    gTypedKeys.clear();
+    static int tappedAt;
+    tappedAt = -1;
+    for (int tick = 20; tick < 2000; ++tick)
+        sound.at[tick] = [tick] {
+            if (tappedAt >= 0) {
+                if (tick == tappedAt + 60)
+                    Tap({platform::kVkControl}, 'Q');
+                return;
+            }
+            if (GetCoreApp()->IsBusy())
+                return;
+            tappedAt = tick;
+            Tap({platform::kVkMenu}, 'A');
+            Tap({platform::kVkMenu}, platform::kVkOemPeriod);
+            Tap({platform::kVkMenu}, platform::kVkDecimal);
+        };
+    ASSERT_TRUE(framework.InitInstance());
+    EXPECT_EQ(framework.Run(), 0);
+    std::vector<int32_t> keys;
+    for (const auto& k : gTypedKeys)
+        if (k.first != 'Q' && k.first != platform::kVkControl)
+            keys.push_back(k.first);
+    EXPECT_EQ(keys, (std::vector<int32_t>{platform::kVkOemPeriod, platform::kVkDecimal}));
+}
+
 TEST_F(ShellTest, TimerOneStopsEvenWhenTheEnginesExitFails)
 {
     engine.failExit = true;
