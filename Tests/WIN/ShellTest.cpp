@@ -499,8 +499,8 @@ TEST_F(ShellTest, TypedCharactersReachTheModuleWithTheirKey)
 TEST_F(ShellTest, AltWithAPeriodReachesTheModuleAndOtherAltKeysDoNot)
 {
     ModuleJumpTable lab = wintest::PlainLabTable();
-    lab.key = [](int16_t key) -> int32_t {
-        gTypedKeys.emplace_back(HandledMessageKey(), key);
+    lab.key = [](int16_t) -> int32_t {
+        gTypedKeys.emplace_back(HandledMessageKey(), HandledMessageAlt() ? 1 : 0);
         return 1;
     };
     engine.labTable = &lab;
@@ -523,11 +523,13 @@ TEST_F(ShellTest, AltWithAPeriodReachesTheModuleAndOtherAltKeysDoNot)
         };
     ASSERT_TRUE(framework.InitInstance());
     EXPECT_EQ(framework.Run(), 0);
-    std::vector<int32_t> keys;
+    std::vector<std::pair<int32_t, int32_t>> keys;
     for (const auto& k : gTypedKeys)
         if (k.first != 'Q' && k.first != platform::kVkControl)
-            keys.push_back(k.first);
-    EXPECT_EQ(keys, (std::vector<int32_t>{platform::kVkOemPeriod, platform::kVkDecimal}));
+            keys.push_back(k);
+    // The key carries the Alt it was pressed with, however fast the keys
+    // came and were let go.
+    EXPECT_EQ(keys, (std::vector<std::pair<int32_t, int32_t>>{{platform::kVkOemPeriod, 1}, {platform::kVkDecimal, 1}}));
 }
 
 TEST_F(ShellTest, TimerOneStopsEvenWhenTheEnginesExitFails)

@@ -454,6 +454,7 @@ TEST_F(LabFilesPicker, AltWithThePeriodOfEitherKeyboardCancelsThroughTheEngine)
         bool numLock;
         bool alt;
         bool closes;
+        bool altStillHeld = true; // false: let go before the key is handled
     };
     const Case cases[] = {
         {platform::kVkOemPeriod, true, true, true},  // the main keyboard's period (190 in the module)
@@ -461,13 +462,15 @@ TEST_F(LabFilesPicker, AltWithThePeriodOfEitherKeyboardCancelsThroughTheEngine)
         {platform::kVkDecimal, false, true, true},   // and without
         {platform::kVkOemPeriod, true, false, false},
         {platform::kVkDelete, true, true, false},    // Delete's code is 46 as well
+        {platform::kVkOemPeriod, true, true, true, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.key << (c.numLock ? " numlock" : "") << (c.alt ? " alt" : ""));
+        SCOPED_TRACE(::testing::Message() << c.key << (c.numLock ? " numlock" : "") << (c.alt ? " alt" : "")
+                                          << (c.altStillHeld ? "" : " let go"));
         WriteReadyMade({{0, 21, "One"}});
         ASSERT_NE(Open(), nullptr);
         platform::SetLockKeys(false, c.numLock);
-        platform::SetKeyDown(platform::kVkMenu, c.alt);
+        platform::SetKeyDown(platform::kVkMenu, c.alt && c.altStillHeld);
         platform::KeyModifiers modifiers;
         modifiers.alt = c.alt;
         app.KeyDown(c.key, modifiers, 0);

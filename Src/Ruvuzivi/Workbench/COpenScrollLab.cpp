@@ -538,7 +538,7 @@ void COpenScrollLab::HandleKey(int16_t key, int16_t modifiers)
         AcceptChoice();
         return;
     }
-    if (key == kKeyEscape || (IsCancelPeriodKey(key) && (modifiers & kAltModifier) != 0)) {
+    if (key == kKeyEscape || IsAltCancelPeriodKey(key, (modifiers & kAltModifier) != 0)) {
         ShowPicture(mCancel.Get(), Pic(kPickerCancelDown));
         Wait(10);
         if (!alive.Get())

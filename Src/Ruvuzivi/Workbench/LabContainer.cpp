@@ -184,3 +184,8 @@ bool IsCancelPeriodKey(int16_t key)
         return handled == platform::kVkOemPeriod || handled == platform::kVkDecimal;
     return key == platform::kVkOemPeriod || key == '.' || key == platform::kVkDecimal;
 }
+
+bool IsAltCancelPeriodKey(int16_t key, bool altNow)
+{
+    return (altNow || HandledMessageAlt()) && IsCancelPeriodKey(key);
+}

@@ -37,6 +37,9 @@ inline constexpr const char* kUntitledLabName = "untitled";
 // keypad's own code with it off). The key message being handled decides
 // when there is one, so that Delete, whose code is 46 too, is no period.
 bool IsCancelPeriodKey(int16_t key);
+// Alt with such a period: Alt held now (`modifiers`), or held when the key
+// was pressed, however fast it was let go again.
+bool IsAltCancelPeriodKey(int16_t key, bool altNow);
 
 enum class ELabSlotOrder : uint8_t {
     kBigEndian, // the ready-made labs

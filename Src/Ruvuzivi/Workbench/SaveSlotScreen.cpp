@@ -790,7 +790,7 @@ void SaveSlotScreen::HandleKey(int16_t key, int16_t modifiers)
         return;
     }
     const bool alt = (modifiers & kModifierAlt) != 0 || platform::IsAltDown();
-    if (pressed == platform::kVkEscape || (alt && IsCancelPeriodKey(key))) {
+    if (pressed == platform::kVkEscape || IsAltCancelPeriodKey(key, alt)) {
         PressButton(mCancel, kCancelDown, kCancelUp);
         mDone = 1;
         return;
