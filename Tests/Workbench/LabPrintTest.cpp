@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Engine/Core/CUserPrefs.h"
+#include "Engine/Core/PrefsHost.h"
 #include "Engine/Display/Printing.h"
 #include "Engine/Display/SpotCalls.h"
 #include "Engine/Display/SpriteCalls.h"
@@ -25,6 +27,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using Pixels = std::vector<uint8_t>;
 
 uint8_t PixelOf(int16_t picture, int x, int y)
@@ -270,6 +273,9 @@ TEST_F(LabPrint, WithoutAPrinterTheLabSaysWhereThePageWentAfterTheBoxIsGone)
     EXPECT_EQ(text.find("/saved"), std::string::npos) << "no path: " << text;
     EXPECT_FALSE(boxUp);
     EXPECT_TRUE(atMessage == shown) << "the printing box or the white page was on the screen behind the alert";
+    // "My folder" is where the file goes: the child's own folder.
+    EXPECT_EQ(fs::path(GetUserFolder(GetPrefsHost().CurrentUser())).lexically_normal(),
+              platform::PrintFileFolder().lexically_normal());
 }
 
 TEST_F(LabPrint, APaletteAwayWhileTheBoardSlidesStaysAway)
