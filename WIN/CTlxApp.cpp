@@ -40,6 +40,13 @@ bool IsAltF4(const platform::Event& e)
     return e.kind == platform::EventKind::SysKeyDown && e.alt && e.key == platform::kVkF1 + 3;
 }
 bool IsQuitKey(const platform::Event& e) { return IsCtrlX(e) || IsAltF4(e); }
+// Alt with the period of either keyboard: the cancel key of the lab's file
+// screens, which, unlike the other system keys, the view is given.
+bool IsAltPeriod(const platform::Event& e)
+{
+    return e.kind == platform::EventKind::SysKeyDown && e.alt &&
+           (e.key == platform::kVkOemPeriod || e.key == platform::kVkDecimal);
+}
 
 std::string WindowSystemReason()
 {
@@ -285,6 +292,8 @@ void CTlxApp::OnEvent(const platform::Event& e)
     case EventKind::SysKeyDown:
         if (IsAltF4(e))
             frame->OnClose(); // Alt+F4 closes directly
+        else if (IsAltPeriod(e) && view)
+            view->OnKeyDown(e);
         break;
     case EventKind::LButtonDown:
     case EventKind::LButtonDoubleClick:

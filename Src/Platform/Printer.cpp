@@ -186,7 +186,7 @@ public:
 
     std::unique_ptr<PrinterDC> CreateFileDC() override
     {
-        const fs::path folder = DataFolder();
+        const fs::path folder = PrintFileFolder();
         if (!EnsureFolder(folder))
             return nullptr;
         auto dc = std::make_unique<PrinterDC>();
@@ -220,7 +220,7 @@ public:
         // Written in the user's own folder (never a shared one), beside
         // where a saved page goes, so that a failure leaves nothing
         // half-made there.
-        const fs::path folder = DataFolder();
+        const fs::path folder = PrintFileFolder();
         if (!EnsureFolder(folder))
             return false;
         static unsigned serial = 0;
@@ -282,8 +282,13 @@ private:
 };
 
 PrintBackEnd* gBackEnd = nullptr;
+fs::path gPrintFileFolder;
 
 } // namespace
+
+void SetPrintFileFolder(const fs::path& folder) { gPrintFileFolder = folder; }
+
+fs::path PrintFileFolder() { return gPrintFileFolder.empty() ? DataFolder() : gPrintFileFolder; }
 
 PrintBackEnd& GetPrintBackEnd()
 {

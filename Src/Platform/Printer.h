@@ -101,6 +101,11 @@ PrintBackEnd& GetPrintBackEnd();
 // Null puts the system's back again. Not owned.
 void SetPrintBackEnd(PrintBackEnd* backEnd);
 
+// Where a page goes as a PDF when there is no printer: the user's own
+// folder, which the engine names (by default the program's data folder).
+void SetPrintFileFolder(const std::filesystem::path& folder);
+std::filesystem::path PrintFileFolder();
+
 // The page size and resolution a printer device is given.
 inline constexpr int kPrintDpi = 150;
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "Engine/Core/CRscFile.h"
+#include "Engine/Core/CUserPrefs.h"
+#include "Engine/Core/PrefsHost.h"
 #include "Engine/Core/ResourceCalls.h"
 #include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/DialogFrame.h"
@@ -143,11 +145,13 @@ protected:
         Press(Middle(item), {});
         Tick(30);
     }
+    // The child's own folder, where Open and Photo start.
     fs::path UserFolder()
     {
-        char path[1024] = {};
-        EXPECT_EQ(GetUserPrefsPath(path, sizeof path), 1);
-        return fs::path(path);
+        const std::string folder = GetUserFolder(GetPrefsHost().CurrentUser());
+        EXPECT_FALSE(folder.empty());
+        fs::create_directories(folder);
+        return fs::path(folder);
     }
     CImpExpFileDialog* Chooser() { return dynamic_cast<CImpExpFileDialog*>(GetCurrentDirector()); }
     // The row of the list that shows the name.

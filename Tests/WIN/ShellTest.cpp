@@ -494,6 +494,44 @@ TEST_F(ShellTest, TypedCharactersReachTheModuleWithTheirKey)
     EXPECT_EQ(gTypedKeys[1].second, 0xFC);
 }
 
+// Alt+key is a system key the view is not given, but for Alt with the
+// period of either keyboard, which cancels the lab's file screens.
+TEST_F(ShellTest, AltWithAPeriodReachesTheModuleAndOtherAltKeysDoNot)
+{
+    ModuleJumpTable lab = wintest::PlainLabTable();
+    lab.key = [](int16_t) -> int32_t {
+        gTypedKeys.emplace_back(HandledMessageKey(), HandledMessageAlt() ? 1 : 0);
+        return 1;
+    };
+    engine.labTable = &lab;
+    gTypedKeys.clear();
+    static int tappedAt;
+    tappedAt = -1;
+    for (int tick = 20; tick < 2000; ++tick)
+        sound.at[tick] = [tick] {
+            if (tappedAt >= 0) {
+                if (tick == tappedAt + 60)
+                    Tap({platform::kVkControl}, 'Q');
+                return;
+            }
+            if (GetCoreApp()->IsBusy())
+                return;
+            tappedAt = tick;
+            Tap({platform::kVkMenu}, 'A');
+            Tap({platform::kVkMenu}, platform::kVkOemPeriod);
+            Tap({platform::kVkMenu}, platform::kVkDecimal);
+        };
+    ASSERT_TRUE(framework.InitInstance());
+    EXPECT_EQ(framework.Run(), 0);
+    std::vector<std::pair<int32_t, int32_t>> keys;
+    for (const auto& k : gTypedKeys)
+        if (k.first != 'Q' && k.first != platform::kVkControl)
+            keys.push_back(k);
+    // The key carries the Alt it was pressed with, however fast the keys
+    // came and were let go.
+    EXPECT_EQ(keys, (std::vector<std::pair<int32_t, int32_t>>{{platform::kVkOemPeriod, 1}, {platform::kVkDecimal, 1}}));
+}
+
 TEST_F(ShellTest, TimerOneStopsEvenWhenTheEnginesExitFails)
 {
     engine.failExit = true;

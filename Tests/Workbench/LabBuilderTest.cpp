@@ -5,7 +5,10 @@
 #include "LabEngine.h"
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
+#include "Ruvuzivi/Workbench/CircuitDataAcquirer.h"
+#include "Ruvuzivi/Workbench/CircuitDataAcquirerInventory.h"
 #include "Ruvuzivi/Workbench/CircuitExploration.h"
+#include "Ruvuzivi/Workbench/CircuitMultiTester.h"
 #include "Ruvuzivi/Workbench/CircuitPartEditModeButtonGroup.h"
 #include "Ruvuzivi/Workbench/ShowRealSchematicToggleButton.h"
 #include "Support/TestBoard.h"
@@ -186,6 +189,34 @@ TEST_F(LabBuilder, ClearAllIsTheFreeBuildDirectorsCommand)
     GetCurrentModule()->RunDeferredDisposals();
     EXPECT_FALSE(part.IsOnBoard());
     EXPECT_TRUE(board->GetParts().empty());
+}
+
+// After Clear all the meter panel is as the lab starts: every channel on
+// the function it started on, its buttons showing it.
+TEST_F(LabBuilder, ClearAllPutsEveryMeterChannelBackOnItsFirstFunction)
+{
+    CircuitMultiTester* meters = builder->GetMeterPanel();
+    ASSERT_NE(meters, nullptr);
+    std::vector<int32_t> started;
+    for (int16_t c = 0; c < kMeterChannels; ++c) {
+        ASSERT_NE(meters->GetChannel(c)->GetCurrent(), nullptr);
+        EXPECT_EQ(meters->GetChannel(c)->GetCurrentIndex(), 0);
+        started.push_back(meters->GetChannel(c)->GetCurrent()->GetSignature().mCode);
+        // The child picks other functions.
+        CircuitDataAcquirer* other = meters->GetChannel(c)->GetAcquirer(c % 2 + 1);
+        ASSERT_NE(other, nullptr);
+        meters->SelectAcquirer(other);
+        ASSERT_NE(meters->GetChannel(c)->GetCurrentIndex(), 0);
+    }
+    lab->GetTopDirector()->Command(kCmdClearAll, 0);
+    GetCurrentModule()->RunDeferredDisposals();
+    for (int16_t c = 0; c < kMeterChannels; ++c) {
+        SCOPED_TRACE(c);
+        CircuitDataAcquirerInventory* channel = meters->GetChannel(c);
+        EXPECT_EQ(channel->GetCurrentIndex(), 0);
+        EXPECT_EQ(channel->GetCurrent()->GetSignature().mCode, started[static_cast<size_t>(c)]);
+        EXPECT_EQ(channel->GetButtons()->GetSelectedId(), 0);
+    }
 }
 
 TEST_F(LabBuilder, WithoutABoardTheLabHasNoCurrentBoard)

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "Engine/Core/CRscFile.h"
+#include "Engine/Core/CUserPrefs.h"
+#include "Engine/Core/PrefsHost.h"
 #include "Foundation/DataWriter.h"
 #include "Engine/Core/FileTypeList.h"
 #include "Engine/Core/Toolbox.h"
@@ -21,6 +23,7 @@
 #include "Ruvuzivi/Workbench/CImpExpFileDialog.h"
 #include "Ruvuzivi/Workbench/CImportExport.h"
 #include "Ruvuzivi/Workbench/OpenSnapshotButtons.h"
+#include "Ruvuzivi/Workbench/UserLabContainer.h"
 #include "Tests/Workbench/LabEngine.h"
 #include "Visual/CTextEntryField.h"
 
@@ -293,6 +296,9 @@ TEST_F(LabFilesChooser, OpenRefusesWhatIsNoLabAndKeepsTheScreen)
         EXPECT_EQ(lab->GetTopDirector(), dialog);
     }
     EXPECT_EQ(dialog->GetShownEntries().size(), 1u) << "the pipe is not listed";
+    // The screen goes as the child leaves it, taking the dimming with it.
+    dialog->Cancel();
+    Settle();
 }
 
 TEST_F(LabFilesChooser, ACorruptRememberedFilterIsRepairedAndTheFilterComesBack)
@@ -317,6 +323,81 @@ TEST_F(LabFilesChooser, ACorruptRememberedFilterIsRepairedAndTheFilterComesBack)
     again.GetDialog()->Cancel();
     Settle();
     EXPECT_EQ(again.GetChosenType(), -1);
+}
+
+// Opening a chooser and leaving it changes nothing of the child's lab
+// container: not made when missing, not a byte written when there.
+TEST_F(LabFilesChooser, OpeningAndCancellingAChooserLeavesTheChildsContainerAlone)
+{
+    const fs::path container = UserLabContainerPath();
+    fs::remove(container);
+    auto readAll = [&] {
+        std::ifstream in(container, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (bool open : {true, false}) {
+        CImpExpFileDialog* dialog = open ? StartOpen() : StartSnapshot();
+        ASSERT_NE(dialog, nullptr);
+        dialog->Cancel();
+        Settle();
+        EXPECT_FALSE(fs::exists(container)) << (open ? "Open" : "Photo") << " made the container";
+    }
+    {
+        CRscFile rsc;
+        ASSERT_EQ(OpenUserLabContainer(rsc, false), 0);
+        const uint8_t name[] = {'l', 'a', 'b'};
+        ASSERT_EQ(rsc.AddResourceData(name, 3, MakeResTag("text"), 2000), 0);
+    }
+    const std::string before = readAll();
+    ASSERT_FALSE(before.empty());
+    for (bool open : {true, false}) {
+        CImpExpFileDialog* dialog = open ? StartOpen() : StartSnapshot();
+        ASSERT_NE(dialog, nullptr);
+        dialog->Cancel();
+        Settle();
+        EXPECT_EQ(readAll(), before) << (open ? "Open" : "Photo") << " wrote the container";
+    }
+    EXPECT_EQ(StoredFilter(2000), -1);
+    EXPECT_EQ(StoredFilter(2001), -1);
+}
+
+// Both choosers start in the child's own folder and name it shortly; the
+// program's container of the child's labs is not among its files.
+TEST_F(LabFilesChooser, OpenAndPhotoStartInTheChildsFolderShownByAShortName)
+{
+    std::string home = GetUserFolder(GetPrefsHost().CurrentUser());
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    {
+        CRscFile rsc;
+        ASSERT_EQ(OpenUserLabContainer(rsc, false), 0);
+    }
+    WriteBytes(fs::path(home) / "lamp.rsc", "a lab file");
+    fs::create_directories(fs::path(home) / "pictures");
+    for (bool open : {true, false}) {
+        SCOPED_TRACE(open ? "Open" : "Photo");
+        CImpExpFileDialog* dialog = open ? StartOpen() : StartSnapshot();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->GetFolder(), home);
+        EXPECT_EQ(dialog->GetShownFolder(), "My folder");
+        if (open) {
+            dialog->SelectFilter(2);
+            std::vector<std::string> names;
+            for (const platform::FolderEntry& e : dialog->GetShownEntries())
+                names.push_back(e.name);
+            EXPECT_EQ(names, (std::vector<std::string>{"pictures", "lamp.rsc"}));
+            EXPECT_EQ(dialog->GetNameText(), "lamp.rsc") << "OK alone opens the child's lab file";
+        }
+        dialog->SetFolder(home + "/pictures");
+        EXPECT_EQ(dialog->GetShownFolder(), "My folder/pictures");
+        dialog->GoUp();
+        dialog->GoUp();
+        EXPECT_EQ(dialog->GetShownFolder(), fs::path(home).parent_path().string()) << "outside it, the path";
+        dialog->Cancel();
+        Settle();
+    }
+    fs::remove(fs::path(home) / "lamp.rsc");
+    fs::remove_all(fs::path(home) / "pictures");
 }
 
 TEST_F(LabFilesChooser, KeysTypeTheNameEnterIsOkAndEscapeCancels)

@@ -22,7 +22,9 @@
 #include "Engine/Display/SpriteCalls.h"
 #include "Foundation/DataWriter.h"
 #include "LabEngine.h"
+#include "Platform/KeyboardState.h"
 #include "Platform/MessageBox.h"
+#include "Platform/VirtualKeys.h"
 #include "Ruvuzivi/Workbench/COpenScrollLab.h"
 #include "Ruvuzivi/Workbench/LabContainer.h"
 #include "Ruvuzivi/Workbench/LabsButton.h"
@@ -440,6 +442,45 @@ TEST_F(LabFilesPicker, EnterOpensAndEscapeOrAltPeriodCancels)
         }
         if (Picker())
             lab->Key(27, 0);
+    }
+}
+
+// The keys as the program gets them, through the engine's key entry and the
+// module's translation: Alt with either period cancels, Delete does not.
+TEST_F(LabFilesPicker, AltWithThePeriodOfEitherKeyboardCancelsThroughTheEngine)
+{
+    struct Case {
+        int key;
+        bool numLock;
+        bool alt;
+        bool closes;
+        bool altStillHeld = true; // false: let go before the key is handled
+    };
+    const Case cases[] = {
+        {platform::kVkOemPeriod, true, true, true},  // the main keyboard's period (190 in the module)
+        {platform::kVkDecimal, true, true, true},    // the keypad's point with NumLock ('.')
+        {platform::kVkDecimal, false, true, true},   // and without
+        {platform::kVkOemPeriod, true, false, false},
+        {platform::kVkDelete, true, true, false},    // Delete's code is 46 as well
+        {platform::kVkOemPeriod, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.key << (c.numLock ? " numlock" : "") << (c.alt ? " alt" : "")
+                                          << (c.altStillHeld ? "" : " let go"));
+        WriteReadyMade({{0, 21, "One"}});
+        ASSERT_NE(Open(), nullptr);
+        platform::SetLockKeys(false, c.numLock);
+        platform::SetKeyDown(platform::kVkMenu, c.alt && c.altStillHeld);
+        platform::KeyModifiers modifiers;
+        modifiers.alt = c.alt;
+        app.KeyDown(c.key, modifiers, 0);
+        platform::SetKeyDown(platform::kVkMenu, false);
+        platform::TakeKeyPressedSinceQuery(platform::kVkMenu); // no Alt press left for the next test
+        platform::SetLockKeys(false, false);
+        EXPECT_EQ(Picker() == nullptr, c.closes);
+        if (Picker())
+            lab->Key(27, 0);
+        ASSERT_EQ(Picker(), nullptr);
     }
 }
 

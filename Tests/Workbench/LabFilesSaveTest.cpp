@@ -19,6 +19,7 @@
 #include "Foundation/DataWriter.h"
 #include "LabEngine.h"
 #include "Platform/BinaryFile.h"
+#include "Platform/KeyboardState.h"
 #include "Platform/VirtualKeys.h"
 #include "Ruvuzivi/Workbench/LabContainer.h"
 #include "Ruvuzivi/Workbench/SaveButton.h"
@@ -439,6 +440,99 @@ TEST_F(LabFilesSave, NameFieldsTypeTheKeyBeingHandled)
         platform::SetKeyDown(platform::kVkShift, false);
         EXPECT_EQ(screen->SlotName(0), c.text) << "key " << c.key << " typed " << c.typed;
     }
+}
+
+// A name longer than the field shows is cut on the screen, not in the
+// container: OK after another change keeps every byte of it.
+TEST_F(LabFilesSave, ANameTheChildDidNotEditKeepsItsBytesHoweverLong)
+{
+    const std::string longName = "A very long name for a lab of forty bytes!";
+    const std::string oddBytes = std::string("tab\there and a bell\x07 in a name past 31 bytes");
+    ASSERT_GT(longName.size(), 31u);
+    ASSERT_NO_FATAL_FAILURE(
+        Seed({{0, 2000, longName, Bytes{1}}, {1, 2001, oddBytes, Bytes{2}}, {2, 2002, "edited", Bytes{3}}}));
+    SaveSlotScreen* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->SlotName(0), longName.substr(0, 31)) << "the field holds 31";
+    // Something else changes: the new lab goes in, a short name is edited.
+    DragTo(screen->GetNewLabAnim(), Centre(screen->NewLabRect()), Centre(screen->SlotRect(5)));
+    CTextEntryField* field = screen->GetSlotField(2);
+    ASSERT_NE(field, nullptr);
+    Click(field->GetFrameAnim());
+    field->SetCaret(6);
+    TypeText("!");
+    // And the long one moves to another slot.
+    DragTo(screen->GetSlotAnim(0), Centre(screen->SlotRect(0)), Centre(screen->SlotRect(3)));
+    Click(screen->GetOkButton());
+    const SRead r = ReadBack();
+    EXPECT_EQ(r.names[3], longName);
+    EXPECT_EQ(r.names[1], oddBytes);
+    EXPECT_EQ(r.names[2], "edited!");
+}
+
+// The new lab's "untitled" holds the place of a name: the first key typed
+// replaces it, also after a click put the caret into it; keys that type
+// nothing leave it waiting.
+TEST_F(LabFilesSave, TheFirstKeyTypedReplacesUntitled)
+{
+    SaveSlotScreen* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    DragTo(screen->GetNewLabAnim(), Centre(screen->NewLabRect()), Centre(screen->SlotRect(0)));
+    CTextEntryField* field = screen->GetSlotField(0);
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(screen->SlotName(0), "untitled");
+    Click(field->GetFrameAnim());
+    field->SetCaret(8);
+    Type(platform::kVkLeft, 0, platform::kVkLeft);
+    EXPECT_EQ(screen->SlotName(0), "untitled");
+    TypeText("Lisa bulb");
+    EXPECT_EQ(screen->SlotName(0), "Lisa bulb");
+    // Once named, keys add to the name as usual.
+    Click(field->GetFrameAnim());
+    field->SetCaret(9);
+    TypeText("s");
+    EXPECT_EQ(screen->SlotName(0), "Lisa bulbs");
+    Click(screen->GetOkButton());
+    EXPECT_EQ(ReadBack().names[0], "Lisa bulbs");
+}
+
+// Through the engine's key entry: Alt with the main period or the keypad's
+// point cancels the screen and leaves the container as it was.
+TEST_F(LabFilesSave, AltWithEitherPeriodCancelsThroughTheEngine)
+{
+    ASSERT_NO_FATAL_FAILURE(Seed({{0, 2000, "first", Bytes{1}}}));
+    const Bytes before = FileBytes();
+    struct Case {
+        int key;
+        bool numLock;
+        bool closes;
+    };
+    const Case cases[] = {
+        {platform::kVkOemPeriod, false, true},
+        {platform::kVkDecimal, true, true},
+        {platform::kVkDecimal, false, true},
+        {platform::kVkDelete, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.key << (c.numLock ? " numlock" : ""));
+        SaveSlotScreen* screen = Open();
+        ASSERT_NE(screen, nullptr);
+        DragTo(screen->GetNewLabAnim(), Centre(screen->NewLabRect()), Centre(screen->SlotRect(1)));
+        platform::SetLockKeys(false, c.numLock);
+        platform::SetKeyDown(platform::kVkMenu, true);
+        platform::KeyModifiers alt;
+        alt.alt = true;
+        app.KeyDown(c.key, alt, 0);
+        platform::SetKeyDown(platform::kVkMenu, false);
+        platform::TakeKeyPressedSinceQuery(platform::kVkMenu); // no Alt press left for the next test
+        platform::SetLockKeys(false, false);
+        EXPECT_EQ(lab->GetOpenSaveSlotScreen() == nullptr, c.closes);
+        if (lab->GetOpenSaveSlotScreen())
+            Type(platform::kVkEscape, 27, 27);
+        ASSERT_EQ(lab->GetOpenSaveSlotScreen(), nullptr);
+        EXPECT_EQ(FileBytes(), before);
+    }
+    platform::SetMousePosition(0, 0); // off the board the next test starts on
 }
 
 TEST_F(LabFilesSave, UnderScanningAPressPicksALabUpAndTheNextPutsItDown)

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Engine/Core/CUserPrefs.h"
+#include "Engine/Core/PrefsHost.h"
 #include "Engine/Display/Printing.h"
 #include "Engine/Display/SpotCalls.h"
 #include "Engine/Display/SpriteCalls.h"
@@ -25,6 +27,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using Pixels = std::vector<uint8_t>;
 
 uint8_t PixelOf(int16_t picture, int x, int y)
@@ -246,6 +249,33 @@ TEST_F(LabPrint, APrinterThatFailsIsReportedAndTheLabComesBackAllTheSame)
         ShowWorkPage(0);
         EXPECT_TRUE(Composed() == composed);
     }
+}
+
+// Without a printer the page goes into a file, and the lab says where in
+// words a child follows, once the printing box is gone from the screen.
+TEST_F(LabPrint, WithoutAPrinterTheLabSaysWhereThePageWentAfterTheBoxIsGone)
+{
+    const Pixels shown = Shown();
+    Pixels atMessage;
+    bool boxUp = true;
+    platform::SetMessageBoxHandler([&](const platform::MessageRequest& m) {
+        messages.push_back(m.text);
+        atMessage = Shown();
+        boxUp = CPrintStatusDlg::Current() != nullptr;
+        return platform::MessageAnswer::Ok;
+    });
+    builder->PrintBoard();
+    ASSERT_EQ(printer.pages.size(), 1u);
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& text = messages[0];
+    EXPECT_NE(text.find("\"Picture.pdf\""), std::string::npos) << text;
+    EXPECT_NE(text.find("My folder"), std::string::npos) << text;
+    EXPECT_EQ(text.find("/saved"), std::string::npos) << "no path: " << text;
+    EXPECT_FALSE(boxUp);
+    EXPECT_TRUE(atMessage == shown) << "the printing box or the white page was on the screen behind the alert";
+    // "My folder" is where the file goes: the child's own folder.
+    EXPECT_EQ(fs::path(GetUserFolder(GetPrefsHost().CurrentUser())).lexically_normal(),
+              platform::PrintFileFolder().lexically_normal());
 }
 
 TEST_F(LabPrint, APaletteAwayWhileTheBoardSlidesStaysAway)

@@ -8,6 +8,7 @@
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Workbench/CircuitBoardSelection.h"
 #include "Ruvuzivi/Workbench/CircuitWireDragEditor.h"
+#include "Ruvuzivi/Workbench/CircuitWireLayer.h"
 #include "Ruvuzivi/Workbench/CircuitWireLayout.h"
 
 namespace {
@@ -96,6 +97,53 @@ TEST_F(LabSelection, TheGroupMovesToOtherHolesTogether)
     EXPECT_EQ(sounds, (std::vector<int16_t>{kSoundSelectionPickUp, kSoundSelectionDrop}));
     EXPECT_EQ(selection->GetParts().size(), 2u) << "still selected at the new holes";
     EXPECT_TRUE(labBoard->IsModified());
+}
+
+// A press on a wire of the group carries the whole group, as one on a part
+// does; over such a wire the pointer shows it will move the group.
+TEST_F(LabSelection, APressOnAWireOfTheGroupCarriesTheGroup)
+{
+    SelectResistors();
+    CircuitWireLayout* layout = labBoard->GetWireLayout();
+    CircuitWire* inner = layout->FindWireBetween({5, 8}, {8, 8});
+    ASSERT_NE(inner, nullptr);
+    ASSERT_TRUE(labBoard->IsWireInSelection(inner));
+    const CPoint16 on = labBoard->HoleToPoint({6, 8}) + CPoint16(0, 7);
+    ASSERT_EQ(layout->FindWireNear(on - layout->GetLayerOrigin(), 0), inner);
+
+    layout->UpdateWireHover(on);
+    EXPECT_EQ(Cursor(), kCursorMove);
+    EXPECT_EQ(labBoard->GetHighlightedHole(), kNoPosition) << "no end of it is taken";
+    CircuitWire* outside = layout->FindWireBetween({20, 2}, {20, 5});
+    ASSERT_NE(outside, nullptr);
+    layout->UpdateWireHover(labBoard->HoleToPoint({20, 4}));
+    EXPECT_EQ(Cursor(), kCursorWireEnd) << "a wire outside the group is reshaped";
+
+    PressAndCarry(on, CPoint16(3 * 15, 2 * 15));
+    EXPECT_EQ(ClickItem(layout->GetLayer(), on), 1);
+    EXPECT_NE(layout->FindWireBetween({7, 11}, {10, 11}), nullptr) << "the wire came along";
+    EXPECT_EQ(layout->FindWireBetween({5, 8}, {8, 8}), nullptr);
+    ASSERT_NE(PartAt({7, 8}), nullptr);
+    ASSERT_NE(PartAt({10, 8}), nullptr);
+    EXPECT_EQ(sounds, (std::vector<int16_t>{kSoundSelectionPickUp, kSoundSelectionDrop}));
+    EXPECT_EQ(selection->GetParts().size(), 2u) << "still the group";
+}
+
+// The band takes a wire when both its ends lie inside it, however close to
+// its edge; one end outside by a pixel and it is left.
+TEST_F(LabSelection, ABandTakesAWireWhoseEndsLieInsideIt)
+{
+    CircuitWireLayout* layout = labBoard->GetWireLayout();
+    CircuitWire* wire = layout->FindWireBetween({20, 8}, {20, 12});
+    ASSERT_NE(wire, nullptr);
+    const CPoint16 a = labBoard->HoleToPoint({20, 8});
+    const CPoint16 b = labBoard->HoleToPoint({20, 12});
+    auto band = [](int left, int top, int right, int bottom) { return CRect16(left, top, right, bottom); };
+    ASSERT_EQ(selection->AcceptRect(band(a.x, a.y, b.x + 1, b.y + 1)), 1);
+    ASSERT_NE(selection->GetWireDragEditor(), nullptr);
+    EXPECT_EQ(selection->GetWireDragEditor()->Wires(), (std::vector<CircuitWire*>{wire}));
+    EXPECT_EQ(selection->AcceptRect(band(a.x + 1, a.y, b.x + 1, b.y + 1)), 0);
+    EXPECT_EQ(selection->AcceptRect(band(a.x, a.y, b.x, b.y + 1)), 0);
 }
 
 TEST_F(LabSelection, ARefusedDropPutsEverythingBack)

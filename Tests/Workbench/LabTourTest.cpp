@@ -16,6 +16,7 @@
 #include "Platform/EventLoop.h"
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
+#include "Visual/InventoryItemSupply.h"
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Parts/LightBulb.h"
 #include "Ruvuzivi/Parts/OnOffSwitch.h"
@@ -100,8 +101,24 @@ struct LabState {
     int16_t ballMode;
     std::vector<int16_t> meterFunctions;
     int16_t binCategory;
+    // Every pile of the bin: what is left and what is out on the board.
+    std::vector<std::pair<int16_t, int32_t>> bin;
     bool operator==(const LabState&) const = default;
 };
+
+std::vector<std::pair<int16_t, int32_t>> BinCounts(CircuitPartInventory* bin)
+{
+    struct Counter : EIterator<InventoryItemSupply*> {
+        void Visit(InventoryItemSupply* supply) override
+        {
+            counts.emplace_back(supply->GetQuantity(), supply->GetTakenCount());
+        }
+        std::vector<std::pair<int16_t, int32_t>> counts;
+    } counter;
+    if (bin)
+        bin->ForEachSupply(counter, kAllGroups);
+    return counter.counts;
+}
 
 // Posts a press of the real mouse a few ticks into the given step, as a
 // child clicking while the hand works; or asks for the program's close
@@ -200,7 +217,8 @@ protected:
                 builder->AreElectronBallsShown(),
                 builder->GetElectronBallMode(),
                 functions,
-                builder->GetInventory()->GetActiveCategory()};
+                builder->GetInventory()->GetActiveCategory(),
+                BinCounts(builder->GetInventory())};
     }
     // Undo cannot go back into the tour: both snapshots are the board.
     void ExpectUndoAtTheBoard()

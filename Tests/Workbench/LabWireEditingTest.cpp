@@ -6,6 +6,7 @@
 #include "Ruvuzivi/Workbench/CircuitWireEditor.h"
 #include "Ruvuzivi/Workbench/CircuitWireLayer.h"
 #include "Visual/Base/EDirector.h"
+#include "Visual/EDirectorRouting.h"
 #include "WireBench.h"
 
 namespace wiretest {
@@ -104,6 +105,46 @@ TEST_F(LabWireEditing, AltLocksAndUnlocks)
     EXPECT_EQ(ClickItem(layout->GetLayer(), on, kModifierAlt), 1);
     EXPECT_FALSE(wire->IsSelected());
     EXPECT_TRUE(sounds.empty());
+}
+
+// Where two wires cross at a hole, the wire a connector dropped there would
+// split decides whether the hole takes it: the newest one through it.
+TEST_F(LabWireEditing, AHoleIsRefusedOnlyWhenTheNewestWireThroughItIsLocked)
+{
+    struct Case {
+        bool olderLocked, newerLocked;
+        int16_t accepts;
+    } cases[] = {{true, false, 1}, {false, true, 0}, {true, true, 0}, {false, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.olderLocked << c.newerLocked);
+        layout->DeleteAllWires();
+        ASSERT_NE(Lay({3, 1}, {3, 9}, c.olderLocked ? 1 : kNotSelected), nullptr);
+        CircuitWire* newer = Lay({1, 5}, {6, 5}, c.newerLocked ? 1 : kNotSelected);
+        ASSERT_NE(newer, nullptr);
+        ASSERT_EQ(layout->FindWireThrough({3, 5}), newer);
+        EXPECT_EQ(layout->AcceptsHole({3, 5}), c.accepts);
+    }
+}
+
+// Alt+click ends the wire layer's hover (the hole it lit goes dark) before
+// the wire is locked.
+TEST_F(LabWireEditing, AltEndsTheHoverOfTheWire)
+{
+    CircuitWire* wire = Lay({3, 1}, {3, 6});
+    ASSERT_NE(wire, nullptr);
+    const CPoint16 on = At({3, 5});
+    platform::SetMousePosition(on.x, on.y);
+    for (int i = 0; i < 40 && !layout->GetLayer()->IsHovered(); ++i) {
+        clock.Advance(1);
+        TrackModuleMouseOver();
+    }
+    ASSERT_TRUE(layout->GetLayer()->IsHovered());
+    EXPECT_EQ(board->GetHighlightedHole(), (Hole{3, 1}));
+    EXPECT_EQ(ClickItem(layout->GetLayer(), on, kModifierAlt), 1);
+    EXPECT_TRUE(wire->IsSelected());
+    EXPECT_FALSE(layout->GetLayer()->IsHovered());
+    EXPECT_EQ(board->GetHighlightedHole(), kNoPosition);
+    platform::SetMousePosition(0, 0);
 }
 
 TEST_F(LabWireEditing, DeleteModeRemovesTheWireUnderThePointer)

@@ -629,7 +629,7 @@ void CCoreApp::RunAdultSectionKey()
 
 int32_t CCoreApp::KeyDown(int32_t key, platform::KeyModifiers modifiers, int32_t typed)
 {
-    const KeyMessageScope message(key, typed);
+    const KeyMessageScope message(key, typed, modifiers.alt);
     return KeyDown(key, modifiers);
 }
 

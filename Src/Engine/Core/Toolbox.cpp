@@ -157,6 +157,7 @@ namespace {
 struct KeyMessage {
     int32_t key = -1;
     int32_t typed = 0;
+    bool alt = false;
 };
 
 KeyMessage& CurrentKeyMessage()
@@ -167,20 +168,24 @@ KeyMessage& CurrentKeyMessage()
 
 } // namespace
 
-KeyMessageScope::KeyMessageScope(int32_t virtualKey, int32_t typed)
-    : mSavedKey(CurrentKeyMessage().key), mSavedTyped(CurrentKeyMessage().typed)
+KeyMessageScope::KeyMessageScope(int32_t virtualKey, int32_t typed, bool alt)
+    : mSavedKey(CurrentKeyMessage().key), mSavedTyped(CurrentKeyMessage().typed), mSavedAlt(CurrentKeyMessage().alt)
 {
     CurrentKeyMessage().key = virtualKey;
     CurrentKeyMessage().typed = typed & 0xFF;
+    CurrentKeyMessage().alt = alt;
 }
 
 KeyMessageScope::~KeyMessageScope()
 {
     CurrentKeyMessage().key = mSavedKey;
     CurrentKeyMessage().typed = mSavedTyped;
+    CurrentKeyMessage().alt = mSavedAlt;
 }
 
 int32_t HandledMessageKey() { return CurrentKeyMessage().key; }
+
+bool HandledMessageAlt() { return CurrentKeyMessage().key >= 0 && CurrentKeyMessage().alt; }
 
 int32_t TypedCharOfKey(int32_t virtualKey)
 {

@@ -37,7 +37,9 @@ int32_t VirtualKeyToChar(int32_t virtualKey, int16_t keypad, int16_t deleteKey);
 // engine's key dispatch holds one while the module handles the key.
 class KeyMessageScope {
 public:
-    KeyMessageScope(int32_t virtualKey, int32_t typed);
+    // `alt`: Alt was held when the key was pressed (it may be up again by
+    // the time a batch of events is handled).
+    KeyMessageScope(int32_t virtualKey, int32_t typed, bool alt = false);
     ~KeyMessageScope();
     KeyMessageScope(const KeyMessageScope&) = delete;
     KeyMessageScope& operator=(const KeyMessageScope&) = delete;
@@ -45,7 +47,11 @@ public:
 private:
     int32_t mSavedKey;
     int32_t mSavedTyped;
+    bool mSavedAlt;
 };
+
+// Whether Alt was held with the key message being handled.
+bool HandledMessageAlt();
 
 // The virtual-key code of the key message being handled; -1 while none is.
 // Whatever a caller made of the key on its way (the module's key entry

@@ -11,6 +11,7 @@
 #include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CCoreException.h"
 #include "Engine/Core/CUserPrefs.h"
+#include "Engine/Core/PrefsHost.h"
 #include "Engine/Display/CDibG.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/COffScreen.h"
@@ -51,6 +52,9 @@ constexpr const char* kBuiltInErrors[] = {
 };
 
 constexpr char kSavedAsPdf[] = "No printer is set up, so the picture was saved as a PDF file:\n";
+
+bool gSavedFileByCaller = false;
+std::string gSavedFile;
 
 int32_t MulDiv(int32_t a, int32_t b, int32_t c)
 {
@@ -305,6 +309,9 @@ CPrinterDC BeginPrintJob()
 {
     platform::PrintBackEnd& backEnd = platform::GetPrintBackEnd();
     backEnd.ForgetSavedFile();
+    // Without a printer the page goes where the user's own files are.
+    if (const std::string folder = GetUserFolder(GetPrefsHost().CurrentUser()); !folder.empty())
+        platform::SetPrintFileFolder(folder);
     CCoreApp* app = GetCoreApp();
     // 1.
     SUserPrefsRecord record{};
@@ -386,8 +393,27 @@ void EndPrintJob(CPrinterDC& dc)
         }
     }
     CloseStatus();
-    if (saved && !backEnd.LastSavedFile().empty())
-        ShowPrintMessage(kSavedAsPdf + backEnd.LastSavedFile().string());
+    gSavedFile.clear();
+    if (saved && !backEnd.LastSavedFile().empty()) {
+        if (gSavedFileByCaller)
+            gSavedFile = backEnd.LastSavedFile().string();
+        else
+            ShowPrintMessage(kSavedAsPdf + backEnd.LastSavedFile().string());
+    }
+}
+
+void SetPrintSavedFileAnnouncedByCaller(bool byCaller)
+{
+    gSavedFileByCaller = byCaller;
+    if (!byCaller)
+        gSavedFile.clear();
+}
+
+std::string TakeSavedPrintFile()
+{
+    std::string file;
+    file.swap(gSavedFile);
+    return file;
 }
 
 void ReportPrintError(int16_t code, CPrinterDC& dc)

@@ -63,6 +63,13 @@ CPrinterDC BeginPrintJob();
 // Ends the page and the document, deletes the device, takes the notice
 // away. A step that fails is reported and the document dropped.
 void EndPrintJob(CPrinterDC& dc);
+// A page that went into a file because there is no printer is announced
+// by the engine's message, unless the caller says it will tell where it
+// went itself; the file is then kept for it (TakeSavedPrintFile).
+void SetPrintSavedFileAnnouncedByCaller(bool byCaller);
+// The file the last print went into for want of a printer, once; empty
+// when it went to a printer, failed, or was already taken.
+std::string TakeSavedPrintFile();
 // Shows the message of `code` and deletes the device; a started document
 // is dropped, never left half-made.
 void ReportPrintError(int16_t code, CPrinterDC& dc);

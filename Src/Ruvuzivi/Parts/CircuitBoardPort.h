@@ -14,6 +14,7 @@ class CircuitBoardPart;
 class CircuitFloater;
 class CircuitNode;
 class CircuitPart;
+class CircuitWire;
 class Connector;
 class ENetWorkNode;
 class EVisualItem;
@@ -60,6 +61,9 @@ public:
     // dragged over it finds no hole there); null for none.
     virtual CircuitPart* FindPartAt(CPoint16) { return nullptr; }
     virtual int16_t IsInSelection(CircuitBoardPart* part) = 0;
+    // Whether the wire (a CircuitPart of the board's wire layout) is in the
+    // selection.
+    virtual int16_t IsWireInSelection(CircuitWire*) { return 0; }
     virtual void ClearSelection() = 0;
     // Carries the whole selection from the click point.
     virtual void DragSelection(CPoint16) {}

@@ -9,9 +9,11 @@
 #include "Engine/Core/CCoreException.h"
 #include "Engine/Display/DialogFrame.h"
 #include "Platform/MessageBox.h"
+#include "Platform/Paths.h"
 #include "Platform/VirtualKeys.h"
 #include "Ruvuzivi/Workbench/BoardCommandButtons.h"
 #include "Ruvuzivi/Workbench/CImportExport.h"
+#include "Ruvuzivi/Workbench/UserLabContainer.h"
 #include "Visual/CTextEntryField.h"
 #include "Visual/CTextEntryGroup.h"
 #include "Visual/EAnimation.h"
@@ -319,7 +321,20 @@ CImpExpFileDialog::CImpExpFileDialog(CImportExportWithExt* chooser, int16_t mode
         mFilter = 1;
     while (mFolder.size() > 1 && mFolder.back() == '/')
         mFolder.pop_back();
+    mHome = mFolder;
     Build();
+}
+
+std::string CImpExpFileDialog::GetShownFolder() const
+{
+    if (!mHome.empty() && mHome != "/") {
+        if (mFolder == mHome)
+            return kChildFolderName;
+        if (mFolder.size() > mHome.size() && mFolder.compare(0, mHome.size(), mHome) == 0 &&
+            mFolder[mHome.size()] == '/')
+            return std::string(kChildFolderName) + mFolder.substr(mHome.size());
+    }
+    return mFolder;
 }
 
 CImpExpFileDialog::~CImpExpFileDialog()
@@ -389,9 +404,15 @@ void CImpExpFileDialog::Refill()
     mTruncated = truncated;
     mShown.clear();
     const std::string& pattern = mFilters[size_t(mFilter - 1)].pattern;
-    for (const platform::FolderEntry& e : all)
+    for (const platform::FolderEntry& e : all) {
+        // The child's own folder also holds the program's container of the
+        // child's saved labs, which the save screen and My labs keep: it is
+        // no file a child opens or overwrites by a name.
+        if (!e.folder && mFolder == mHome && platform::EqualsNoCase(e.name, kUserLabContainerName))
+            continue;
         if (e.folder || filetypes::NameMatchesPattern(e.name, pattern))
             mShown.push_back(e);
+    }
 
     uint8_t colours[4] = {21, 24, 21, 23};
     mIcons.clear();
@@ -408,7 +429,7 @@ void CImpExpFileDialog::Refill()
     mList->Refill();
     mIconsFirst = -2;
     if (mFolderText) {
-        mFolderText->SetText(choosername::Shown(mFolder).c_str());
+        mFolderText->SetText(choosername::Shown(GetShownFolder()).c_str());
         mFolderText->Refresh();
     }
     Pump();

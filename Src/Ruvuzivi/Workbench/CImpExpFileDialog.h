@@ -55,6 +55,11 @@ inline constexpr unsigned kMsgUnsupportedFile = 57349;
 inline constexpr unsigned kMsgNotValidFile = 57350;
 inline constexpr unsigned kMsgNoSuchFile = 57351;
 
+// What the screen calls the child's own folder, where it starts: the
+// folder itself and the folders below it are shown by this name, not by a
+// path the child never chose.
+inline constexpr char kChildFolderName[] = "My folder";
+
 // The longest folder the screen lists.
 inline constexpr size_t kChooserFolderLimit = 4000;
 
@@ -89,6 +94,8 @@ public:
     void SetName(const std::string& cp1252);
     // The folder shown (absolute, no trailing '/').
     const std::string& GetFolder() const { return mFolder; }
+    // The folder as the screen names it.
+    std::string GetShownFolder() const;
     void SetFolder(const std::string& folder);
 
     int16_t GetFilter() const { return mFilter; }
@@ -127,6 +134,7 @@ private:
     bool mCheckTypes;
     std::vector<SFileFilter> mFilters;
     std::string mFolder;
+    std::string mHome; // the child's folder, where the screen started
     int16_t mFilter;
     std::vector<platform::FolderEntry> mShown;
     bool mTruncated = false;

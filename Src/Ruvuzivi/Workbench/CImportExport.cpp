@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "Engine/Core/CRscFile.h"
+#include "Engine/Core/CUserPrefs.h"
+#include "Engine/Core/PrefsHost.h"
 #include "Engine/Core/ResourceCalls.h"
 #include "Engine/Core/Toolbox.h"
 #include "Engine/Display/DialogFrame.h"
 #include "Ruvuzivi/Workbench/CImpExpFileDialog.h"
+#include "Platform/Paths.h"
 #include "Visual/EDirectorRouting.h"
 #include "Visual/EObjectCORE.h"
 
@@ -64,36 +67,51 @@ void CImportExport::LoadLastFilter()
     CRscFile owned;
     CRscFile* rsc = mGivenContainer;
     if (!rsc) {
-        // The user's container, only for the moment of the read: it stays
-        // free for the other screens while the chooser is up.
-        if (owned.Open(mContainerId, nullptr, CRscFile::kUserFolder, 0) != 0)
+        // The user's container, only for the moment of the read and only
+        // read: a chooser that merely opens neither creates the child's lab
+        // container nor writes into it. A missing record is the first filter,
+        // written when a choice changes it.
+        if (owned.Open(mContainerId, nullptr, CRscFile::kUserFolder, 1) != 0) {
+            mFilterWritable = 1;
             return void(mLastFilter = gLastFilter = mLoadedFilter = 1);
+        }
         rsc = &owned;
     }
     if (!rsc->IsOpen()) {
         mLastFilter = gLastFilter = mLoadedFilter = 1;
         return;
     }
-    mFilterWritable = rsc->IsWritable();
+    mFilterWritable = mGivenContainer ? rsc->IsWritable() : 1;
     int16_t value = 1;
+    bool repaired = false;
     if (Handle h = rsc->GetResource(kFilterTag, id)) {
-        bool repaired = false;
         value = filetypes::RepairedFilter(DerefHandle(h), size_t(std::max<int32_t>(GetHandleSize(h), 0)), &repaired);
-        if (repaired && mFilterWritable && GetHandleSize(h) >= 2) {
-            uint8_t* bytes = DerefHandle(h);
-            bytes[0] = static_cast<uint8_t>(value);
-            bytes[1] = static_cast<uint8_t>(value >> 8);
-            rsc->ChangedResource(h);
-        } else if (repaired && mFilterWritable) {
-            rsc->RemoveResource(h);
-            DisposeHandle(h);
-            const uint8_t one[2] = {1, 0};
-            rsc->AddResourceData(one, 2, kFilterTag, id);
+        rsc->ReleaseResource(h);
+    }
+    if (repaired && mFilterWritable) {
+        // A damaged record is mended at once; this is the only write a
+        // chooser makes before a choice.
+        CRscFile writable;
+        CRscFile* target = rsc;
+        if (!mGivenContainer) {
+            owned.Close();
+            target = writable.Open(mContainerId, nullptr, CRscFile::kUserFolder, 0) == 0 ? &writable : nullptr;
         }
-        rsc->ReleaseResource(rsc->GetResource(kFilterTag, id));
-    } else if (mFilterWritable) {
-        const uint8_t one[2] = {1, 0};
-        rsc->AddResourceData(one, 2, kFilterTag, id);
+        if (target && target->IsWritable()) {
+            const uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+            Handle h = target->GetResource(kFilterTag, id);
+            if (h && GetHandleSize(h) >= 2) {
+                std::memcpy(DerefHandle(h), bytes, 2);
+                target->ChangedResource(h);
+                target->ReleaseResource(h);
+            } else {
+                if (h) {
+                    target->RemoveResource(h);
+                    DisposeHandle(h);
+                }
+                target->AddResourceData(bytes, 2, kFilterTag, id);
+            }
+        }
     }
     mLastFilter = gLastFilter = mLoadedFilter = value;
 }
@@ -143,8 +161,11 @@ CImportExportWithExt::CImportExportWithExt(int16_t containerId, int16_t typesId,
     mTypes = LoadFileTypes(typesId, allFiles != 0, &read);
     mTypesRead = read;
 
-    char folder[1024] = {};
-    std::string start = GetUserPrefsPath(folder, sizeof folder) ? std::string(folder) : std::string();
+    // The child's own folder, where the child's labs and Photo's pictures
+    // are kept (made when it is not there yet, as a save would).
+    std::string start = GetUserFolder(GetPrefsHost().CurrentUser());
+    if (!start.empty() && !platform::EnsureFolder(start))
+        start.clear();
     if (start.empty())
         start = "/";
 

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int16_t kKeyEnter = 13;
 constexpr int16_t kKeyEscape = 27;
-constexpr int16_t kKeyPeriod = 46;
 constexpr int16_t kAltModifier = 2;
 // A held scroll button moves a row every this many ticks at first, then
 // faster by 2 a row down to the quickest.
@@ -539,7 +538,7 @@ void COpenScrollLab::HandleKey(int16_t key, int16_t modifiers)
         AcceptChoice();
         return;
     }
-    if (key == kKeyEscape || (key == kKeyPeriod && (modifiers & kAltModifier) != 0)) {
+    if (key == kKeyEscape || IsAltCancelPeriodKey(key, (modifiers & kAltModifier) != 0)) {
         ShowPicture(mCancel.Get(), Pic(kPickerCancelDown));
         Wait(10);
         if (!alive.Get())

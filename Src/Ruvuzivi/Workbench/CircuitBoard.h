@@ -180,7 +180,7 @@ public:
     // ---- selection and wires (filled in by what builds on the board) ----
     // The rubber-band selection (CircuitBoardSelection.cpp).
     int16_t IsInSelection(CircuitBoardPart* part) override;
-    int16_t IsWireInSelection(CircuitWire* wire);
+    int16_t IsWireInSelection(CircuitWire* wire) override;
     void ClearSelection() override;
     // Carries the selection from a press on one of its parts.
     void DragSelection(CPoint16 point) override;

@@ -75,8 +75,9 @@ int16_t CircuitBoardRectangularSelection::AcceptRect(const CRect16& rect)
             CircuitWire* wire = *it;
             if (!mIncludeSelected && wire->IsSelected())
                 continue;
-            const CRect16 onScreen = wire->GetDirtyRect() + origin;
-            if ((onScreen & rect) == onScreen)
+            // A wire lies inside the band when both its ends do (the margin
+            // its redraw area keeps round its line is no part of it).
+            if (rect.Contains(wire->GetFirstEnd() + origin) && rect.Contains(wire->GetSecondEnd() + origin))
                 inside.push_back(wire);
         }
         if (!inside.empty())

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "Engine/Core/CCoreException.h"
 #include "Engine/Core/CoreCalls.h"
+#include "Engine/Display/Printing.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Foundation/EWeakRef.h"
+#include "Platform/MessageBox.h"
 
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
 #include "Ruvuzivi/Workbench/BoardCommandButtons.h"
@@ -143,7 +146,12 @@ void CircuitBuilder::PrintBoard()
     // The print may wait on the printer's messages; the board is asked for
     // again afterwards.
     const EWeakRef<CircuitBoard> board(current);
+    // Without a printer the page goes into a file: the lab says where, once
+    // the printing box is gone and the lab is back on the screen.
+    SetPrintSavedFileAnnouncedByCaller(true);
     PrintScreenRect(kPrintSpot, frame);
+    const std::string saved = TakeSavedPrintFile();
+    SetPrintSavedFileAnnouncedByCaller(false);
     if (CircuitBoard* still = board.Get()) {
         if (boardShown)
             still->BeginLiveBackground();
@@ -152,6 +160,20 @@ void CircuitBuilder::PrintBoard()
     if (paletteShown && mPalette)
         mPalette->ShowPalette();
     SetBackgroundSprite(kLabBackdrop);
+    if (!saved.empty()) {
+        ShowWorkPage(0);
+        platform::ShowMessageBox(PrintedToFileText(saved), LoadAppString(kStrAppTitle, ""),
+                                 platform::MessageButtons::Ok, platform::MessageIcon::Information);
+    }
+}
+
+std::string CircuitBuilder::PrintedToFileText(const std::string& file)
+{
+    const size_t slash = file.find_last_of('/');
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    return "There is no printer here, so the picture of your lab was saved as the PDF file \"" + name +
+           "\" in My folder, the folder where Open and Photo start.\n\n"
+           "It can be printed from a computer that has a printer.";
 }
 
 void CircuitBuilder::SetViewToggleAllowed(int16_t allowed)

@@ -4,6 +4,7 @@
 // newest is the current one) and carries the lab-wide view settings that
 // every board and the bin follow. It is also the lab the parts ask for
 // the edit mode and the current board.
+#include <string>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -66,6 +67,9 @@ public:
     // printer): drawn on white, without the board picture and its holes,
     // the palette or the selection frame. The screen never shows that
     // picture, and everything is as before afterwards.
+    // What the lab's alert says after a print went into a file for want of
+    // a printer (the file's path).
+    static std::string PrintedToFileText(const std::string& file);
     void PrintBoard();
 
     // The board calls these around its slides.

@@ -27,6 +27,7 @@
 #include "Visual/ECursorManager.h"
 #include "Visual/EDirectorRouting.h"
 #include "Visual/EFilmStripButton.h"
+#include "Visual/EObjectCORE.h"
 #include "Visual/EMouseOverHelpHandler.h"
 #include "Visual/InventoryItemSupply.h"
 
@@ -82,10 +83,10 @@ void CircuitEditTour::Activate()
         RemoveDirector(this);
 }
 
-void CircuitEditTour::Deactivate(int16_t)
+void CircuitEditTour::Deactivate(int16_t closing)
 {
     DumpSounds();
-    RestoreLab();
+    RestoreLab(closing != 0);
     SetOwner(nullptr);
 }
 
@@ -130,7 +131,19 @@ void CircuitEditTour::PrepareLab()
     }
 }
 
-void CircuitEditTour::RestoreLab()
+void CircuitEditTour::GiveBackRemovedParts(bool closing)
+{
+    // A part taken off the board goes back to its pile only once the event
+    // that took it off is over; the tour runs after its event's disposals,
+    // so what it took off would stay counted as out of the bin until the
+    // child's next click. The tour ends outside any walk: they go back now.
+    if (closing)
+        return;
+    if (EObjectCORE* module = GetCurrentModule())
+        module->RunDeferredDisposals();
+}
+
+void CircuitEditTour::RestoreLab(bool closing)
 {
     if (ECursorManager* pointer = Pointer())
         pointer->SetSpriteMode(0);
@@ -140,8 +153,14 @@ void CircuitEditTour::RestoreLab()
         builder->SetEditMode(mSavedEditMode);
         if (CircuitPartEditModeButtonGroup* group = builder->GetEditModeGroup())
             group->MovePaletteTo(mSavedPalette);
-        if (board && mSavedBoard)
+        if (board && mSavedBoard) {
+            // The tour's parts back in the bin before the child's board
+            // takes its own from it, and the child's old ones after.
+            board->ClearAll();
+            GiveBackRemovedParts(closing);
             board->Load(mSavedBoard->Data(), mSavedBoard->Size(), 1, 0, 1);
+            GiveBackRemovedParts(closing);
+        }
         mSavedBoard.reset();
         // The channels show the functions they showed before, whatever the
         // tour chose and the record's probes moved them to.

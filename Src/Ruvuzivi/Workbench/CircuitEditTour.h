@@ -69,7 +69,8 @@ private:
     void SaveLab();
     void PrepareLab();
     void RunScript();
-    void RestoreLab();
+    void RestoreLab(bool closing);
+    void GiveBackRemovedParts(bool closing);
     bool RunStep(int16_t step);
 
     // Each action of the script; false once the tour must end (a click of

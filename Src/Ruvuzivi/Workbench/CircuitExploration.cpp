@@ -85,4 +85,7 @@ void CircuitExploration::Command(int16_t code, intptr_t parameter)
     CircuitBuilder* builder = CircuitBuilder::GetInstance();
     if (CircuitBoard* board = builder ? builder->GetCurrentBoardOrNull() : nullptr)
         board->CallRefresh();
+    // A cleared lab is the lab at its start: its meter panel too.
+    if (CircuitMultiTester* meters = builder ? builder->GetMeterPanel() : nullptr)
+        meters->ShowFirstFunctions();
 }

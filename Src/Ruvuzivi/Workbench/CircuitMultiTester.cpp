@@ -49,6 +49,17 @@ void CircuitMultiTester::SelectFunction(int16_t channel, int16_t index)
         found->SelectByIndex(index);
 }
 
+void CircuitMultiTester::ShowFirstFunctions()
+{
+    if (!mEnabled)
+        return;
+    for (const auto& channel : mChannels) {
+        channel->SelectByIndex(0);
+        channel->SyncButtons();
+    }
+    UpdateAllReadouts();
+}
+
 void CircuitMultiTester::SelectAcquirer(CircuitDataAcquirer* acquirer)
 {
     if (!acquirer)

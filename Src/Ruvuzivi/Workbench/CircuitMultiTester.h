@@ -28,6 +28,9 @@ public:
     int16_t IsEnabled() const { return mEnabled; }
     // While enabled: the channel's function of that index.
     void SelectFunction(int16_t channel, int16_t index);
+    // Every channel on its first function (the voltmeter), as the lab
+    // starts, its buttons showing it, and the read-outs rewritten.
+    void ShowFirstFunctions();
     // The acquirer becomes its channel's active function.
     void SelectAcquirer(CircuitDataAcquirer* acquirer);
     // The first acquirer of any channel that matches, made active; null

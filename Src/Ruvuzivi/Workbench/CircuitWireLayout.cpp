@@ -20,6 +20,7 @@
 #include "Ruvuzivi/Workbench/CircuitWireEditor.h"
 #include "Ruvuzivi/Workbench/CircuitWireLayer.h"
 #include "Visual/ECursorManager.h"
+#include "Visual/EDirectorRouting.h"
 #include "Visual/EDragIdler.h"
 
 namespace {
@@ -311,10 +312,10 @@ CircuitWire* CircuitWireLayout::FindWireBetween(CircuitBoardPosition a, CircuitB
 
 int16_t CircuitWireLayout::AcceptsHole(CircuitBoardPosition hole) const
 {
-    for (const auto& wire : mWires)
-        if (wire->IsSelected() && wire->PassesThrough(hole))
-            return 0;
-    return 1;
+    // The wire a connector dropped there would split decides: the newest
+    // one through the hole.
+    const CircuitWire* wire = FindWireThrough(hole);
+    return wire && wire->IsSelected() ? 0 : 1;
 }
 
 bool CircuitWireLayout::Owns(const CircuitWire* wire) const
@@ -491,9 +492,15 @@ int16_t CircuitWireLayout::ItemClicked(CPoint16 point, EEventSource* source, int
     CircuitWire* wire = WireUnder(point);
     if (!wire)
         return 0;
+    // A wire of the board's selection carries the whole selection.
+    if (mBoard->IsWireInSelection(wire)) {
+        mBoard->DragSelection(point);
+        return 1;
+    }
     mBoard->ClearSelection();
     bool toggled = false;
     if (modifiers & kModifierAlt) {
+        EndHover();
         mBoard->UnhighlightHole();
         ECursorManager::SetCurrentCursor(kCursorDefault);
         wire->ToggleSelected();
@@ -563,6 +570,11 @@ void CircuitWireLayout::UpdateWireHover(CPoint16 point)
     }
     if (GetEditMode() == kEditModeDelete) {
         ECursorManager::SetCurrentCursor(kCursorDelete);
+        return;
+    }
+    if (mBoard->IsWireInSelection(wire)) {
+        mBoard->UnhighlightHole();
+        ECursorManager::SetCurrentCursor(kCursorMove);
         return;
     }
     mBoard->HighlightHole(FixedEndFor(wire, point, nullptr));

@@ -9,8 +9,10 @@
 #include "Engine/Core/CUserPrefs.h"
 #include "Engine/Core/PrefsHost.h"
 #include "Engine/Core/HandleTable.h"
+#include "Engine/Core/Toolbox.h"
 #include "Platform/BinaryFile.h"
 #include "Platform/Paths.h"
+#include "Platform/VirtualKeys.h"
 #include "Ruvuzivi/Workbench/LabThumbnail.h"
 
 namespace {
@@ -173,4 +175,17 @@ int16_t LabContainer::OpenUser(bool readOnly)
     Close();
     mKind = EKind::kUser;
     return mFile.Open(kLabContainerNumber, nullptr, CRscFile::kUserFolder, readOnly ? 1 : 0);
+}
+
+bool IsCancelPeriodKey(int16_t key)
+{
+    const int32_t handled = HandledMessageKey();
+    if (handled >= 0)
+        return handled == platform::kVkOemPeriod || handled == platform::kVkDecimal;
+    return key == platform::kVkOemPeriod || key == '.' || key == platform::kVkDecimal;
+}
+
+bool IsAltCancelPeriodKey(int16_t key, bool altNow)
+{
+    return (altNow || HandledMessageAlt()) && IsCancelPeriodKey(key);
 }

@@ -31,6 +31,16 @@ inline constexpr ResTag kLabDataType = MakeResTag("data");
 // What a lab without a name is called.
 inline constexpr const char* kUntitledLabName = "untitled";
 
+// Whether the key the lab's picker and save screen were handed is a period,
+// which with Alt cancels them: the main keyboard's (which the module's key
+// entry hands on as 190) or the keypad's point (46 with NumLock on, the
+// keypad's own code with it off). The key message being handled decides
+// when there is one, so that Delete, whose code is 46 too, is no period.
+bool IsCancelPeriodKey(int16_t key);
+// Alt with such a period: Alt held now (`modifiers`), or held when the key
+// was pressed, however fast it was let go again.
+bool IsAltCancelPeriodKey(int16_t key, bool altNow);
+
 enum class ELabSlotOrder : uint8_t {
     kBigEndian, // the ready-made labs
     kNative,    // the user's own labs

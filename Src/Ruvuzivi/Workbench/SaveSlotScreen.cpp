@@ -330,8 +330,15 @@ void SaveSlotScreen::SyncNames()
 {
     for (size_t c = 0; c < mCells.size(); ++c) {
         const size_t slot = static_cast<size_t>(mFirstRow * kSaveSlotColumns) + c;
-        if (slot < mShelf->slots.size() && mShelf->slots[slot].picture > 0 && mCells[c].field)
-            mShelf->slots[slot].name = mCells[c].field->GetText().GetChars();
+        if (slot >= mShelf->slots.size() || mShelf->slots[slot].picture <= 0 || !mCells[c].field)
+            continue;
+        // A name longer than the field holds shows cut; unless the child
+        // edited it, the lab keeps its whole name.
+        const std::string text = mCells[c].field->GetText().GetChars();
+        if (text != mCells[c].given) {
+            mShelf->slots[slot].name = text;
+            mCells[c].given = text;
+        }
     }
 }
 
@@ -351,6 +358,7 @@ void SaveSlotScreen::Refresh()
             if (!used && mGroup->GetFocus() == cell.field)
                 mGroup->SetFocus(nullptr);
             cell.field->SetText(used ? mShelf->slots[slot].name.c_str() : "");
+            cell.given = cell.field->GetText().GetChars();
             cell.field->SetEnabled(used ? 1 : 0);
         }
     }
@@ -526,6 +534,7 @@ void SaveSlotScreen::DropNewLab(CPoint16 at)
         s = SaveSlotShelf::SSlot{};
         s.picture = mNewLab;
         s.name = kUntitledLabName;
+        s.placeholder = true;
         AnimSetSprite(mNewLabAnim, kNoPicture);
         AnimMoveTo(mNewLabAnim, kNewLabAt.x, kNewLabAt.y);
         Refresh();
@@ -546,7 +555,7 @@ void SaveSlotScreen::DropSlot(int16_t from, CPoint16 at)
     SyncNames();
     if (Inside(mTrashRect, at)) {
         SaveSlotShelf::SSlot& s = mShelf->slots[static_cast<size_t>(from)];
-        mShelf->trash.push_back({s.picture, s.name, s.stored, s.shown});
+        mShelf->trash.push_back(s);
         s = SaveSlotShelf::SSlot{};
         Refresh();
         if (mTrashAnim)
@@ -576,6 +585,7 @@ void SaveSlotScreen::DropTrashed(SaveSlotShelf::SSlot item, CPoint16 at)
         s.name = item.name;
         s.stored = item.stored;
         s.shown = item.shown;
+        s.placeholder = item.placeholder;
         Refresh();
         if (CTextEntryField* field = GetSlotField(to))
             mGroup->SetFocus(field);
@@ -780,15 +790,27 @@ void SaveSlotScreen::HandleKey(int16_t key, int16_t modifiers)
         return;
     }
     const bool alt = (modifiers & kModifierAlt) != 0 || platform::IsAltDown();
-    if (pressed == platform::kVkEscape || (alt && pressed == platform::kVkOemPeriod)) {
+    if (pressed == platform::kVkEscape || IsAltCancelPeriodKey(key, alt)) {
         PressButton(mCancel, kCancelDown, kCancelUp);
         mDone = 1;
         return;
     }
     CTextEntryField* focus = mGroup->GetFocus();
     const std::string before = focus ? focus->GetText().GetChars() : std::string();
+    SaveSlotShelf::SSlot* named = nullptr;
+    for (size_t c = 0; c < mCells.size() && focus; ++c) {
+        const size_t slot = static_cast<size_t>(mFirstRow * kSaveSlotColumns) + c;
+        if (mCells[c].field == focus && slot < mShelf->slots.size())
+            named = &mShelf->slots[slot];
+    }
+    // "untitled" only holds the place of a name: the first key typed
+    // replaces it, wherever the caret was put.
+    if (named && named->placeholder && key != platform::kVkTab)
+        focus->SelectAll();
     mGroup->Key(key);
     if (focus && focus == mGroup->GetFocus() && before != focus->GetText().GetChars()) {
+        if (named)
+            named->placeholder = false;
         // A name changed: that is a change to save.
         SyncNames();
         EnableOk();

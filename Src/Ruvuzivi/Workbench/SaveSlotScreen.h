@@ -97,6 +97,9 @@ private:
         CCorAnim* thumb = nullptr;
         CTextEntryField* field = nullptr;
         CPoint16 at{0, 0}; // the picture's top-left
+        // The name as the field took it (cut to the field's length): only
+        // a text that differs from it is the child's edit.
+        std::string given;
     };
     enum class EFrom { kNewLab, kTrash, kSlot };
 

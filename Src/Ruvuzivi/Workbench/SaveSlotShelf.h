@@ -19,6 +19,8 @@ public:
         std::string name;    // as edited, in the font's characters
         std::string stored;  // the bytes read from the container
         std::string shown;   // how the stored bytes were shown
+        // The new lab's "untitled", which the first key typed replaces.
+        bool placeholder = false;
     };
     // What went wrong: the error code and the alert's two entries.
     struct SFailure {
