@@ -2,6 +2,7 @@
 // one solution every 4 engine ticks (15 a second).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -144,6 +145,104 @@ public:
     std::vector<Step> steps;
 };
 
+// The lab's big capacitor (1000 uF) behind a light bulb (10 ohm) on the
+// 4.5 V battery (1 ohm inside): tau = 11 ms, far below the tick. The error
+// bound here, as in the table below, is 1 % of the swing (0.045 V): the
+// integration keeps within about half of that.
+TEST_F(TransientTest, ACapacitorChargedThroughABulbSettlesAtItsBattery)
+{
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 4.5; Rbattery a b 1; Rbulb b c 10");
+    net.AddModel("C1", records::Capacitor(1000e-6), {"c", "0"});
+    mAnalyzer.Rebuild();
+    const double tau = 11 * 1000e-6;
+    for (int tick = 0; tick < 25; ++tick) {
+        Advance(kTickMs);
+        ASSERT_TRUE(mAnalyzer.HasSolution());
+        double t = Time();
+        double v = net.V("c", "0");
+        EXPECT_LE(v, 4.5 + 1e-9) << "at t = " << t;
+        EXPECT_NEAR(v, 4.5 * (1 - std::exp(-t / tau)), 0.045) << "at t = " << t;
+        // From 0.1 s on the meters read 4.50 V and no current.
+        if (t >= 0.1) {
+            EXPECT_NEAR(v, 4.5, 0.005) << "at t = " << t;
+            EXPECT_LT(net.I("Rbulb"), 0.5e-3) << "at t = " << t;
+        }
+    }
+}
+
+// A capacitor charged and (after the battery is taken to 0 V, a change of
+// the circuit) discharged through 10 ohm, and a coil the same way, for time
+// constants from far below the tick to far above it, read at the lab's
+// ticks. Each reading is within 1 % of the swing of the exact exponential
+// (0.045 V on the 4.5 V battery, the bound the curves above are held to;
+// the integration keeps within about half of it), and never goes past the
+// level it is heading for: no more than rounding above the battery or
+// below 0.
+TEST_F(TransientTest, RcAndRlFollowTheExponentialWithoutOvershootForEveryTimeConstant)
+{
+    const double kOhms = 10;
+    const double kVolts = 4.5;
+    for (bool coil : {false, true}) {
+        for (double tau : {1e-3, 3e-3, 11e-3, 30e-3, 0.1, 0.3, 1.0, 3.0, 10.0}) {
+            SCOPED_TRACE(testing::Message() << (coil ? "RL" : "RC") << " tau = " << tau);
+            testsupport::Netlist net(mAnalyzer, "V1 a 0 4.5; R1 a b 10");
+            if (coil)
+                net.AddModel("X", records::Inductor(tau * kOhms), {"b", "0"});
+            else
+                net.AddModel("X", records::Capacitor(tau / kOhms), {"b", "0"});
+            // The capacitor's voltage or the coil's current, as a fraction of
+            // where the charge is heading.
+            auto* inductor = net.As<InductorModel>("X");
+            auto level = [&] {
+                return coil ? inductor->GetBranchNode()->GetValue() / (kVolts / kOhms) : net.V("b", "0") / kVolts;
+            };
+            // Five time constants, and at least a second, at most 40 s.
+            const int ticks = std::clamp(static_cast<int>(5 * tau * 1000 / kTickMs) + 15, 15, 600);
+
+            mAnalyzer.Rebuild();
+            for (int tick = 0; tick < ticks; ++tick) {
+                Advance(kTickMs);
+                ASSERT_TRUE(mAnalyzer.HasSolution());
+                double t = Time();
+                ASSERT_LE(level(), 1 + 1e-9) << "at t = " << t;
+                ASSERT_NEAR(level(), 1 - std::exp(-t / tau), 0.01) << "at t = " << t;
+            }
+
+            const double start = level();
+            net.SetValue("V1", 0);
+            mAnalyzer.Rebuild();
+            for (int tick = 0; tick < ticks; ++tick) {
+                Advance(kTickMs);
+                ASSERT_TRUE(mAnalyzer.HasSolution());
+                double t = Time();
+                ASSERT_GE(level(), -1e-9) << "at t = " << t;
+                ASSERT_NEAR(level(), start * std::exp(-t / tau), 0.01) << "at t = " << t;
+            }
+        }
+    }
+}
+
+// Where the circuit rings of itself the integration keeps the ringing:
+// 4.5 V through 11 ohm, the coil (1 H) and the big capacitor (1000 uF), a
+// swing to almost 6 V and back at 5 Hz, gone in about a second. Each tick's
+// reading is within 5 % of the battery of the exact series-RLC response
+// (the steps the oscillation's turns take with backward Euler damp it a
+// little), and the circuit settles at 4.5 V.
+TEST_F(TransientTest, ACoilAndCapacitorRingAndSettleAsTheyShould)
+{
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 4.5; R1 a b 11");
+    net.AddModel("L1", records::Inductor(1.0), {"b", "c"});
+    net.AddModel("C1", records::Capacitor(1000e-6), {"c", "0"});
+    mAnalyzer.Rebuild();
+    const double alpha = 11 / (2 * 1.0);
+    const double omega = std::sqrt(1 / (1.0 * 1000e-6) - alpha * alpha);
+    auto exact = [&](double t) {
+        return 4.5 * (1 - std::exp(-alpha * t) * (std::cos(omega * t) + alpha / omega * std::sin(omega * t)));
+    };
+    Follow(30, [&] { return net.V("c", "0"); }, exact, 0.225);
+    EXPECT_NEAR(net.V("c", "0"), 4.5, 0.005);
+}
+
 TEST_F(TransientTest, StepsStartSmallAfterEveryTargetAndAtMostDouble)
 {
     testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
@@ -245,7 +344,7 @@ TEST_F(TransientTest, OrderOneTruncationLimitIsNotARoot)
     double diff = ((1e-6 / 1e-3) - (2e-6 / 1e-3)) / 2e-3;
     double step = 1;
     mAnalyzer.TruncationError(0, step);
-    EXPECT_NEAR(step, 7 * tol / (0.5 * std::fabs(diff)), 1e-12);
+    EXPECT_NEAR(step, s->truncationTol * tol / (0.5 * std::fabs(diff)), 1e-12);
     for (double*& vector : s->states)
         vector = nullptr;
 }
@@ -271,7 +370,7 @@ TEST_F(TransientTest, OrderTwoTruncationLimitIsARootOfTheThirdDividedDifference)
     s->deltaOld[2] = 0.5e-3;
     // Here the charge tolerance is the larger: 1 % of the larger charge per step.
     double tol = MaxOf(1e-12 + 0.01 * 2e-3, 0.01 * q(3.5e-3) / 1e-3);
-    double expected = std::sqrt(7 * tol / (2.0 / 9.0 * 1e3));
+    double expected = std::sqrt(s->truncationTol * tol / (2.0 / 9.0 * 1e3));
 
     double step = 1;
     mAnalyzer.TruncationError(0, step);

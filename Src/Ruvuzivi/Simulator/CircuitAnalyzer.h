@@ -78,7 +78,8 @@ public:
     static double LimitFetVoltage(double newVoltage, double oldVoltage, double threshold);
     // Integrates the charge or flux state at q (models call it in Load).
     void Integrate(double& conductance, double& current, double capacitance, int32_t q);
-    // Lowers the step to what the state at q allows (models call it in Truncate).
+    // Lowers the step to what the state at q allows (models call it in
+    // Truncate), and notes the state's stiffness for the order choice.
     void TruncationError(int32_t q, double& step);
 
     // Analysis steps. Those returning int32_t give kAnalysisOk when a
@@ -143,6 +144,9 @@ private:
     void SetInitMode(int32_t initBits);
     void SendSolution();
 
+    // The largest stiffness (1 / seconds) TruncationError met since the last
+    // Truncate began: above 1 / (2 x step) the step is a backward-Euler one.
+    double mStiffness = 0;
     bool mBusy = false;
     bool mSolutionValid = false;
     int32_t mLastAnalysisResult = kAnalysisOk;

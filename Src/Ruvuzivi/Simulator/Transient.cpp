@@ -23,6 +23,13 @@ constexpr double kTransientCatchUpStep = 4.0 / 60.0;
 constexpr int32_t kMaxTransientAttempts = 5000;
 constexpr uint64_t kMaxTransientMilliseconds = 50;
 
+// Second-order Gear is used only while every state's own time scale is
+// resolved: step x stiffness at most this. With equal steps its two roots
+// turn complex beyond a half, and the solution then rings about where it is
+// heading (a capacitor charged through a bulb overshot its battery);
+// backward Euler, which never overshoots at any step, takes the stiff steps.
+constexpr double kMaxSecondOrderStiffStep = 0.5;
+
 // Truncation-error factors by order, 1 first.
 constexpr double kGearErrorFactor[6] = {0.5, 0.2222222222, 0.1363636364, 0.096, 0.07299270073, 0.0583090379};
 constexpr double kTrapezoidalErrorFactor[2] = {0.5, 0.08333333333};
@@ -196,13 +203,24 @@ int32_t CircuitAnalyzer::RunTransientTo(double target)
             // error estimate asks for less: rejecting it again could only
             // repeat the same step for ever.
             if (candidate > 0.9 * ckt->delta || ckt->delta <= ckt->minStep) {
+                // The stiffness the acceptance test found at this point. A
+                // step that stays at the first order is the one its own
+                // error test allowed.
+                const double stiffness = mStiffness;
                 if (ckt->order == 1) {
                     double trial = ckt->delta;
                     ckt->order = 2;
                     Truncate(trial);
-                    if (trial <= 1.05 * ckt->delta)
+                    if (trial <= 1.05 * ckt->delta || trial * stiffness > kMaxSecondOrderStiffStep)
                         ckt->order = 1;
-                    candidate = trial;
+                    else
+                        candidate = trial;
+                } else if (candidate * stiffness > kMaxSecondOrderStiffStep) {
+                    // The next step would no longer resolve the fastest state:
+                    // it is a backward-Euler step, as long as its own error allows.
+                    ckt->order = 1;
+                    candidate = ckt->delta;
+                    Truncate(candidate);
                 }
                 ckt->delta = MaxOf(candidate, ckt->minStep);
                 accepted_step = true;
@@ -389,6 +407,16 @@ void CircuitAnalyzer::TruncationError(int32_t q, double& step)
     double chargeTol =
         ckt->relTol * MaxOf(MaxOf(std::fabs(s0[q]), std::fabs(s1[q])), ckt->chargeTol) / ckt->delta;
     double tol = MaxOf(currentTol, chargeTol);
+
+    // How fast this state is drawn towards where it is heading: minus the
+    // change of its current over the change of its charge between the last
+    // two points (1 / RC for a capacitor, R / L for a coil).
+    double chargeChange = s0[q] - s1[q];
+    if (chargeChange != 0) {
+        double stiffness = -(s0[q + 1] - s1[q + 1]) / chargeChange;
+        if (stiffness > mStiffness)
+            mStiffness = stiffness;
+    }
 
     int order = ckt->order;
     double diff[8];
