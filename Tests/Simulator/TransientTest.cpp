@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "AnalyzerFixture.h"
@@ -266,6 +267,83 @@ TEST_F(TransientTest, StepsStartSmallAfterEveryTargetAndAtMostDouble)
         for (size_t i = 1; i < capacitor->steps.size(); ++i)
             EXPECT_LE(capacitor->steps[i].delta, 2 * capacitor->steps[i - 1].delta * (1 + 1e-9));
     }
+}
+
+TEST_F(TransientTest, TheStepAfterAnAcceptedOneIsOneTheErrorTestPasses)
+{
+    // The error test's limit moves against the step it is computed at: taken
+    // as the next step, it failed the test there, every other step. Here a
+    // 10 x 10 grid of 100 ohm resistors with 100 uF from every node to the
+    // rail, fed 6 V through 10 ohm: time constants from a millisecond to
+    // seconds at once.
+    constexpr int kSide = 10;
+    testsupport::Netlist net(mAnalyzer, "V1 plus 0 6; Rfeed plus n0_0 10");
+    auto node = [](int row, int col) { return "n" + std::to_string(row) + "_" + std::to_string(col); };
+    for (int row = 0; row < kSide; ++row) {
+        for (int col = 0; col < kSide; ++col) {
+            std::string here = node(row, col);
+            if (col + 1 < kSide)
+                net.Add("Rh" + here + " " + here + " " + node(row, col + 1) + " 100");
+            if (row + 1 < kSide)
+                net.Add("Rv" + here + " " + here + " " + node(row + 1, col) + " 100");
+            if (row == 0 && col == 0)
+                net.AddModel("C" + here, std::make_unique<StepRecordingCapacitor>(), {here, "0"});
+            else
+                net.AddModel("C" + here, records::Capacitor(100e-6), {here, "0"});
+        }
+    }
+    auto* capacitor = net.As<StepRecordingCapacitor>("Cn0_0");
+    mAnalyzer.Rebuild();
+    for (int tick = 0; tick < 15; ++tick)
+        Advance(kTickMs);
+    // Each attempt loads with its own start and step; a rejected attempt is
+    // followed by one from the same start.
+    int attempts = 0;
+    int rejected = 0;
+    const StepRecordingCapacitor::Step* last = nullptr;
+    for (const auto& step : capacitor->steps) {
+        if (last && step.start == last->start && step.delta == last->delta)
+            continue;
+        ++attempts;
+        if (last && step.start == last->start)
+            ++rejected;
+        last = &step;
+    }
+    EXPECT_GT(attempts, 50);
+    EXPECT_LE(rejected, attempts / 20) << rejected << " of " << attempts << " steps rejected";
+}
+
+TEST_F(TransientTest, AGridOfDiodesKeepsUpWithTheClock)
+{
+    // 6 V through 10 ohm into a 20 x 20 grid of 100 ohm resistors with a
+    // diode from every node to the rail: the junctions (1 nF each) charge in
+    // microseconds, and the steps that follow them are cut far below the
+    // first one. The iteration at such a step must not fail in the pivot
+    // order of the longer one, which froze the circuit at 1 us for good.
+    constexpr int kSide = 20;
+    testsupport::Netlist net(mAnalyzer, "V1 plus 0 6; Rfeed plus n0_0 10");
+    auto node = [](int row, int col) { return "n" + std::to_string(row) + "_" + std::to_string(col); };
+    for (int row = 0; row < kSide; ++row) {
+        for (int col = 0; col < kSide; ++col) {
+            std::string here = node(row, col);
+            if (col + 1 < kSide)
+                net.Add("Rh" + here + " " + here + " " + node(row, col + 1) + " 100");
+            if (row + 1 < kSide)
+                net.Add("Rv" + here + " " + here + " " + node(row + 1, col) + " 100");
+            net.AddModel("D" + here, records::Diode(), {here, "0"});
+        }
+    }
+    mAnalyzer.Rebuild();
+    for (int tick = 0; tick < 15; ++tick) {
+        Advance(kTickMs);
+        ASSERT_TRUE(mAnalyzer.HasSolution()) << "tick " << tick;
+    }
+    EXPECT_NEAR(Time(), 15 * kTickMs / 1000.0, 1e-9);
+    // The feed node sits at a diode's forward drop, the far corner below it.
+    double feed = net.V("n0_0", "0");
+    EXPECT_GT(feed, 0.5);
+    EXPECT_LT(feed, 1.0);
+    EXPECT_LT(net.V(node(kSide - 1, kSide - 1), "0"), feed);
 }
 
 TEST_F(TransientTest, APauseIsSkippedNotReplayed)

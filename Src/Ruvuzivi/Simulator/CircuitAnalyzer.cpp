@@ -478,11 +478,13 @@ void CircuitAnalyzer::Load()
         mModels.GetNext(pos)->Load(s);
 }
 
-void CircuitAnalyzer::Truncate(double& step)
+void CircuitAnalyzer::Truncate(double& step) { step = MinOf(2 * step, TruncationLimit()); }
+
+double CircuitAnalyzer::TruncationLimit()
 {
     double candidate = 1e10;
     mStiffness = 0;
     for (auto pos = mModels.GetHeadPosition(); pos;)
         mModels.GetNext(pos)->Truncate(&candidate);
-    step = MinOf(2 * step, candidate);
+    return candidate;
 }

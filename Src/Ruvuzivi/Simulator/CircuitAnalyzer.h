@@ -97,6 +97,9 @@ public:
     void ComputeIntegrationCoefficients();
     // The smaller of 2 x step and what every model's Truncate allows.
     void Truncate(double& step);
+    // What every model's Truncate allows, from 1e10 down, without the
+    // twofold bound.
+    double TruncationLimit();
     void SetInitialConditions();
     void Load();
 
@@ -144,8 +147,12 @@ private:
     void SetInitMode(int32_t initBits);
     void SendSolution();
 
+    // The step after an accepted one from the error test's limit there.
+    double NextStep(double limit) const;
+
     // The largest stiffness (1 / seconds) TruncationError met since the last
-    // Truncate began: above 1 / (2 x step) the step is a backward-Euler one.
+    // TruncationLimit began: above 1 / (2 x step) the step is a
+    // backward-Euler one.
     double mStiffness = 0;
     bool mBusy = false;
     bool mSolutionValid = false;

@@ -59,6 +59,24 @@ bool AtBreakpoint(const SCircuitState* ckt)
 
 } // namespace
 
+// The step after an accepted one, from what the error test allows at the
+// present step (`limit`). The test's charge tolerance is a fraction of the
+// charge per step, so the limit it gives is not a fixed size but moves
+// against the step it was computed at (as 1 / step at the first order): the
+// step it names would fail the test taken from there, be rejected and come
+// back, every other step. The step the test would pass at lies between the
+// two: the present step moved towards the limit by order / (order + 1) of
+// the way on a logarithmic scale. A shorter limit is taken as it is; growth
+// stays at most twofold.
+double CircuitAnalyzer::NextStep(double limit) const
+{
+    const SCircuitState* ckt = mState;
+    if (limit <= ckt->delta)
+        return limit;
+    double step = ckt->delta * std::pow(limit / ckt->delta, ckt->order / (ckt->order + 1.0));
+    return MinOf(2 * ckt->delta, step);
+}
+
 void RotateStatesForward(SCircuitState* ckt)
 {
     int last = LastStateVector(ckt);
@@ -178,6 +196,13 @@ int32_t CircuitAnalyzer::RunTransientTo(double target)
                             (mFirstStep ? kModeInitTransient : kModeInitPredict);
                 ckt->order = 1;
                 ckt->delta = ckt->delta / 8;
+                // The pivot order was chosen for the longer step's matrix;
+                // refactored in it, the shorter step's matrix (its reactive
+                // conductances grown eightfold) can lose all precision, and
+                // the iteration would then fail at every shorter step too, the
+                // circuit frozen at this point tick after tick. The retry
+                // chooses its pivots afresh.
+                ckt->solverState |= kSolverReorder;
                 ckt->breakpointStep = 0;
                 if (ckt->delta < ckt->minStep || attempts >= kMaxTransientAttempts || outOfTime()) {
                     result = newton;
@@ -197,32 +222,30 @@ int32_t CircuitAnalyzer::RunTransientTo(double target)
                 break;
             }
 
-            double candidate = ckt->delta;
-            Truncate(candidate);
+            double limit = TruncationLimit();
+            double candidate = MinOf(2 * ckt->delta, limit);
             // A step already at the smallest size is kept even when the
             // error estimate asks for less: rejecting it again could only
             // repeat the same step for ever.
             if (candidate > 0.9 * ckt->delta || ckt->delta <= ckt->minStep) {
                 // The stiffness the acceptance test found at this point. A
-                // step that stays at the first order is the one its own
-                // error test allowed.
+                // step that stays at the first order follows its own limit.
                 const double stiffness = mStiffness;
                 if (ckt->order == 1) {
-                    double trial = ckt->delta;
                     ckt->order = 2;
-                    Truncate(trial);
-                    if (trial <= 1.05 * ckt->delta || trial * stiffness > kMaxSecondOrderStiffStep)
+                    double secondOrderLimit = TruncationLimit();
+                    if (MinOf(2 * ckt->delta, secondOrderLimit) <= 1.05 * ckt->delta ||
+                        NextStep(secondOrderLimit) * stiffness > kMaxSecondOrderStiffStep)
                         ckt->order = 1;
                     else
-                        candidate = trial;
-                } else if (candidate * stiffness > kMaxSecondOrderStiffStep) {
+                        limit = secondOrderLimit;
+                } else if (NextStep(limit) * stiffness > kMaxSecondOrderStiffStep) {
                     // The next step would no longer resolve the fastest state:
                     // it is a backward-Euler step, as long as its own error allows.
                     ckt->order = 1;
-                    candidate = ckt->delta;
-                    Truncate(candidate);
+                    limit = TruncationLimit();
                 }
-                ckt->delta = MaxOf(candidate, ckt->minStep);
+                ckt->delta = MaxOf(NextStep(limit), ckt->minStep);
                 accepted_step = true;
                 break;
             }
