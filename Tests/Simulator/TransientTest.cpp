@@ -149,7 +149,7 @@ public:
 // The lab's big capacitor (1000 uF) behind a light bulb (10 ohm) on the
 // 4.5 V battery (1 ohm inside): tau = 11 ms, far below the tick. The error
 // bound here, as in the table below, is 1 % of the swing (0.045 V): the
-// integration keeps within about half of that.
+// integration keeps within 0.6 %.
 TEST_F(TransientTest, ACapacitorChargedThroughABulbSettlesAtItsBattery)
 {
     testsupport::Netlist net(mAnalyzer, "V1 a 0 4.5; Rbattery a b 1; Rbulb b c 10");
@@ -176,7 +176,7 @@ TEST_F(TransientTest, ACapacitorChargedThroughABulbSettlesAtItsBattery)
 // constants from far below the tick to far above it, read at the lab's
 // ticks. Each reading is within 1 % of the swing of the exact exponential
 // (0.045 V on the 4.5 V battery, the bound the curves above are held to;
-// the integration keeps within about half of it), and never goes past the
+// the integration keeps within 0.6 %), and never goes past the
 // level it is heading for: no more than rounding above the battery or
 // below 0.
 TEST_F(TransientTest, RcAndRlFollowTheExponentialWithoutOvershootForEveryTimeConstant)

@@ -378,7 +378,7 @@ void CircuitAnalyzer::SetDefaultOptions()
     // test at 7 let each step miss by 7 % of its charge, and a capacitor
     // charged through a bulb (11 ms) read 4.66 V on a 4.5 V battery. At 0.7
     // the test is the one circuit solvers make at their usual 0.1 %, and a
-    // reading at a tick stays within 0.5 % of the swing of the exact
+    // reading at a tick stays within 0.6 % of the swing of the exact
     // exponential for time constants from 1 ms to 10 s.
     s->truncationTol = 0.7;
     s->bypass = 1;
