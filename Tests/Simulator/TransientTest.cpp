@@ -2,8 +2,10 @@
 // one solution every 4 engine ticks (15 a second).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "AnalyzerFixture.h"
@@ -144,6 +146,104 @@ public:
     std::vector<Step> steps;
 };
 
+// The lab's big capacitor (1000 uF) behind a light bulb (10 ohm) on the
+// 4.5 V battery (1 ohm inside): tau = 11 ms, far below the tick. The error
+// bound here, as in the table below, is 1 % of the swing (0.045 V): the
+// integration keeps within 0.6 %.
+TEST_F(TransientTest, ACapacitorChargedThroughABulbSettlesAtItsBattery)
+{
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 4.5; Rbattery a b 1; Rbulb b c 10");
+    net.AddModel("C1", records::Capacitor(1000e-6), {"c", "0"});
+    mAnalyzer.Rebuild();
+    const double tau = 11 * 1000e-6;
+    for (int tick = 0; tick < 25; ++tick) {
+        Advance(kTickMs);
+        ASSERT_TRUE(mAnalyzer.HasSolution());
+        double t = Time();
+        double v = net.V("c", "0");
+        EXPECT_LE(v, 4.5 + 1e-9) << "at t = " << t;
+        EXPECT_NEAR(v, 4.5 * (1 - std::exp(-t / tau)), 0.045) << "at t = " << t;
+        // From 0.1 s on the meters read 4.50 V and no current.
+        if (t >= 0.1) {
+            EXPECT_NEAR(v, 4.5, 0.005) << "at t = " << t;
+            EXPECT_LT(net.I("Rbulb"), 0.5e-3) << "at t = " << t;
+        }
+    }
+}
+
+// A capacitor charged and (after the battery is taken to 0 V, a change of
+// the circuit) discharged through 10 ohm, and a coil the same way, for time
+// constants from far below the tick to far above it, read at the lab's
+// ticks. Each reading is within 1 % of the swing of the exact exponential
+// (0.045 V on the 4.5 V battery, the bound the curves above are held to;
+// the integration keeps within 0.6 %), and never goes past the
+// level it is heading for: no more than rounding above the battery or
+// below 0.
+TEST_F(TransientTest, RcAndRlFollowTheExponentialWithoutOvershootForEveryTimeConstant)
+{
+    const double kOhms = 10;
+    const double kVolts = 4.5;
+    for (bool coil : {false, true}) {
+        for (double tau : {1e-3, 3e-3, 11e-3, 30e-3, 0.1, 0.3, 1.0, 3.0, 10.0}) {
+            SCOPED_TRACE(testing::Message() << (coil ? "RL" : "RC") << " tau = " << tau);
+            testsupport::Netlist net(mAnalyzer, "V1 a 0 4.5; R1 a b 10");
+            if (coil)
+                net.AddModel("X", records::Inductor(tau * kOhms), {"b", "0"});
+            else
+                net.AddModel("X", records::Capacitor(tau / kOhms), {"b", "0"});
+            // The capacitor's voltage or the coil's current, as a fraction of
+            // where the charge is heading.
+            auto* inductor = net.As<InductorModel>("X");
+            auto level = [&] {
+                return coil ? inductor->GetBranchNode()->GetValue() / (kVolts / kOhms) : net.V("b", "0") / kVolts;
+            };
+            // Five time constants, and at least a second, at most 40 s.
+            const int ticks = std::clamp(static_cast<int>(5 * tau * 1000 / kTickMs) + 15, 15, 600);
+
+            mAnalyzer.Rebuild();
+            for (int tick = 0; tick < ticks; ++tick) {
+                Advance(kTickMs);
+                ASSERT_TRUE(mAnalyzer.HasSolution());
+                double t = Time();
+                ASSERT_LE(level(), 1 + 1e-9) << "at t = " << t;
+                ASSERT_NEAR(level(), 1 - std::exp(-t / tau), 0.01) << "at t = " << t;
+            }
+
+            const double start = level();
+            net.SetValue("V1", 0);
+            mAnalyzer.Rebuild();
+            for (int tick = 0; tick < ticks; ++tick) {
+                Advance(kTickMs);
+                ASSERT_TRUE(mAnalyzer.HasSolution());
+                double t = Time();
+                ASSERT_GE(level(), -1e-9) << "at t = " << t;
+                ASSERT_NEAR(level(), start * std::exp(-t / tau), 0.01) << "at t = " << t;
+            }
+        }
+    }
+}
+
+// Where the circuit rings of itself the integration keeps the ringing:
+// 4.5 V through 11 ohm, the coil (1 H) and the big capacitor (1000 uF), a
+// swing to almost 6 V and back at 5 Hz, gone in about a second. Each tick's
+// reading is within 5 % of the battery of the exact series-RLC response
+// (the steps the oscillation's turns take with backward Euler damp it a
+// little), and the circuit settles at 4.5 V.
+TEST_F(TransientTest, ACoilAndCapacitorRingAndSettleAsTheyShould)
+{
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 4.5; R1 a b 11");
+    net.AddModel("L1", records::Inductor(1.0), {"b", "c"});
+    net.AddModel("C1", records::Capacitor(1000e-6), {"c", "0"});
+    mAnalyzer.Rebuild();
+    const double alpha = 11 / (2 * 1.0);
+    const double omega = std::sqrt(1 / (1.0 * 1000e-6) - alpha * alpha);
+    auto exact = [&](double t) {
+        return 4.5 * (1 - std::exp(-alpha * t) * (std::cos(omega * t) + alpha / omega * std::sin(omega * t)));
+    };
+    Follow(30, [&] { return net.V("c", "0"); }, exact, 0.225);
+    EXPECT_NEAR(net.V("c", "0"), 4.5, 0.005);
+}
+
 TEST_F(TransientTest, StepsStartSmallAfterEveryTargetAndAtMostDouble)
 {
     testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
@@ -167,6 +267,83 @@ TEST_F(TransientTest, StepsStartSmallAfterEveryTargetAndAtMostDouble)
         for (size_t i = 1; i < capacitor->steps.size(); ++i)
             EXPECT_LE(capacitor->steps[i].delta, 2 * capacitor->steps[i - 1].delta * (1 + 1e-9));
     }
+}
+
+TEST_F(TransientTest, TheStepAfterAnAcceptedOneIsOneTheErrorTestPasses)
+{
+    // The error test's limit moves against the step it is computed at: taken
+    // as the next step, it failed the test there, every other step. Here a
+    // 10 x 10 grid of 100 ohm resistors with 100 uF from every node to the
+    // rail, fed 6 V through 10 ohm: time constants from a millisecond to
+    // seconds at once.
+    constexpr int kSide = 10;
+    testsupport::Netlist net(mAnalyzer, "V1 plus 0 6; Rfeed plus n0_0 10");
+    auto node = [](int row, int col) { return "n" + std::to_string(row) + "_" + std::to_string(col); };
+    for (int row = 0; row < kSide; ++row) {
+        for (int col = 0; col < kSide; ++col) {
+            std::string here = node(row, col);
+            if (col + 1 < kSide)
+                net.Add("Rh" + here + " " + here + " " + node(row, col + 1) + " 100");
+            if (row + 1 < kSide)
+                net.Add("Rv" + here + " " + here + " " + node(row + 1, col) + " 100");
+            if (row == 0 && col == 0)
+                net.AddModel("C" + here, std::make_unique<StepRecordingCapacitor>(), {here, "0"});
+            else
+                net.AddModel("C" + here, records::Capacitor(100e-6), {here, "0"});
+        }
+    }
+    auto* capacitor = net.As<StepRecordingCapacitor>("Cn0_0");
+    mAnalyzer.Rebuild();
+    for (int tick = 0; tick < 15; ++tick)
+        Advance(kTickMs);
+    // Each attempt loads with its own start and step; a rejected attempt is
+    // followed by one from the same start.
+    int attempts = 0;
+    int rejected = 0;
+    const StepRecordingCapacitor::Step* last = nullptr;
+    for (const auto& step : capacitor->steps) {
+        if (last && step.start == last->start && step.delta == last->delta)
+            continue;
+        ++attempts;
+        if (last && step.start == last->start)
+            ++rejected;
+        last = &step;
+    }
+    EXPECT_GT(attempts, 50);
+    EXPECT_LE(rejected, attempts / 20) << rejected << " of " << attempts << " steps rejected";
+}
+
+TEST_F(TransientTest, AGridOfDiodesKeepsUpWithTheClock)
+{
+    // 6 V through 10 ohm into a 20 x 20 grid of 100 ohm resistors with a
+    // diode from every node to the rail: the junctions (1 nF each) charge in
+    // microseconds, and the steps that follow them are cut far below the
+    // first one. The iteration at such a step must not fail in the pivot
+    // order of the longer one, which froze the circuit at 1 us for good.
+    constexpr int kSide = 20;
+    testsupport::Netlist net(mAnalyzer, "V1 plus 0 6; Rfeed plus n0_0 10");
+    auto node = [](int row, int col) { return "n" + std::to_string(row) + "_" + std::to_string(col); };
+    for (int row = 0; row < kSide; ++row) {
+        for (int col = 0; col < kSide; ++col) {
+            std::string here = node(row, col);
+            if (col + 1 < kSide)
+                net.Add("Rh" + here + " " + here + " " + node(row, col + 1) + " 100");
+            if (row + 1 < kSide)
+                net.Add("Rv" + here + " " + here + " " + node(row + 1, col) + " 100");
+            net.AddModel("D" + here, records::Diode(), {here, "0"});
+        }
+    }
+    mAnalyzer.Rebuild();
+    for (int tick = 0; tick < 15; ++tick) {
+        Advance(kTickMs);
+        ASSERT_TRUE(mAnalyzer.HasSolution()) << "tick " << tick;
+    }
+    EXPECT_NEAR(Time(), 15 * kTickMs / 1000.0, 1e-9);
+    // The feed node sits at a diode's forward drop, the far corner below it.
+    double feed = net.V("n0_0", "0");
+    EXPECT_GT(feed, 0.5);
+    EXPECT_LT(feed, 1.0);
+    EXPECT_LT(net.V(node(kSide - 1, kSide - 1), "0"), feed);
 }
 
 TEST_F(TransientTest, APauseIsSkippedNotReplayed)
@@ -245,7 +422,7 @@ TEST_F(TransientTest, OrderOneTruncationLimitIsNotARoot)
     double diff = ((1e-6 / 1e-3) - (2e-6 / 1e-3)) / 2e-3;
     double step = 1;
     mAnalyzer.TruncationError(0, step);
-    EXPECT_NEAR(step, 7 * tol / (0.5 * std::fabs(diff)), 1e-12);
+    EXPECT_NEAR(step, s->truncationTol * tol / (0.5 * std::fabs(diff)), 1e-12);
     for (double*& vector : s->states)
         vector = nullptr;
 }
@@ -271,7 +448,7 @@ TEST_F(TransientTest, OrderTwoTruncationLimitIsARootOfTheThirdDividedDifference)
     s->deltaOld[2] = 0.5e-3;
     // Here the charge tolerance is the larger: 1 % of the larger charge per step.
     double tol = MaxOf(1e-12 + 0.01 * 2e-3, 0.01 * q(3.5e-3) / 1e-3);
-    double expected = std::sqrt(7 * tol / (2.0 / 9.0 * 1e3));
+    double expected = std::sqrt(s->truncationTol * tol / (2.0 / 9.0 * 1e3));
 
     double step = 1;
     mAnalyzer.TruncationError(0, step);

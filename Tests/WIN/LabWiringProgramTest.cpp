@@ -17,6 +17,7 @@
 #include "Platform/VirtualKeys.h"
 #include "Ruvuzivi/Parts/CircuitBoardPart.h"
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
+#include "Ruvuzivi/Parts/Capacitor.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Parts/LightBulb.h"
@@ -122,6 +123,43 @@ TEST_F(LabWiringProgram, WiresLightTheBulbAndTheBallsRun)
     EXPECT_NE(run->GetBallPhase().x, before);
     EXPECT_GT(CountAlong(topLeft, topRight, kGold), 20);
     EXPECT_EQ(CountAlong(topLeft, topRight, kBlue), 0);
+}
+
+TEST_F(LabWiringProgram, ABigCapacitorChargedThroughTheBulbNeverReadsAboveItsBattery)
+{
+    // The 4.5 V battery, the bulb and the big capacitor in series; the last
+    // wire closes the circuit. The capacitor charges through the bulb far
+    // faster than the lab's solutions come, and must settle at the
+    // battery's voltage from below, never above it.
+    CircuitBinPart* battery = Place(partrec::code::kBTY, 2, {4, 3});
+    CircuitBinPart* bulb = Place(partrec::code::kLIT, 1, {4, 16});
+    auto* capacitor = dynamic_cast<Capacitor*>(Place(partrec::code::kCAP, 1, {15, 10}));
+    ASSERT_TRUE(battery && bulb && capacitor);
+    const Hole batteryTop = HoleOf(battery, 1), batteryBottom = HoleOf(battery, 2);
+    const Hole bulbLeft = HoleOf(bulb, 1), bulbRight = HoleOf(bulb, 2);
+    const Hole capacitorLeft = HoleOf(capacitor, 1), capacitorRight = HoleOf(capacitor, 2);
+    ASSERT_LT(batteryTop.mRow, batteryBottom.mRow);
+    ASSERT_LT(bulbLeft.mColumn, bulbRight.mColumn);
+    ASSERT_LT(capacitorLeft.mColumn, capacitorRight.mColumn);
+    DragWire(batteryTop, {1, batteryTop.mColumn});
+    DragWire({1, batteryTop.mColumn}, {1, bulbLeft.mColumn});
+    DragWire({1, bulbLeft.mColumn}, bulbLeft);
+    DragWire(bulbRight, {capacitorRight.mRow, bulbRight.mColumn});
+    DragWire({capacitorRight.mRow, bulbRight.mColumn}, capacitorRight);
+    DragWire(batteryBottom, {capacitorLeft.mRow, batteryBottom.mColumn});
+    ASSERT_EQ(wires->WireCount(), 6);
+    Tick(1);
+    EXPECT_LT(std::fabs(capacitor->GetModel().GetVoltage()), 0.01) << "not yet charged";
+    // The circuit closes.
+    DragWire({capacitorLeft.mRow, batteryBottom.mColumn}, capacitorLeft);
+    ASSERT_EQ(wires->WireCount(), 7);
+    double highest = 0;
+    for (int tick = 0; tick < 120; ++tick) {
+        Tick(1);
+        highest = std::max(highest, std::fabs(capacitor->GetModel().GetVoltage()));
+    }
+    EXPECT_LE(highest, 4.5 + 1e-6);
+    EXPECT_NEAR(std::fabs(capacitor->GetModel().GetVoltage()), 4.5, 0.005);
 }
 
 } // namespace

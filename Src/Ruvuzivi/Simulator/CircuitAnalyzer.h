@@ -78,7 +78,8 @@ public:
     static double LimitFetVoltage(double newVoltage, double oldVoltage, double threshold);
     // Integrates the charge or flux state at q (models call it in Load).
     void Integrate(double& conductance, double& current, double capacitance, int32_t q);
-    // Lowers the step to what the state at q allows (models call it in Truncate).
+    // Lowers the step to what the state at q allows (models call it in
+    // Truncate), and notes the state's stiffness for the order choice.
     void TruncationError(int32_t q, double& step);
 
     // Analysis steps. Those returning int32_t give kAnalysisOk when a
@@ -96,6 +97,9 @@ public:
     void ComputeIntegrationCoefficients();
     // The smaller of 2 x step and what every model's Truncate allows.
     void Truncate(double& step);
+    // What every model's Truncate allows, from 1e10 down, without the
+    // twofold bound.
+    double TruncationLimit();
     void SetInitialConditions();
     void Load();
 
@@ -143,6 +147,13 @@ private:
     void SetInitMode(int32_t initBits);
     void SendSolution();
 
+    // The step after an accepted one from the error test's limit there.
+    double NextStep(double limit) const;
+
+    // The largest stiffness (1 / seconds) TruncationError met since the last
+    // TruncationLimit began: above 1 / (2 x step) the step is a
+    // backward-Euler one.
+    double mStiffness = 0;
     bool mBusy = false;
     bool mSolutionValid = false;
     int32_t mLastAnalysisResult = kAnalysisOk;

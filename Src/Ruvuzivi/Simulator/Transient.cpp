@@ -23,6 +23,13 @@ constexpr double kTransientCatchUpStep = 4.0 / 60.0;
 constexpr int32_t kMaxTransientAttempts = 5000;
 constexpr uint64_t kMaxTransientMilliseconds = 50;
 
+// Second-order Gear is used only while every state's own time scale is
+// resolved: step x stiffness at most this. With equal steps its two roots
+// turn complex beyond a half, and the solution then rings about where it is
+// heading (a capacitor charged through a bulb overshot its battery);
+// backward Euler, which never overshoots at any step, takes the stiff steps.
+constexpr double kMaxSecondOrderStiffStep = 0.5;
+
 // Truncation-error factors by order, 1 first.
 constexpr double kGearErrorFactor[6] = {0.5, 0.2222222222, 0.1363636364, 0.096, 0.07299270073, 0.0583090379};
 constexpr double kTrapezoidalErrorFactor[2] = {0.5, 0.08333333333};
@@ -51,6 +58,24 @@ bool AtBreakpoint(const SCircuitState* ckt)
 }
 
 } // namespace
+
+// The step after an accepted one, from what the error test allows at the
+// present step (`limit`). The test's charge tolerance is a fraction of the
+// charge per step, so the limit it gives is not a fixed size but moves
+// against the step it was computed at (as 1 / step at the first order): the
+// step it names would fail the test taken from there, be rejected and come
+// back, every other step. The step the test would pass at lies between the
+// two: the present step moved towards the limit by order / (order + 1) of
+// the way on a logarithmic scale. A shorter limit is taken as it is; growth
+// stays at most twofold.
+double CircuitAnalyzer::NextStep(double limit) const
+{
+    const SCircuitState* ckt = mState;
+    if (limit <= ckt->delta)
+        return limit;
+    double step = ckt->delta * std::pow(limit / ckt->delta, ckt->order / (ckt->order + 1.0));
+    return MinOf(2 * ckt->delta, step);
+}
 
 void RotateStatesForward(SCircuitState* ckt)
 {
@@ -171,6 +196,13 @@ int32_t CircuitAnalyzer::RunTransientTo(double target)
                             (mFirstStep ? kModeInitTransient : kModeInitPredict);
                 ckt->order = 1;
                 ckt->delta = ckt->delta / 8;
+                // The pivot order was chosen for the longer step's matrix;
+                // refactored in it, the shorter step's matrix (its reactive
+                // conductances grown eightfold) can lose all precision, and
+                // the iteration would then fail at every shorter step too, the
+                // circuit frozen at this point tick after tick. The retry
+                // chooses its pivots afresh.
+                ckt->solverState |= kSolverReorder;
                 ckt->breakpointStep = 0;
                 if (ckt->delta < ckt->minStep || attempts >= kMaxTransientAttempts || outOfTime()) {
                     result = newton;
@@ -190,21 +222,30 @@ int32_t CircuitAnalyzer::RunTransientTo(double target)
                 break;
             }
 
-            double candidate = ckt->delta;
-            Truncate(candidate);
+            double limit = TruncationLimit();
+            double candidate = MinOf(2 * ckt->delta, limit);
             // A step already at the smallest size is kept even when the
             // error estimate asks for less: rejecting it again could only
             // repeat the same step for ever.
             if (candidate > 0.9 * ckt->delta || ckt->delta <= ckt->minStep) {
+                // The stiffness the acceptance test found at this point. A
+                // step that stays at the first order follows its own limit.
+                const double stiffness = mStiffness;
                 if (ckt->order == 1) {
-                    double trial = ckt->delta;
                     ckt->order = 2;
-                    Truncate(trial);
-                    if (trial <= 1.05 * ckt->delta)
+                    double secondOrderLimit = TruncationLimit();
+                    if (MinOf(2 * ckt->delta, secondOrderLimit) <= 1.05 * ckt->delta ||
+                        NextStep(secondOrderLimit) * stiffness > kMaxSecondOrderStiffStep)
                         ckt->order = 1;
-                    candidate = trial;
+                    else
+                        limit = secondOrderLimit;
+                } else if (NextStep(limit) * stiffness > kMaxSecondOrderStiffStep) {
+                    // The next step would no longer resolve the fastest state:
+                    // it is a backward-Euler step, as long as its own error allows.
+                    ckt->order = 1;
+                    limit = TruncationLimit();
                 }
-                ckt->delta = MaxOf(candidate, ckt->minStep);
+                ckt->delta = MaxOf(NextStep(limit), ckt->minStep);
                 accepted_step = true;
                 break;
             }
@@ -389,6 +430,16 @@ void CircuitAnalyzer::TruncationError(int32_t q, double& step)
     double chargeTol =
         ckt->relTol * MaxOf(MaxOf(std::fabs(s0[q]), std::fabs(s1[q])), ckt->chargeTol) / ckt->delta;
     double tol = MaxOf(currentTol, chargeTol);
+
+    // How fast this state is drawn towards where it is heading: minus the
+    // change of its current over the change of its charge between the last
+    // two points (1 / RC for a capacitor, R / L for a coil).
+    double chargeChange = s0[q] - s1[q];
+    if (chargeChange != 0) {
+        double stiffness = -(s0[q + 1] - s1[q + 1]) / chargeChange;
+        if (stiffness > mStiffness)
+            mStiffness = stiffness;
+    }
 
     int order = ckt->order;
     double diff[8];
