@@ -125,15 +125,16 @@ TEST_F(LabWiringProgram, WiresLightTheBulbAndTheBallsRun)
     EXPECT_EQ(CountAlong(topLeft, topRight, kBlue), 0);
 }
 
-TEST_F(LabWiringProgram, ABigCapacitorChargedThroughTheBulbNeverReadsAboveItsBattery)
+TEST_F(LabWiringProgram, ACapacitorChargedThroughTheBulbNeverReadsAboveItsBattery)
 {
-    // The 4.5 V battery, the bulb and the big capacitor in series; the last
-    // wire closes the circuit. The capacitor charges through the bulb far
-    // faster than the lab's solutions come, and must settle at the
-    // battery's voltage from below, never above it.
+    // The 4.5 V battery, the bulb and the small capacitor (100 uF, rated
+    // 5 V) in series; the last wire closes the circuit. The capacitor
+    // charges through the bulb (1.1 ms) far faster than the lab's solutions
+    // come, and must settle at the battery's voltage from below, never above
+    // it.
     CircuitBinPart* battery = Place(partrec::code::kBTY, 2, {4, 3});
     CircuitBinPart* bulb = Place(partrec::code::kLIT, 1, {4, 16});
-    auto* capacitor = dynamic_cast<Capacitor*>(Place(partrec::code::kCAP, 1, {15, 10}));
+    auto* capacitor = dynamic_cast<Capacitor*>(Place(partrec::code::kCAP, 2, {15, 10}));
     ASSERT_TRUE(battery && bulb && capacitor);
     const Hole batteryTop = HoleOf(battery, 1), batteryBottom = HoleOf(battery, 2);
     const Hole bulbLeft = HoleOf(bulb, 1), bulbRight = HoleOf(bulb, 2);
