@@ -329,6 +329,55 @@ TEST_F(FactBookPage, ScrollKeysMoveTheText)
     EXPECT_EQ(BodyAt(), CPoint16(60, 85));
 }
 
+// Keys as the shell hands them on, with the character each typed: the
+// module turns a key into its character, and a character may share its
+// number with a key the book turns or scrolls by (the apostrophe is 39,
+// Right; & is 38, Up). Only the keys themselves turn and scroll.
+TEST_F(FactBookPage, TypedPunctuationNeitherTurnsNorScrolls)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithPages({{3, Lines(40)}}, 3));
+    const struct {
+        int key;
+        bool shift;
+        int typed;
+        const char* name;
+        int16_t page; // after the key, from page 3 at line 18
+        int16_t line;
+    } cases[] = {
+        {platform::kVkOem7, false, '\'', "apostrophe", 3, 18},
+        {platform::kVk0 + 5, true, '%', "percent", 3, 18},
+        {platform::kVk0 + 9, true, '(', "left parenthesis", 3, 18},
+        {platform::kVk0 + 7, true, '&', "ampersand", 3, 18},
+        {platform::kVk0 + 1, true, '!', "exclamation mark", 3, 18},
+        {platform::kVkOem7, true, '"', "quotation mark", 3, 18},
+        {platform::kVk0 + 3, true, '#', "number sign", 3, 18},
+        {platform::kVk0 + 4, true, '$', "dollar sign", 3, 18},
+        {platform::kVkDown, false, 0, "down", 3, 19},
+        {platform::kVkEnd, false, 0, "End", 3, 22},
+        // The keypad's arrows, Num Lock off, are arrows.
+        {platform::kVkNumpad0 + 8, false, 0, "keypad up", 3, 17},
+        {platform::kVkNumpad0 + 6, false, 0, "keypad right", 4, 0},
+        {platform::kVkRight, false, 0, "right", 4, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (FBCurrentPage != 3) {
+            ASSERT_TRUE(Book()->FollowPage(3));
+        }
+        Key(platform::kVkHome);
+        Key(platform::kVkNext);
+        ASSERT_EQ(Bar()->GetFirstLine(), 18);
+        platform::SetKeyDown(platform::kVkShift, c.shift);
+        platform::KeyModifiers modifiers;
+        modifiers.shift = c.shift;
+        EXPECT_EQ(app.KeyDown(c.key, modifiers, c.typed), 1);
+        platform::SetKeyDown(platform::kVkShift, false);
+        Step();
+        EXPECT_EQ(FBCurrentPage, c.page);
+        EXPECT_EQ(Bar()->GetFirstLine(), c.line);
+    }
+}
+
 TEST_F(FactBookPage, ContentsEntriesOpenThePagesOfTheIndex)
 {
     // The electricity section as shipped: line i opens element i + 1.

@@ -6,7 +6,9 @@
 #include "Engine/Core/CUserPrefs.h"
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/ResourceCalls.h"
+#include "Engine/Core/Toolbox.h"
 #include "Engine/Display/SpriteCalls.h"
+#include "Platform/KeyboardState.h"
 #include "Ruvuzivi/FactBook/FBButtons.h"
 #include "Ruvuzivi/FactBook/FBDemoFrame.h"
 #include "Ruvuzivi/FactBook/FBNotesFrame.h"
@@ -373,12 +375,31 @@ void FBModule::GoBack()
     mHistoryPages[mHistoryCount] = 0;
 }
 
-int16_t FBModule::Key(int16_t key, int16_t)
+namespace {
+
+// The key being handled, or the key given when none is.
+int16_t NavigationKey(int16_t key)
+{
+    // The module hands its screens the character a key typed: the
+    // apostrophe and % arrive as 39 and 37, the numbers of Right and Left.
+    // The book turns and scrolls by the key that was pressed; the keypad's
+    // arrows with Num Lock off are the arrows.
+    const int32_t pressed = HandledMessageKey();
+    if (pressed < 0)
+        return key;
+    bool extended = false;
+    return static_cast<int16_t>(platform::KeyAsReported(pressed, platform::IsNumLockOn(), &extended));
+}
+
+} // namespace
+
+int16_t FBModule::Key(int16_t typed, int16_t)
 {
     if (FBCurrentSection == kSectionTitle)
         return 1;
     if (mPageFrame && mPageFrame->GetBody()->GetText().CountVisibleChars() >= kMaxVisibleText)
         return 1;
+    const int16_t key = NavigationKey(typed);
     EFilmStripUpDownButton* button = key == 8    ? static_cast<EFilmStripUpDownButton*>(mBack)
                                      : key == 37 ? static_cast<EFilmStripUpDownButton*>(mPrevious)
                                      : key == 39 ? static_cast<EFilmStripUpDownButton*>(mNext)

@@ -55,7 +55,8 @@ public:
     int16_t SectionResourceId(int16_t n) const;
 
     // Turning and scrolling keys: Backspace, the arrows, Page Up and Down,
-    // Home and End.
+    // Home and End, as keys: a typed character that shares a key's number
+    // (the apostrophe and Right, % and Left, & and Up) is no such key.
     int16_t Key(int16_t key, int16_t modifiers) override;
 
     // Printing: the page's texts laid out over the whole sheet and back,
