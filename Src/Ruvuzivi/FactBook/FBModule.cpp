@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <span>
 
+#include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CUserPrefs.h"
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/ResourceCalls.h"
 #include "Engine/Core/Toolbox.h"
+#include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Platform/KeyboardState.h"
 #include "Ruvuzivi/FactBook/FBButtons.h"
@@ -64,62 +66,72 @@ constexpr int16_t kFirstTitleHelp[FBModule::kTitleRows] = {15, 23, 31};
 
 FBModule::FBModule(EDirector* owner) : EDirector(owner)
 {
-    const bool sub = InSubModule() != 0;
-    if (!sub) {
-        FBCurrentSection = kSectionTitle;
-        FBCurrentPage = 1;
-    } else if (FBCurrentSection != kSectionTitle) {
-        mEntrySection = FBCurrentSection;
-        mHasEntrySection = true;
-    } else {
-        FBCurrentPage = 1;
+    // Any resource read may end the run with the engine's exit exception
+    // (Cancel at a prompt): what was made so far goes with it, and no
+    // pointer to this half-made director is left behind.
+    try {
+        const bool sub = InSubModule() != 0;
+        if (!sub) {
+            FBCurrentSection = kSectionTitle;
+            FBCurrentPage = 1;
+        } else if (FBCurrentSection != kSectionTitle) {
+            mEntrySection = FBCurrentSection;
+            mHasEntrySection = true;
+        } else {
+            FBCurrentPage = 1;
+        }
+        SetFactBookDirector(this);
+
+        mExit = new FBExitBtn(this);
+        int16_t column = -1;
+        int16_t help = -1;
+        switch (FBCurrentSection) {
+        case kSectionElectricity: column = 4, help = 3; break;
+        case kSectionSound: column = 3, help = 4; break;
+        case kSectionLight: column = 2, help = 2; break;
+        case kSectionTitle: column = 1, help = sub ? 5 : 1; break;
+        default: break;
+        }
+        if (column >= 0) {
+            mExit->SetCell(mExit->GetRow(), column);
+            mExit->SetHelpIndex(help);
+        }
+
+        mLight = new FBLightSectionBtn(this);
+        mElectricity = new FBElecSectionBtn(this);
+        mSound = new FBSoundSectionBtn(this);
+        mTitle = new FBTitleSectionBtn(this);
+
+        RegisterFont(70, 13, 1);
+        RegisterFont(71, 13, 1);
+        RegisterFont(72, 12, 1);
+
+        mBack = new FBBackBtn(this);
+        mBack->SetHelpIndex(9);
+        mPrevious = new FBPrevPgBtn(this);
+        mPrevious->SetHelpIndex(11);
+        mNext = new FBNextPgBtn(this);
+        mNext->SetHelpIndex(10);
+        mPrint = new FBPrintBtn(this);
+        mPrint->SetHelpIndex(6);
+        mBack->DisableButton();
+        mPrevious->DisableButton();
+        mNext->DisableButton();
+        if (GetPrefAllowPrinting() == 0)
+            mPrint->DisableButton();
+
+        GoToSection(FBCurrentSection, 1, 1);
+        if (sub && FBCurrentSection != kSectionTitle)
+            GoToPage(FBCurrentPage);
+    } catch (...) {
+        Dismantle();
+        throw;
     }
-    SetFactBookDirector(this);
-
-    mExit = new FBExitBtn(this);
-    int16_t column = -1;
-    int16_t help = -1;
-    switch (FBCurrentSection) {
-    case kSectionElectricity: column = 4, help = 3; break;
-    case kSectionSound: column = 3, help = 4; break;
-    case kSectionLight: column = 2, help = 2; break;
-    case kSectionTitle: column = 1, help = sub ? 5 : 1; break;
-    default: break;
-    }
-    if (column >= 0) {
-        mExit->SetCell(mExit->GetRow(), column);
-        mExit->SetHelpIndex(help);
-    }
-
-    mLight = new FBLightSectionBtn(this);
-    mElectricity = new FBElecSectionBtn(this);
-    mSound = new FBSoundSectionBtn(this);
-    mTitle = new FBTitleSectionBtn(this);
-
-    RegisterFont(70, 13, 1);
-    RegisterFont(71, 13, 1);
-    RegisterFont(72, 12, 1);
-
-    mBack = new FBBackBtn(this);
-    mBack->SetHelpIndex(9);
-    mPrevious = new FBPrevPgBtn(this);
-    mPrevious->SetHelpIndex(11);
-    mNext = new FBNextPgBtn(this);
-    mNext->SetHelpIndex(10);
-    mPrint = new FBPrintBtn(this);
-    mPrint->SetHelpIndex(6);
-    mBack->DisableButton();
-    mPrevious->DisableButton();
-    mNext->DisableButton();
-    if (GetPrefAllowPrinting() == 0)
-        mPrint->DisableButton();
-
-    GoToSection(FBCurrentSection, 1, 1);
-    if (sub && FBCurrentSection != kSectionTitle)
-        GoToPage(FBCurrentPage);
 }
 
-FBModule::~FBModule()
+FBModule::~FBModule() { Dismantle(); }
+
+void FBModule::Dismantle()
 {
     if (InSubModule() && mHasEntrySection && FBCurrentSection != mEntrySection)
         FBCurrentSection = mEntrySection;
@@ -144,6 +156,37 @@ FBModule::~FBModule()
     SetNotesFrame(0);
     if (GetFactBookDirector() == this)
         SetFactBookDirector(nullptr);
+    mLight = nullptr;
+    mElectricity = nullptr;
+    mSound = nullptr;
+    mTitle = nullptr;
+    mExit = nullptr;
+    mBack = nullptr;
+    mPrevious = nullptr;
+    mNext = nullptr;
+    mPrint = nullptr;
+    mTitlePictures = {};
+    mTitleLights = {};
+}
+
+bool FBModule::CanBeLeft() const
+{
+    if (!mExit || !mExit->IsVisible())
+        return false;
+    int16_t width = 0;
+    int16_t height = 0;
+    GetBitmapSize(mExit->GetResourceId(), &width, &height);
+    if (width != mExit->GetColumnCount() * mExit->GetCellWidth() ||
+        height != mExit->GetRowCount() * mExit->GetCellHeight())
+        return false;
+    const CCoreApp* app = GetCoreApp();
+    const int origin[2] = {app ? app->GetModuleOriginX() : 0, app ? app->GetModuleOriginY() : 0};
+    int16_t screenWidth = 0;
+    int16_t screenHeight = 0;
+    GetScreenSize(&screenWidth, &screenHeight);
+    const CRect16 r = mExit->GetFrameRect();
+    return r.left + origin[0] >= 0 && r.top + origin[1] >= 0 && r.right + origin[0] <= screenWidth &&
+           r.bottom + origin[1] <= screenHeight && !r.IsEmpty();
 }
 
 int16_t FBModule::LastPage(int16_t section)

@@ -85,6 +85,11 @@ public:
     EAnimation* GetTitlePicture(int row, int i) const { return mTitlePictures[row][i]; }
     EFilmStrip* GetTitleLight(int row, int i) const { return mTitleLights[row][i]; }
 
+    // The exit, the child's way back, shows its whole picture on the
+    // screen: false when a damaged picture or module origin has taken it
+    // away.
+    bool CanBeLeft() const;
+
     // The last page of a section; 0 for the title screen.
     static int16_t LastPage(int16_t section);
     static constexpr int kHistorySize = 80;
@@ -94,6 +99,10 @@ public:
     static constexpr int kTitleColumns = 8;
 
 private:
+    // Deletes everything the director made; the destructor's work, and the
+    // constructor's when it cannot finish.
+    void Dismantle();
+
     FBNotesFrame* mPageFrame = nullptr;
     FBDemoFrame* mDemoFrame = nullptr;
     FBExitBtn* mExit = nullptr;

@@ -93,39 +93,48 @@ std::array<int16_t, 4> FBNotesFrame::SectionColours(int16_t section)
 
 FBNotesFrame::FBNotesFrame(EDirector* owner) : EDirector(owner)
 {
-    FBModule* director = GetFactBookDirector();
-    const std::array<int16_t, 4> colours = SectionColours(FBCurrentSection);
-    mScrollbar = new FBTextScrollbar(this, kScrollVertical, kBarLayer, CPoint16(255, 100), 9, 269,
-                                     uint8_t(ColorToPaletteIndex(colours[0])),
-                                     uint8_t(ColorToPaletteIndex(colours[1])),
-                                     uint8_t(ColorToPaletteIndex(colours[2])),
-                                     uint8_t(ColorToPaletteIndex(colours[3])), CPoint16(249, 85), Arrow(117),
-                                     CPoint16(249, 369), Arrow(118));
-    // The thumb keeps its bevelled face in the section's colours and the
-    // track its colour: the section's pictures 17 and 18 are the contents
-    // list's arrows.
-    mScrollbar->Enable(0);
+    // A resource read may end the run with the engine's exit exception:
+    // what was made so far goes with it.
+    try {
+        FBModule* director = GetFactBookDirector();
+        const std::array<int16_t, 4> colours = SectionColours(FBCurrentSection);
+        mScrollbar = new FBTextScrollbar(this, kScrollVertical, kBarLayer, CPoint16(255, 100), 9, 269,
+                                         uint8_t(ColorToPaletteIndex(colours[0])),
+                                         uint8_t(ColorToPaletteIndex(colours[1])),
+                                         uint8_t(ColorToPaletteIndex(colours[2])),
+                                         uint8_t(ColorToPaletteIndex(colours[3])), CPoint16(249, 85), Arrow(117),
+                                         CPoint16(249, 369), Arrow(118));
+        // The thumb keeps its bevelled face in the section's colours and the
+        // track its colour: the section's pictures 17 and 18 are the contents
+        // list's arrows.
+        mScrollbar->Enable(0);
 
-    mContents = new FBTOCBtn(this);
-    if (director)
-        mContents->SetResource(director->SectionResourceId(20), 0);
-    mContents->SetHelpIndex(kContentsHelp);
-    mUpperRule = new EAnimation(this, CPoint16(60, 81), kRuleLayer, kRulePicture, 0, 1);
-    mLowerRule = new EAnimation(this, CPoint16(60, 352), kRuleLayer, kRulePicture, 0, 1);
+        mContents = new FBTOCBtn(this);
+        if (director)
+            mContents->SetResource(director->SectionResourceId(20), 0);
+        mContents->SetHelpIndex(kContentsHelp);
+        mUpperRule = new EAnimation(this, CPoint16(60, 81), kRuleLayer, kRulePicture, 0, 1);
+        mLowerRule = new EAnimation(this, CPoint16(60, 352), kRuleLayer, kRulePicture, 0, 1);
 
-    mTitle = new EGraphicText(this, CPoint16(60, 53), kTextLayer, 210, 28, kTitleFont, kCentredMiddle, 0,
-                              CPoint16(0, 0), -1, -1);
-    mTitle->SetKeepLeadingBlanks(0);
-    mBody = new EGraphicText(this, kBodyHome, kTextLayer, kTextWidth, kBodyBoxHeight, kPageFont, kLeft, 0,
-                             CPoint16(int16_t(kTextMargin), int16_t(0)), -1, -1);
-    mBody->SetBounds(kBodyShown);
-    mBody->SetKeepLeadingBlanks(1);
-    mSeeAlso = new EGraphicText(this, kSeeAlsoHome, kTextLayer, kTextWidth, kSeeAlsoHeight, kPageFont, kLeft, 0,
-                                CPoint16(int16_t(kTextMargin), int16_t(0)), -1, -1);
-    mSeeAlso->SetKeepLeadingBlanks(0);
+        mTitle = new EGraphicText(this, CPoint16(60, 53), kTextLayer, 210, 28, kTitleFont, kCentredMiddle, 0,
+                                  CPoint16(0, 0), -1, -1);
+        mTitle->SetKeepLeadingBlanks(0);
+        mBody = new EGraphicText(this, kBodyHome, kTextLayer, kTextWidth, kBodyBoxHeight, kPageFont, kLeft, 0,
+                                 CPoint16(int16_t(kTextMargin), int16_t(0)), -1, -1);
+        mBody->SetBounds(kBodyShown);
+        mBody->SetKeepLeadingBlanks(1);
+        mSeeAlso = new EGraphicText(this, kSeeAlsoHome, kTextLayer, kTextWidth, kSeeAlsoHeight, kPageFont, kLeft, 0,
+                                    CPoint16(int16_t(kTextMargin), int16_t(0)), -1, -1);
+        mSeeAlso->SetKeepLeadingBlanks(0);
+    } catch (...) {
+        Dismantle();
+        throw;
+    }
 }
 
-FBNotesFrame::~FBNotesFrame()
+FBNotesFrame::~FBNotesFrame() { Dismantle(); }
+
+void FBNotesFrame::Dismantle()
 {
     delete mContentsList;
     for (const EWeakRef<FBScrollTOCList>& list : mRetiredLists)
@@ -137,6 +146,15 @@ FBNotesFrame::~FBNotesFrame()
     delete mTitle;
     delete mBody;
     delete mSeeAlso;
+    mContentsList = nullptr;
+    mRetiredLists.clear();
+    mScrollbar = nullptr;
+    mContents = nullptr;
+    mLowerRule = nullptr;
+    mUpperRule = nullptr;
+    mTitle = nullptr;
+    mBody = nullptr;
+    mSeeAlso = nullptr;
 }
 
 void FBNotesFrame::LoadPageText(int16_t textId)

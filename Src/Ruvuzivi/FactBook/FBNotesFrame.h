@@ -115,6 +115,9 @@ public:
     static std::array<int16_t, 4> SectionColours(int16_t section);
 
 private:
+    // Deletes what the frame made: the destructor's work, and the
+    // constructor's when it cannot finish.
+    void Dismantle();
     // Turns to a link's page (a page outside the section: nothing).
     void TurnToLinkPage(int16_t page);
     void PlayLinkSound(int16_t sound);
