@@ -14,6 +14,7 @@
 #include "Ruvuzivi/FactBook/FBButtons.h"
 #include "Ruvuzivi/FactBook/FBDemoFrame.h"
 #include "Ruvuzivi/FactBook/FBNotesFrame.h"
+#include "Ruvuzivi/FactBook/FBPageText.h"
 #include "Ruvuzivi/FactBook/FBTextScrollbar.h"
 #include "Ruvuzivi/FactBook/FactBookPlace.h"
 #include "Visual/EAnimation.h"
@@ -21,6 +22,7 @@
 #include "Visual/CTextBox.h"
 #include "Visual/EFontRegistry.h"
 #include "Visual/EGraphicText.h"
+#include "Visual/EObjectCORE.h"
 
 namespace {
 
@@ -167,6 +169,31 @@ void FBModule::Dismantle()
     mPrint = nullptr;
     mTitlePictures = {};
     mTitleLights = {};
+}
+
+std::string FBModule::PageTitle(int16_t page) const
+{
+    if (!IsPageInSection(page))
+        return {};
+    EObjectCORE* module = GetCurrentModule();
+    if (!module)
+        return {};
+    // The page's record names its text; the text begins with the title.
+    const int16_t recordId = SectionResourceId(page);
+    fbrec::SFBPageRecord record;
+    if (void* bytes = module->GetResources().Load(fbrec::kPageRecordTag, recordId)) {
+        record = fbrec::DecodePageRecord(std::span<const uint8_t>(
+            static_cast<const uint8_t*>(bytes), GetResourceSize(fbrec::kPageRecordTag, recordId)));
+        module->GetResources().Release(bytes);
+    }
+    std::string title;
+    if (void* text = module->GetResources().Load(fbrec::kPageTextTag, record.textId)) {
+        title = fbtext::ParsePageText(static_cast<const uint8_t*>(text),
+                                      GetResourceSize(fbrec::kPageTextTag, record.textId))
+                    .title;
+        module->GetResources().Release(text);
+    }
+    return title;
 }
 
 bool FBModule::CanBeLeft() const
@@ -483,11 +510,9 @@ void Lay(EGraphicText* text, const STextLayout& layout)
 
 constexpr STextLayout kPrintTitle{{12, 12}, 279, 28};
 constexpr STextLayout kPrintBody{{12, 44}, 275, 1500};
-constexpr CRect16 kPrintBodyWindow{12, 32, 291, 423};
-constexpr STextLayout kPrintSeeAlso{{12, 430}, 279, 28};
+constexpr int16_t kPrintSeeAlsoWidth = 279;
 constexpr STextLayout kTitle{{60, 53}, 210, 28};
 constexpr STextLayout kBody{FBNotesFrame::kBodyHome, FBNotesFrame::kTextWidth, 1500};
-constexpr STextLayout kSeeAlso{FBNotesFrame::kSeeAlsoHome, FBNotesFrame::kTextWidth, 28};
 
 } // namespace
 
@@ -501,11 +526,12 @@ void FBModule::SetPrintLayout()
     title->Refresh();
     EGraphicText* body = mPageFrame->GetBody();
     Lay(body, kPrintBody);
-    body->SetBounds(kPrintBodyWindow);
+    body->SetBounds(mPageFrame->GetPrintBodyWindow());
     body->Invalidate();
     body->Refresh();
     EGraphicText* seeAlso = mPageFrame->GetSeeAlso();
-    Lay(seeAlso, kPrintSeeAlso);
+    Lay(seeAlso, {mPageFrame->GetPrintSeeAlsoHome(), kPrintSeeAlsoWidth,
+                  int16_t(mPageFrame->GetSeeAlsoLines() * FBNotesFrame::kLineHeight)});
     seeAlso->Invalidate();
     seeAlso->Refresh();
 }
@@ -522,7 +548,7 @@ void FBModule::RestoreLayout()
     // with the scroll bar at its start and the links where they show.
     EGraphicText* body = mPageFrame->GetBody();
     Lay(body, kBody);
-    body->SetBounds(FBNotesFrame::kBodyShown);
+    body->SetBounds(mPageFrame->GetBodyShown());
     body->GetTextBox().SetFirstVisibleLine(0);
     body->Invalidate();
     body->Refresh();
@@ -532,9 +558,10 @@ void FBModule::RestoreLayout()
     FBTextScrollbar* bar = mPageFrame->GetScrollbar();
     bar->SetFirstLine(0);
     bar->Rebuild();
-    bar->Enable(lines > FBNotesFrame::kWindowLines ? 1 : 0);
+    bar->Enable(lines > mPageFrame->GetWindowLines() ? 1 : 0);
     EGraphicText* seeAlso = mPageFrame->GetSeeAlso();
-    Lay(seeAlso, kSeeAlso);
+    Lay(seeAlso, {mPageFrame->GetSeeAlsoHome(), FBNotesFrame::kTextWidth,
+                  int16_t(mPageFrame->GetSeeAlsoLines() * FBNotesFrame::kLineHeight)});
     seeAlso->Invalidate();
     seeAlso->Refresh();
     mPageFrame->LayoutLinks();

@@ -4,6 +4,7 @@
 // page, the back history of the pages visited and the keyboard.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "Engine/Core/EResourceHolder.h"
 #include "Ruvuzivi/FactBook/Records/FBPageRecord.h"
@@ -89,6 +90,9 @@ public:
     // screen: false when a damaged picture or module origin has taken it
     // away.
     bool CanBeLeft() const;
+    // The title of a page of the current section, as its text gives it;
+    // empty for a page the section does not have.
+    std::string PageTitle(int16_t page) const;
 
     // The last page of a section; 0 for the title screen.
     static int16_t LastPage(int16_t section);
