@@ -20,6 +20,7 @@
 #include "Engine/Display/CAnimList.h"
 #include "Engine/Display/CCorAnim.h"
 #include "Engine/Display/CDisplayEngine.h"
+#include "Engine/Display/SpriteFormat.h"
 #include "Ruvuzivi/FactBook/FBButtons.h"
 #include "Ruvuzivi/FactBook/FBModule.h"
 #include "Ruvuzivi/FactBook/FBook.h"
@@ -35,7 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // How a resource of the book's file is damaged.
-enum class Damage { Zeroed, Cut, WrongSize, PictureOfAModuleWithoutFile };
+enum class Damage { Zeroed, PixelsZeroed, Cut, WrongSize, PictureOfAModuleWithoutFile };
 
 // The book's exit picture, its module origin and its first page's record.
 constexpr int16_t kExitPicture = 5721;
@@ -74,6 +75,11 @@ protected:
             uint8_t* data = bytes.data() + e.offset;
             switch (damage) {
             case Damage::Zeroed: std::fill(data, data + e.size, uint8_t{0}); break;
+            case Damage::PixelsZeroed:
+                // The raw picture's header stays; every pixel is the
+                // transparent colour.
+                std::fill(data + spriteres::kRawHeaderSize, data + e.size, uint8_t{0});
+                break;
             case Damage::Cut:
                 e.size /= 2;
                 resfile::EncodeEntry(e, bytes.data() + at);
@@ -169,6 +175,7 @@ TEST_P(FactBookWayBack, TheChildGetsBackToTheLab)
 INSTANTIATE_TEST_SUITE_P(
     Damages, FactBookWayBack,
     ::testing::Values(SDamageCase{"ExitPictureZeroed", restag::kSPR, kExitPicture, Damage::Zeroed},
+                      SDamageCase{"ExitPicturePixelsZeroed", restag::kSPR, kExitPicture, Damage::PixelsZeroed},
                       SDamageCase{"ExitPictureCut", restag::kSPR, kExitPicture, Damage::Cut},
                       SDamageCase{"ExitPictureWrongSize", restag::kSPR, kExitPicture, Damage::WrongSize},
                       SDamageCase{"OriginCut", restag::kPNT, kOrigin, Damage::Cut}),

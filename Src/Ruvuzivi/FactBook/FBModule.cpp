@@ -206,6 +206,12 @@ bool FBModule::CanBeLeft() const
     if (width != mExit->GetColumnCount() * mExit->GetCellWidth() ||
         height != mExit->GetRowCount() * mExit->GetCellHeight())
         return false;
+    // A picture of the right size with nothing in the shown cell would be
+    // as good as none: the button takes clicks only on its drawn pixels.
+    CRect16 drawn;
+    TrimBitmapRect(&drawn, mExit->GetResourceId(), mExit->GetCellRect(mExit->GetRow(), mExit->GetColumn()));
+    if (drawn.IsEmpty())
+        return false;
     const CCoreApp* app = GetCoreApp();
     const int origin[2] = {app ? app->GetModuleOriginX() : 0, app ? app->GetModuleOriginY() : 0};
     int16_t screenWidth = 0;
