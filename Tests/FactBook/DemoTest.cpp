@@ -2,6 +2,7 @@
 // section whose records describe one demonstration each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -10,14 +11,17 @@
 
 #include "BookFixture.h"
 #include "Engine/Core/ResFileFormat.h"
+#include "Engine/Core/ResourceCalls.h"
 #include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/AnimFormat.h"
 #include "Engine/Display/CAnimInstr.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Platform/Input.h"
 #include "Ruvuzivi/FactBook/FBDemoFrame.h"
+#include "Ruvuzivi/FactBook/FBPageText.h"
 #include "Visual/EAnimation.h"
 #include "Visual/EFilmStrip.h"
+#include "Visual/EObjectCORE.h"
 
 namespace {
 
@@ -451,6 +455,96 @@ TEST_F(ShippedDemoTest, ClosingTheSwitchRunsTheElectronsRoundAndEnds)
         EXPECT_EQ(GetAnimX(Demo()->GetPicture(i)->GetAnim()), 345 + 193) << i;
         EXPECT_EQ(GetAnimY(Demo()->GetPicture(i)->GetAnim()), 21 + 241) << i;
     }
+}
+
+// A demonstration's small pictures (a clip, a hammer, a fan, an electron)
+// belong to its own scene, drawn at the demonstration origin over the
+// page's picture: while one of them shows, a scene shows too, so that none
+// is ever left over the page's own picture, and when the step ends none is
+// left at all.
+TEST_F(ShippedDemoTest, EveryScriptStepLeavesNothingOverThePagePicture)
+{
+    StartBook();
+    EnterSection(kSectionElectricity);
+    for (int16_t page = 1; page <= FBModule::LastPage(kSectionElectricity); ++page) {
+        ASSERT_TRUE(Book()->FollowPage(page));
+        const fbrec::SFBPageRecord r = Book()->GetPageRecord();
+        if (r.demoKind != kDemoMomentary && r.demoKind != kDemoScripts && r.demoKind != kDemoIntro)
+            continue;
+        for (int n = 1; n <= FBDemoFrame::kButtons; ++n) {
+            if (r.buttons[n - 1].resource <= 0)
+                continue;
+            SCOPED_TRACE("page " + std::to_string(page) + " button " + std::to_string(n));
+            Step(5);
+            int strays = 0;
+            int16_t stray = 0;
+            int tick = 0;
+            script.step = [&] {
+                if (!Demo())
+                    return;
+                ++tick;
+                bool scene = false;
+                int16_t small = 0;
+                for (int i = 1; i < FBDemoFrame::kPictures; ++i) {
+                    CCorAnim* a = Demo()->GetPicture(i)->GetAnim();
+                    const int16_t sprite = GetAnimSprite(a);
+                    if (sprite % 1000 == FBDemoFrame::kNoPicture)
+                        continue;
+                    if (GetAnimX(a) == FBDemoFrame::kOrigin.x && GetAnimY(a) == FBDemoFrame::kOrigin.y)
+                        scene = true;
+                    else
+                        small = sprite;
+                }
+                if (small != 0 && !scene) {
+                    if (strays++ == 0) {
+                        stray = small;
+                        SaveScreen("factbook-demo-stray-" + std::to_string(page) + ".png");
+                    }
+                }
+            };
+            ClickOn(Demo()->GetButton(n));
+            Step(2);
+            script.step = nullptr;
+            EXPECT_EQ(strays, 0) << "picture " << stray << " over the page's own picture for " << strays
+                                 << " of " << tick << " ticks";
+        }
+    }
+}
+
+// A sentence that asks the child to click holds the link that answers,
+// and does not send the child to the page's picture, which takes no click.
+TEST_F(ShippedDemoTest, EveryInvitationToClickHoldsWhatAnswers)
+{
+    StartBook();
+    EnterSection(kSectionElectricity);
+    int invitations = 0;
+    for (int16_t page = 2; page <= FBModule::LastPage(kSectionElectricity); ++page) {
+        ASSERT_TRUE(Book()->FollowPage(page));
+        const int16_t id = Book()->GetPageRecord().textId;
+        EObjectCORE* module = GetCurrentModule();
+        void* bytes = module->GetResources().Load(fbrec::kPageTextTag, id);
+        ASSERT_NE(bytes, nullptr) << page;
+        const fbtext::SPageText text =
+            fbtext::ParsePageText(static_cast<const uint8_t*>(bytes), GetResourceSize(fbrec::kPageTextTag, id));
+        module->GetResources().Release(bytes);
+        size_t start = 0;
+        while (start < text.body.size()) {
+            size_t end = text.body.find_first_of(".!?\n", start);
+            end = end == std::string::npos ? text.body.size() : end + 1;
+            const std::string sentence = text.body.substr(start, end - start);
+            if (sentence.find("lick") != std::string::npos) {
+                ++invitations;
+                SCOPED_TRACE("page " + std::to_string(page) + ": " + sentence);
+                const bool holdsLink = std::any_of(text.links.begin(), text.links.end(), [&](const auto& l) {
+                    return size_t(l.position) >= start && size_t(l.position) < end;
+                });
+                EXPECT_TRUE(holdsLink);
+                EXPECT_EQ(sentence.find("the picture"), std::string::npos);
+            }
+            start = end;
+        }
+    }
+    EXPECT_GT(invitations, 0);
 }
 
 // Every page's buttons, pressed in order: a picture button shows its

@@ -99,8 +99,9 @@ TEST_F(FactBookPage, BodyShowsTheTextWithItsPicturesAndSeeAlsoListsTheLinks)
         EXPECT_TRUE(Link(i).enabled);
         EXPECT_EQ(Link(i).rect, CRect16(0, 0, 16, 11));
     }
-    // Every picture in the body, each link once in "See Also:" (a blank
-    // before the first, ", " before the next), sounds left out.
+    // Every picture in the body, each link once in "See Also:" (a line of
+    // its own below the heading, its picture and its page's title), sounds
+    // left out.
     EXPECT_EQ(fbtext::FindPictureCodes(Frame()->GetBody()->GetText().GetChars(),
                                        Frame()->GetBody()->GetText().GetLength())
                   .size(),
@@ -109,14 +110,15 @@ TEST_F(FactBookPage, BodyShowsTheTextWithItsPicturesAndSeeAlsoListsTheLinks)
     const std::string line(seeAlso.GetChars(), size_t(seeAlso.GetLength()));
     const std::vector<int32_t> entries = fbtext::FindPictureCodes(line.data(), int32_t(line.size()));
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(line.substr(0, 10), "See Also: ");
-    EXPECT_EQ(line.substr(size_t(entries[0]) + 6, 2), ", ");
-    EXPECT_EQ(Frame()->GetSeeAlso()->GetTextBox().GetLineCount(), 2) << "the entries, then a line of blanks";
+    EXPECT_EQ(line.substr(0, 10), "See Also:\n");
+    EXPECT_EQ(line.substr(size_t(entries[0]) + 6, 9), " Sound 6\n");
+    EXPECT_EQ(line.substr(size_t(entries[1]) + 6), " Sound 7");
+    EXPECT_EQ(Frame()->GetSeeAlso()->GetTextBox().GetLineCount(), 3) << "the heading, then the entries";
 
     // A page without links shows "See Also:" alone.
     ASSERT_TRUE(Book()->FollowPage(3));
     EXPECT_EQ(Frame()->GetLinkCount(), 0);
-    EXPECT_EQ(std::string(Frame()->GetSeeAlso()->GetText().GetChars()).substr(0, 10), "See Also: ");
+    EXPECT_EQ(std::string(Frame()->GetSeeAlso()->GetText().GetChars()), "See Also:");
     EXPECT_TRUE(fbtext::FindPictureCodes(Frame()->GetSeeAlso()->GetText().GetChars(),
                                          Frame()->GetSeeAlso()->GetText().GetLength())
                     .empty());
@@ -131,8 +133,8 @@ TEST_F(FactBookPage, EachLinkPictureTurnsToItsOwnPage)
     const CPoint16 seeAlso = Link(0).seeAlsoPoint;
     EXPECT_EQ(second.y, first.y);
     EXPECT_NEAR(second.x, first.x + 16, 1) << "side by side";
-    EXPECT_EQ(Link(2).seeAlsoPoint.y, seeAlso.y);
-    EXPECT_GT(Link(2).seeAlsoPoint.x, seeAlso.x + 16);
+    EXPECT_EQ(Link(2).seeAlsoPoint.y, seeAlso.y + 14) << "the next line";
+    EXPECT_EQ(Link(2).seeAlsoPoint.x, seeAlso.x);
     struct {
         const char* name;
         CPoint16 at;
@@ -143,6 +145,7 @@ TEST_F(FactBookPage, EachLinkPictureTurnsToItsOwnPage)
         {"the third", Link(2).bodyPoint, 5},
         {"the first picture's See Also entry", seeAlso, 3},
         {"the third's See Also entry", Link(2).seeAlsoPoint, 5},
+        {"the first's title in See Also", CPoint16(int16_t(seeAlso.x + 40), seeAlso.y), 3},
         {"text beside the pictures", CPoint16(int16_t(first.x + 40), first.y), 2},
         {"See Also's own word", CPoint16(64, 358), 2},
     };
@@ -210,6 +213,87 @@ TEST_F(FactBookPage, ASoundLinkPlaysAndKeepsThePage)
             started.push_back(e.frames);
     EXPECT_EQ(started, std::vector<size_t>{22050});
     EXPECT_GE(ticks, 3);
+}
+
+// "See Also:" tells where each entry leads: the shipped pages list each
+// entry on a line of its own, its picture and the title of its page, all
+// of it on the page below the lower rule and above the page's edge; the
+// text window ends at the rule, and a click on a title turns to its page.
+TEST_F(FactBookPage, EachSeeAlsoEntryNamesThePageItLeadsTo)
+{
+    ASSERT_NO_FATAL_FAILURE(StartBook());
+    EnterSection(kSectionElectricity);
+    // The page's paper ends here below the text (the backdrop's curve).
+    constexpr int16_t kPaperBottom = 399;
+    int entries = 0;
+    for (int16_t page = 2; page <= FBModule::LastPage(kSectionElectricity); ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(Book()->FollowPage(page));
+        Step();
+        std::vector<int> listed;
+        for (int i = 0; i < Frame()->GetLinkCount(); ++i)
+            if (!Link(i).duplicate && !Link(i).sound)
+                listed.push_back(i);
+        const CRect16 box = Frame()->GetSeeAlso()->GetFrameRect();
+        EXPECT_EQ(Frame()->GetSeeAlso()->GetTextBox().GetLineCount(), int16_t(1 + listed.size()))
+            << "the heading, then each entry on one line";
+        EXPECT_LE(box.bottom, kPaperBottom);
+        const int16_t rule = Frame()->GetLowerRule()->GetFrameRect().bottom;
+        EXPECT_LE(rule, box.top) << "below the lower rule";
+        EXPECT_LE(Frame()->GetBodyShown().bottom, Frame()->GetLowerRule()->GetFrameRect().top)
+            << "the text window ends at the rule";
+        const CEmbedableString& line = Frame()->GetSeeAlso()->GetText();
+        const std::string text(line.GetChars(), size_t(line.GetLength()));
+        const std::vector<int32_t> codes = fbtext::FindPictureCodes(text.data(), int32_t(text.size()));
+        ASSERT_EQ(codes.size(), listed.size());
+        for (size_t k = 0; k < listed.size(); ++k) {
+            const FBNotesFrame::SLink link = Link(listed[k]);
+            const std::string title = Book()->PageTitle(link.target);
+            EXPECT_FALSE(title.empty()) << link.target;
+            const size_t after = size_t(codes[k]) + 6;
+            EXPECT_EQ(text.substr(after, title.size() + 1), " " + title) << "beside its picture";
+            EXPECT_GE(link.seeAlsoPoint.y, box.top);
+            EXPECT_LE(link.seeAlsoPoint.y + 14, kPaperBottom);
+            ++entries;
+        }
+        // The middle of each title answers.
+        for (size_t k = 0; k < listed.size(); ++k) {
+            ASSERT_TRUE(Book()->FollowPage(page));
+            Step();
+            const FBNotesFrame::SLink link = Link(listed[k]);
+            const int16_t target = link.target;
+            EXPECT_EQ(ClickAt(CPoint16(int16_t(link.seeAlsoPoint.x + 60), int16_t(link.seeAlsoPoint.y + 3))), 1);
+            EXPECT_EQ(FBCurrentPage, target);
+        }
+    }
+    EXPECT_GT(entries, 40);
+    ASSERT_TRUE(Book()->FollowPage(16));
+    Step();
+    SaveScreen("factbook-see-also.png");
+}
+
+// A list longer than the lines below the rule takes whole lines from the
+// text window: the window, paging, the links in sight and the printed
+// sheets go by the lines left.
+TEST_F(FactBookPage, ALongSeeAlsoListTakesLinesFromTheWindow)
+{
+    std::string body = "<#5203,3> <#5204,4> <#5205,5> <#5206,6> <#5207,7>\n" + Lines(39);
+    ASSERT_NO_FATAL_FAILURE(StartWithPages({{2, body}, {3, "Three"}}));
+    ASSERT_EQ(Frame()->GetBody()->GetTextBox().GetLineCount(), 40);
+    EXPECT_EQ(Frame()->GetSeeAlsoLines(), 6);
+    EXPECT_EQ(Frame()->GetWindowLines(), 15);
+    EXPECT_EQ(Frame()->GetBodyShown(), CRect16(60, 85, 245, 85 + 16 * 14));
+    EXPECT_EQ(Frame()->GetLowerRule()->GetLocation(), CPoint16(60, 352 - 3 * 14));
+    EXPECT_EQ(Frame()->GetSeeAlso()->GetLocation(), CPoint16(60, 357 - 3 * 14));
+    EXPECT_EQ(Frame()->GetLinesPerSheet(), 24);
+    Key(platform::kVkNext);
+    EXPECT_EQ(Bar()->GetFirstLine(), 15);
+    // A click just below the shorter window is "See Also:"'s, not the text's.
+    EXPECT_EQ(ClickAt(CPoint16(int16_t(100), int16_t(357 - 3 * 14 + 14 + 2))), 1);
+    EXPECT_EQ(FBCurrentPage, 3) << "the first entry's line";
+    // A page with a short list has the whole window again.
+    EXPECT_EQ(Frame()->GetWindowLines(), 18);
+    EXPECT_EQ(Frame()->GetLowerRule()->GetLocation(), CPoint16(60, 352));
 }
 
 TEST_F(FactBookPage, ALinkScrolledAwayAnswersOnlyInSeeAlso)
@@ -327,6 +411,55 @@ TEST_F(FactBookPage, ScrollKeysMoveTheText)
     Step();
     EXPECT_EQ(Bar()->GetFirstLine(), 0);
     EXPECT_EQ(BodyAt(), CPoint16(60, 85));
+}
+
+// Keys as the shell hands them on, with the character each typed: the
+// module turns a key into its character, and a character may share its
+// number with a key the book turns or scrolls by (the apostrophe is 39,
+// Right; & is 38, Up). Only the keys themselves turn and scroll.
+TEST_F(FactBookPage, TypedPunctuationNeitherTurnsNorScrolls)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithPages({{3, Lines(40)}}, 3));
+    const struct {
+        int key;
+        bool shift;
+        int typed;
+        const char* name;
+        int16_t page; // after the key, from page 3 at line 18
+        int16_t line;
+    } cases[] = {
+        {platform::kVkOem7, false, '\'', "apostrophe", 3, 18},
+        {platform::kVk0 + 5, true, '%', "percent", 3, 18},
+        {platform::kVk0 + 9, true, '(', "left parenthesis", 3, 18},
+        {platform::kVk0 + 7, true, '&', "ampersand", 3, 18},
+        {platform::kVk0 + 1, true, '!', "exclamation mark", 3, 18},
+        {platform::kVkOem7, true, '"', "quotation mark", 3, 18},
+        {platform::kVk0 + 3, true, '#', "number sign", 3, 18},
+        {platform::kVk0 + 4, true, '$', "dollar sign", 3, 18},
+        {platform::kVkDown, false, 0, "down", 3, 19},
+        {platform::kVkEnd, false, 0, "End", 3, 22},
+        // The keypad's arrows, Num Lock off, are arrows.
+        {platform::kVkNumpad0 + 8, false, 0, "keypad up", 3, 17},
+        {platform::kVkNumpad0 + 6, false, 0, "keypad right", 4, 0},
+        {platform::kVkRight, false, 0, "right", 4, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (FBCurrentPage != 3) {
+            ASSERT_TRUE(Book()->FollowPage(3));
+        }
+        Key(platform::kVkHome);
+        Key(platform::kVkNext);
+        ASSERT_EQ(Bar()->GetFirstLine(), 18);
+        platform::SetKeyDown(platform::kVkShift, c.shift);
+        platform::KeyModifiers modifiers;
+        modifiers.shift = c.shift;
+        EXPECT_EQ(app.KeyDown(c.key, modifiers, c.typed), 1);
+        platform::SetKeyDown(platform::kVkShift, false);
+        Step();
+        EXPECT_EQ(FBCurrentPage, c.page);
+        EXPECT_EQ(Bar()->GetFirstLine(), c.line);
+    }
 }
 
 TEST_F(FactBookPage, ContentsEntriesOpenThePagesOfTheIndex)

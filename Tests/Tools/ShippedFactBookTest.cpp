@@ -1,9 +1,9 @@
 // The fact book's reading matter as the build wrote it into module 5, laid
 // out with the book's own fonts: every page's title fits its two lines,
 // every link picture sits in a line of page text without making it taller,
-// each page's "See Also:" line keeps to its first line, and the texts are
-// written for young readers (short sentences, a few links each, sounds on
-// the pages about things that make them). The contents list names the
+// each "See Also:" entry (a picture and its page's title) keeps to one
+// line, and the texts are written for young readers (short sentences, a few
+// links each, sounds on the pages about things that make them). The contents list names the
 // pages its index opens.
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Core/CResourceHost.h"
@@ -140,21 +140,22 @@ TEST_F(FactBookContent, LinkPicturesKeepTheLinesOfPageText)
     }
 }
 
-TEST_F(FactBookContent, SeeAlsoStaysOnItsFirstLine)
+TEST_F(FactBookContent, EachSeeAlsoEntryKeepsToOneLine)
 {
     for (int page = 2; page <= kLastPage; ++page) {
         SCOPED_TRACE("page " + std::to_string(page));
         const fbtext::SPageText text = Page(page);
-        // The line as the page frame builds it: a blank before the first
-        // picture, ", " before every later one.
-        CEmbedableString line("See Also:");
+        // Each entry as the page frame builds it: its picture, a blank and
+        // the title of the page it leads to, on a line of its own.
         for (size_t i = 0; i < text.links.size(); ++i) {
             if (!fbtext::HasSeeAlsoEntry(text.links, i))
                 continue;
-            line.Append(line.GetLength() > 9 ? ", " : " ");
-            ASSERT_TRUE(line.InsertPictureCode(line.CountVisibleChars(), text.links[i].picture, kLinkDrop, 0));
+            CEmbedableString line("");
+            ASSERT_TRUE(line.InsertPictureCode(0, text.links[i].picture, kLinkDrop, 0));
+            line.Append((" " + Page(text.links[i].target).title).c_str());
+            EXPECT_EQ(Lay(line, *pageFont, kBodyWidth, CPoint16(3, 0), kTextAlignLeft).size(), 1u)
+                << Page(text.links[i].target).title;
         }
-        EXPECT_EQ(Lay(line, *pageFont, kBodyWidth, CPoint16(3, 0), kTextAlignLeft).size(), 1u);
     }
 }
 

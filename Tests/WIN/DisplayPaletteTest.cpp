@@ -18,6 +18,7 @@
 #include "Platform/Trace.h"
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
+#include "Support/ModuleFiles.h"
 #include "Support/TempFolder.h"
 #include "WIN/COrvanApp.h"
 #include "WholeProgram.h"
@@ -33,11 +34,17 @@ std::vector<uint8_t> Flat(uint8_t red, uint8_t green, uint8_t blue)
 }
 
 void WriteModule(const testsupport::TempFolder& folder, int module,
-                 const std::vector<std::pair<int, std::vector<uint8_t>>>& palettes)
+                 const std::vector<std::pair<int, std::vector<uint8_t>>>& palettes,
+                 const std::vector<std::pair<int, std::vector<uint8_t>>>& pictures = {})
 {
     resfile::CResFileWriter writer;
     for (const auto& [id, bytes] : palettes)
         writer.Add(MakeResTag("PAL"), static_cast<uint16_t>(id), bytes);
+    for (const auto& [id, bytes] : pictures)
+        writer.Add(restag::kSPR, static_cast<uint16_t>(id), bytes);
+    // A module of the whole screen has its origin at the screen's corner.
+    if (!pictures.empty())
+        writer.Add(restag::kPNT, static_cast<uint16_t>(module * 1000), std::vector<uint8_t>(4, 0));
     const std::vector<uint8_t> file = writer.Build();
     testsupport::WriteText(folder / ("Zaravi" + std::to_string(module) + ".res"), std::string(file.begin(), file.end()));
 }
@@ -52,7 +59,10 @@ protected:
         WriteModule(data, 0, {{0, Flat(10, 10, 10)}});
         WriteModule(data, 1, {{1000, Flat(20, 20, 20)}});
         WriteModule(data, 2, {{2000, Flat(200, 0, 0)}, {2001, Flat(0, 0, 200)}});
-        WriteModule(data, 5, {});
+        // The fact book's exit picture (5 columns of 70 x 38, 2 rows) and
+        // its place on the screen: a book without its way back would not
+        // open.
+        WriteModule(data, 5, {}, {{5021, spriteres::EncodeSprite(350, 76, testsupport::Filled(350, 76, 30), false)}});
         // The lab's files on demand (its palette picture and goodbye).
         WriteModule(data, 8, {});
         engine.SetLocalResourceFolder(data.Path().string() + "/");

@@ -233,6 +233,8 @@ void FBPrintBtn::Execute(int16_t)
     CTextBox& box = frame->GetBody()->GetTextBox();
     box.SetFirstVisibleLine(0);
     const int16_t lines = box.GetLineCount();
+    // A long "See Also:" list takes lines from every sheet.
+    const int16_t perSheet = frame->GetLinesPerSheet();
     for (int16_t first = 0;;) {
         // Composed into the work page only: the print layout never shows.
         ShowWorkPage(5);
@@ -240,10 +242,10 @@ void FBPrintBtn::Execute(int16_t)
         // would only fail the same way.
         if (!PrintScreenRect(kPrintSpot, CRect16(0, 0, 640, 480)))
             break;
-        if (lines <= first + kLinesPerSheet)
+        if (lines <= first + perSheet)
             break;
-        box.ScrollLines(kLinesPerSheet);
-        first = int16_t(first + kLinesPerSheet);
+        box.ScrollLines(perSheet);
+        first = int16_t(first + perSheet);
     }
     delete mOverlay;
     mOverlay = nullptr;

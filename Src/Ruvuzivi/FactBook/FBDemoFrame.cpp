@@ -106,24 +106,33 @@ FBDemo4Btn::FBDemo4Btn(FBDemoFrame* owner) : FBDemoButton(owner, kButtonPlaces[3
 
 FBDemoFrame::FBDemoFrame(EDirector* owner) : EDirector(owner)
 {
-    mPresses.fill(-1);
-    for (EAnimation*& p : mPictures)
-        p = new EAnimation(this, kOrigin, kPictureLayer, kNoPicture, 0, 1);
-    mPanel = new EFilmStrip(this, kPanelPlace, SFilmStripDescriptor{SectionId(11), 5, 1, 234, 168}, kPanelLayer, 0,
-                            0, 1, 0);
-    mButtons[0] = new FBDemo1Btn(this);
-    mButtons[1] = new FBDemo2Btn(this);
-    mButtons[2] = new FBDemo3Btn(this);
-    mButtons[3] = new FBDemo4Btn(this);
-    const bool light = FBCurrentSection == kSectionLight;
-    for (int i = 0; i < kButtons; ++i)
-        mLabels[static_cast<size_t>(i)] =
-            new EGraphicText(this, light ? kLightLabelPlaces[i] : kLabelPlaces[i], kLabelLayer,
-                             light ? int16_t{126} : int16_t{131}, 19, kLabelFont, kCentredMiddle, 0,
-                             CPoint16(0, 0), -1, -1);
+    // A resource read may end the run with the engine's exit exception:
+    // what was made so far goes with it.
+    try {
+        mPresses.fill(-1);
+        for (EAnimation*& p : mPictures)
+            p = new EAnimation(this, kOrigin, kPictureLayer, kNoPicture, 0, 1);
+        mPanel = new EFilmStrip(this, kPanelPlace, SFilmStripDescriptor{SectionId(11), 5, 1, 234, 168}, kPanelLayer, 0,
+                                0, 1, 0);
+        mButtons[0] = new FBDemo1Btn(this);
+        mButtons[1] = new FBDemo2Btn(this);
+        mButtons[2] = new FBDemo3Btn(this);
+        mButtons[3] = new FBDemo4Btn(this);
+        const bool light = FBCurrentSection == kSectionLight;
+        for (int i = 0; i < kButtons; ++i)
+            mLabels[static_cast<size_t>(i)] =
+                new EGraphicText(this, light ? kLightLabelPlaces[i] : kLabelPlaces[i], kLabelLayer,
+                                 light ? int16_t{126} : int16_t{131}, 19, kLabelFont, kCentredMiddle, 0,
+                                 CPoint16(0, 0), -1, -1);
+    } catch (...) {
+        Dismantle();
+        throw;
+    }
 }
 
-FBDemoFrame::~FBDemoFrame()
+FBDemoFrame::~FBDemoFrame() { Dismantle(); }
+
+void FBDemoFrame::Dismantle()
 {
     for (FBDemoButton*& b : mButtons) {
         delete b;

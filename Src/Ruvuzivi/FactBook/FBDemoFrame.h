@@ -77,6 +77,9 @@ public:
     static constexpr int kStopTicks = 10;
 
 private:
+    // Deletes what the frame made: the destructor's work, and the
+    // constructor's when it cannot finish.
+    void Dismantle();
     const fbrec::SFBPageRecord* Record() const;
     // Waits while the picture moves; false when the wait was cut short by a
     // click (the demonstration was stopped) or cannot go on.

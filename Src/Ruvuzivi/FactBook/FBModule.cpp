@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <span>
 
+#include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CUserPrefs.h"
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/ResourceCalls.h"
+#include "Engine/Core/Toolbox.h"
+#include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/SpriteCalls.h"
+#include "Platform/KeyboardState.h"
 #include "Ruvuzivi/FactBook/FBButtons.h"
 #include "Ruvuzivi/FactBook/FBDemoFrame.h"
 #include "Ruvuzivi/FactBook/FBNotesFrame.h"
+#include "Ruvuzivi/FactBook/FBPageText.h"
 #include "Ruvuzivi/FactBook/FBTextScrollbar.h"
 #include "Ruvuzivi/FactBook/FactBookPlace.h"
 #include "Visual/EAnimation.h"
@@ -17,6 +22,7 @@
 #include "Visual/CTextBox.h"
 #include "Visual/EFontRegistry.h"
 #include "Visual/EGraphicText.h"
+#include "Visual/EObjectCORE.h"
 
 namespace {
 
@@ -62,62 +68,72 @@ constexpr int16_t kFirstTitleHelp[FBModule::kTitleRows] = {15, 23, 31};
 
 FBModule::FBModule(EDirector* owner) : EDirector(owner)
 {
-    const bool sub = InSubModule() != 0;
-    if (!sub) {
-        FBCurrentSection = kSectionTitle;
-        FBCurrentPage = 1;
-    } else if (FBCurrentSection != kSectionTitle) {
-        mEntrySection = FBCurrentSection;
-        mHasEntrySection = true;
-    } else {
-        FBCurrentPage = 1;
+    // Any resource read may end the run with the engine's exit exception
+    // (Cancel at a prompt): what was made so far goes with it, and no
+    // pointer to this half-made director is left behind.
+    try {
+        const bool sub = InSubModule() != 0;
+        if (!sub) {
+            FBCurrentSection = kSectionTitle;
+            FBCurrentPage = 1;
+        } else if (FBCurrentSection != kSectionTitle) {
+            mEntrySection = FBCurrentSection;
+            mHasEntrySection = true;
+        } else {
+            FBCurrentPage = 1;
+        }
+        SetFactBookDirector(this);
+
+        mExit = new FBExitBtn(this);
+        int16_t column = -1;
+        int16_t help = -1;
+        switch (FBCurrentSection) {
+        case kSectionElectricity: column = 4, help = 3; break;
+        case kSectionSound: column = 3, help = 4; break;
+        case kSectionLight: column = 2, help = 2; break;
+        case kSectionTitle: column = 1, help = sub ? 5 : 1; break;
+        default: break;
+        }
+        if (column >= 0) {
+            mExit->SetCell(mExit->GetRow(), column);
+            mExit->SetHelpIndex(help);
+        }
+
+        mLight = new FBLightSectionBtn(this);
+        mElectricity = new FBElecSectionBtn(this);
+        mSound = new FBSoundSectionBtn(this);
+        mTitle = new FBTitleSectionBtn(this);
+
+        RegisterFont(70, 13, 1);
+        RegisterFont(71, 13, 1);
+        RegisterFont(72, 12, 1);
+
+        mBack = new FBBackBtn(this);
+        mBack->SetHelpIndex(9);
+        mPrevious = new FBPrevPgBtn(this);
+        mPrevious->SetHelpIndex(11);
+        mNext = new FBNextPgBtn(this);
+        mNext->SetHelpIndex(10);
+        mPrint = new FBPrintBtn(this);
+        mPrint->SetHelpIndex(6);
+        mBack->DisableButton();
+        mPrevious->DisableButton();
+        mNext->DisableButton();
+        if (GetPrefAllowPrinting() == 0)
+            mPrint->DisableButton();
+
+        GoToSection(FBCurrentSection, 1, 1);
+        if (sub && FBCurrentSection != kSectionTitle)
+            GoToPage(FBCurrentPage);
+    } catch (...) {
+        Dismantle();
+        throw;
     }
-    SetFactBookDirector(this);
-
-    mExit = new FBExitBtn(this);
-    int16_t column = -1;
-    int16_t help = -1;
-    switch (FBCurrentSection) {
-    case kSectionElectricity: column = 4, help = 3; break;
-    case kSectionSound: column = 3, help = 4; break;
-    case kSectionLight: column = 2, help = 2; break;
-    case kSectionTitle: column = 1, help = sub ? 5 : 1; break;
-    default: break;
-    }
-    if (column >= 0) {
-        mExit->SetCell(mExit->GetRow(), column);
-        mExit->SetHelpIndex(help);
-    }
-
-    mLight = new FBLightSectionBtn(this);
-    mElectricity = new FBElecSectionBtn(this);
-    mSound = new FBSoundSectionBtn(this);
-    mTitle = new FBTitleSectionBtn(this);
-
-    RegisterFont(70, 13, 1);
-    RegisterFont(71, 13, 1);
-    RegisterFont(72, 12, 1);
-
-    mBack = new FBBackBtn(this);
-    mBack->SetHelpIndex(9);
-    mPrevious = new FBPrevPgBtn(this);
-    mPrevious->SetHelpIndex(11);
-    mNext = new FBNextPgBtn(this);
-    mNext->SetHelpIndex(10);
-    mPrint = new FBPrintBtn(this);
-    mPrint->SetHelpIndex(6);
-    mBack->DisableButton();
-    mPrevious->DisableButton();
-    mNext->DisableButton();
-    if (GetPrefAllowPrinting() == 0)
-        mPrint->DisableButton();
-
-    GoToSection(FBCurrentSection, 1, 1);
-    if (sub && FBCurrentSection != kSectionTitle)
-        GoToPage(FBCurrentPage);
 }
 
-FBModule::~FBModule()
+FBModule::~FBModule() { Dismantle(); }
+
+void FBModule::Dismantle()
 {
     if (InSubModule() && mHasEntrySection && FBCurrentSection != mEntrySection)
         FBCurrentSection = mEntrySection;
@@ -142,6 +158,68 @@ FBModule::~FBModule()
     SetNotesFrame(0);
     if (GetFactBookDirector() == this)
         SetFactBookDirector(nullptr);
+    mLight = nullptr;
+    mElectricity = nullptr;
+    mSound = nullptr;
+    mTitle = nullptr;
+    mExit = nullptr;
+    mBack = nullptr;
+    mPrevious = nullptr;
+    mNext = nullptr;
+    mPrint = nullptr;
+    mTitlePictures = {};
+    mTitleLights = {};
+}
+
+std::string FBModule::PageTitle(int16_t page) const
+{
+    if (!IsPageInSection(page))
+        return {};
+    EObjectCORE* module = GetCurrentModule();
+    if (!module)
+        return {};
+    // The page's record names its text; the text begins with the title.
+    const int16_t recordId = SectionResourceId(page);
+    fbrec::SFBPageRecord record;
+    if (void* bytes = module->GetResources().Load(fbrec::kPageRecordTag, recordId)) {
+        record = fbrec::DecodePageRecord(std::span<const uint8_t>(
+            static_cast<const uint8_t*>(bytes), GetResourceSize(fbrec::kPageRecordTag, recordId)));
+        module->GetResources().Release(bytes);
+    }
+    std::string title;
+    if (void* text = module->GetResources().Load(fbrec::kPageTextTag, record.textId)) {
+        title = fbtext::ParsePageText(static_cast<const uint8_t*>(text),
+                                      GetResourceSize(fbrec::kPageTextTag, record.textId))
+                    .title;
+        module->GetResources().Release(text);
+    }
+    return title;
+}
+
+bool FBModule::CanBeLeft() const
+{
+    if (!mExit || !mExit->IsVisible())
+        return false;
+    int16_t width = 0;
+    int16_t height = 0;
+    GetBitmapSize(mExit->GetResourceId(), &width, &height);
+    if (width != mExit->GetColumnCount() * mExit->GetCellWidth() ||
+        height != mExit->GetRowCount() * mExit->GetCellHeight())
+        return false;
+    // A picture of the right size with nothing in the shown cell would be
+    // as good as none: the button takes clicks only on its drawn pixels.
+    CRect16 drawn;
+    TrimBitmapRect(&drawn, mExit->GetResourceId(), mExit->GetCellRect(mExit->GetRow(), mExit->GetColumn()));
+    if (drawn.IsEmpty())
+        return false;
+    const CCoreApp* app = GetCoreApp();
+    const int origin[2] = {app ? app->GetModuleOriginX() : 0, app ? app->GetModuleOriginY() : 0};
+    int16_t screenWidth = 0;
+    int16_t screenHeight = 0;
+    GetScreenSize(&screenWidth, &screenHeight);
+    const CRect16 r = mExit->GetFrameRect();
+    return r.left + origin[0] >= 0 && r.top + origin[1] >= 0 && r.right + origin[0] <= screenWidth &&
+           r.bottom + origin[1] <= screenHeight && !r.IsEmpty();
 }
 
 int16_t FBModule::LastPage(int16_t section)
@@ -373,12 +451,31 @@ void FBModule::GoBack()
     mHistoryPages[mHistoryCount] = 0;
 }
 
-int16_t FBModule::Key(int16_t key, int16_t)
+namespace {
+
+// The key being handled, or the key given when none is.
+int16_t NavigationKey(int16_t key)
+{
+    // The module hands its screens the character a key typed: the
+    // apostrophe and % arrive as 39 and 37, the numbers of Right and Left.
+    // The book turns and scrolls by the key that was pressed; the keypad's
+    // arrows with Num Lock off are the arrows.
+    const int32_t pressed = HandledMessageKey();
+    if (pressed < 0)
+        return key;
+    bool extended = false;
+    return static_cast<int16_t>(platform::KeyAsReported(pressed, platform::IsNumLockOn(), &extended));
+}
+
+} // namespace
+
+int16_t FBModule::Key(int16_t typed, int16_t)
 {
     if (FBCurrentSection == kSectionTitle)
         return 1;
     if (mPageFrame && mPageFrame->GetBody()->GetText().CountVisibleChars() >= kMaxVisibleText)
         return 1;
+    const int16_t key = NavigationKey(typed);
     EFilmStripUpDownButton* button = key == 8    ? static_cast<EFilmStripUpDownButton*>(mBack)
                                      : key == 37 ? static_cast<EFilmStripUpDownButton*>(mPrevious)
                                      : key == 39 ? static_cast<EFilmStripUpDownButton*>(mNext)
@@ -419,11 +516,9 @@ void Lay(EGraphicText* text, const STextLayout& layout)
 
 constexpr STextLayout kPrintTitle{{12, 12}, 279, 28};
 constexpr STextLayout kPrintBody{{12, 44}, 275, 1500};
-constexpr CRect16 kPrintBodyWindow{12, 32, 291, 423};
-constexpr STextLayout kPrintSeeAlso{{12, 430}, 279, 28};
+constexpr int16_t kPrintSeeAlsoWidth = 279;
 constexpr STextLayout kTitle{{60, 53}, 210, 28};
 constexpr STextLayout kBody{FBNotesFrame::kBodyHome, FBNotesFrame::kTextWidth, 1500};
-constexpr STextLayout kSeeAlso{FBNotesFrame::kSeeAlsoHome, FBNotesFrame::kTextWidth, 28};
 
 } // namespace
 
@@ -437,11 +532,12 @@ void FBModule::SetPrintLayout()
     title->Refresh();
     EGraphicText* body = mPageFrame->GetBody();
     Lay(body, kPrintBody);
-    body->SetBounds(kPrintBodyWindow);
+    body->SetBounds(mPageFrame->GetPrintBodyWindow());
     body->Invalidate();
     body->Refresh();
     EGraphicText* seeAlso = mPageFrame->GetSeeAlso();
-    Lay(seeAlso, kPrintSeeAlso);
+    Lay(seeAlso, {mPageFrame->GetPrintSeeAlsoHome(), kPrintSeeAlsoWidth,
+                  int16_t(mPageFrame->GetSeeAlsoLines() * FBNotesFrame::kLineHeight)});
     seeAlso->Invalidate();
     seeAlso->Refresh();
 }
@@ -458,7 +554,7 @@ void FBModule::RestoreLayout()
     // with the scroll bar at its start and the links where they show.
     EGraphicText* body = mPageFrame->GetBody();
     Lay(body, kBody);
-    body->SetBounds(FBNotesFrame::kBodyShown);
+    body->SetBounds(mPageFrame->GetBodyShown());
     body->GetTextBox().SetFirstVisibleLine(0);
     body->Invalidate();
     body->Refresh();
@@ -468,9 +564,10 @@ void FBModule::RestoreLayout()
     FBTextScrollbar* bar = mPageFrame->GetScrollbar();
     bar->SetFirstLine(0);
     bar->Rebuild();
-    bar->Enable(lines > FBNotesFrame::kWindowLines ? 1 : 0);
+    bar->Enable(lines > mPageFrame->GetWindowLines() ? 1 : 0);
     EGraphicText* seeAlso = mPageFrame->GetSeeAlso();
-    Lay(seeAlso, kSeeAlso);
+    Lay(seeAlso, {mPageFrame->GetSeeAlsoHome(), FBNotesFrame::kTextWidth,
+                  int16_t(mPageFrame->GetSeeAlsoLines() * FBNotesFrame::kLineHeight)});
     seeAlso->Invalidate();
     seeAlso->Refresh();
     mPageFrame->LayoutLinks();

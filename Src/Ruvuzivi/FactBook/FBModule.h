@@ -4,6 +4,7 @@
 // page, the back history of the pages visited and the keyboard.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "Engine/Core/EResourceHolder.h"
 #include "Ruvuzivi/FactBook/Records/FBPageRecord.h"
@@ -55,7 +56,8 @@ public:
     int16_t SectionResourceId(int16_t n) const;
 
     // Turning and scrolling keys: Backspace, the arrows, Page Up and Down,
-    // Home and End.
+    // Home and End, as keys: a typed character that shares a key's number
+    // (the apostrophe and Right, % and Left, & and Up) is no such key.
     int16_t Key(int16_t key, int16_t modifiers) override;
 
     // Printing: the page's texts laid out over the whole sheet and back,
@@ -84,6 +86,14 @@ public:
     EAnimation* GetTitlePicture(int row, int i) const { return mTitlePictures[row][i]; }
     EFilmStrip* GetTitleLight(int row, int i) const { return mTitleLights[row][i]; }
 
+    // The exit, the child's way back, shows its whole picture on the
+    // screen: false when a damaged picture or module origin has taken it
+    // away.
+    bool CanBeLeft() const;
+    // The title of a page of the current section, as its text gives it;
+    // empty for a page the section does not have.
+    std::string PageTitle(int16_t page) const;
+
     // The last page of a section; 0 for the title screen.
     static int16_t LastPage(int16_t section);
     static constexpr int kHistorySize = 80;
@@ -93,6 +103,10 @@ public:
     static constexpr int kTitleColumns = 8;
 
 private:
+    // Deletes everything the director made; the destructor's work, and the
+    // constructor's when it cannot finish.
+    void Dismantle();
+
     FBNotesFrame* mPageFrame = nullptr;
     FBDemoFrame* mDemoFrame = nullptr;
     FBExitBtn* mExit = nullptr;

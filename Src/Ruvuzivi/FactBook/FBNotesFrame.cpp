@@ -37,9 +37,6 @@ constexpr int16_t kSeeAlsoHeight = 28;
 // out of sight.
 constexpr int16_t kVisibleDepth = 260;
 constexpr char kSeeAlso[] = "See Also:";
-constexpr int16_t kSeeAlsoLength = 9;
-// "See Also:" ends in a line of blanks below its entries.
-constexpr int kSeeAlsoTrailingBlanks = 38;
 
 // The contents list: its place and rows, its arrows' cells.
 constexpr CPoint16 kListPosition{63, 85};
@@ -74,11 +71,15 @@ bool Wraps(CPoint16 point, const CRect16& picture)
            FBNotesFrame::kBodyHome.x + FBNotesFrame::kTextWidth - FBNotesFrame::kTextMargin;
 }
 
-bool InSight(CPoint16 point)
+bool InSight(CPoint16 point, int16_t raisedLines)
 {
     const int depth = point.y - FBNotesFrame::kBodyHome.y;
-    return depth >= 0 && depth < kVisibleDepth;
+    return depth >= 0 && depth < kVisibleDepth - raisedLines * FBNotesFrame::kLineHeight;
 }
+
+// Lines a text box holds while "See Also:" is laid out: more than any
+// list of entries takes.
+constexpr int16_t kSeeAlsoLayoutLines = 40;
 
 } // namespace
 
@@ -93,39 +94,48 @@ std::array<int16_t, 4> FBNotesFrame::SectionColours(int16_t section)
 
 FBNotesFrame::FBNotesFrame(EDirector* owner) : EDirector(owner)
 {
-    FBModule* director = GetFactBookDirector();
-    const std::array<int16_t, 4> colours = SectionColours(FBCurrentSection);
-    mScrollbar = new FBTextScrollbar(this, kScrollVertical, kBarLayer, CPoint16(255, 100), 9, 269,
-                                     uint8_t(ColorToPaletteIndex(colours[0])),
-                                     uint8_t(ColorToPaletteIndex(colours[1])),
-                                     uint8_t(ColorToPaletteIndex(colours[2])),
-                                     uint8_t(ColorToPaletteIndex(colours[3])), CPoint16(249, 85), Arrow(117),
-                                     CPoint16(249, 369), Arrow(118));
-    // The thumb keeps its bevelled face in the section's colours and the
-    // track its colour: the section's pictures 17 and 18 are the contents
-    // list's arrows.
-    mScrollbar->Enable(0);
+    // A resource read may end the run with the engine's exit exception:
+    // what was made so far goes with it.
+    try {
+        FBModule* director = GetFactBookDirector();
+        const std::array<int16_t, 4> colours = SectionColours(FBCurrentSection);
+        mScrollbar = new FBTextScrollbar(this, kScrollVertical, kBarLayer, CPoint16(255, 100), 9, 269,
+                                         uint8_t(ColorToPaletteIndex(colours[0])),
+                                         uint8_t(ColorToPaletteIndex(colours[1])),
+                                         uint8_t(ColorToPaletteIndex(colours[2])),
+                                         uint8_t(ColorToPaletteIndex(colours[3])), CPoint16(249, 85), Arrow(117),
+                                         CPoint16(249, 369), Arrow(118));
+        // The thumb keeps its bevelled face in the section's colours and the
+        // track its colour: the section's pictures 17 and 18 are the contents
+        // list's arrows.
+        mScrollbar->Enable(0);
 
-    mContents = new FBTOCBtn(this);
-    if (director)
-        mContents->SetResource(director->SectionResourceId(20), 0);
-    mContents->SetHelpIndex(kContentsHelp);
-    mUpperRule = new EAnimation(this, CPoint16(60, 81), kRuleLayer, kRulePicture, 0, 1);
-    mLowerRule = new EAnimation(this, CPoint16(60, 352), kRuleLayer, kRulePicture, 0, 1);
+        mContents = new FBTOCBtn(this);
+        if (director)
+            mContents->SetResource(director->SectionResourceId(20), 0);
+        mContents->SetHelpIndex(kContentsHelp);
+        mUpperRule = new EAnimation(this, CPoint16(60, 81), kRuleLayer, kRulePicture, 0, 1);
+        mLowerRule = new EAnimation(this, kLowerRuleHome, kRuleLayer, kRulePicture, 0, 1);
 
-    mTitle = new EGraphicText(this, CPoint16(60, 53), kTextLayer, 210, 28, kTitleFont, kCentredMiddle, 0,
-                              CPoint16(0, 0), -1, -1);
-    mTitle->SetKeepLeadingBlanks(0);
-    mBody = new EGraphicText(this, kBodyHome, kTextLayer, kTextWidth, kBodyBoxHeight, kPageFont, kLeft, 0,
-                             CPoint16(int16_t(kTextMargin), int16_t(0)), -1, -1);
-    mBody->SetBounds(kBodyShown);
-    mBody->SetKeepLeadingBlanks(1);
-    mSeeAlso = new EGraphicText(this, kSeeAlsoHome, kTextLayer, kTextWidth, kSeeAlsoHeight, kPageFont, kLeft, 0,
-                                CPoint16(int16_t(kTextMargin), int16_t(0)), -1, -1);
-    mSeeAlso->SetKeepLeadingBlanks(0);
+        mTitle = new EGraphicText(this, CPoint16(60, 53), kTextLayer, 210, 28, kTitleFont, kCentredMiddle, 0,
+                                  CPoint16(0, 0), -1, -1);
+        mTitle->SetKeepLeadingBlanks(0);
+        mBody = new EGraphicText(this, kBodyHome, kTextLayer, kTextWidth, kBodyBoxHeight, kPageFont, kLeft, 0,
+                                 CPoint16(int16_t(kTextMargin), int16_t(0)), -1, -1);
+        mBody->SetBounds(kBodyShown);
+        mBody->SetKeepLeadingBlanks(1);
+        mSeeAlso = new EGraphicText(this, kSeeAlsoHome, kTextLayer, kTextWidth, kSeeAlsoHeight, kPageFont, kLeft, 0,
+                                    CPoint16(int16_t(kTextMargin), int16_t(0)), -1, -1);
+        mSeeAlso->SetKeepLeadingBlanks(0);
+    } catch (...) {
+        Dismantle();
+        throw;
+    }
 }
 
-FBNotesFrame::~FBNotesFrame()
+FBNotesFrame::~FBNotesFrame() { Dismantle(); }
+
+void FBNotesFrame::Dismantle()
 {
     delete mContentsList;
     for (const EWeakRef<FBScrollTOCList>& list : mRetiredLists)
@@ -137,6 +147,15 @@ FBNotesFrame::~FBNotesFrame()
     delete mTitle;
     delete mBody;
     delete mSeeAlso;
+    mContentsList = nullptr;
+    mRetiredLists.clear();
+    mScrollbar = nullptr;
+    mContents = nullptr;
+    mLowerRule = nullptr;
+    mUpperRule = nullptr;
+    mTitle = nullptr;
+    mBody = nullptr;
+    mSeeAlso = nullptr;
 }
 
 void FBNotesFrame::LoadPageText(int16_t textId)
@@ -174,6 +193,13 @@ void FBNotesFrame::ShowPageText(const uint8_t* bytes, size_t size)
 
     mTitle->Refresh();
     mBody->Refresh();
+    // "See Also:" is as tall as its lines; the page makes room for them.
+    mSeeAlso->SetBoxHeight(int16_t(kSeeAlsoLayoutLines * kLineHeight));
+    mSeeAlso->Refresh();
+    mSeeAlsoLines = IsContentsPage() ? int16_t(1) : std::max<int16_t>(1, mSeeAlso->GetTextBox().GetLineCount());
+    mSeeAlso->SetBoxHeight(int16_t(mSeeAlsoLines * kLineHeight));
+    ApplyLayout();
+    mSeeAlso->Invalidate();
     mSeeAlso->Refresh();
     mBody->MoveTo(kBodyHome);
     mScrollbar->SetFirstLine(0);
@@ -189,7 +215,61 @@ void FBNotesFrame::ShowPageText(const uint8_t* bytes, size_t size)
     // Rebuilt for every page, so that a short page's thumb fills the track
     // and Home and End keep its text in place.
     mScrollbar->Rebuild();
-    mScrollbar->Enable(lines > kWindowLines ? 1 : 0);
+    mScrollbar->Enable(lines > GetWindowLines() ? 1 : 0);
+}
+
+int16_t FBNotesFrame::GetRaisedLines() const { return int16_t(std::max(0, mSeeAlsoLines - kSeeAlsoFreeLines)); }
+
+int16_t FBNotesFrame::GetWindowLines() const { return int16_t(kWindowLines - GetRaisedLines()); }
+
+CRect16 FBNotesFrame::GetBodyShown() const
+{
+    return CRect16(int{kBodyShown.left}, int{kBodyShown.top}, int{kBodyShown.right},
+                   kBodyShown.bottom - GetRaisedLines() * kLineHeight);
+}
+
+CRect16 FBNotesFrame::GetBodyWindow() const
+{
+    return CRect16(int{kBodyWindow.left}, int{kBodyWindow.top}, int{kBodyWindow.right},
+                   kBodyWindow.bottom - GetRaisedLines() * kLineHeight);
+}
+
+CPoint16 FBNotesFrame::GetSeeAlsoHome() const
+{
+    return CPoint16(kSeeAlsoHome.x, int16_t(kSeeAlsoHome.y - GetRaisedLines() * kLineHeight));
+}
+
+int16_t FBNotesFrame::GetPrintRaisedLines() const
+{
+    return int16_t(std::max(0, mSeeAlsoLines - kPrintSeeAlsoFreeLines));
+}
+
+int16_t FBNotesFrame::GetLinesPerSheet() const { return int16_t(FBPrintBtn::kLinesPerSheet - GetPrintRaisedLines()); }
+
+CRect16 FBNotesFrame::GetPrintBodyWindow() const
+{
+    return CRect16(12, 32, 291, int{kPrintBodyBottom} - GetPrintRaisedLines() * kLineHeight);
+}
+
+CPoint16 FBNotesFrame::GetPrintSeeAlsoHome() const
+{
+    return CPoint16(kPrintSeeAlsoHome.x, int16_t(kPrintSeeAlsoHome.y - GetPrintRaisedLines() * kLineHeight));
+}
+
+void FBNotesFrame::ApplyLayout()
+{
+    const int16_t raised = int16_t(GetRaisedLines() * kLineHeight);
+    mLowerRule->SetPosition(CPoint16(kLowerRuleHome.x, int16_t(kLowerRuleHome.y - raised)));
+    mSeeAlso->MoveTo(GetSeeAlsoHome());
+    mBody->SetBounds(GetBodyShown());
+    mBody->Invalidate();
+}
+
+CRect16 FBNotesFrame::GetSeeAlsoEntryRect(int i) const
+{
+    const SLink& link = mLinks[size_t(i)];
+    const CPoint16 home = GetSeeAlsoHome();
+    return CRect16(int{home.x}, int{link.seeAlsoTop}, home.x + kTextWidth, int{link.seeAlsoBottom});
 }
 
 void FBNotesFrame::ClearLinks()
@@ -216,18 +296,23 @@ void FBNotesFrame::AddLink(int16_t picture, int16_t target, int32_t position)
 
 void FBNotesFrame::BuildSeeAlso()
 {
+    FBModule* director = GetFactBookDirector();
     for (int i = 0; i < mLinkCount; ++i) {
         SLink& link = mLinks[size_t(i)];
         mBody->InsertPicture(int16_t(link.bodyPosition), link.picture, kLinkDrop, 0);
         if (!link.duplicate && !link.sound) {
+            // A line of its own: the picture, and the title of the page it
+            // leads to, so that the child can tell where it goes.
             CEmbedableString& line = mSeeAlso->GetText();
-            line.Append(line.CountVisibleChars() > kSeeAlsoLength ? ", " : " ");
+            line.Append("\n");
             link.seeAlsoPosition = line.CountVisibleChars();
             mSeeAlso->InsertPicture(int16_t(link.seeAlsoPosition), link.picture, kLinkDrop, 0);
+            const std::string title = director ? director->PageTitle(link.target) : std::string();
+            if (!title.empty())
+                mSeeAlso->GetText().Append((" " + title).c_str());
         }
         GetBitmapRect(&link.rect, link.picture);
     }
-    mSeeAlso->GetText().Append((" \n" + std::string(kSeeAlsoTrailingBlanks, ' ')).c_str());
 }
 
 void FBNotesFrame::FindLinkCodes()
@@ -262,13 +347,29 @@ void FBNotesFrame::LayoutLinks()
         // next line, as the text box lays it out.
         if (Wraps(link.bodyPoint, link.rect))
             link.bodyPoint = CPoint16(kBodyHome.x + kTextMargin, link.bodyPoint.y + kLineHeight);
-        link.enabled = link.bodyPosition >= 0 && link.bodyPoint.y - kBodyHome.y != -1 && InSight(link.bodyPoint);
+        link.enabled = link.bodyPosition >= 0 && link.bodyPoint.y - kBodyHome.y != -1 &&
+                       InSight(link.bodyPoint, GetRaisedLines());
 
         if (link.duplicate || link.sound)
             continue;
-        link.seeAlsoPoint = PointOf(mSeeAlso, link.seeAlsoPosition, kSeeAlsoHome);
+        const CPoint16 home = GetSeeAlsoHome();
+        link.seeAlsoPoint = PointOf(mSeeAlso, link.seeAlsoPosition, home);
         if (Wraps(link.seeAlsoPoint, link.rect))
-            link.seeAlsoPoint = CPoint16(kSeeAlsoHome.x + kTextMargin, link.seeAlsoPoint.y + kLineHeight);
+            link.seeAlsoPoint = CPoint16(home.x + kTextMargin, link.seeAlsoPoint.y + kLineHeight);
+    }
+    // Each entry answers on its lines, down to the next entry's (a title
+    // carried over to another line included).
+    const int16_t end = int16_t(GetSeeAlsoHome().y + mSeeAlsoLines * kLineHeight);
+    SLink* previous = nullptr;
+    for (int i = 0; i < mLinkCount; ++i) {
+        SLink& link = mLinks[size_t(i)];
+        if (link.duplicate || link.sound)
+            continue;
+        link.seeAlsoTop = link.seeAlsoPoint.y;
+        link.seeAlsoBottom = end;
+        if (previous)
+            previous->seeAlsoBottom = std::max(previous->seeAlsoTop, link.seeAlsoTop);
+        previous = &link;
     }
 }
 
@@ -277,7 +378,7 @@ void FBNotesFrame::ScrollLinks(CPoint16 offset)
     for (int i = 0; i < mLinkCount; ++i) {
         SLink& link = mLinks[size_t(i)];
         link.bodyPoint += offset;
-        link.enabled = link.bodyPosition >= 0 && InSight(link.bodyPoint);
+        link.enabled = link.bodyPosition >= 0 && InSight(link.bodyPoint, GetRaisedLines());
     }
 }
 
@@ -287,7 +388,8 @@ int16_t FBNotesFrame::OnClick(CPoint16 point)
     if (!director || director->GetPageFrame() != this)
         return 0;
     const CRect16 seeAlso = mSeeAlso->GetFrameRect();
-    if (!PtInShortRect(point.x, point.y, &kBodyWindow) && !PtInShortRect(point.x, point.y, &seeAlso))
+    const CRect16 window = GetBodyWindow();
+    if (!PtInShortRect(point.x, point.y, &window) && !PtInShortRect(point.x, point.y, &seeAlso))
         return 0;
     if (IsContentsPage())
         return 0;
@@ -303,8 +405,10 @@ int16_t FBNotesFrame::OnClick(CPoint16 point)
             TurnToLinkPage(link.target);
             return 1;
         }
-        const CRect16 inSeeAlso = link.rect + link.seeAlsoPoint;
-        if (!link.duplicate && !link.sound && PtInShortRect(point.x, point.y, &inSeeAlso)) {
+        // The entry's title answers as its picture does.
+        const CRect16 inSeeAlso = GetSeeAlsoEntryRect(i);
+        if (!link.duplicate && !link.sound && point.x >= inSeeAlso.left && point.x < inSeeAlso.right &&
+            point.y >= inSeeAlso.top && point.y < inSeeAlso.bottom) {
             TurnToLinkPage(link.target);
             return 1;
         }

@@ -34,10 +34,21 @@ public:
     static constexpr CRect16 kBodyWindow{60, 85, 245, 352};
     static constexpr CRect16 kBodyShown{60, 85, 245, 85 + 19 * 14};
     static constexpr CPoint16 kSeeAlsoHome{60, 357};
+    static constexpr CPoint16 kLowerRuleHome{60, 352};
+    // "See Also:" lists each entry on a line of its own below its heading,
+    // the picture and the title of the page it leads to. This many lines
+    // fit below the lower rule; a longer list raises the rule and the list
+    // by whole lines and the text window shows that many lines fewer.
+    static constexpr int16_t kSeeAlsoFreeLines = 3;
+    // The same on a printed sheet, below the body's print window.
+    static constexpr CPoint16 kPrintSeeAlsoHome{12, 430};
+    static constexpr int16_t kPrintSeeAlsoFreeLines = 3;
+    static constexpr int16_t kPrintBodyBottom = 423;
     static constexpr int16_t kTextWidth = 185;
     static constexpr int16_t kTextMargin = 3;
     static constexpr int16_t kLineHeight = 14;
-    // Lines the text window shows; with more the scroll bar works.
+    // Lines the text window shows (one more stands below them); with more
+    // the scroll bar works. A long "See Also:" list takes lines from it.
     static constexpr int16_t kWindowLines = 18;
     static constexpr int16_t kLinkDrop = 3;
     static constexpr int16_t kMaxLinks = 20;
@@ -59,6 +70,9 @@ public:
         CPoint16 bodyPoint;
         int32_t seeAlsoPosition = 0;
         CPoint16 seeAlsoPoint;
+        // The top of the lines its "See Also:" entry takes, and below them.
+        int16_t seeAlsoTop = 0;
+        int16_t seeAlsoBottom = 0;
         // (0, 0, width, height) of the picture.
         CRect16 rect;
     };
@@ -88,6 +102,26 @@ public:
     void LayoutLinks();
     void ScrollLinks(CPoint16 offset);
 
+    // The page's layout, from the lines "See Also:" takes: the text
+    // window's lines, where the window, the lower rule and "See Also:"
+    // stand, and the same for a printed sheet.
+    int16_t GetSeeAlsoLines() const { return mSeeAlsoLines; }
+    int16_t GetRaisedLines() const;
+    int16_t GetWindowLines() const;
+    CRect16 GetBodyShown() const;
+    CRect16 GetBodyWindow() const;
+    CPoint16 GetSeeAlsoHome() const;
+    int16_t GetPrintRaisedLines() const;
+    int16_t GetLinesPerSheet() const;
+    CRect16 GetPrintBodyWindow() const;
+    CPoint16 GetPrintSeeAlsoHome() const;
+    // Puts the lower rule, "See Also:" and the text window where the page's
+    // layout has them.
+    void ApplyLayout();
+    // Where a "See Also:" entry answers clicks: the lines of its picture
+    // and title, the text's width across.
+    CRect16 GetSeeAlsoEntryRect(int i) const;
+
     void SetScrollbarThumbImage(int16_t picture);
     void SetScrollbarTrackImage(int16_t picture);
 
@@ -115,6 +149,9 @@ public:
     static std::array<int16_t, 4> SectionColours(int16_t section);
 
 private:
+    // Deletes what the frame made: the destructor's work, and the
+    // constructor's when it cannot finish.
+    void Dismantle();
     // Turns to a link's page (a page outside the section: nothing).
     void TurnToLinkPage(int16_t page);
     void PlayLinkSound(int16_t sound);
@@ -132,6 +169,7 @@ private:
     FBScrollTOCList* mContentsList = nullptr;
     // Lists taken from the screen and waiting for the end of the event.
     std::vector<EWeakRef<FBScrollTOCList>> mRetiredLists;
+    int16_t mSeeAlsoLines = 1;
     std::array<char, 60> mTitleField{};
     std::string mBodyField;
 };

@@ -28,6 +28,12 @@ FBTextScrollbar::FBTextScrollbar(FBNotesFrame* frame, int32_t orientation, int16
 {
 }
 
+int16_t FBTextScrollbar::PageLines() const
+{
+    // A long "See Also:" list leaves the text window fewer lines.
+    return mFrame ? mFrame->GetWindowLines() : kPageLines;
+}
+
 int16_t FBTextScrollbar::Lines() const
 {
     EGraphicText* body = mFrame ? mFrame->GetBody() : nullptr;
@@ -54,18 +60,19 @@ void FBTextScrollbar::LineBack()
 
 void FBTextScrollbar::LineForward()
 {
-    if (mFirstLine + kPageLines < Lines())
+    if (mFirstLine + PageLines() < Lines())
         ScrollBy(1);
 }
 
-void FBTextScrollbar::PageBackStep() { ScrollBy(int16_t(-std::min<int16_t>(mFirstLine, kPageLines))); }
+void FBTextScrollbar::PageBackStep() { ScrollBy(int16_t(-std::min<int16_t>(mFirstLine, PageLines()))); }
 
 void FBTextScrollbar::PageForwardStep()
 {
     const int16_t lines = Lines();
-    int16_t n = kPageLines;
-    if (lines < mFirstLine + 2 * kPageLines)
-        n = int16_t(lines - (mFirstLine + kPageLines));
+    const int16_t page = PageLines();
+    int16_t n = page;
+    if (lines < mFirstLine + 2 * page)
+        n = int16_t(lines - (mFirstLine + page));
     if (n > 0)
         ScrollBy(n);
 }
@@ -92,9 +99,10 @@ int16_t FBTextScrollbar::GetScrollPixels()
 double FBTextScrollbar::GetScale()
 {
     const int lines = Lines();
-    if (lines <= kPageLines)
+    const int page = PageLines();
+    if (lines <= page)
         return 1.0;
-    if (lines < 2 * kPageLines)
-        return double(lines) / kPageLines;
-    return double(lines + 3) / kPageLines;
+    if (lines < 2 * page)
+        return double(lines) / page;
+    return double(lines + 3) / page;
 }

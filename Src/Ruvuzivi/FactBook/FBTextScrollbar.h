@@ -1,7 +1,7 @@
 #pragma once
 // The scroll bar beside a page's text. It moves the page text and the
 // page's link areas together in steps of one 14-pixel line, 18 lines to a
-// page; dragging its thumb puts the text at the line the thumb stands for.
+// page (fewer when a long "See Also:" list takes lines from the window); dragging its thumb puts the text at the line the thumb stands for.
 #include <cstdint>
 
 #include "Engine/Core/CPoint16.h"
@@ -38,8 +38,9 @@ public:
     void SetFirstLine(int16_t line) { mFirstLine = line; }
 
 private:
-    // The page text's line count.
+    // The page text's line count, and the lines a page step moves.
     int16_t Lines() const;
+    int16_t PageLines() const;
     // Text and links by whole lines (positive: towards the end).
     void ScrollBy(int16_t lines);
 

@@ -1,11 +1,13 @@
 #include "Ruvuzivi/FactBook/FBook.h"
 
 #include "Engine/Core/AppPrefsBlock.h"
+#include "Engine/Core/CCoreException.h"
 #include "Engine/Core/CUserPrefs.h"
 #include "Engine/Core/CoreCalls.h"
 #include "Ruvuzivi/FactBook/FBModule.h"
 #include "Ruvuzivi/FactBook/FBNotesFrame.h"
 #include "Ruvuzivi/FactBook/FactBookPlace.h"
+#include "Platform/MessageBox.h"
 #include "Visual/OvMouseOverHelp.h"
 
 FBook::FBook(ModuleJumpTable* descriptor) : EObjectCORE(descriptor, nullptr, InSubModule())
@@ -16,9 +18,26 @@ FBook::FBook(ModuleJumpTable* descriptor) : EObjectCORE(descriptor, nullptr, InS
     mHelp = new OvMouseOverHelp(kHelpList, kHelpFont, kHelpBubbles, kHelpLayer);
     if (block && block->mouseOverHelp == 0)
         mHelp->SetEnabled(0);
-    QueueDirector(new FBModule(nullptr));
-    RunDeferredAction();
-    ShowWorkPage(0);
+    // The exit exception (Cancel at a prompt while the book reads its
+    // pages) ends the run from inside the director's making: the help goes
+    // with it; a director already pushed goes with the module's base.
+    try {
+        QueueDirector(new FBModule(nullptr));
+        RunDeferredAction();
+        // Without its exit the book would hold the child: it says why it
+        // cannot open and the lab comes back.
+        if (FBModule* book = GetFactBookDirector(); book && !book->CanBeLeft()) {
+            platform::ShowMessageBox(kCannotOpenText, LoadAppString(kStrAppTitle, ""), platform::MessageButtons::Ok,
+                                     platform::MessageIcon::Warning);
+            RequestCloseModule();
+            return;
+        }
+        ShowWorkPage(0);
+    } catch (...) {
+        delete mHelp;
+        mHelp = nullptr;
+        throw;
+    }
 }
 
 FBook::~FBook()

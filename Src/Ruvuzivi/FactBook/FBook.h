@@ -28,6 +28,11 @@ public:
     static constexpr int16_t kHelpFont = 72;
     static constexpr int16_t kHelpBubbles = 80;
     static constexpr int16_t kHelpLayer = 32000;
+    // What the book says when a damaged picture would leave it without its
+    // way back to the lab.
+    static constexpr const char* kCannotOpenText =
+        "The fact book cannot open: some of its pictures are damaged.\n"
+        "Installing the program again mends them.";
 
 private:
     OvMouseOverHelp* mHelp = nullptr;
