@@ -7,8 +7,9 @@
 //     holes of the board joined to every other hole;
 //   full: every pair of neighbouring holes (across, down and both
 //     diagonals) joined by a wire;
-//   parts: 55 cells in rows across the board; distinct+parts: with the
-//     distinct wires;
+//   parts: 50 cells in rows across the board below its first rows of holes
+//     (so no distinct wire joins the legs of one); distinct+parts: with
+//     the distinct wires;
 //   stacked-parts: as many cells as the board has holes, all on the same
 //     holes;
 //   floaters: as many decorations as the board has holes, at the board
@@ -141,7 +142,7 @@ Bytes Record(const std::vector<Wire>& wires, int parts = 0, int floaters = 0, bo
     for (int i = 0; i < parts; ++i) {
         writer.WriteValue<int16_t>(battery);
         writer.WriteValue<int16_t>(1);
-        const int16_t row = stacked ? int16_t{14} : static_cast<int16_t>(1 + 2 * (i / 5));
+        const int16_t row = stacked ? int16_t{14} : static_cast<int16_t>(3 + 2 * (i / 5));
         const int16_t column = stacked ? int16_t{4} : static_cast<int16_t>(3 + 5 * (i % 5));
         boardrec::WritePlacement(writer, {row, column, 0, 0});
     }
@@ -192,8 +193,8 @@ Bytes ByShape(int64_t shape)
     case 0: return Stacked();
     case 1: return Distinct();
     case 2: return Full();
-    case 3: return Record(DistinctWires(), 55);
-    case 4: return Record({}, 55);
+    case 3: return Record(DistinctWires(), 50);
+    case 4: return Record({}, 50);
     case 5: return Record({}, kRows * kColumns, 0, true);
     case 6: return Record({}, 0, kRows * kColumns);
     default: return Record({}, 0, 32767);

@@ -184,6 +184,10 @@ TEST_F(LabRecord, ADamagedOrForeignRecordIsRefusedBeforeAnythingIsBuilt)
         {"a wire count one too small",
          RecordText().Add({1, 0, 0, 1, 1, 1, 5, 0, 0, 0, 2, 2, 2, 6, 0}).Add({0, 0}).Build()},
         {"two bytes after the record", trailing},
+        // Placing the bulb takes the wire between its legs away: the board
+        // would not be the record's.
+        {"a wire between the legs of one part",
+         RecordText().Add({1, 0, 0, 6, 12, 6, 15, 0, 1}).Part(code::kLIT, 1, 6, 12, 0, {0}).Add({0}).Build()},
         {"more parts than the board has holes", stacked.Build()},
         {"more floaters than the board has holes", decorated.Build()},
         {"a closed switch of -1", part(code::kSWT, 1, {-1})},

@@ -170,8 +170,15 @@ bool CircuitBoard::ReadSections(DataReader& reader, int16_t fromBin, int16_t kee
         mLoadError = "a wire section that cannot be read";
         return false;
     }
+    const int32_t wires = GetWireLayout() ? GetWireLayout()->WireCount() : 0;
     if (!ReadParts(reader, fromBin, keepOutOfBin))
         return false;
+    // A part placed takes away a wire between its own legs: a board never
+    // holds one, and the board read would not be the record's.
+    if (GetWireLayout() && GetWireLayout()->WireCount() != wires) {
+        mLoadError = "a wire between the legs of one part";
+        return false;
+    }
     if (reader.GetVersion() >= boardrec::kFloaterVersion && !ReadFloaters(reader, fromBin))
         return false;
     if (reader.Failed()) {
