@@ -188,6 +188,9 @@ TEST_F(LabRecord, ADamagedOrForeignRecordIsRefusedBeforeAnythingIsBuilt)
         // would not be the record's.
         {"a wire between the legs of one part",
          RecordText().Add({1, 0, 0, 6, 12, 6, 15, 0, 1}).Part(code::kLIT, 1, 6, 12, 0, {0}).Add({0}).Build()},
+        // ... and cuts one that runs through a hole of its legs.
+        {"a wire through the hole of a part's leg",
+         RecordText().Add({1, 0, 0, 6, 9, 6, 14, 0, 1}).Part(code::kLIT, 1, 6, 12, 0, {0}).Add({0}).Build()},
         {"more parts than the board has holes", stacked.Build()},
         {"more floaters than the board has holes", decorated.Build()},
         {"a closed switch of -1", part(code::kSWT, 1, {-1})},

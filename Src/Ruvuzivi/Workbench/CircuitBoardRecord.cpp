@@ -1,6 +1,7 @@
 // The board data record of a board (written for undo, lab files, ideas and
 // the tour) and the two undo snapshots every board keeps.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -170,13 +171,17 @@ bool CircuitBoard::ReadSections(DataReader& reader, int16_t fromBin, int16_t kee
         mLoadError = "a wire section that cannot be read";
         return false;
     }
-    const int32_t wires = GetWireLayout() ? GetWireLayout()->WireCount() : 0;
+    DataWriter wires(kSnapshotCapacity);
+    WriteWires(wires);
     if (!ReadParts(reader, fromBin, keepOutOfBin))
         return false;
-    // A part placed takes away a wire between its own legs: a board never
-    // holds one, and the board read would not be the record's.
-    if (GetWireLayout() && GetWireLayout()->WireCount() != wires) {
-        mLoadError = "a wire between the legs of one part";
+    // A part placed cuts a wire through its legs' holes and takes away one
+    // between its own legs: a board never holds such a wire, and the board
+    // read would not be the record's.
+    DataWriter placed(kSnapshotCapacity);
+    WriteWires(placed);
+    if (placed.Size() != wires.Size() || std::memcmp(placed.Data(), wires.Data(), static_cast<size_t>(wires.Size())) != 0) {
+        mLoadError = "a wire that a part's legs cut or take away";
         return false;
     }
     if (reader.GetVersion() >= boardrec::kFloaterVersion && !ReadFloaters(reader, fromBin))
