@@ -2,14 +2,18 @@
 // shipped lab module (its parts bin loaded with the free-build list, the
 // floater piles and the part definitions of the data folder). A refused
 // record leaves the board's record and every pile's count as they were;
-// an accepted one is written back, and that record read and written again
-// gives the same bytes. The idea list reader takes the same input.
+// an accepted one read whole: the same bytes one shorter, or with one
+// more, are refused. It is written back, and that record read and written
+// again gives the same bytes. No record brings up a message of the
+// engine's (the prompt for a module file). The idea list reader takes the
+// same input.
 #include "FuzzModule.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ModuleJumpTable.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Foundation/DataWriter.h"
 #include "Foundation/EIterator.h"
+#include "Platform/MessageBox.h"
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
 #include "Ruvuzivi/Parts/Records/BoardRecords.h"
@@ -27,6 +31,8 @@
 namespace {
 
 using fuzzsupport::Check;
+
+int gMessages = 0;
 
 class Port : public CircuitLabPort {
 public:
@@ -86,6 +92,14 @@ struct Lab : testsupport::LabModuleHost {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Lab* lab = new Lab;
+    static const bool boxes = [] {
+        platform::SetMessageBoxHandler([](const platform::MessageRequest&) {
+            ++gMessages;
+            return platform::MessageAnswer::Cancel;
+        });
+        return true;
+    }();
+    (void)boxes;
     if (size > 1 << 16)
         return 0;
     const std::vector<int16_t> ideas = boardrec::ParseIdeaList(data, size);
@@ -96,10 +110,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!lab->Load(data, size)) {
         Check(lab->Saved() == before);
         Check(lab->PileCounts() == counts);
+        Check(gMessages == 0);
         return 0;
     }
     const std::vector<uint8_t> first = lab->Saved();
+    // Read whole: not a byte less, not a byte more.
+    Check(!lab->Load(data, size - 1));
+    Check(lab->Saved() == first);
+    std::vector<uint8_t> longer(data, data + size);
+    longer.push_back(0);
+    Check(!lab->Load(longer.data(), longer.size()));
+    Check(lab->Saved() == first);
     Check(lab->Load(first.data(), first.size()));
     Check(lab->Saved() == first);
+    Check(gMessages == 0);
     return 0;
 }

@@ -128,12 +128,17 @@ void AnyNetWorkRouterLocater::Visit(ENetWorkRouter* router)
 
 void ForEachSharedRouter(EIterator<ENetWorkRouter*>& iterator, ENetWorkNode* a, ENetWorkNode* b)
 {
+    // Each router of a's connectors, once for each of its own connectors
+    // in b: a router has a few connectors where a hole may hold thousands,
+    // so the walk stays linear in a's.
     const auto& aConnectors = a->GetConnectors();
-    const auto& bConnectors = b->GetConnectors();
     for (auto pa = aConnectors.GetHeadPosition(); pa;) {
         ENetWorkRouter* router = aConnectors.GetNext(pa)->GetRouter();
-        for (auto pb = bConnectors.GetHeadPosition(); pb;) {
-            if (bConnectors.GetNext(pb)->GetRouter() == router && router) {
+        if (!router)
+            continue;
+        const auto& own = router->GetConnectors();
+        for (auto pr = own.GetHeadPosition(); pr;) {
+            if (own.GetNext(pr)->GetNode() == b) {
                 iterator.Visit(router);
                 if (iterator.IsStopped())
                     return;

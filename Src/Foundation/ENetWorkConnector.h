@@ -2,6 +2,7 @@
 // One terminal of a router, attached to at most one node. A connector
 // registers itself with its router when it is made; the router owns it.
 #include "Foundation/ENetWorkItem.h"
+#include "Foundation/XList.h"
 
 class ENetWork;
 class ENetWorkNode;
@@ -33,4 +34,7 @@ private:
 
     ENetWorkRouter* mRouter;
     ENetWorkNode* mNode = nullptr;
+    // Where the node's list holds this connector while attached: a hole
+    // with thousands of wire ends lets each go without a search.
+    XList<ENetWorkConnector*>::Position mNodePosition = nullptr;
 };

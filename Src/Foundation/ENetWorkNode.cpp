@@ -17,8 +17,11 @@ ENetWorkNode::~ENetWorkNode()
         mNetwork->RemoveNode(this);
     // The connectors stay with their routers, loose.
     auto position = mConnectors.GetHeadPosition();
-    while (position)
-        mConnectors.GetNext(position)->mNode = nullptr;
+    while (position) {
+        ENetWorkConnector* connector = mConnectors.GetNext(position);
+        connector->mNode = nullptr;
+        connector->mNodePosition = nullptr;
+    }
 }
 
 bool ENetWorkNode::KeyLess(const ENetWorkNode* other) const
@@ -41,7 +44,7 @@ void ENetWorkNode::SetKey(void* key)
 void ENetWorkNode::AddConnector(ENetWorkConnector* connector)
 {
     assert(!connector->IsAttached() && "connector already attached to a node");
-    mConnectors.AddTail(connector);
+    connector->mNodePosition = mConnectors.AddTail(connector);
     connector->AttachToNode(this);
     ConnectorAdded(connector);
 }
@@ -49,8 +52,9 @@ void ENetWorkNode::AddConnector(ENetWorkConnector* connector)
 void ENetWorkNode::RemoveConnector(ENetWorkConnector* connector)
 {
     assert(connector->GetNode() == this && "connector not attached here");
-    auto position = mConnectors.Find(connector);
-    assert(position && "connector not in the node's list");
+    auto position = connector->mNodePosition;
+    connector->mNodePosition = nullptr;
+    assert(position && mConnectors.GetAt(position) == connector && "connector not in the node's list");
     connector->DetachFromNode();
     assert(!(position && position == mCursor) && "connector removed while a walk follows it");
     if (position)

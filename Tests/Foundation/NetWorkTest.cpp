@@ -370,6 +370,45 @@ TEST(NetWorkCounts, AttachDetachAndDisconnectAll)
         EXPECT_FALSE(d.T(i)->IsAttached());
 }
 
+// A hole with many wire ends lets each go where it stands in the list:
+// taken out in any order, moved to another node and back, or left loose
+// by the node's deletion, the rest keep their order of attachment.
+TEST(NetWorkCounts, ConnectorsLeaveTheirNodeInAnyOrder)
+{
+    Fixture f(2);
+    Device d(6);
+    for (int i = 0; i < 6; ++i)
+        f.nodes[1]->AddConnector(d.T(i));
+    auto order = [&](ENetWorkNode* node) {
+        std::vector<ENetWorkConnector*> listed;
+        for (auto p = node->GetConnectors().GetHeadPosition(); p;)
+            listed.push_back(node->GetConnectors().GetNext(p));
+        return listed;
+    };
+    for (int i : {3, 0, 5})
+        f.nodes[1]->RemoveConnector(d.T(i));
+    EXPECT_EQ(order(f.nodes[1]), (std::vector<ENetWorkConnector*>{d.T(1), d.T(2), d.T(4)}));
+    f.nodes[2]->AddConnector(d.T(3));
+    f.nodes[1]->AddConnector(d.T(0));
+    f.nodes[1]->RemoveConnector(d.T(2));
+    EXPECT_EQ(order(f.nodes[1]), (std::vector<ENetWorkConnector*>{d.T(1), d.T(4), d.T(0)}));
+    f.nodes[2]->RemoveConnector(d.T(3));
+    f.nodes[1]->AddConnector(d.T(3));
+    EXPECT_EQ(order(f.nodes[1]), (std::vector<ENetWorkConnector*>{d.T(1), d.T(4), d.T(0), d.T(3)}));
+    EXPECT_TRUE(f.nodes[2]->GetConnectors().IsEmpty());
+    // Left loose by a deleted node, a connector joins another afresh.
+    {
+        ENetWorkNode gone(Key(77));
+        gone.AddConnector(d.T(2));
+    }
+    EXPECT_FALSE(d.T(2)->IsAttached());
+    f.nodes[2]->AddConnector(d.T(2));
+    f.nodes[2]->RemoveConnector(d.T(2));
+    EXPECT_TRUE(f.nodes[2]->GetConnectors().IsEmpty());
+    d.DisconnectAll();
+    EXPECT_TRUE(f.nodes[1]->GetConnectors().IsEmpty());
+}
+
 TEST(NetWorkCounts, JoiningANetworkClearsTheStamps)
 {
     // A node, its connectors and their routers count as unvisited again once

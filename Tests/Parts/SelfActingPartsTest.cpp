@@ -812,8 +812,10 @@ TEST_P(TimerRecords, ShowTheSecondsRoundedUp)
 
 INSTANTIATE_TEST_SUITE_P(
     SelfActingParts, TimerRecords,
-    ::testing::Values(TimerRecordCase{"TwoAndAHalf", 2.5, true, 3}, TimerRecordCase{"PastTheLargest", 99, true, 5},
-                      TimerRecordCase{"Negative", -3, true, 0},
+    ::testing::Values(TimerRecordCase{"TwoAndAHalf", 2.5, true, 3}, TimerRecordCase{"TheLargest", 5, true, 5},
+                      TimerRecordCase{"None", 0, true, 0},
+                      // Times the dial does not have would be shown as others.
+                      TimerRecordCase{"PastTheLargest", 99, false, 0}, TimerRecordCase{"Negative", -3, false, 0},
                       TimerRecordCase{"NaN", std::numeric_limits<double>::quiet_NaN(), false, 0},
                       TimerRecordCase{"Infinite", std::numeric_limits<double>::infinity(), false, 0}),
     [](const auto& info) { return info.param.name; });

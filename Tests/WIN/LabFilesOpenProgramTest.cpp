@@ -33,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using wintest::LabFilesProgram;
+using Bytes = std::vector<uint8_t>;
 
 TEST_F(LabFilesProgram, AForeignFileAndACutLabAreRefusedAndTheBoardStaysAsItWas)
 {
@@ -67,6 +68,69 @@ TEST_F(LabFilesProgram, AForeignFileAndACutLabAreRefusedAndTheBoardStaysAsItWas)
     EXPECT_NE(shown[0].find("At: Opening a lab file."), std::string::npos) << shown[0];
     EXPECT_NE(shown[0].find("The lab file could not be read"), std::string::npos) << shown[0];
     EXPECT_EQ(BoardBytes(), before) << "the board is as it was";
+}
+
+// A lab file is outside input. One changed byte that makes it name a part
+// variant or a floater in a module the program does not have, or a wire
+// count one too small, is refused with the lab's alert: no prompt for a
+// module file, the board as it was, and the program runs on.
+TEST_F(LabFilesProgram, ALabFileNamingWhatTheProgramDoesNotHaveIsRefusedWithTheLabAlert)
+{
+    ASSERT_TRUE(board->LoadResource(MakeResTag("IDA"), 1, 1, 0, 1));
+    board->CommitUndoPoint();
+    Tick(10);
+    const std::string before = BoardBytes();
+    const Bytes record = Saved();
+    ASSERT_EQ(board->GetFloaters().size(), 2u);
+    const uint8_t wires = record[8];
+    ASSERT_EQ(record[9], 0);
+    // The first part's variant (a little-endian field after its type
+    // index), and the first floater's id.
+    const size_t variantHigh = 10 + size_t{wires} * 14 + 2 + 2 + 1;
+    const size_t floaterHigh = record.size() - 2 * 8 + 1;
+    struct Case {
+        const char* what;
+        size_t at;
+        uint8_t value;
+    };
+    const Case cases[] = {
+        {"a battery of variant 3074, in module 3", variantHigh, 0x0C},
+        {"a battery of variant 6146, in module 6", variantHigh, 0x18},
+        {"a battery of variant 32514, in module 32", variantHigh, 0x7F},
+        {"a floater of id 3073, in module 3", floaterHigh, 0x0C},
+        {"a floater of id 7169, in module 7", floaterHigh, 0x1C},
+        {"a wire count one too small", 8, static_cast<uint8_t>(wires - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes damaged = record;
+        ASSERT_NE(damaged[c.at], c.value);
+        damaged[c.at] = c.value;
+        DataWriter writer(static_cast<int32_t>(damaged.size()));
+        writer.Write(damaged.data(), static_cast<int32_t>(damaged.size()));
+        WriteLab(UserFolder() / "changed.rsc", writer);
+        shown.clear();
+        OpenThrough("changed.rsc");
+        EXPECT_EQ(Chooser(), nullptr);
+        ASSERT_EQ(shown.size(), 1u) << "the lab's alert alone: " << testing::PrintToString(shown);
+        EXPECT_NE(shown[0].find("At: Opening a lab file."), std::string::npos) << shown[0];
+        EXPECT_NE(shown[0].find("The lab file could not be read"), std::string::npos) << shown[0];
+        EXPECT_EQ(BoardBytes(), before) << "the board is as it was";
+        EXPECT_EQ(engine.GetFailure(), "");
+        Tick(5);
+        EXPECT_EQ(engine.GetCurrentModule(), 2) << "the lab runs on";
+        fs::remove(UserFolder() / "changed.rsc");
+    }
+    // The lab goes on: Clear all, and the same file undamaged opens.
+    Click(builder->GetClearAllButton());
+    ASSERT_TRUE(board->GetParts().empty());
+    DataWriter writer(static_cast<int32_t>(record.size()));
+    writer.Write(record.data(), static_cast<int32_t>(record.size()));
+    WriteLab(UserFolder() / "whole.rsc", writer);
+    shown.clear();
+    OpenThrough("whole.rsc");
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    EXPECT_EQ(BoardBytes(), before);
 }
 
 TEST_F(LabFilesProgram, AGoodLabFileLoadsAndUndoComesBackToTheBoardBefore)

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "LabFilesProgram.h"
+#include "Support/TempFolder.h"
 #include "Ruvuzivi/Workbench/COpenScrollLab.h"
 #include "Ruvuzivi/Workbench/ElectricityModule.h"
 
 namespace {
 
 using wintest::LabFilesProgram;
+namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 TEST_F(LabFilesProgram, ADoubleClickOnAReadyMadeLabLoadsItAndUndoGoesBack)
@@ -65,6 +67,104 @@ TEST_F(LabFilesProgram, ADoubleClickOnAReadyMadeLabLoadsItAndUndoGoesBack)
     Tick(30);
     EXPECT_EQ(Picker(), nullptr);
     EXPECT_EQ(Saved(), loaded);
+}
+
+// A lab of the ready-made ones or of the child's own that is damaged (a
+// wire count one too small, a part of a module the program does not have)
+// is refused with the lab's alert, the board as it was.
+TEST_F(LabFilesProgram, ADamagedLabFromLabsOrMyLabsIsRefusedWithTheLabAlert)
+{
+    ElectricityModule* lab = ElectricityModule::GetInstance();
+    ASSERT_NE(lab, nullptr);
+    ASSERT_TRUE(board->LoadResource(MakeResTag("IDA"), 2, 1, 0, 1));
+    board->CommitUndoPoint();
+    Tick(10);
+    const Bytes before = Saved();
+    Bytes shortCount = IdeaRecord(1);
+    ASSERT_GT(shortCount.size(), 10u);
+    --shortCount[8];
+    Bytes foreign = IdeaRecord(1);
+    foreign[10 + size_t{foreign[8]} * 14 + 5] = 0x0C;
+    fs::remove(resources.Path() / "lab2000.rsc");
+    WriteLabContainer(resources.Path() / "lab2000.rsc", "Two wires short", shortCount);
+    WriteMyLab("My odd lamp", foreign);
+
+    auto openFirst = [&](bool mine) {
+        Click(lab->GetLabsButton());
+        COpenScrollLab* picker = Picker();
+        ASSERT_NE(picker, nullptr);
+        if (mine) {
+            PressAnim(picker->GetThirdButton(), 20, 10);
+            picker = Picker();
+            ASSERT_NE(picker, nullptr);
+            ASSERT_EQ(picker->GetKind(), LabContainer::EKind::kUser);
+        }
+        ASSERT_NE(picker->GetEntryLab(0), 0);
+        const CPoint16 onLab = Middle(picker->GetEntry(0));
+        Press(onLab, {});
+        Tick(3);
+        Press(onLab, {});
+        Tick(30);
+        EXPECT_EQ(Picker(), nullptr);
+    };
+    for (const bool mine : {false, true}) {
+        SCOPED_TRACE(mine ? "My labs" : "Labs");
+        shown.clear();
+        ASSERT_NO_FATAL_FAILURE(openFirst(mine));
+        ASSERT_EQ(shown.size(), 1u) << "the lab's alert alone: " << testing::PrintToString(shown);
+        EXPECT_NE(shown[0].find("At: Opening a lab."), std::string::npos) << shown[0];
+        EXPECT_NE(shown[0].find("The lab could not be read."), std::string::npos) << shown[0];
+        EXPECT_EQ(Saved(), before) << "the board is as it was";
+        EXPECT_EQ(engine.GetFailure(), "");
+    }
+}
+
+// Without the ready-made labs, or with their container damaged, Labs says
+// that they cannot be read; its panel still leads to the child's own labs,
+// which open. Without labs of the child's either, the alert is all.
+TEST_F(LabFilesProgram, WithoutTheReadyMadeLabsLabsSaysSoAndMyLabsStillOpens)
+{
+    ElectricityModule* lab = ElectricityModule::GetInstance();
+    ASSERT_NE(lab, nullptr);
+    const Bytes empty = Saved();
+    fs::remove(resources.Path() / "lab2000.rsc");
+    Click(lab->GetLabsButton());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("At: Opening a lab."), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("The ready-made labs could not be read."), std::string::npos) << shown[0];
+    EXPECT_EQ(Picker(), nullptr) << "nothing to show: no labs of the child's";
+    EXPECT_EQ(GetDimScreenCount(), 0);
+
+    const Bytes idea = IdeaRecord(1);
+    WriteMyLab("My lamp", idea);
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "a damaged container" : "no container");
+        if (damaged)
+            testsupport::WriteText(resources.Path() / "lab2000.rsc", "these are not the ready-made labs");
+        ASSERT_TRUE(board->Load(empty.data(), static_cast<int32_t>(empty.size()), 1, 0, 1));
+        shown.clear();
+        Click(lab->GetLabsButton());
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("The ready-made labs could not be read."), std::string::npos) << shown[0];
+        COpenScrollLab* picker = Picker();
+        ASSERT_NE(picker, nullptr) << "the panel leads to the child's labs";
+        EXPECT_EQ(picker->GetKind(), LabContainer::EKind::kReadyMade);
+        EXPECT_EQ(picker->GetEntryLab(0), 0);
+        EXPECT_EQ(GetAnimSprite(picker->GetThirdButton()), (kLabPickerPictures + kPickerMyLabsUp) % 1000);
+        PressAnim(picker->GetThirdButton(), 20, 10);
+        picker = Picker();
+        ASSERT_NE(picker, nullptr);
+        ASSERT_EQ(picker->GetKind(), LabContainer::EKind::kUser);
+        EXPECT_EQ(picker->GetEntryName(0), "My lamp");
+        const CPoint16 onLab = Middle(picker->GetEntry(0));
+        Press(onLab, {});
+        Tick(3);
+        Press(onLab, {});
+        Tick(30);
+        EXPECT_EQ(Picker(), nullptr);
+        EXPECT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
+        EXPECT_TRUE(Lit()) << "the child's lab is on the board";
+    }
 }
 
 } // namespace

@@ -60,27 +60,45 @@ protected:
     }
     bool HasShippedLabs() const { return fs::exists(resources.Path() / "lab2000.rsc"); }
     // One lab: the first idea's circuit, a battery and a bulb.
-    void WriteOwnLabs()
+    void WriteOwnLabs() { WriteLabContainer(resources.Path() / "lab2000.rsc", "A bulb and a battery", IdeaRecord(1)); }
+    static Bytes IdeaRecord(int16_t id)
     {
-        void* idea = LoadResourceCopy(MakeResTag("IDA"), 1);
-        ASSERT_NE(idea, nullptr);
+        void* idea = LoadResourceCopy(MakeResTag("IDA"), id);
+        EXPECT_NE(idea, nullptr);
+        if (!idea)
+            return {};
         const Bytes data(static_cast<uint8_t*>(idea),
-                         static_cast<uint8_t*>(idea) + GetResourceSize(MakeResTag("IDA"), 1));
+                         static_cast<uint8_t*>(idea) + GetResourceSize(MakeResTag("IDA"), id));
         FreeResourceCopy(idea);
+        return data;
+    }
+    // A lab container (the ready-made labs' big-endian slot table, or the
+    // child's own in this machine's order) holding one lab in slot 0.
+    static void WriteLabContainer(const fs::path& path, const std::string& name, const Bytes& data,
+                                  ELabSlotOrder order = ELabSlotOrder::kBigEndian)
+    {
+        fs::remove(path);
         platform::BinaryFile file;
-        ASSERT_EQ(file.Open(resources.Path() / "lab2000.rsc", platform::BinaryFile::Access::ReadWrite, true, false), 0);
+        ASSERT_EQ(file.Open(path, platform::BinaryFile::Access::ReadWrite, true, false), 0);
         CRscFile rsc;
         ASSERT_EQ(rsc.OpenOnFile(kLabContainerNumber, &file), 0);
-        const std::string name = "A bulb and a battery";
         ASSERT_EQ(rsc.AddResourceData(name.data(), static_cast<int32_t>(name.size()), kLabNameType, 1), 0);
         ASSERT_EQ(rsc.AddResourceData(data.data(), static_cast<int32_t>(data.size()), kLabDataType, 1), 0);
         const SLabSlot slot{0, 1};
-        const Bytes table = EncodeLabSlotTable(&slot, 1, ELabSlotOrder::kBigEndian);
+        const Bytes table = EncodeLabSlotTable(&slot, 1, order);
         ASSERT_EQ(rsc.AddResourceData(table.data(), static_cast<int32_t>(table.size()), kLabSlotType,
                                       kLabContainerNumber),
                   0);
         rsc.Close();
         file.Close();
+    }
+    // The child's own labs: one, in the child's folder.
+    static void WriteMyLab(const std::string& name, const Bytes& data)
+    {
+        const fs::path path(LabContainer::UserContainerPath());
+        ASSERT_FALSE(path.empty());
+        fs::create_directories(path.parent_path());
+        WriteLabContainer(path, name, data, ELabSlotOrder::kNative);
     }
 
     static CPoint16 Middle(EFilmStrip* button)

@@ -4,7 +4,12 @@
 // and the bin exactly as they were.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "LabBoard.h"
+#include "Platform/MessageBox.h"
 
 namespace {
 
@@ -121,6 +126,118 @@ TEST_F(LabRecord, ARefusedRecordChangesNothing)
         EXPECT_EQ(Quantity(code::kLIT, 1), bulbs) << c.what;
         EXPECT_FALSE(labBoard->IsModified()) << c.what;
     }
+}
+
+// A lab file is outside input: a record is taken only when every section
+// reads exactly, every id names something the program has and every field
+// is one its item takes. Anything else is refused before anything is
+// built: the board, the bin, the module files as they were, and no
+// message of the engine's on the way (an id in a module the program does
+// not have used to ask for that module's file).
+TEST_F(LabRecord, ADamagedOrForeignRecordIsRefusedBeforeAnythingIsBuilt)
+{
+    ASSERT_TRUE(Load(FullRecord().Build()));
+    labBoard->CommitUndoPoint();
+    const Bytes before = Saved();
+    const int16_t batteries = Quantity(code::kBTY, 2);
+    std::vector<std::string> messages;
+    const auto oldBoxes = platform::SetMessageBoxHandler([&](const platform::MessageRequest& request) {
+        messages.push_back(request.text);
+        return platform::MessageAnswer::Cancel;
+    });
+
+    // One part after no wires, then no floaters.
+    auto part = [](int32_t partCode, int16_t variant, std::initializer_list<int16_t> extra, double real = 0,
+                   bool withReal = false) {
+        RecordText record;
+        record.Add({0, 1});
+        record.Part(partCode, variant, 8, 8, 0, extra);
+        if (withReal)
+            record.AddDouble(real);
+        record.Add({0});
+        return record.Build();
+    };
+    auto floater = [](int16_t id, int16_t x, int16_t y) {
+        return RecordText().Add({0, 0, 1, id, x, y, 0}).Build();
+    };
+    Bytes trailing = FullRecord().Build();
+    trailing.push_back(0);
+    trailing.push_back(0);
+    RecordText stacked;
+    stacked.Add({0, 700});
+    for (int i = 0; i < 700; ++i)
+        stacked.Part(code::kBTY, 2, 14, 4);
+    stacked.Add({0});
+    RecordText decorated;
+    decorated.Add({0, 0, 700});
+    for (int i = 0; i < 700; ++i)
+        decorated.Add({1, 10, 10, 0});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    struct Case {
+        std::string what;
+        Bytes record;
+    };
+    std::vector<Case> cases = {
+        // A wire count one too small read its last wire as the part and
+        // floater counts: one wire, and no parts.
+        {"a wire count one too small",
+         RecordText().Add({1, 0, 0, 1, 1, 1, 5, 0, 0, 0, 2, 2, 2, 6, 0}).Add({0, 0}).Build()},
+        {"two bytes after the record", trailing},
+        // Placing the bulb takes the wire between its legs away: the board
+        // would not be the record's.
+        {"a wire between the legs of one part",
+         RecordText().Add({1, 0, 0, 6, 12, 6, 15, 0, 1}).Part(code::kLIT, 1, 6, 12, 0, {0}).Add({0}).Build()},
+        // ... and cuts one that runs through a hole of its legs.
+        {"a wire through the hole of a part's leg",
+         RecordText().Add({1, 0, 0, 6, 9, 6, 14, 0, 1}).Part(code::kLIT, 1, 6, 12, 0, {0}).Add({0}).Build()},
+        {"more parts than the board has holes", stacked.Build()},
+        {"more floaters than the board has holes", decorated.Build()},
+        {"a closed switch of -1", part(code::kSWT, 1, {-1})},
+        {"a closed switch of 2", part(code::kSWT, 1, {2})},
+        {"a closed switch of 32767", part(code::kSWT, 1, {32767})},
+        {"a closed switch of -32768", part(code::kSWT, 1, {-32768})},
+        {"a bulb broken -1", part(code::kLIT, 1, {-1})},
+        {"a bulb broken 32767", part(code::kLIT, 1, {32767})},
+        {"a strip broken -32768", part(code::kSTP, 1, {-32768})},
+        {"an LED burnt 32767", part(code::kDIO, 1, {32767})},
+        {"a capacitor swapped 2", part(code::kCAP, 1, {2, 0}, 0.0, true)},
+        {"a capacitor blown -1", part(code::kCAP, 1, {0, -1}, 0.0, true)},
+        {"a capacitor charged to no number", part(code::kCAP, 1, {0, 0}, nan, true)},
+        {"a timer at -1 s", part(code::kTIM, 1, {}, -1.0, true)},
+        {"a timer past its dial", part(code::kTIM, 1, {}, 600.0, true)},
+        {"a floater off the board picture's left", floater(1, -1, 10)},
+        {"a floater far below the board picture", floater(1, 10, 32767)},
+        {"a floater of the lab's module that has no definition", floater(77, 10, 10)},
+    };
+    // Ids of modules the program does not have (and the extremes): a part
+    // variant names the part's definition, a floater id its definition.
+    for (const int16_t id : {int16_t{3000}, int16_t{4999}, int16_t{6000}, int16_t{7999}, int16_t{9000}, int16_t{32767},
+                             int16_t{-1}, int16_t{-32768}}) {
+        cases.push_back({"a bulb of variant " + std::to_string(id), part(code::kLIT, id, {0})});
+        cases.push_back({"a floater of id " + std::to_string(id), floater(id, 10, 10)});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(Load(c.record));
+        EXPECT_NE(std::string(labBoard->GetLoadError()), "");
+        EXPECT_EQ(Saved(), before);
+        EXPECT_EQ(Quantity(code::kBTY, 2), batteries);
+        EXPECT_FALSE(labBoard->IsModified());
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        messages.clear();
+    }
+    platform::SetMessageBoxHandler(oldBoxes);
+
+    // The same kinds with the fields they were saved with are taken.
+    for (const Bytes& good : {part(code::kSWT, 1, {1}), part(code::kLIT, 1, {1}), part(code::kDIO, 1, {0}),
+                              part(code::kTIM, 1, {}, 4.5, true), floater(1, 0, 0)}) {
+        EXPECT_TRUE(Load(good)) << labBoard->GetLoadError();
+        EXPECT_EQ(Saved(), good);
+    }
+    // A charged capacitor the other way round (its charge moves on with
+    // the solution).
+    EXPECT_TRUE(Load(part(code::kCAP, 1, {1, 0}, -2.5, true))) << labBoard->GetLoadError();
 }
 
 TEST_F(LabRecord, EveryCutOfAGoodRecordIsRefusedWhole)

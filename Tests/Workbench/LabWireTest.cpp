@@ -370,11 +370,11 @@ TEST_F(LabWireRecords, WriteThenReadGivesTheSameWires)
 {
     ASSERT_NE(layout->CreateWire({1, 1}, {1, 5}, 0, 0, kNotSelected), nullptr);
     ASSERT_NE(layout->CreateWire({1, 5}, {4, 5}, 0, 0, kSelected), nullptr);
-    ASSERT_NE(layout->CreateWire({7, 2}, {3, 9}, 4, 9, 5), nullptr);
+    ASSERT_NE(layout->CreateWire({7, 2}, {3, 9}, 0, 0, 5), nullptr);
     DataWriter writer;
     layout->Write(&writer);
     const Bytes written(writer.Data(), writer.Data() + writer.Size());
-    EXPECT_EQ(written, Section({{0, 0, 1, 1, 1, 5, 0}, {0, 0, 1, 5, 4, 5, 1}, {4, 9, 7, 2, 3, 9, 5}}));
+    EXPECT_EQ(written, Section({{0, 0, 1, 1, 1, 5, 0}, {0, 0, 1, 5, 4, 5, 1}, {0, 0, 7, 2, 3, 9, 5}}));
 
     for (int16_t swap : {0, 1}) {
         Bytes input = written;
@@ -398,6 +398,11 @@ TEST_F(LabWireRecords, ADamagedSectionLeavesNoWire)
         {"a row off the grid", Section({good, {0, 0, 2, 2, 19, 2, 0}})},
         {"a column off the grid", Section({good, {0, 0, 2, 29, 2, 2, 0}})},
         {"a negative hole", Section({good, {0, 0, -1, 2, 2, 2, 0}})},
+        // The table lists type 0, variant 0 only: another would be drawn
+        // as that one and saved back as itself.
+        {"a type the table does not list", Section({good, {4, 0, 1, 1, 1, 5, 0}})},
+        {"a variant the table does not list", Section({good, {0, 32767, 1, 1, 1, 5, 0}})},
+        {"a type of -1", Section({good, {-1, 0, 1, 1, 1, 5, 0}})},
         {"a cut record", Section({good, good}, kTheirCount, 3)},
         {"more records counted than held", Section({good}, 2)},
         {"a negative count", Section({}, -5)},

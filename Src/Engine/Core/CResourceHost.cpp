@@ -89,6 +89,22 @@ int16_t CResourceHost::ResolveResourceId(int16_t id, ResTag tag)
     return ResolveLocalResourceId(id, mScope);
 }
 
+SResDirEntry* CResourceHost::FindOwnResourceEntry(ResTag tag, int16_t id)
+{
+    id = RemapResourceId(id, tag, 1);
+    const int16_t full = id >= 1000 ? id : ResolveLocalResourceId(id, mScope);
+    CResMgr* manager = GetResMgr(full);
+    if (!manager)
+        return nullptr;
+    const bool opened = !manager->IsOpen();
+    if (opened && !OpenModuleResFile(full / 1000, false))
+        return nullptr;
+    SResDirEntry* entry = manager->FindEntry(tag, full);
+    if (!entry && opened)
+        CloseModuleResFile(full / 1000);
+    return entry;
+}
+
 void CResourceHost::SetSharedResStart(int32_t localId)
 {
     mScope.sharedStart = localId;

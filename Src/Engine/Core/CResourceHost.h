@@ -41,6 +41,12 @@ public:
     // Resolves an id (see ResourceId.h), opening the file of a module named
     // by a full id the first time it is needed.
     int16_t ResolveResourceId(int16_t id, ResTag tag);
+    // The entry of (tag, id) when the program's own files hold it, opening
+    // a module's file without its prompt: an id from outside (a lab file)
+    // may name a module the program does not have, and only the program's
+    // own content may bring up the "cannot open" message. A file opened for
+    // nothing is closed again. Null when absent.
+    SResDirEntry* FindOwnResourceEntry(ResTag tag, int16_t id);
     void SetSharedResStart(int32_t localId);
     void SetSharedResModule(int32_t id);
     // Module entry: no shared module, no shared range.

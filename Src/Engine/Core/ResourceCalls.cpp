@@ -61,6 +61,12 @@ bool ResourceExists(ResTag tag, int16_t id)
     return FindResourceEntry(tag, id) != nullptr;
 }
 
+bool OwnResourceExists(ResTag tag, int16_t id)
+{
+    CResourceHost* host = GetResourceHost();
+    return host && host->FindOwnResourceEntry(tag, id) != nullptr;
+}
+
 void GetIndString(char* dest, int16_t id, int16_t index, size_t destSize)
 {
     if (!dest || destSize == 0) {

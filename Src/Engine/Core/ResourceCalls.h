@@ -23,6 +23,9 @@ void FreeResourceCopy(void* buffer);
 // Size in bytes; 0 when absent.
 uint32_t GetResourceSize(ResTag tag, int16_t id);
 bool ResourceExists(ResTag tag, int16_t id);
+// Whether the program's own files hold (tag, id), never asking for a
+// module file that cannot be opened: for ids read from outside files.
+bool OwnResourceExists(ResTag tag, int16_t id);
 
 // The usual size of a string buffer of the program's callers.
 inline constexpr size_t kIndStringBufferSize = 256;

@@ -38,6 +38,14 @@ public:
     virtual CPoint16 HoleToPoint(CircuitBoardPosition hole) = 0;
     // 1 and the hole when the point lies within reach of one, else 0.
     virtual int16_t SnapToHole(CPoint16 point, CircuitBoardPosition* hole) = 0;
+    // Whether the board has the hole: its point snaps back to it, whatever
+    // lies over it.
+    virtual bool HasHole(CircuitBoardPosition hole)
+    {
+        CircuitBoardPosition found = kNoPosition;
+        SnapToHole(HoleToPoint(hole), &found);
+        return hole.mRow >= 0 && hole.mColumn >= 0 && found == hole;
+    }
     // The connector joins (or leaves) the node of its hole.
     virtual void AttachConnector(Connector* connector) = 0;
     virtual void DetachConnector(Connector* connector) = 0;

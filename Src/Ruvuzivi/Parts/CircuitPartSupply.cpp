@@ -101,3 +101,20 @@ CircuitBinPart* CircuitPartSupply::PlacePartFromRecord(CircuitBoardPort* board, 
         TakeItem(new CircuitInventoryItem(part));
     return part;
 }
+
+bool CircuitPartSupply::CheckRecord(CircuitBoardPort* board, DataReader* reader, CircuitBoardPosition* hole,
+                                    int16_t* angle)
+{
+    int16_t selection = 0;
+    CPoint16 position(0, 0);
+    const bool placed = board && ReadPartPlacement(reader, board, mAppearance, angle, &selection, &position, hole);
+    // The part's own fields are read by the part: one of its own, off the
+    // board and outside the pile, that goes again at once.
+    CircuitBinPart* part = CreatePartAt(board ? board->GetLayer(kBoardLayerParts) : int16_t{0},
+                                        placed ? position : CPoint16(0, 0), placed ? *angle : int16_t{0});
+    if (!part)
+        return false;
+    const bool read = part->Read(reader) && !reader->Failed();
+    delete part;
+    return placed && read;
+}

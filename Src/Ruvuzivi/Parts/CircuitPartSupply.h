@@ -46,6 +46,12 @@ public:
     // is not selected, keepOutOfBin is 0 and it is not broken.
     CircuitBinPart* PlacePartFromRecord(CircuitBoardPort* board, DataReader* reader, int16_t fromBin,
                                         int16_t keepOutOfBin);
+    // Reads a part's record of lab data as PlacePartFromRecord would and
+    // says whether its place and every field of it are ones the part
+    // takes, changing nothing: the board, the pile and the bin stay as
+    // they are. The record is read in full whatever the answer; `hole` and
+    // `angle` get the first leg's hole and the angle it names.
+    bool CheckRecord(CircuitBoardPort* board, DataReader* reader, CircuitBoardPosition* hole, int16_t* angle);
 
     // The part's connectors, as the appearance lists them.
     void CreateConnectorsFor(CircuitBinPart* part) const;

@@ -126,8 +126,7 @@ void Diode::Write(DataWriter* writer)
 
 bool Diode::Read(DataReader* reader)
 {
-    mDiode.Read(*reader);
-    if (reader->Failed())
+    if (!mDiode.Read(*reader) || reader->Failed())
         return false;
     if (mDiode.IsBurnt() && !IsBroken()) {
         Burn();
@@ -258,9 +257,10 @@ void DiodePair::Write(DataWriter* writer)
 
 bool DiodePair::Read(DataReader* reader)
 {
-    mDiodeA.Read(*reader);
-    mDiodeB.Read(*reader);
-    if (reader->Failed())
+    // Both are read whatever the first holds, so the record is read whole.
+    const bool first = mDiodeA.Read(*reader);
+    const bool second = mDiodeB.Read(*reader);
+    if (!first || !second || reader->Failed())
         return false;
     mBurnt = mDiodeA.IsBurnt() || mDiodeB.IsBurnt() ? 1 : 0;
     const int16_t row = RowOf(mDiodeA.IsBurnt() ? 2 : 0, mDiodeB.IsBurnt() ? 6 : 0);

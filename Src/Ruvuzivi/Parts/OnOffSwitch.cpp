@@ -74,7 +74,8 @@ void OnOffSwitch::Write(DataWriter* writer)
 bool OnOffSwitch::Read(DataReader* reader)
 {
     const int16_t closed = reader->ReadValue<int16_t>();
-    if (reader->Failed())
+    // -1 or 32767 would be shown closed: a switch is saved open or closed.
+    if (reader->Failed() || (closed != 0 && closed != 1))
         return false;
     if (closed)
         Close(0);

@@ -64,8 +64,7 @@ void ResistivePart::Write(DataWriter* writer)
 
 bool ResistivePart::Read(DataReader* reader)
 {
-    mModel.Read(*reader);
-    return !reader->Failed();
+    return mModel.Read(*reader) && !reader->Failed();
 }
 
 void ResistivePart::ShowBroken(int16_t brokenRow, int16_t soundId)

@@ -122,6 +122,8 @@ bool StripPotentiometer::Read(DataReader* reader)
     if (reader->GetVersion() < kBrokenFlagVersion)
         return true;
     const int16_t broken = reader->ReadValue<int16_t>();
+    if (reader->Failed() || (broken != 0 && broken != 1))
+        return false;
     if (broken && !IsBroken()) {
         TakeSegmentsOut();
         SetCell(mBurntRow, GetColumn());

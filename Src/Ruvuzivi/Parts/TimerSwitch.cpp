@@ -145,13 +145,13 @@ bool TimerSwitch::Read(DataReader* reader)
     const double remaining = reader->ReadValue<double>();
     if (reader->Failed())
         return false;
-    // NaN would go through the ceiling into an image id.
-    if (!std::isfinite(remaining)) {
+    // NaN would go through the ceiling into an image id; a time below 0 or
+    // past the dial is none the timer counts, and would be shown as another.
+    if (!std::isfinite(remaining) || remaining < 0 || remaining > static_cast<double>(mLargest)) {
         platform::Trace("%s(%d): timer: refused (remaining %g)\n", __FILE__, __LINE__, remaining);
         return false;
     }
-    // Below 0 a child's steps up would sound and show nothing for a while.
-    mRemaining = std::clamp(remaining, 0.0, static_cast<double>(mLargest));
+    mRemaining = remaining;
     UpdatePicture();
     mLastTime = -1;
     return true;

@@ -149,12 +149,16 @@ bool CapacitorModel::Read(DataReader& reader)
         reader.Read(rest, kSavedStateSize);
         return false;
     }
-    int16_t swapped = reader.ReadValue<int16_t>();
-    int16_t blown = reader.ReadValue<int16_t>();
-    double voltage = reader.ReadValue<double>();
+    const int16_t swapped = reader.ReadValue<int16_t>();
+    const int16_t blown = reader.ReadValue<int16_t>();
+    const double voltage = reader.ReadValue<double>();
+    // A flag of -1 or 32767 would be shown as set, a voltage of no number
+    // as none: neither is a state the capacitor was saved in.
+    if (reader.Failed() || (swapped != 0 && swapped != 1) || (blown != 0 && blown != 1) || !std::isfinite(voltage))
+        return false;
 
-    mStoredVoltage = Sane(voltage);
-    int16_t flag = swapped ? 1 : 0;
+    mStoredVoltage = voltage;
+    const int16_t flag = swapped;
     // The connectors follow the flag; a model already in that orientation
     // keeps its pairing of terminals and connectors.
     if (flag != mPolaritySwapped)

@@ -37,7 +37,8 @@ public:
     bool IsOverVoltage() const;
 
     void Write(DataWriter& writer) const;
-    // Returns false when the data ran out (the model is left as it was).
+    // Returns false when the data ran out, a flag is neither 0 nor 1 or
+    // the voltage is no number (the model is left as it was).
     bool Read(DataReader& reader);
 
     double GetCapacitance() const { return mCapacitance; }

@@ -244,10 +244,11 @@ void DiodeModel::Write(DataWriter& writer) const
     writer.WriteValue<int16_t>(mBroken);
 }
 
-void DiodeModel::Read(DataReader& reader)
+bool DiodeModel::Read(DataReader& reader)
 {
-    int16_t flag = reader.ReadValue<int16_t>();
-    if (reader.Failed())
-        return;
+    const int16_t flag = reader.ReadValue<int16_t>();
+    if (reader.Failed() || (flag != 0 && flag != 1))
+        return false;
     RestoreBrokenFlag(flag, &mBroken);
+    return true;
 }

@@ -42,7 +42,9 @@ public:
     int16_t IsBurnt() const { return mBroken; }
 
     void Write(DataWriter& writer) const;
-    void Read(DataReader& reader);
+    // False (the model as it was) when the data ran out or the burnt flag
+    // is neither 0 nor 1.
+    bool Read(DataReader& reader);
 
     // First-order prediction of a state entry from the two last points.
     double PredictState(const SCircuitState* state, int32_t entry) const;

@@ -140,12 +140,14 @@ void ResistorModel::Write(DataWriter& writer) const
         writer.WriteValue<int16_t>(mBroken);
 }
 
-void ResistorModel::Read(DataReader& reader)
+bool ResistorModel::Read(DataReader& reader)
 {
     if (mFailureMode == kResistorNeverFails)
-        return;
-    // Swapped by the reader when the data came in the other byte order; a
-    // record cut short reads as 0, which leaves the model intact.
-    int16_t broken = reader.ReadValue<int16_t>();
+        return true;
+    // Swapped by the reader when the data came in the other byte order.
+    const int16_t broken = reader.ReadValue<int16_t>();
+    if (reader.Failed() || (broken != 0 && broken != 1))
+        return false;
     RestoreBrokenFlag(broken, &mBroken);
+    return true;
 }

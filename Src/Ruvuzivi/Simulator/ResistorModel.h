@@ -63,8 +63,10 @@ public:
     CircuitModelConnector* GetTerminal(int16_t terminal) const;
 
     // The saved state: the broken flag, only for a resistor that can fail.
+    // Read answers false (the model as it was) when the data ran out or
+    // the flag is neither 0 nor 1.
     void Write(DataWriter& writer) const;
-    void Read(DataReader& reader);
+    bool Read(DataReader& reader);
 
 private:
     static double ConductanceOf(double resistance);

@@ -9,6 +9,7 @@
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitExploration.h"
+#include "Ruvuzivi/Workbench/ElectricityModule.h"
 #include "Visual/EDirectorRouting.h"
 
 namespace {
@@ -112,9 +113,11 @@ void IdeasButton::OnClick(int16_t modifiers)
         return;
     mIndex = NextIndex(mIndex, count, (modifiers & kModifierControl) != 0);
     CircuitBoard* board = CurrentBoard();
-    if (board && !board->LoadResource(boardrec::kIdeaTag, mIdeas[mIndex], 1, 0, 1))
+    if (board && !board->LoadResource(boardrec::kIdeaTag, mIdeas[mIndex], 1, 0, 1)) {
         platform::Trace("%s(%d): idea %d not loaded: %s\n", __FILE__, __LINE__, mIdeas[mIndex],
                         board->GetLoadError());
+        ShowLabUnreadableAlert();
+    }
 }
 
 void IdeasButton::Execute(int16_t modifiers)

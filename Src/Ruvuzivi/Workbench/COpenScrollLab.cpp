@@ -106,13 +106,12 @@ COpenScrollLab::COpenScrollLab(int16_t entriesPerRow, int16_t baseSprite, int16_
             mContainer = mOwned.get();
         }
     }
-    if (!mContainer || !mContainer->IsOpen()) {
-        mDone = 1;
-        mActive = 0;
-        EndWatchCursor();
-        return;
-    }
-    const int used = ReadLabSlotTable(mContainer->File(), mNumber, mContainer->GetSlotOrder(), &mSlots);
+    const bool readable = mContainer && mContainer->IsOpen();
+    const int used = readable ? ReadLabSlotTable(mContainer->File(), mNumber, mContainer->GetSlotOrder(), &mSlots) : 0;
+    // The ready-made labs are never none: a container of its own that
+    // holds none cannot be read.
+    if (mKind == LabContainer::EKind::kReadyMade && mOwned && readable && used == 0)
+        mOpenError = rsc::kBadFile;
     mRows = static_cast<int16_t>(std::min((used + mPerRow - 1) / mPerRow, kMaxRows));
     // A panel of one empty row shows there is nothing yet, rather than
     // nothing at all.
@@ -128,6 +127,15 @@ COpenScrollLab::COpenScrollLab(int16_t entriesPerRow, int16_t baseSprite, int16_
         std::error_code ec;
         mThirdEnabled = mine.OpenUser(true) == 0 ? mine.ReadSlots(&slots) > 0
                                                  : !path.empty() && std::filesystem::exists(path, ec);
+    }
+    // Ready-made labs that cannot be read still show their empty panel
+    // when it leads on to the child's own; otherwise there is nothing to
+    // show.
+    if (!readable && !(mKind == LabContainer::EKind::kReadyMade && mThirdEnabled)) {
+        mDone = 1;
+        mActive = 0;
+        EndWatchCursor();
+        return;
     }
     mFontId = fontId;
     mFontSize = fontSize;

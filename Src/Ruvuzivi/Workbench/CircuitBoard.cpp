@@ -303,6 +303,23 @@ int16_t CircuitBoard::SnapToHole(CPoint16 point, CircuitBoardPosition* hole)
     return 0;
 }
 
+bool CircuitBoard::HasHole(CircuitBoardPosition hole)
+{
+    if (hole.mRow < 0 || hole.mColumn < 0 || mCellSize.x <= 0 || mCellSize.y <= 0)
+        return false;
+    // SnapToHole's area, reckoned wide: a hole far off the board must not
+    // wrap round onto the grid.
+    const CRect16 frame = GetFrameRect();
+    const int left = frame.left + mHoleInset.x;
+    const int top = frame.top + mHoleInset.y;
+    const int right = frame.right - mHoleInset.x - 1;
+    const int bottom = frame.bottom - mHoleInset.y - 1;
+    const int x = left + int{hole.mColumn} * mCellSize.x;
+    const int y = top + int{hole.mRow} * mCellSize.y;
+    return right > left && bottom > top && x >= left + mSnapMargin.x && x < right - mSnapMargin.x &&
+           y >= top + mSnapMargin.y && y < bottom - mSnapMargin.y;
+}
+
 CircuitBoardConnectors* CircuitBoard::FindHoleConnectors(CircuitBoardPosition hole)
 {
     return static_cast<CircuitBoardConnectors*>(mHoles.FindNode(CircuitBoardConnectors::KeyOf(hole)));

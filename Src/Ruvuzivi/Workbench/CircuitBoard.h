@@ -90,6 +90,9 @@ public:
     CPoint16 HoleOffset(CircuitBoardPosition hole) const;
     CPoint16 HoleToPoint(CircuitBoardPosition hole) override;
     int16_t SnapToHole(CPoint16 point, CircuitBoardPosition* hole) override;
+    // The grid alone: no wire is asked (a record of many wires checks
+    // each end).
+    bool HasHole(CircuitBoardPosition hole) override;
     void AttachConnector(Connector* connector) override;
     void DetachConnector(Connector* connector) override;
     ENetWorkNode* FindHoleNode(CircuitBoardPosition hole) override;
@@ -222,6 +225,17 @@ private:
     bool ReadParts(DataReader& reader, int16_t fromBin, int16_t keepOutOfBin);
     bool ReadFloaters(DataReader& reader, int16_t fromBin);
     bool ReadSections(DataReader& reader, int16_t fromBin, int16_t keepOutOfBin);
+    // The whole record read before anything is built, the board, the bin
+    // and the module files as they are: every id it names is one the
+    // program has, every field one its item takes, every section whole
+    // and nothing after them. False (mLoadError says why) otherwise.
+    bool CheckRecord(DataReader& reader);
+    bool CheckWires(DataReader& reader);
+    bool CheckParts(DataReader& reader);
+    bool CheckFloaters(DataReader& reader);
+    // The holes of the grid: no record holds more parts, or more floaters,
+    // than that.
+    int32_t CountHoles();
     bool IsBoardItem(EEventSource* source) const;
     void PaintHoleState(CircuitBoardPosition hole);
     // Full screen while open, the builder's work area while closed.

@@ -1,7 +1,11 @@
 // The board data record of a board (written for undo, lab files, ideas and
 // the tour) and the two undo snapshots every board keeps.
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <set>
+#include <tuple>
+#include <vector>
 
 #include "Engine/Core/EResourceHolder.h"
 #include "Engine/Core/ResourceCalls.h"
@@ -47,6 +51,18 @@ bool FloaterFromRecord(CircuitBoard* board, DataReader& reader, int16_t fromBin)
         return boardrec::ReadFloaterPlace(reader, skipped);
     }
     return supply->CreateFloaterFromRecord(board, &reader, 0) != nullptr;
+}
+
+// A floater's definition, when the program's own files hold it whole.
+bool HasFloaterDefinition(int16_t id)
+{
+    if (!OwnResourceExists(boardrec::kFloaterTag, id))
+        return false;
+    EResourceRef data;
+    boardrec::SFloaterDefinition definition;
+    return data.Load(boardrec::kFloaterTag, id) &&
+           boardrec::ParseFloaterDefinition(static_cast<const uint8_t*>(data.mData),
+                                            GetResourceSize(boardrec::kFloaterTag, id), definition);
 }
 
 } // namespace
@@ -155,12 +171,184 @@ bool CircuitBoard::ReadSections(DataReader& reader, int16_t fromBin, int16_t kee
         mLoadError = "a wire section that cannot be read";
         return false;
     }
+    DataWriter wires(kSnapshotCapacity);
+    WriteWires(wires);
     if (!ReadParts(reader, fromBin, keepOutOfBin))
         return false;
+    // A part placed cuts a wire through its legs' holes and takes away one
+    // between its own legs: a board never holds such a wire, and the board
+    // read would not be the record's.
+    DataWriter placed(kSnapshotCapacity);
+    WriteWires(placed);
+    if (placed.Size() != wires.Size() || std::memcmp(placed.Data(), wires.Data(), static_cast<size_t>(wires.Size())) != 0) {
+        mLoadError = "a wire that a part's legs cut or take away";
+        return false;
+    }
     if (reader.GetVersion() >= boardrec::kFloaterVersion && !ReadFloaters(reader, fromBin))
         return false;
     if (reader.Failed()) {
         mLoadError = "the record is cut short";
+        return false;
+    }
+    if (reader.Remaining() != 0) {
+        mLoadError = "the record holds more than its sections";
+        return false;
+    }
+    return true;
+}
+
+int32_t CircuitBoard::CountHoles()
+{
+    int32_t rows = 0;
+    int32_t columns = 0;
+    while (rows < INT16_MAX && HasHole(CircuitBoardPosition(static_cast<int16_t>(rows), 0)))
+        ++rows;
+    while (columns < INT16_MAX && HasHole(CircuitBoardPosition(0, static_cast<int16_t>(columns))))
+        ++columns;
+    return rows * columns;
+}
+
+bool CircuitBoard::CheckWires(DataReader& reader)
+{
+    const int16_t count = reader.ReadValue<int16_t>();
+    if (reader.Failed() || count < 0 || int64_t{count} * int64_t{boardrec::kWireRecordSize} > reader.Remaining()) {
+        mLoadError = count < 0 ? "a negative number of wires" : "the wire section is cut short";
+        return false;
+    }
+    CircuitWireLayout* wires = GetWireLayout();
+    if (count > 0 && !wires) {
+        mLoadError = "wires on a board that has none";
+        return false;
+    }
+    for (int16_t i = 0; i < count; ++i) {
+        boardrec::SWireRecord wire;
+        if (!boardrec::ReadWire(reader, wire) ||
+            !wires->TakesWireRecord(CircuitBoardPosition(wire.fromRow, wire.fromColumn),
+                                    CircuitBoardPosition(wire.toRow, wire.toColumn), wire.type, wire.variant)) {
+            mLoadError = "a wire that cannot be laid";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CircuitBoard::CheckParts(DataReader& reader)
+{
+    const int16_t count = reader.ReadValue<int16_t>();
+    if (reader.Failed() || count < 0) {
+        mLoadError = reader.Failed() ? "the part section is cut short" : "a negative number of parts";
+        return false;
+    }
+    // Every part's first leg has a hole of its own.
+    if (count > CountHoles()) {
+        mLoadError = "more parts than the board has holes";
+        return false;
+    }
+    CircuitPartInventory* bin = CircuitPartInventory::GetInstance();
+    CircuitMultiTester* meters = CircuitMultiTester::GetInstance();
+    // The kinds the bin does not hold are made once for the whole record.
+    std::vector<std::unique_ptr<CircuitPartSupply>> made;
+    // Where each part stands: two of one kind on one hole at one angle are
+    // one picture over another, which no board shows.
+    std::set<std::tuple<int32_t, int16_t, int16_t, int16_t, int16_t>> places;
+    for (int16_t i = 0; i < count; ++i) {
+        SCircuitPartSignature signature;
+        int16_t kind = 0;
+        if (!ReadPartSignature(&reader, &signature, &kind)) {
+            mLoadError = "a part of a type this program does not know";
+            return false;
+        }
+        if (kind == partrec::kKindMeterProbe) {
+            if (!meters || !meters->CheckProbe(this, &reader, signature)) {
+                mLoadError = "a meter probe no meter reads";
+                return false;
+            }
+            continue;
+        }
+        if (kind != partrec::kKindSupplied) {
+            mLoadError = "a part of a kind this program does not know";
+            return false;
+        }
+        // The variant names the part's definition: only one the program's
+        // own files hold is looked at any further.
+        if (!OwnResourceExists(partrec::PartCodeTag(signature.mCode), signature.mVariant)) {
+            mLoadError = "a part this program does not have";
+            return false;
+        }
+        CircuitPartSupply* supply = bin ? bin->FindSupply(signature, 0) : nullptr;
+        for (size_t k = 0; !supply && k < made.size(); ++k)
+            if (made[k]->GetSignature() == signature)
+                supply = made[k].get();
+        if (!supply) {
+            made.emplace_back(CreateSupply(partrec::SInventoryEntry{signature.mCode, signature.mVariant, 1}, 0));
+            supply = made.back().get();
+        }
+        if (!supply) {
+            mLoadError = "a part this program cannot make";
+            return false;
+        }
+        CircuitBoardPosition hole = kNoPosition;
+        int16_t angle = 0;
+        if (!supply->CheckRecord(this, &reader, &hole, &angle)) {
+            mLoadError = "a part that cannot be placed as the record says";
+            return false;
+        }
+        if (!places.emplace(signature.mCode, signature.mVariant, hole.mRow, hole.mColumn, angle).second) {
+            mLoadError = "two parts of one kind in one place";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CircuitBoard::CheckFloaters(DataReader& reader)
+{
+    const int16_t count = reader.ReadValue<int16_t>();
+    if (reader.Failed() || count < 0 ||
+        int64_t{count} * int64_t{boardrec::kFloaterRecordSize} > reader.Remaining()) {
+        mLoadError = count < 0 ? "a negative number of floaters" : "the floater section is cut short";
+        return false;
+    }
+    // Decorations on the board picture: a board shows no more of them than
+    // it has holes, far more than any lab holds.
+    if (count > CountHoles()) {
+        mLoadError = "more floaters than the board has holes";
+        return false;
+    }
+    const CRect16 frame = GetFrameRect();
+    for (int16_t i = 0; i < count; ++i) {
+        boardrec::SFloaterRecord floater;
+        floater.id = reader.ReadValue<int16_t>();
+        if (!boardrec::ReadFloaterPlace(reader, floater)) {
+            mLoadError = "the floater section is cut short";
+            return false;
+        }
+        if (!HasFloaterDefinition(floater.id)) {
+            mLoadError = "a floater this program does not have";
+            return false;
+        }
+        // Its corner on the board picture, where a child can see it.
+        if (!partrec::IsQuarterTurn(floater.angle) || floater.x < 0 || floater.y < 0 ||
+            floater.x >= frame.Width() || floater.y >= frame.Height()) {
+            mLoadError = "a floater that cannot be placed as the record says";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CircuitBoard::CheckRecord(DataReader& reader)
+{
+    if (!CheckWires(reader) || !CheckParts(reader))
+        return false;
+    if (reader.GetVersion() >= boardrec::kFloaterVersion && !CheckFloaters(reader))
+        return false;
+    if (reader.Failed()) {
+        mLoadError = "the record is cut short";
+        return false;
+    }
+    if (reader.Remaining() != 0) {
+        mLoadError = "the record holds more than its sections";
         return false;
     }
     return true;
@@ -178,7 +366,16 @@ bool CircuitBoard::Load(const uint8_t* data, int32_t size, int16_t fromBin, int1
         platform::Trace("%s(%d): board data refused: %s\n", __FILE__, __LINE__, mLoadError);
         return false;
     }
-    // The board as it is: a record that fails on the way puts it back.
+    {
+        DataReader check = DataReader::OverCopy(data, size, swap ? 1 : 0);
+        boardrec::SkipBoardHeader(check, header);
+        if (!CheckRecord(check)) {
+            platform::Trace("%s(%d): board data refused: %s\n", __FILE__, __LINE__, mLoadError);
+            return false;
+        }
+    }
+    // The board as it is: a record that still fails on the way (its parts
+    // crowd each other's holes) puts it back.
     std::unique_ptr<DataWriter> before;
     SaveState(before);
     const int16_t modified = mModified;

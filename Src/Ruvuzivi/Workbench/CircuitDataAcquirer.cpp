@@ -99,6 +99,14 @@ CircuitDataAcquirer::CircuitDataAcquirer(CRect16 panel, int16_t layer, const par
 
 CircuitDataAcquirer::~CircuitDataAcquirer() = default;
 
+bool CircuitDataAcquirer::CheckProbes(CircuitBoardPort* board, DataReader* reader) const
+{
+    int16_t angle = 0;
+    int16_t selection = 0;
+    CPoint16 position(0, 0);
+    return board && ReadPartPlacement(reader, board, GetPartRecord(), &angle, &selection, &position);
+}
+
 void CircuitDataAcquirer::Command(int16_t code, intptr_t parameter)
 {
     if (code == kCmdMeterReading)
@@ -231,6 +239,15 @@ int16_t VoltageDropAcquirer::GetReading(double* value, int16_t* unit)
         return kReadingMessage;
     *value = mRed->GetVoltage() - mBlack->GetVoltage();
     return kReadingValue;
+}
+
+bool VoltageDropAcquirer::CheckProbes(CircuitBoardPort* board, DataReader* reader) const
+{
+    CPoint16 position(0, 0);
+    int16_t selection = 0;
+    const bool placed = board && ReadBoardPartPlacement(reader, board, GetPartRecord(), &position, &selection);
+    const auto flag = reader->ReadValue<int16_t>();
+    return placed && !reader->Failed() && (flag == kRedTip || flag == kBlackTip);
 }
 
 bool VoltageDropAcquirer::ReadProbes(CircuitBoardPort* board, DataReader* reader, int16_t)

@@ -48,6 +48,9 @@ public:
     // of the old one. False (nothing changed) for an entry that is cut
     // short, damaged or does not go on the board.
     virtual bool ReadProbes(CircuitBoardPort* board, DataReader* reader, int16_t takeFromBin) = 0;
+    // Reads the entry as ReadProbes would and says whether it would be
+    // taken, changing nothing. Here a gauge's: a turned part's placement.
+    virtual bool CheckProbes(CircuitBoardPort* board, DataReader* reader) const;
     virtual void StartBlinking() = 0;
     virtual void StopBlinking() = 0;
     // Whether the part is one of this function's.
@@ -100,6 +103,8 @@ public:
     void Activate(int16_t shown) override;
     int16_t GetReading(double* value, int16_t* unit) override;
     bool ReadProbes(CircuitBoardPort* board, DataReader* reader, int16_t takeFromBin) override;
+    // A tip's placement and which tip it is.
+    bool CheckProbes(CircuitBoardPort* board, DataReader* reader) const override;
     void StartBlinking() override;
     void StopBlinking() override;
     bool Owns(const CircuitBoardPart* part) const override;

@@ -95,6 +95,15 @@ bool CircuitMultiTester::ReadProbe(CircuitBoardPort* board, DataReader* reader,
     return false;
 }
 
+bool CircuitMultiTester::CheckProbe(CircuitBoardPort* board, DataReader* reader,
+                                    const SCircuitPartSignature& signature) const
+{
+    for (const auto& channel : mChannels)
+        if (const CircuitDataAcquirer* found = channel->FindAcquirer(signature))
+            return found->CheckProbes(board, reader);
+    return false;
+}
+
 bool CircuitMultiTester::HasSignature(const SCircuitPartSignature& signature) const
 {
     for (const auto& channel : mChannels)

@@ -40,6 +40,9 @@ public:
     // false when none matches or it refused the entry.
     bool ReadProbe(CircuitBoardPort* board, DataReader* reader, const SCircuitPartSignature& signature,
                    int16_t takeFromBin);
+    // The same entry read as ReadProbe would, changing nothing: whether a
+    // meter reads the signature and would take the entry.
+    bool CheckProbe(CircuitBoardPort* board, DataReader* reader, const SCircuitPartSignature& signature) const;
     // Whether some function of the panel has the signature.
     bool HasSignature(const SCircuitPartSignature& signature) const;
     void UpdateAllReadouts();

@@ -131,13 +131,9 @@ int16_t CircuitWireLayout::GetWireVariant() const
 
 bool CircuitWireLayout::IsOnGrid(CircuitBoardPosition hole)
 {
-    if (hole.mRow < 0 || hole.mColumn < 0)
-        return false;
-    // A hole of the grid is the one its own point snaps to (a refusal
-    // still names the hole found).
-    CircuitBoardPosition found = kNoPosition;
-    mBoard->SnapToHole(mBoard->HoleToPoint(hole), &found);
-    return found == hole;
+    // The grid alone: asking every wire whether it locks the hole would
+    // make a record of many wires quadratic to read.
+    return mBoard->HasHole(hole);
 }
 
 CircuitWire* CircuitWireLayout::CreateWire(CircuitBoardPosition first, CircuitBoardPosition second, int16_t type,
@@ -342,14 +338,34 @@ bool CircuitWireLayout::Read(DataReader* reader)
         int16_t v[7];
         for (int16_t& value : v)
             value = reader->ReadValue<int16_t>();
-        if (reader->Failed() || !CreateWire(CircuitBoardPosition(v[2], v[3]), CircuitBoardPosition(v[4], v[5]), v[0],
-                                            v[1], v[6])) {
+        const CircuitBoardPosition first(v[2], v[3]);
+        const CircuitBoardPosition second(v[4], v[5]);
+        if (reader->Failed() || !TakesWireRecord(first, second, v[0], v[1]) ||
+            !CreateWire(first, second, v[0], v[1], v[6])) {
             platform::Trace("CircuitWireLayout: wire record %d refused\n", i);
             DeleteAllWires();
             return false;
         }
     }
     return true;
+}
+
+bool CircuitWireLayout::TakesWireRecord(CircuitBoardPosition first, CircuitBoardPosition second, int16_t type,
+                                        int16_t variant)
+{
+    if (first == second || !IsOnGrid(first) || !IsOnGrid(second))
+        return false;
+    // A type the table does not list would be drawn as another.
+    const auto* table = static_cast<const uint8_t*>(mTable.mData);
+    if (!table || mTableSize < kTableCountSize)
+        return false;
+    const int32_t count = RecordInt16(table);
+    for (int32_t i = 0; i < count && kTableCountSize + (i + 1) * kTableEntrySize <= mTableSize; ++i) {
+        const uint8_t* entry = table + kTableCountSize + i * kTableEntrySize;
+        if (RecordInt16(entry) == type && RecordInt16(entry + 2) == variant)
+            return true;
+    }
+    return false;
 }
 
 void CircuitWireLayout::StampInto(int16_t picture, CPoint16 point) const

@@ -103,6 +103,9 @@ public:
     // read or a record of no wire.
     void Write(DataWriter* writer) const;
     bool Read(DataReader* reader);
+    // Whether a wire record of lab data names a wire this board can lay: a
+    // type and variant of the wire table, two different holes of the grid.
+    bool TakesWireRecord(CircuitBoardPosition first, CircuitBoardPosition second, int16_t type, int16_t variant);
     void StampInto(int16_t picture, CPoint16 point) const;
 
     // Wires laid from h1 to h2: cut at every hole on the way that holds a

@@ -3,8 +3,10 @@
 
 #include "Engine/Core/AppPrefsBlock.h"
 #include "Engine/Core/CCoreApp.h"
+#include "Engine/Core/CRscFile.h"
 #include "Engine/Core/CUserPrefs.h"
 #include "Engine/Core/CoreCalls.h"
+#include "Engine/Core/ErrorAlert.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Ruvuzivi/Workbench/COpenScrollLab.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
@@ -45,6 +47,11 @@ struct SFont {
 constexpr SFont kFonts[] = {{950, 12, 1}, {954, 12, 1}, {953, 9, 1}, {951, 12, 1}};
 
 } // namespace
+
+void ShowLabUnreadableAlert()
+{
+    ShowErrorAlert(rsc::kBadFile, kLabErrorWhatList, kAlertLabUnreadable, kLabErrorWhereList, kAlertOpeningALab, 0);
+}
 
 ElectricityModule::ElectricityModule(ModuleJumpTable* descriptor) : EObjectCORE(descriptor, nullptr, 0)
 {
@@ -174,10 +181,14 @@ void ElectricityModule::CloseLabScrolls()
     EnableAdultSectionKey(0);
     if (mLabChosen == 1 && mChosenLab) {
         // Committed at once, so the next Undo comes back to the chosen lab
-        // and a second one to the board before it.
-        if (CircuitBoard* board = CurrentBoard())
+        // and a second one to the board before it. A damaged lab leaves the
+        // board as it was, and says so.
+        if (CircuitBoard* board = CurrentBoard()) {
             if (board->Load(DerefHandle(mChosenLab), GetHandleSize(mChosenLab), 1, 0, 1))
                 board->CommitUndoPoint();
+            else
+                ShowLabUnreadableAlert();
+        }
     }
     if (mChosenLab)
         DisposeHandle(mChosenLab);

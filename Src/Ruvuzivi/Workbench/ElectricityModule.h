@@ -39,6 +39,15 @@ inline constexpr int16_t kLabBusyCursor = 201;
 inline constexpr CPoint16 kWorkAreaOrigin{168, 3};
 inline constexpr int16_t kFirstBoardLayer = 100;
 
+// The lab alert (lists 984 and 985) for a lab that could not be opened:
+// "The lab could not be read" or "The ready-made labs could not be read",
+// at "Opening a lab".
+inline constexpr int16_t kAlertLabUnreadable = 9;
+inline constexpr int16_t kAlertReadyMadeUnreadable = 10;
+inline constexpr int16_t kAlertOpeningALab = 1;
+// A board record the board refused, with the code the Open button gives.
+void ShowLabUnreadableAlert();
+
 class ElectricityModule : public EObjectCORE {
 public:
     explicit ElectricityModule(ModuleJumpTable* descriptor);

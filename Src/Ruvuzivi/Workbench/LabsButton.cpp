@@ -33,6 +33,10 @@ void OpenLabPicker(ElectricityModule* module, LabContainer::EKind kind)
     const bool done = picker->IsDone();
     const int16_t error = picker->GetOpenError();
     module->SetOpenLabPicker(std::move(picker));
+    // Missing or damaged ready-made labs are said so; the panel, empty,
+    // still leads to the child's own when there are some.
+    if (kind == LabContainer::EKind::kReadyMade && error != 0)
+        ShowErrorAlert(error, kLabErrorWhatList, kAlertReadyMadeUnreadable, kLabErrorWhereList, kAlertOpeningALab, 0);
     if (!done)
         return;
     module->CloseLabScrolls();
