@@ -345,13 +345,47 @@ void Convert(const uint8_t* screen, int screenPitch, const ScreenRect& r, const 
         const uint8_t* src = screen + static_cast<ptrdiff_t>(sy) * screenPitch;
         Pixel* dst = reinterpret_cast<Pixel*>(out + static_cast<ptrdiff_t>(oy) * outPitch);
         if (scale == 1) {
-            for (int ox = x0; ox < x1; ++ox)
-                dst[ox] = static_cast<Pixel>(colours[src[ox - left]]);
+            const uint8_t* from = src + (x0 - left);
+            Pixel* to = dst + x0;
+            const int n = x1 - x0;
+            int i = 0;
+            if constexpr (sizeof(Pixel) == 4) {
+                // Eight indexes a load, two colours a store.
+                for (; i + 8 <= n; i += 8) {
+                    uint64_t b = 0;
+                    std::memcpy(&b, from + i, 8);
+                    const uint64_t out[4] = {
+                        colours[b & 0xFF] | uint64_t{colours[(b >> 8) & 0xFF]} << 32,
+                        colours[(b >> 16) & 0xFF] | uint64_t{colours[(b >> 24) & 0xFF]} << 32,
+                        colours[(b >> 32) & 0xFF] | uint64_t{colours[(b >> 40) & 0xFF]} << 32,
+                        colours[(b >> 48) & 0xFF] | uint64_t{colours[b >> 56]} << 32};
+                    std::memcpy(to + i, out, sizeof out);
+                }
+            }
+            for (; i < n; ++i)
+                to[i] = static_cast<Pixel>(colours[from[i]]);
         } else if (scale == 2 && ((x0 - left) & 1) == 0 && ((x1 - left) & 1) == 0) {
-            for (int ox = x0; ox < x1; ox += 2) {
-                const Pixel c = static_cast<Pixel>(colours[src[(ox - left) >> 1]]);
-                dst[ox] = c;
-                dst[ox + 1] = c;
+            // Both output pixels of a screen pixel in one store.
+            const uint8_t* from = src + ((x0 - left) >> 1);
+            uint8_t* to = reinterpret_cast<uint8_t*>(dst + x0);
+            const int n = (x1 - x0) >> 1;
+            int i = 0;
+            if constexpr (sizeof(Pixel) == 4) {
+                for (; i + 8 <= n; i += 8, to += 16 * sizeof(Pixel)) {
+                    uint64_t b = 0;
+                    std::memcpy(&b, from + i, 8);
+                    uint64_t out[8];
+                    for (int k = 0; k < 8; ++k) {
+                        const uint64_t c = colours[(b >> (8 * k)) & 0xFF];
+                        out[k] = c | c << 32;
+                    }
+                    std::memcpy(to, out, sizeof out);
+                }
+            }
+            for (; i < n; ++i, to += 2 * sizeof(Pixel)) {
+                const Pixel c = static_cast<Pixel>(colours[from[i]]);
+                const Pixel pair[2] = {c, c};
+                std::memcpy(to, pair, sizeof pair);
             }
         } else {
             for (int ox = x0; ox < x1; ++ox)
@@ -420,8 +454,22 @@ void Window::PresentToSurface(const ScreenRect* rects, size_t count, bool whole)
         count = 1;
     }
     const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-    if (whole)
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (whole) {
+        // Black round the picture (the letterbox bars), and in the picture's
+        // place too when the view is moved off it.
+        const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+        if (mViewOffsetX != 0 || mViewOffsetY != 0) {
+            SDL_FillRect(surface, nullptr, black);
+        } else {
+            const SDL_Rect bars[] = {{0, 0, surface->w, place.y},
+                                     {0, place.y + place.h, surface->w, surface->h - place.y - place.h},
+                                     {0, place.y, place.x, place.h},
+                                     {place.x + place.w, place.y, surface->w - place.x - place.w, place.h}};
+            for (const SDL_Rect& bar : bars)
+                if (bar.w > 0 && bar.h > 0)
+                    SDL_FillRect(surface, &bar, black);
+        }
+    }
     std::vector<SDL_Rect> out;
     out.reserve(count);
     uint64_t pixels = 0;
