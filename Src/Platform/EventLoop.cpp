@@ -238,8 +238,19 @@ void PumpEvents()
 {
     if (!SDL_WasInit(SDL_INIT_EVENTS))
         return;
+    // The engine asks for events dozens of times a tick (every wait, every
+    // look for a pending click), and on X11 each pump of the window system
+    // reads the display's socket: the window system is pumped at most once
+    // a millisecond, and SDL_PollEvent, which pumps again for every event it
+    // hands out, is not used. What SDL already queued is always taken.
+    static uint64_t lastPump = 0;
+    const uint64_t now = SDL_GetTicks64();
+    if (now != lastPump) {
+        lastPump = now;
+        SDL_PumpEvents();
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
         Translate(e);
 }
 

@@ -354,12 +354,12 @@ void Convert(const uint8_t* screen, int screenPitch, const ScreenRect& r, const 
                 for (; i + 8 <= n; i += 8) {
                     uint64_t b = 0;
                     std::memcpy(&b, from + i, 8);
-                    const uint64_t out[4] = {
+                    const uint64_t packed[4] = {
                         colours[b & 0xFF] | uint64_t{colours[(b >> 8) & 0xFF]} << 32,
                         colours[(b >> 16) & 0xFF] | uint64_t{colours[(b >> 24) & 0xFF]} << 32,
                         colours[(b >> 32) & 0xFF] | uint64_t{colours[(b >> 40) & 0xFF]} << 32,
                         colours[(b >> 48) & 0xFF] | uint64_t{colours[b >> 56]} << 32};
-                    std::memcpy(to + i, out, sizeof out);
+                    std::memcpy(to + i, packed, sizeof packed);
                 }
             }
             for (; i < n; ++i)
@@ -374,12 +374,12 @@ void Convert(const uint8_t* screen, int screenPitch, const ScreenRect& r, const 
                 for (; i + 8 <= n; i += 8, to += 16 * sizeof(Pixel)) {
                     uint64_t b = 0;
                     std::memcpy(&b, from + i, 8);
-                    uint64_t out[8];
+                    uint64_t packed[8];
                     for (int k = 0; k < 8; ++k) {
                         const uint64_t c = colours[(b >> (8 * k)) & 0xFF];
-                        out[k] = c | c << 32;
+                        packed[k] = c | c << 32;
                     }
-                    std::memcpy(to, out, sizeof out);
+                    std::memcpy(to, packed, sizeof packed);
                 }
             }
             for (; i < n; ++i, to += 2 * sizeof(Pixel)) {
