@@ -3,8 +3,12 @@
 // to 200 moving transparent sprites dirty, each against a plain copy of
 // one frame's 307,200 bytes (counter ratio_to_memcpy); and an idle tick
 // (nothing dirty), as the share of one core it costs at 60 ticks a second
-// (counter core_percent). Runs on SDL's dummy video driver.
+// (counter core_percent). Runs on SDL's dummy video driver; the argument of
+// the full recompose is the window's scale, 1 or 2 (the lab's window on a
+// desktop of 1280 x 960 or more), and the others run at 2.
 #include <benchmark/benchmark.h>
+
+#include <SDL.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +19,7 @@
 #include "Engine/Display/CDibG.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/CSprite.h"
+#include "Platform/EventLoop.h"
 #include "Platform/Window.h"
 
 namespace {
@@ -54,11 +59,15 @@ public:
 };
 
 struct Engine {
-    Engine()
+    explicit Engine(int scale = 2)
     {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         InitDIBSystem("", true, 0);
         window.Create("bench");
+        if (SDL_Window* sdl = SDL_GetWindowFromID(window.SdlWindowId())) {
+            SDL_SetWindowSize(sdl, scale * kW, scale * kH);
+            platform::PumpEvents();
+        }
         display.CreateScreen(kW, kH);
         COffScreen& bg = display.GetBackgroundPage();
         for (int y = 0; y < kH; ++y)
@@ -87,7 +96,7 @@ struct Engine {
 
 void BM_FullRecomposeAndPresent(benchmark::State& state)
 {
-    Engine e;
+    Engine e(static_cast<int>(state.range(0)));
     Clock::duration spent{};
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -99,7 +108,7 @@ void BM_FullRecomposeAndPresent(benchmark::State& state)
     state.counters["ratio_to_memcpy"] =
         std::chrono::duration<double>(spent).count() / static_cast<double>(state.iterations()) / MemcpyFrameSeconds();
 }
-BENCHMARK(BM_FullRecomposeAndPresent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRecomposeAndPresent)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_TickWithMovingSprites(benchmark::State& state)
 {

@@ -8,10 +8,19 @@
 // so the analyzer steps its transient every solution) joined by 150 wires,
 // the electron balls on. Measured: the
 // steady ticks (solutions every 4 ticks, the 1001 fan-out to every part,
-// every wire's balls redrawn, the screen composed), and the tick of a
-// click that lays a wire (the wire laid, the circuit solved, the fan-out,
-// every wire redrawn and the screen composed). Counters: core_percent, the
-// share of one core the ticks cost at 60 a second, and worst_tick_ms.
+// every wire's balls redrawn, the screen composed and presented), and a
+// click that lays a wire through the lab's own mouse path (the press, the
+// drag from a free hole onto a part's leg that wires already join, the
+// release, the wire laid, the undo point committed) with the tick after it
+// (the circuit solved, the fan-out, every wire redrawn, the screen composed
+// and presented). Counters: core_percent, the share of one core the ticks
+// cost at 60 a second, and worst_tick_ms.
+//
+// Every case presents through the program's own window code into a window
+// of twice the screen's size, as the lab's window is on a desktop of
+// 1280 x 960 or more: on SDL's dummy driver that is the same window code
+// (the window's surface, or SDL's software renderer where the program uses
+// a renderer), only the display at its end shows nothing.
 //
 // The meters on that board: all twelve of the panel's tips and gauges
 // placed, and the 1002 fan-out of one solution (each of them reports and
@@ -21,6 +30,8 @@
 // On the full board also the board's undo: committing an undo point, and
 // an Undo with its solve and the commit after it.
 #include <benchmark/benchmark.h>
+
+#include <SDL.h>
 
 #include <stdlib.h>
 
@@ -58,10 +69,21 @@
 #include "Ruvuzivi/Workbench/VoltageProbe.h"
 #include "Visual/Base/VisualClock.h"
 #include "WIN/COrvanApp.h"
+#include "Tests/Support/ScriptedClock.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The window at twice the screen's size, as on the lab's usual desktop;
+// the resize reaches the window code as the window system's own event.
+void ScaleWindowTwice(platform::Window& window)
+{
+    if (SDL_Window* sdl = SDL_GetWindowFromID(window.SdlWindowId())) {
+        SDL_SetWindowSize(sdl, 2 * platform::kScreenWidth, 2 * platform::kScreenHeight);
+        platform::PumpEvents();
+    }
+}
 
 void BM_IdleLab(benchmark::State& state)
 {
@@ -80,6 +102,7 @@ void BM_IdleLab(benchmark::State& state)
     platform::ScopedClock scoped{clock};
     platform::Window window;
     window.Create("bench");
+    ScaleWindowTwice(window);
     {
         COrvanApp engine;
         engine.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
@@ -147,6 +170,7 @@ public:
         engine.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
         engine.SetSoundPort(nullptr);
         window.Create("Zaravi");
+        ScaleWindowTwice(window);
         engine.SafeInit();
         engine.SafePaint();
         for (int i = 0; i < 600 && !(CircuitBuilder::GetInstance() && CircuitBuilder::GetInstance()->AreToolsEnabled());
@@ -180,8 +204,32 @@ public:
     }
     bool Ready() const { return board && parts >= 60 && withCapacitor && wires->WireCount() >= 150; }
 
+    // A press at hole `from` handed to the lab as its click, dragged
+    // through the holes between to `to` and let go there, as a child's hand
+    // does: the lab's own mouse loop runs it on the scripted clock.
+    void DragWire(CircuitBoardPosition from, CircuitBoardPosition to)
+    {
+        const CPoint16 a = board->HoleToPoint(from);
+        const CPoint16 b = board->HoleToPoint(to);
+        script.steps.clear();
+        for (CPoint16 p : {a + CPoint16(5, 5), CPoint16((a.x + b.x) / 2, (a.y + b.y) / 2), b})
+            for (int i = 0; i < 3; ++i)
+                script.steps.push_back({p, true});
+        script.steps.push_back({b, false});
+        platform::SetMousePosition(a.x, a.y);
+        platform::SetKeyDown(platform::kVkLButton, true);
+        engine.SafeMouseDownAt(a);
+        platform::SetKeyDown(platform::kVkLButton, false);
+        script.steps.clear();
+    }
+    std::vector<CircuitBinPart*> placed;
+
     platform::SteppedClock clock{5000};
     platform::ScopedClock scopedClock{clock};
+    // The pointer's next place at every new tick the lab's drag loop
+    // sleeps into.
+    testsupport::ScriptedClock script{clock};
+    platform::ScopedClock scripted{script};
     platform::Window window;
     COrvanApp engine;
     CircuitBuilder* builder = nullptr;
@@ -215,7 +263,6 @@ private:
             int16_t variant;
         } kinds[] = {{partrec::code::kBTY, 1}, {partrec::code::kRES, 1}, {partrec::code::kCND, 1},
                      {partrec::code::kRES, 2}, {partrec::code::kLIT, 1}, {partrec::code::kBTY, 1}};
-        std::vector<CircuitBinPart*> placed;
         bool capacitor = false;
         for (int16_t row = 0; row < 22 && placed.size() < 60; row += 2)
             for (int16_t column = 0; column + 3 < 29 && placed.size() < 60; column += 5) {
@@ -302,22 +349,43 @@ void BM_FullBoardTickLayingAWire(benchmark::State& state)
     FullLab lab;
     if (!Filled(state, lab))
         return;
-    // Across the bottom row of holes, clear of the parts.
-    const CircuitBoardPosition from{21, 1};
-    const CircuitBoardPosition to{21, 27};
+    // From a free hole of the bottom row up its column onto the last part's
+    // first leg, where the wire from the part before it ends.
+    const CircuitBinPart* last = lab.placed.back();
+    const CircuitBinPart* before = lab.placed[lab.placed.size() - 2];
+    const CircuitBoardPosition to = last->ConnectorList().front()->GetHolePosition();
+    const CircuitBoardPosition from{21, to.mColumn};
+    if (from.mRow <= to.mRow ||
+        !lab.wires->FindWireBetween(before->ConnectorList().back()->GetHolePosition(), to)) {
+        state.SkipWithError("the last part's first leg is not a wired hole above the bottom row");
+        return;
+    }
+    const int32_t wiresBefore = lab.wires->WireCount();
+    bool laid = true;
+    // Apart: the whole press to release (the lab's drag loop, ten pointer
+    // steps, the wire laid, the undo point) and the tick after it.
+    Clock::duration worstClick{}, worstTickAfter{};
     TimeTicks(
         state,
         [&] {
-            lab.wires->LayWiresAlongPath(from, to, 0, 0, kNotSelected, nullptr);
-            lab.board->SolveNow();
+            const auto start = Clock::now();
+            lab.DragWire(from, to);
+            const auto released = Clock::now();
             lab.Tick();
+            worstClick = std::max(worstClick, released - start);
+            worstTickAfter = std::max(worstTickAfter, Clock::now() - released);
         },
         [&] {
-            if (CircuitWire* laid = lab.wires->FindWireBetween(from, to))
-                lab.wires->DeleteWire(laid);
+            laid = laid && lab.wires->WireCount() == wiresBefore + 1;
+            if (CircuitWire* wire = lab.wires->FindWireBetween(from, to))
+                lab.wires->DeleteWire(wire);
             lab.board->SolveNow();
             lab.Tick(3);
         });
+    if (!laid)
+        state.SkipWithError("a drag did not lay its wire");
+    state.counters["worst_click_ms"] = std::chrono::duration<double, std::milli>(worstClick).count();
+    state.counters["worst_tick_after_ms"] = std::chrono::duration<double, std::milli>(worstTickAfter).count();
 }
 BENCHMARK(BM_FullBoardTickLayingAWire)->Unit(benchmark::kMicrosecond)->Iterations(100);
 

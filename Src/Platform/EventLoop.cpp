@@ -54,7 +54,9 @@ void QueueTypedText(const char* utf8)
     }
 }
 
-void Translate(const SDL_Event& e)
+// `screenPixels`: the event's position is in screen pixels already (an
+// injected press), not in the window's.
+void Translate(const SDL_Event& e, bool screenPixels = false)
 {
     Window* window = Window::Main();
     const uint32_t windowId = window ? window->SdlWindowId() : 0;
@@ -74,7 +76,13 @@ void Translate(const SDL_Event& e)
             out.kind = EventKind::Deactivate;
             break;
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: out.kind = EventKind::Paint; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // The window system lost the picture: presenting the changed
+            // rectangles alone would leave the rest blank.
+            if (window)
+                window->Exposed();
+            out.kind = EventKind::Paint;
+            break;
         default: return;
         }
         break;
@@ -114,7 +122,9 @@ void Translate(const SDL_Event& e)
             return;
         out.x = e.button.x;
         out.y = e.button.y;
-        if (window)
+        if (window && screenPixels)
+            out.outsideView = out.x < 0 || out.y < 0 || out.x >= window->Width() || out.y >= window->Height();
+        else if (window)
             out.outsideView = !window->ToScreen(e.button.x, e.button.y, out.x, out.y);
         if (rightPress) {
             out.kind = EventKind::RButtonDown;
@@ -203,7 +213,7 @@ void InjectLeftButton(int x, int y, bool down, int clicks)
     e.button.x = x;
     e.button.y = y;
     e.button.windowID = Window::Main() ? Window::Main()->SdlWindowId() : 0;
-    Translate(e);
+    Translate(e, true);
 }
 
 void InjectFocus(bool gained)
@@ -228,8 +238,19 @@ void PumpEvents()
 {
     if (!SDL_WasInit(SDL_INIT_EVENTS))
         return;
+    // The engine asks for events dozens of times a tick (every wait, every
+    // look for a pending click), and on X11 each pump of the window system
+    // reads the display's socket: the window system is pumped at most once
+    // a millisecond, and SDL_PollEvent, which pumps again for every event it
+    // hands out, is not used. What SDL already queued is always taken.
+    static uint64_t lastPump = 0;
+    const uint64_t now = SDL_GetTicks64();
+    if (now != lastPump) {
+        lastPump = now;
+        SDL_PumpEvents();
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
         Translate(e);
 }
 

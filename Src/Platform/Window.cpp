@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "Platform/EventLoop.h"
@@ -135,6 +136,28 @@ int Window::ScaleThatFits() const
     return std::max(scale, 1);
 }
 
+namespace {
+
+// Whether SDL_FRAMEBUFFER_ACCELERATION (SDL's own variable) asks for the
+// window to be drawn through an accelerated renderer.
+bool AccelerationAsked()
+{
+    const char* hint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    if (!hint || !*hint)
+        return false;
+    return !(SDL_strcmp(hint, "0") == 0 || SDL_strcasecmp(hint, "false") == 0 ||
+             SDL_strcasecmp(hint, "software") == 0);
+}
+
+// The window surfaces whose pixels the present writes itself.
+bool UsableSurface(const SDL_Surface* surface)
+{
+    return surface && surface->format &&
+           (surface->format->BytesPerPixel == 4 || surface->format->BytesPerPixel == 2);
+}
+
+} // namespace
+
 bool Window::Create(const std::string& title, int width, int height)
 {
     Destroy();
@@ -157,23 +180,45 @@ bool Window::Create(const std::string& title, int width, int height)
     // Typed characters arrive as text events in the keyboard's own layout
     // (text entry fields type them).
     SDL_StartTextInput();
+    // Without a graphics card SDL's OpenGL renderer runs on a software
+    // rasteriser that uploads and scales the whole frame for every present;
+    // the window system's own surface takes just the changed rectangles
+    // (on X11 through shared memory). SDL would put that surface on an
+    // OpenGL texture too unless told not to, which SDL_FRAMEBUFFER_
+    // ACCELERATION set in the environment still overrides.
+    if (!AccelerationAsked()) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_Surface* surface = SDL_GetWindowSurface(w);
+        if (UsableSurface(surface))
+            mSurfaceMode = true;
+        else
+            Trace("No window surface to present to (%s); using the renderer\n",
+                  surface ? "unusual pixel format" : SDL_GetError());
+    }
+    if (!mSurfaceMode && !CreateRenderer())
+        Trace("Could not create a renderer: %s\n", SDL_GetError());
+    mWholePending = true;
+    SetMessageBoxParent(w);
+    return true;
+}
+
+bool Window::CreateRenderer()
+{
+    SDL_Window* w = Sdl(mWindow);
     SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!r)
         r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-    if (r) {
-        mRenderer = r;
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        // The logical size letterboxes full screen and maps mouse positions
-        // back to screen pixels.
-        SDL_RenderSetLogicalSize(r, mWidth, mHeight);
-        SDL_RenderSetIntegerScale(r, SDL_TRUE);
-        mTexture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, mWidth, mHeight);
-        if (!mTexture)
-            Trace("Could not create the screen texture: %s\n", SDL_GetError());
-    } else {
-        Trace("Could not create a renderer: %s\n", SDL_GetError());
-    }
-    SetMessageBoxParent(w);
+    if (!r)
+        return false;
+    mRenderer = r;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The logical size letterboxes full screen and maps mouse positions
+    // back to screen pixels.
+    SDL_RenderSetLogicalSize(r, mWidth, mHeight);
+    SDL_RenderSetIntegerScale(r, SDL_TRUE);
+    mTexture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, mWidth, mHeight);
+    if (!mTexture)
+        Trace("Could not create the screen texture: %s\n", SDL_GetError());
     return true;
 }
 
@@ -188,6 +233,9 @@ void Window::Destroy()
         SDL_DestroyWindow(Sdl(mWindow));
     }
     mTexture = mRenderer = mWindow = nullptr;
+    mSurfaceMode = false;
+    mShownSurface = nullptr;
+    mWholePending = true;
     mWindowId = 0;
     mShown = false;
     mFullScreen = false;
@@ -234,6 +282,7 @@ int Window::SetFullScreen(bool fullScreen)
             ApplyWindowSize();
     }
     mFullScreen = fullScreen;
+    mWholePending = true;
     Invalidate();
     return 0;
 }
@@ -245,46 +294,295 @@ void Window::SetPalette(int first, int count, const PaletteEntry* entries)
 
 const std::array<PaletteEntry, 256>& Window::Palette() const { return DisplayPalette().Entries(); }
 
-void Window::Present()
+void Window::Placement(int outW, int outH, int& scale, int& left, int& top) const
 {
-    if (!mRenderer || !mTexture)
-        return;
-    uint32_t lut[256];
+    scale = std::max(1, std::min(outW / mWidth, outH / mHeight));
+    left = (outW - mWidth * scale) / 2;
+    top = (outH - mHeight * scale) / 2;
+}
+
+bool Window::UpdateColours(const void* format)
+{
     const auto& palette = DisplayPalette().Entries();
+    const SDL_PixelFormat* f = static_cast<const SDL_PixelFormat*>(format);
+    const uint32_t formatId = f ? f->format : uint32_t{SDL_PIXELFORMAT_ARGB8888};
+    if (formatId == mShownFormat &&
+        std::equal(palette.begin(), palette.end(), mShownPalette.begin(), [](const PaletteEntry& a, const PaletteEntry& b) {
+            return a.red == b.red && a.green == b.green && a.blue == b.blue;
+        }))
+        return false;
     for (int i = 0; i < 256; ++i) {
         const PaletteEntry& p = palette[static_cast<size_t>(i)];
-        lut[i] = 0xFF000000u | (uint32_t{p.red} << 16) | (uint32_t{p.green} << 8) | p.blue;
+        mColours[static_cast<size_t>(i)] = f ? SDL_MapRGB(f, p.red, p.green, p.blue)
+                                             : 0xFF000000u | (uint32_t{p.red} << 16) | (uint32_t{p.green} << 8) | p.blue;
     }
-    // The frame goes through the palette straight into the texture's own
-    // memory: one pass over the pixels, no copy in between.
-    void* texels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(Texture(mTexture), nullptr, &texels, &pitch) != 0)
+    mShownPalette = palette;
+    mShownFormat = formatId;
+    return true;
+}
+
+namespace {
+
+// One screen rectangle (inside the screen) through the colours into an
+// output of pixels of type Pixel, each screen pixel a scale x scale block
+// whose top-left corner is at (left + x * scale, top + y * scale); only what
+// falls inside `into` (output pixels) is written.
+template <class Pixel>
+void Convert(const uint8_t* screen, int screenPitch, const ScreenRect& r, const uint32_t* colours, uint8_t* out,
+             int outPitch, int scale, int left, int top, const SDL_Rect& into)
+{
+    const int x0 = std::max(into.x, left + r.x * scale);
+    const int x1 = std::min(into.x + into.w, left + (r.x + r.w) * scale);
+    const int y0 = std::max(into.y, top + r.y * scale);
+    const int y1 = std::min(into.y + into.h, top + (r.y + r.h) * scale);
+    if (x0 >= x1 || y0 >= y1)
         return;
-    const uint8_t* src = mPixels.data();
-    for (int y = 0; y < mHeight; ++y, src += mWidth) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + static_cast<ptrdiff_t>(y) * pitch);
-        int x = 0;
-        for (; x + 4 <= mWidth; x += 4) {
-            row[x] = lut[src[x]];
-            row[x + 1] = lut[src[x + 1]];
-            row[x + 2] = lut[src[x + 2]];
-            row[x + 3] = lut[src[x + 3]];
+    for (int oy = y0; oy < y1;) {
+        const int sy = (oy - top) / scale;
+        // The output rows this screen row covers: the first is converted,
+        // the others copy it.
+        const int rows = std::min(y1, top + (sy + 1) * scale) - oy;
+        const uint8_t* src = screen + static_cast<ptrdiff_t>(sy) * screenPitch;
+        Pixel* dst = reinterpret_cast<Pixel*>(out + static_cast<ptrdiff_t>(oy) * outPitch);
+        if (scale == 1) {
+            const uint8_t* from = src + (x0 - left);
+            Pixel* to = dst + x0;
+            const int n = x1 - x0;
+            int i = 0;
+            if constexpr (sizeof(Pixel) == 4) {
+                // Eight indexes a load, two colours a store.
+                for (; i + 8 <= n; i += 8) {
+                    uint64_t b = 0;
+                    std::memcpy(&b, from + i, 8);
+                    const uint64_t packed[4] = {
+                        colours[b & 0xFF] | uint64_t{colours[(b >> 8) & 0xFF]} << 32,
+                        colours[(b >> 16) & 0xFF] | uint64_t{colours[(b >> 24) & 0xFF]} << 32,
+                        colours[(b >> 32) & 0xFF] | uint64_t{colours[(b >> 40) & 0xFF]} << 32,
+                        colours[(b >> 48) & 0xFF] | uint64_t{colours[b >> 56]} << 32};
+                    std::memcpy(to + i, packed, sizeof packed);
+                }
+            }
+            for (; i < n; ++i)
+                to[i] = static_cast<Pixel>(colours[from[i]]);
+        } else if (scale == 2 && ((x0 - left) & 1) == 0 && ((x1 - left) & 1) == 0) {
+            // Both output pixels of a screen pixel in one store.
+            const uint8_t* from = src + ((x0 - left) >> 1);
+            uint8_t* to = reinterpret_cast<uint8_t*>(dst + x0);
+            const int n = (x1 - x0) >> 1;
+            int i = 0;
+            if constexpr (sizeof(Pixel) == 4) {
+                for (; i + 8 <= n; i += 8, to += 16 * sizeof(Pixel)) {
+                    uint64_t b = 0;
+                    std::memcpy(&b, from + i, 8);
+                    uint64_t packed[8];
+                    for (int k = 0; k < 8; ++k) {
+                        const uint64_t c = colours[(b >> (8 * k)) & 0xFF];
+                        packed[k] = c | c << 32;
+                    }
+                    std::memcpy(to, packed, sizeof packed);
+                }
+            }
+            for (; i < n; ++i, to += 2 * sizeof(Pixel)) {
+                const Pixel c = static_cast<Pixel>(colours[from[i]]);
+                const Pixel pair[2] = {c, c};
+                std::memcpy(to, pair, sizeof pair);
+            }
+        } else {
+            for (int ox = x0; ox < x1; ++ox)
+                dst[ox] = static_cast<Pixel>(colours[src[(ox - left) / scale]]);
         }
-        for (; x < mWidth; ++x)
-            row[x] = lut[src[x]];
+        const size_t bytes = static_cast<size_t>(x1 - x0) * sizeof(Pixel);
+        const uint8_t* first = reinterpret_cast<const uint8_t*>(dst + x0);
+        for (int k = 1; k < rows; ++k)
+            std::memcpy(out + static_cast<ptrdiff_t>(oy + k) * outPitch + static_cast<ptrdiff_t>(x0) * sizeof(Pixel),
+                        first, bytes);
+        oy += rows;
     }
-    SDL_UnlockTexture(Texture(mTexture));
+}
+
+} // namespace
+
+void Window::Present()
+{
+    const ScreenRect all{0, 0, mWidth, mHeight};
+    PresentRects(&all, 1);
+}
+
+void Window::PresentRects(const ScreenRect* rects, size_t count)
+{
+    // Cut to the screen; a rectangle that covers all of it is a whole repaint.
+    mScratch.clear();
+    bool whole = mWholePending || mViewOffsetX != mShownOffsetX || mViewOffsetY != mShownOffsetY;
+    for (size_t i = 0; rects && i < count; ++i) {
+        const int x0 = std::max(rects[i].x, 0), y0 = std::max(rects[i].y, 0);
+        const int x1 = std::min(rects[i].x + std::max(rects[i].w, 0), mWidth);
+        const int y1 = std::min(rects[i].y + std::max(rects[i].h, 0), mHeight);
+        if (x0 >= x1 || y0 >= y1)
+            continue;
+        if (x0 == 0 && y0 == 0 && x1 == mWidth && y1 == mHeight)
+            whole = true;
+        mScratch.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    if (mSurfaceMode)
+        PresentToSurface(mScratch.data(), mScratch.size(), whole);
+    else if (mRenderer && mTexture)
+        PresentToRenderer(mScratch.data(), mScratch.size(), whole);
+}
+
+void Window::PresentToSurface(const ScreenRect* rects, size_t count, bool whole)
+{
+    SDL_Window* window = Sdl(mWindow);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!UsableSurface(surface))
+        return;
+    if (UpdateColours(surface->format))
+        whole = true;
+    if (surface != mShownSurface || surface->w != mShownW || surface->h != mShownH)
+        whole = true;
+    if (!whole && count == 0)
+        return;
+    int scale = 1, left = 0, top = 0;
+    Placement(surface->w, surface->h, scale, left, top);
+    // The picture stays inside its letterboxed place, moved by the view
+    // offset within it.
+    const SDL_Rect place{left, top, mWidth * scale, mHeight * scale};
+    const int atX = left + mViewOffsetX * scale;
+    const int atY = top + mViewOffsetY * scale;
+    const ScreenRect all{0, 0, mWidth, mHeight};
+    if (whole) {
+        rects = &all;
+        count = 1;
+    }
+    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+    if (whole) {
+        // Black round the picture (the letterbox bars), and in the picture's
+        // place too when the view is moved off it.
+        const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+        if (mViewOffsetX != 0 || mViewOffsetY != 0) {
+            SDL_FillRect(surface, nullptr, black);
+        } else {
+            const SDL_Rect bars[] = {{0, 0, surface->w, place.y},
+                                     {0, place.y + place.h, surface->w, surface->h - place.y - place.h},
+                                     {0, place.y, place.x, place.h},
+                                     {place.x + place.w, place.y, surface->w - place.x - place.w, place.h}};
+            for (const SDL_Rect& bar : bars)
+                if (bar.w > 0 && bar.h > 0)
+                    SDL_FillRect(surface, &bar, black);
+        }
+    }
+    std::vector<SDL_Rect> out;
+    out.reserve(count);
+    uint64_t pixels = 0;
+    uint8_t* bits = static_cast<uint8_t*>(surface->pixels);
+    for (size_t i = 0; i < count; ++i) {
+        const ScreenRect& r = rects[i];
+        if (surface->format->BytesPerPixel == 4)
+            Convert<uint32_t>(mPixels.data(), mWidth, r, mColours.data(), bits, surface->pitch, scale, atX, atY, place);
+        else
+            Convert<uint16_t>(mPixels.data(), mWidth, r, mColours.data(), bits, surface->pitch, scale, atX, atY, place);
+        pixels += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
+        SDL_Rect o{atX + r.x * scale, atY + r.y * scale, r.w * scale, r.h * scale};
+        SDL_Rect cut;
+        if (SDL_IntersectRect(&o, &place, &cut))
+            out.push_back(cut);
+    }
+    if (locked)
+        SDL_UnlockSurface(surface);
+    if (whole)
+        SDL_UpdateWindowSurface(window);
+    else if (!out.empty())
+        SDL_UpdateWindowSurfaceRects(window, out.data(), static_cast<int>(out.size()));
+    mShownSurface = surface;
+    mShownW = surface->w;
+    mShownH = surface->h;
+    mShownOffsetX = mViewOffsetX;
+    mShownOffsetY = mViewOffsetY;
+    mWholePending = false;
+    mLastPresentPixels = pixels;
+    ++mPresents;
+    if (whole)
+        ++mWholePresents;
+}
+
+void Window::PresentToRenderer(const ScreenRect* rects, size_t count, bool whole)
+{
+    if (UpdateColours(nullptr))
+        whole = true;
+    if (!whole && count == 0)
+        return;
+    const ScreenRect all{0, 0, mWidth, mHeight};
+    if (whole) {
+        rects = &all;
+        count = 1;
+    }
+    // Each rectangle goes through the palette straight into the texture's
+    // own memory: one pass over its pixels, no copy in between.
+    uint64_t pixels = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const SDL_Rect at{rects[i].x, rects[i].y, rects[i].w, rects[i].h};
+        void* texels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(Texture(mTexture), &at, &texels, &pitch) != 0)
+            return;
+        const SDL_Rect into{0, 0, at.w, at.h};
+        const ScreenRect local{0, 0, at.w, at.h};
+        Convert<uint32_t>(mPixels.data() + static_cast<ptrdiff_t>(at.y) * mWidth + at.x, mWidth, local,
+                          mColours.data(), static_cast<uint8_t*>(texels), pitch, 1, 0, 0, into);
+        SDL_UnlockTexture(Texture(mTexture));
+        pixels += static_cast<uint64_t>(at.w) * static_cast<uint64_t>(at.h);
+    }
     SDL_SetRenderDrawColor(Renderer(mRenderer), 0, 0, 0, 255);
     SDL_RenderClear(Renderer(mRenderer));
     const SDL_Rect at{mViewOffsetX, mViewOffsetY, mWidth, mHeight};
     SDL_RenderCopy(Renderer(mRenderer), Texture(mTexture), nullptr, &at);
     SDL_RenderPresent(Renderer(mRenderer));
+    mShownOffsetX = mViewOffsetX;
+    mShownOffsetY = mViewOffsetY;
+    mWholePending = false;
+    mLastPresentPixels = pixels;
     ++mPresents;
+    if (whole)
+        ++mWholePresents;
 }
 
 bool Window::ReadPresentedFrame(std::vector<uint32_t>& rgb) const
 {
+    if (mSurfaceMode) {
+        // The surface holds what was handed to the window system.
+        SDL_Surface* surface = SDL_GetWindowSurface(Sdl(mWindow));
+        if (!UsableSurface(surface) || surface != mShownSurface)
+            return false;
+        int scale = 1, left = 0, top = 0;
+        Placement(surface->w, surface->h, scale, left, top);
+        const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+        rgb.assign(static_cast<size_t>(mWidth) * mHeight, 0);
+        const int bytes = surface->format->BytesPerPixel;
+        for (int y = 0; y < mHeight; ++y) {
+            const int oy = top + (y + mViewOffsetY) * scale;
+            for (int x = 0; x < mWidth; ++x) {
+                const int ox = left + (x + mViewOffsetX) * scale;
+                if (ox < 0 || oy < 0 || ox >= surface->w || oy >= surface->h)
+                    continue;
+                const uint8_t* at = static_cast<const uint8_t*>(surface->pixels) +
+                                    static_cast<ptrdiff_t>(oy) * surface->pitch + static_cast<ptrdiff_t>(ox) * bytes;
+                uint32_t value = 0;
+                if (bytes == 4) {
+                    std::memcpy(&value, at, 4);
+                } else {
+                    uint16_t v16 = 0;
+                    std::memcpy(&v16, at, 2);
+                    value = v16;
+                }
+                uint8_t red = 0, green = 0, blue = 0;
+                SDL_GetRGB(value, surface->format, &red, &green, &blue);
+                rgb[static_cast<size_t>(y) * mWidth + x] =
+                    (uint32_t{red} << 16) | (uint32_t{green} << 8) | uint32_t{blue};
+            }
+        }
+        if (locked)
+            SDL_UnlockSurface(surface);
+        return true;
+    }
     if (!mRenderer)
         return false;
     int outW = 0, outH = 0;
@@ -340,7 +638,18 @@ bool Window::ToScreen(int wx, int wy, int& sx, int& sy) const
 {
     sx = wx;
     sy = wy;
-    return wx >= 0 && wy >= 0 && wx < mWidth && wy < mHeight;
+    if (mSurfaceMode) {
+        // The renderer's logical size maps positions on its own; the surface
+        // shows the screen scaled and letterboxed by Placement.
+        int w = 0, h = 0;
+        SDL_GetWindowSize(Sdl(mWindow), &w, &h);
+        int scale = 1, left = 0, top = 0;
+        Placement(w, h, scale, left, top);
+        const auto down = [scale](int v) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); };
+        sx = down(wx - left);
+        sy = down(wy - top);
+    }
+    return sx >= 0 && sy >= 0 && sx < mWidth && sy < mHeight;
 }
 
 } // namespace platform

@@ -1,9 +1,17 @@
 #pragma once
 // The program's one window. The engine composes a 640 x 480 screen of 8-bit
-// palette indexes; the window shows it through a texture, full screen
-// (letterboxed at that logical size) or as a window scaled by the largest
-// whole factor that fits the desktop.
+// palette indexes; the window shows it full screen (letterboxed at the
+// largest whole scale that fits) or as a window scaled by the largest whole
+// factor that fits the desktop.
+//
+// It presents through the window's own surface: only the rectangles that
+// changed are put through the palette, scaled by the whole factor into the
+// surface and handed to the window system (on X11 through shared memory,
+// without OpenGL). Where the window system has no such surface, or when
+// SDL_FRAMEBUFFER_ACCELERATION asks for acceleration, it presents through
+// SDL's accelerated renderer and a streaming texture instead.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +22,14 @@ namespace platform {
 
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
+
+// A rectangle of the screen in screen pixels.
+struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
 
 // Starts the window system if it is not running; false when no video driver
 // can be started, and when the only one that starts shows nothing (SDL's
@@ -72,10 +88,25 @@ public:
     void SetPalette(int first, int count, const PaletteEntry* entries);
     const std::array<PaletteEntry, 256>& Palette() const;
 
-    // Shows the screen as it is now, through the palette device.
+    // Shows the whole screen as it is now, through the palette device.
     void Present();
-    // How often Present has put a frame on the display.
+    // Shows only these rectangles of the screen (cut to it). The whole
+    // window is repainted instead when the palette, the view offset or the
+    // window's surface changed since the last present, or the window system
+    // lost what the window showed.
+    void PresentRects(const ScreenRect* rects, size_t count);
+    // The window system lost what the window showed (exposed, resized):
+    // the next present repaints all of it.
+    void Exposed() { mWholePending = true; }
+    // How often a present has put a frame on the display, and how many of
+    // those repainted the whole window.
     uint64_t PresentCount() const { return mPresents; }
+    uint64_t WholePresentCount() const { return mWholePresents; }
+    // Screen pixels the last present put through the palette.
+    uint64_t LastPresentPixels() const { return mLastPresentPixels; }
+    // True when presenting through the window surface, false through the
+    // accelerated renderer (or when nothing is open).
+    bool PresentsThroughSurface() const { return mSurfaceMode; }
     // Reads back what the display shows: Width() x Height() colours
     // 0x00RRGGBB, top row first. False when there is no renderer to read.
     bool ReadPresentedFrame(std::vector<uint32_t>& rgb) const;
@@ -87,8 +118,9 @@ public:
     // Asks for a Paint event, as invalidating the window does.
     void Invalidate();
 
-    // A mouse position as SDL reports it (already mapped by the renderer's
-    // logical size) in screen coordinates; false when it lies outside the
+    // A mouse position as SDL reports it (in window coordinates; already
+    // mapped by the renderer's logical size when presenting through the
+    // renderer) in screen coordinates; false when it lies outside the
     // screen, in the letterbox bars around it.
     bool ToScreen(int wx, int wy, int& sx, int& sy) const;
 
@@ -97,10 +129,32 @@ public:
 private:
     int ScaleThatFits() const;
     void ApplyWindowSize();
+    bool CreateRenderer();
+    // Where the screen lies in an output of outW x outH pixels: the whole
+    // scale and the top-left corner of the letterboxed picture.
+    void Placement(int outW, int outH, int& scale, int& left, int& top) const;
+    // Rebuilds the palette's colours for the output's pixel format; true
+    // when they changed.
+    bool UpdateColours(const void* format);
+    void PresentToSurface(const ScreenRect* rects, size_t count, bool whole);
+    void PresentToRenderer(const ScreenRect* rects, size_t count, bool whole);
 
     void* mWindow = nullptr;   // SDL_Window
     void* mRenderer = nullptr; // SDL_Renderer
     void* mTexture = nullptr;  // SDL_Texture
+    bool mSurfaceMode = false;
+    // What the last present drew with: the palette, the surface and its
+    // size, the view offset. A change repaints everything.
+    std::array<PaletteEntry, 256> mShownPalette{};
+    uint32_t mShownFormat = 0;
+    std::array<uint32_t, 256> mColours{};
+    const void* mShownSurface = nullptr;
+    int mShownW = 0;
+    int mShownH = 0;
+    int mShownOffsetX = 0;
+    int mShownOffsetY = 0;
+    bool mWholePending = true;
+    std::vector<ScreenRect> mScratch;
     uint32_t mWindowId = 0;
     std::string mTitle;
     int mWidth = kScreenWidth;
@@ -111,6 +165,8 @@ private:
     int mViewOffsetX = 0;
     int mViewOffsetY = 0;
     uint64_t mPresents = 0;
+    uint64_t mWholePresents = 0;
+    uint64_t mLastPresentPixels = 0;
     std::vector<uint8_t> mPixels;
 };
 

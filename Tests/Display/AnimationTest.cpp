@@ -457,6 +457,27 @@ TEST_F(Anims, ListOrderDecidesWhatIsDrawnOnTopAndWhatIsHitFirst)
     EXPECT_EQ(List().GetCount(), 2);
 }
 
+// An animation that meets two dirty rectangles is drawn inside each of
+// them, not over the space between them that the update does not compose.
+TEST_F(Anims, AnAnimationIsDrawnOnlyInsideTheDirtyRectanglesNotBetweenThem)
+{
+    At(100, 100, kA); // 100..119
+    display.AnimateAndUpdate();
+    ASSERT_EQ(Work(110, 110), 100);
+    // The work page between the two rectangles holds something else; only
+    // the two corners are recomposed.
+    display.GetWorkPage().SetPixelXY(110, 110, 7);
+    display.GetWorkPage().SetPixelXY(101, 101, 7);
+    display.GetWorkPage().SetPixelXY(117, 117, 7);
+    const SRect topLeft{100, 100, 104, 104}, bottomRight{115, 115, 119, 119};
+    display.InvalRect(&topLeft);
+    display.InvalRect(&bottomRight);
+    display.UpdateDirty();
+    EXPECT_EQ(Work(101, 101), 100);
+    EXPECT_EQ(Work(117, 117), 100);
+    EXPECT_EQ(Work(110, 110), 7);
+}
+
 TEST_F(Anims, ColourMapsTranslateAndIgnorePairsPastTheLastIndex)
 {
     CCorAnim* a = At(100, 100, kA); // index 100 = 90 + the base 10

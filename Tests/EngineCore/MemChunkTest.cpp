@@ -207,6 +207,41 @@ TEST_F(MemList, RangePurgeFreesOnlyPurgeableItemsInRange)
     list.Remove(items[2].get());
 }
 
+// Every way an item leaves the list (purge from the tail, range purge,
+// removal by position or by item) also takes it out of the list's index: a
+// later move to the head leaves it out, a touch lists it once, and a
+// second removal does nothing.
+TEST_F(MemList, ItemsThatLeaveByAnyWayAreNotFoundAgain)
+{
+    Fill(8, 3000); // ids 3000..3007, item 0 least recently used
+    EXPECT_EQ(list.Purge(1), 1);                 // item 0
+    EXPECT_EQ(list.PurgeRange(3002, 3003), 1);   // items 2 and 3
+    list.RemoveAt(*list.Find(items[5].get()));   // item 5
+    list.Remove(items[6].get());                 // item 6
+    list.Remove(items[6].get());
+    for (int gone : {0, 2, 3, 5, 6}) {
+        list.MoveToHead(items[static_cast<size_t>(gone)].get());
+        EXPECT_FALSE(list.Find(items[static_cast<size_t>(gone)].get())) << gone;
+    }
+    EXPECT_EQ(list.Items(), (std::vector<CMemChunk*>{items[7].get(), items[4].get(), items[1].get()}));
+    // Back in: listed once, at the head, and found where it stands.
+    list.Touch(items[2].get());
+    list.Touch(items[2].get());
+    list.MoveToHead(items[1].get());
+    EXPECT_EQ(list.Items(),
+              (std::vector<CMemChunk*>{items[1].get(), items[2].get(), items[7].get(), items[4].get()}));
+    ASSERT_TRUE(list.Find(items[4].get()));
+    EXPECT_EQ(**list.Find(items[4].get()), items[4].get());
+    // The tail purge now frees item 4, which the moves left last.
+    EXPECT_EQ(list.Purge(1), 1);
+    EXPECT_FALSE(items[4]->Loaded());
+    EXPECT_FALSE(list.Find(items[4].get()));
+    EXPECT_EQ(list.GetCount(), 3);
+    for (int listed : {1, 2, 7})
+        list.Remove(items[static_cast<size_t>(listed)].get());
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
 // A resource item that leaves its flags and binding to its bases, so the
 // checks below see what the bases themselves set up.
 class BareItem : public CResItem {

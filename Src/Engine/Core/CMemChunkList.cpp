@@ -3,7 +3,6 @@
 #include "Engine/Core/CResItem.h"
 #include "Platform/Trace.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 void* CMemAllocator::Allocate(uint32_t /*flags*/, size_t size)
@@ -40,11 +39,17 @@ CMemAllocator* CMemChunkList::SetAllocator(CMemAllocator* allocator)
 
 std::optional<CMemChunkList::Position> CMemChunkList::Find(CMemChunk* item)
 {
-    const auto it = std::find(mItems.begin(), mItems.end(), item);
-    if (it == mItems.end()) {
+    const auto it = mIndex.find(item);
+    if (it == mIndex.end()) {
         return std::nullopt;
     }
-    return it;
+    return it->second;
+}
+
+CMemChunkList::Position CMemChunkList::Erase(Position position)
+{
+    mIndex.erase(*position);
+    return mItems.erase(position);
 }
 
 void CMemChunkList::Touch(CMemChunk* item)
@@ -53,6 +58,7 @@ void CMemChunkList::Touch(CMemChunk* item)
         mItems.splice(mItems.begin(), mItems, *at);
     } else {
         mItems.push_front(item);
+        mIndex.emplace(item, mItems.begin());
     }
 }
 
@@ -65,13 +71,13 @@ void CMemChunkList::MoveToHead(CMemChunk* item)
 
 void CMemChunkList::RemoveAt(Position position)
 {
-    mItems.erase(position);
+    Erase(position);
 }
 
 void CMemChunkList::Remove(CMemChunk* item)
 {
     if (const auto at = Find(item)) {
-        mItems.erase(*at);
+        Erase(*at);
     }
 }
 
@@ -134,7 +140,7 @@ int CMemChunkList::Purge(int16_t count)
         if (!item->CanPurge()) {
             continue; // held or being read: stays listed with its memory
         }
-        it = mItems.erase(it);
+        it = Erase(it);
         item->FreeMemory();
         ++freed;
     }
@@ -149,7 +155,7 @@ int CMemChunkList::PurgeRange(int16_t lowest, int16_t highest)
         const bool inRange = resItem && resItem->GetResourceId() >= lowest &&
                              resItem->GetResourceId() <= highest;
         if (inRange && item->CanPurge()) {
-            it = mItems.erase(it);
+            it = Erase(it);
             item->FreeMemory();
         } else {
             ++it;

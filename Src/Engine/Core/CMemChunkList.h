@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <list>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // Where the list takes platform memory from; tests put one in that refuses.
@@ -69,7 +70,13 @@ public:
 private:
     CMemAllocator& Allocator();
 
+    // Erases the listed item at `position` from the list and its index.
+    Position Erase(Position position);
+
     std::list<CMemChunk*> mItems;
+    // Where each listed item stands: a sprite lookup moves its sprite to the
+    // head once per drawn electron ball, so finding it must not walk the list.
+    std::unordered_map<CMemChunk*, Position> mIndex;
     CMemAllocator* mAllocator = nullptr;
 };
 

@@ -217,8 +217,10 @@ void CAnimList::Draw(COffScreen& page, const CDirtyRectList& dirty)
         if (!dirty.Intersects(b))
             continue;
         const SRect g = dirty.GetIntersection(b);
+        // Only inside the dirty rectangles themselves: g spans the space
+        // between them too, which is not recomposed.
         if (!g.IsEmpty())
-            a->DrawClipped(page, g);
+            a->DrawClipped(page, g, dirty);
     }
 }
 

@@ -433,6 +433,16 @@ void CCorAnim::DrawClipped(COffScreen& page, const SRect& rect)
         page.BltSpriteClipped(*s, {mX, mY}, clip, true);
 }
 
+void CCorAnim::DrawClipped(COffScreen& page, const SRect& rect, const CDirtyRectList& dirty)
+{
+    CSprite* s = mSprite.Get();
+    if (!s)
+        return;
+    const SRect clip = IntersectRects(rect, mClip);
+    if (!clip.IsEmpty())
+        page.BltSpriteInDirty(*s, {mX, mY}, clip, dirty, mColorMap.get(), true);
+}
+
 bool CCorAnim::HitTest(int32_t x, int32_t y, bool exact)
 {
     CSprite* s = mSprite.Get();

@@ -83,6 +83,9 @@ public:
     void Invalidate() const;
     void BlitTo(COffScreen& page);
     void DrawClipped(COffScreen& page, const SRect& rect);
+    // As DrawClipped, only inside the rectangles of `dirty` (rect being
+    // where the animation meets them).
+    void DrawClipped(COffScreen& page, const SRect& rect, const CDirtyRectList& dirty);
     bool HitTest(int32_t x, int32_t y, bool exact);
     bool IntersectsRect(const SRect& rect) const;
     bool OnClick(int32_t x, int32_t y, bool tolerant);

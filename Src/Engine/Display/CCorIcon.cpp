@@ -92,7 +92,7 @@ void CCorIcon::Draw(COffScreen& page, const CDirtyRectList& dirty) const
     const SRect clip = dirty.GetIntersection(area);
     CSprite* s = DrawnSprite();
     if (s && s->EnsureLoaded())
-        page.BltSpriteClipped(*s, mPosition, clip, true);
+        page.BltSpriteInDirty(*s, mPosition, clip, dirty, nullptr, true);
 }
 
 bool CCorIcon::HitTest(SPoint p) const

@@ -20,6 +20,8 @@ namespace {
 
 SRect ToRect(const CRect16& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+platform::ScreenRect ToScreenRect(const SRect& r) { return {r.left, r.top, r.Width(), r.Height()}; }
+
 constexpr int16_t kComposeOnlyEffect = 5;
 
 CDisplayEngine* gCurrent = nullptr;
@@ -395,11 +397,15 @@ void CDisplayEngine::UpdateScreen(const CDirtyRectList* rects, int16_t effect)
     if (effect != kScreenNoEffect)
         DoTransition(dc, mWorkPage, effect);
     if (effect != kComposeOnlyEffect) {
+        std::vector<platform::ScreenRect> shown;
         for (const SRect& r : *mDirtyList)
-            for (const SRect& piece : CutOut(r, movies))
+            for (const SRect& piece : CutOut(r, movies)) {
                 mWorkPage.BltRect(dc, piece, piece);
+                shown.push_back(ToScreenRect(piece));
+            }
+        // Only what was copied goes to the display.
         if (window)
-            window->Present();
+            window->PresentRects(shown.data(), shown.size());
     }
     // 19.
     mDirtyList->Clear();
@@ -416,9 +422,12 @@ void CDisplayEngine::ShowWorkRect(const SRect& rect)
         mScreenPalette->GetPalette().Realize();
     const std::vector<SRect> movies = ShownMovieRects(app);
     const CDeviceContext dc = CDeviceContext::OfWindow(window);
-    for (const SRect& piece : CutOut(on, movies))
+    std::vector<platform::ScreenRect> shown;
+    for (const SRect& piece : CutOut(on, movies)) {
         mWorkPage.BltRect(dc, piece, piece);
-    window->Present();
+        shown.push_back(ToScreenRect(piece));
+    }
+    window->PresentRects(shown.data(), shown.size());
 }
 
 void CDisplayEngine::Compose()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Engine/Display/CDirtyRectList.h"
 #include "Engine/Display/DisplayFaults.h"
 #include "Platform/Trace.h"
 
@@ -87,4 +88,15 @@ void COffScreen::BltSpriteClippedMapped(CSpriteImage& sprite, SPoint point, cons
 {
     if (table)
         Draw(sprite, point, &clip, table, useOrigin);
+}
+
+void COffScreen::BltSpriteInDirty(CSpriteImage& sprite, SPoint point, const SRect& clip, const CDirtyRectList& dirty,
+                                  const uint8_t* table, bool useOrigin)
+{
+    // The list's rectangles never overlap: no pixel is drawn twice.
+    for (const SRect& d : dirty) {
+        const SRect piece = IntersectRects(d, clip);
+        if (!piece.IsEmpty())
+            Draw(sprite, point, &piece, table, useOrigin);
+    }
 }

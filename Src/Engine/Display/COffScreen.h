@@ -14,6 +14,8 @@
 #include "Engine/Display/CDibG.h"
 #include "Engine/Display/CSpriteImage.h"
 
+class CDirtyRectList;
+
 class COffScreen : public CDibG {
 public:
     COffScreen() = default;
@@ -24,6 +26,13 @@ public:
     void BltSpriteMapped(CSpriteImage& sprite, SPoint point, const uint8_t* table, bool useOrigin);
     void BltSpriteClippedMapped(CSpriteImage& sprite, SPoint point, const SRect& clip, const uint8_t* table,
                                 bool useOrigin);
+    // As BltSpriteClipped (table null) or BltSpriteClippedMapped, drawn only
+    // inside the rectangles of `dirty` that meet the clip rectangle, one
+    // rectangle at a time: what lies between them (inside their union, but
+    // not in any of them) is left as it is, so a sprite that spans two far
+    // apart rectangles costs what those two pieces cost.
+    void BltSpriteInDirty(CSpriteImage& sprite, SPoint point, const SRect& clip, const CDirtyRectList& dirty,
+                          const uint8_t* table, bool useOrigin);
 
 private:
     void Draw(CSpriteImage& sprite, SPoint point, const SRect* clip, const uint8_t* table, bool useOrigin);
