@@ -495,6 +495,12 @@ void Window::PresentToSurface(const ScreenRect* rects, size_t count, bool whole)
     mShownSurface = surface;
     mShownW = surface->w;
     mShownH = surface->h;
+    NotePresented(pixels, whole);
+}
+
+// What a present leaves behind, whichever way it went to the display.
+void Window::NotePresented(uint64_t pixels, bool whole)
+{
     mShownOffsetX = mViewOffsetX;
     mShownOffsetY = mViewOffsetY;
     mWholePending = false;
@@ -536,13 +542,7 @@ void Window::PresentToRenderer(const ScreenRect* rects, size_t count, bool whole
     const SDL_Rect at{mViewOffsetX, mViewOffsetY, mWidth, mHeight};
     SDL_RenderCopy(Renderer(mRenderer), Texture(mTexture), nullptr, &at);
     SDL_RenderPresent(Renderer(mRenderer));
-    mShownOffsetX = mViewOffsetX;
-    mShownOffsetY = mViewOffsetY;
-    mWholePending = false;
-    mLastPresentPixels = pixels;
-    ++mPresents;
-    if (whole)
-        ++mWholePresents;
+    NotePresented(pixels, whole);
 }
 
 bool Window::ReadPresentedFrame(std::vector<uint32_t>& rgb) const

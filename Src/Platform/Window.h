@@ -138,6 +138,7 @@ private:
     bool UpdateColours(const void* format);
     void PresentToSurface(const ScreenRect* rects, size_t count, bool whole);
     void PresentToRenderer(const ScreenRect* rects, size_t count, bool whole);
+    void NotePresented(uint64_t pixels, bool whole);
 
     void* mWindow = nullptr;   // SDL_Window
     void* mRenderer = nullptr; // SDL_Renderer
