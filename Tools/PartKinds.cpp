@@ -785,16 +785,12 @@ std::vector<uint8_t> BuildPartStrip(const SKindInput& in)
             const std::vector<uint8_t> drawing = in.ReadSource(source);
             std::array<SRgbaPicture, 4> atAngles;
             try {
-                atAngles[0] = RenderSvg(drawing, source);
-                for (int a = 1; a < 4; ++a) {
+                const SRgbaPicture asDrawn = RenderSvg(drawing, source);
+                for (int a = 0; a < 4; ++a) {
                     bool changed = false;
                     const std::vector<uint8_t> upright = LabelsUprightAt(in, source, drawing, kAngles[a], &changed);
-                    atAngles[a] = changed ? RenderSvg(upright, source) : atAngles[0];
+                    atAngles[a] = changed ? RenderSvg(upright, source) : asDrawn;
                 }
-                bool changed = false;
-                const std::vector<uint8_t> upright = LabelsUprightAt(in, source, drawing, 0, &changed);
-                if (changed)
-                    atAngles[0] = RenderSvg(upright, source);
             } catch (const ContentError& error) {
                 in.Fail(error.what());
             }
