@@ -1,23 +1,32 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The zaravi developers
+#
 # Installs what the lab needs from Debian's packages, builds it, and then
 # starts it or runs its tests.
 #
-#   ./setup.sh run            build the release program and start it
+#   ./setup.sh run [switches] build the program and its data, and start it
 #   ./setup.sh test [preset]  build and run every test (preset: release, asan)
-#   ./setup.sh build [preset] build only
+#   ./setup.sh build [preset] build everything, tests and benchmarks too
 #   ./setup.sh fuzz [seconds] build the fuzz targets and run each one briefly
 set -euo pipefail
 cd "$(dirname "$0")"
 
 mode=${1:-run}
+# What the program and its data are built from.
 packages=(build-essential cmake ninja-build pkg-config zlib1g-dev libsdl2-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev fonts-dejavu-core
-          librsvg2-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
-          libavutil-dev libcairo2-dev libcups2-dev poppler-utils festival festvox-us-slt-hts
-          desktop-file-utils appstream)
-if [ "$mode" = fuzz ]; then
-  packages+=(clang libclang-rt-dev)
-fi
+          libfreetype-dev fonts-dejavu-core librsvg2-dev libavformat-dev libavcodec-dev
+          libswscale-dev libswresample-dev libavutil-dev libcairo2-dev libcups2-dev
+          festival festvox-us-slt-hts)
+case "$mode" in
+  run) ;;
+  fuzz) packages+=(clang libclang-rt-dev) ;;
+  # The tests and benchmarks, the checks of the installed desktop files and
+  # printed pages, and a real X server with input for the whole-program
+  # tests that need one.
+  *) packages+=(libgtest-dev libgmock-dev libbenchmark-dev poppler-utils desktop-file-utils appstream
+                xvfb xdotool x11-utils) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -40,15 +49,58 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 4)
 
+# build PRESET [TARGET...]: everything, or only the targets named.
 build() {
   local preset=$1
+  shift
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+  if [ $# -gt 0 ]; then
+    cmake --build --preset "$preset" -j "$jobs" --target "$@"
+  else
+    cmake --build --preset "$preset" -j "$jobs"
+  fi
+}
+
+# Lists the tests ctest skipped, each with the reason it printed: the line
+# after GoogleTest's "Skipped", else its last line. Then their number.
+report_skipped() {
+  local junit=$1
+  [ -s "$junit" ] || return 0
+  awk '
+    function unescape(s) {
+      gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s); gsub(/&apos;/, "'\''", s)
+      gsub(/&amp;/, "\\&", s); return s
+    }
+    /<testsuite / { in_suite = 1 }
+    in_suite && match($0, /tests="[0-9]+"/) && total == "" { total = substr($0, RSTART + 7, RLENGTH - 8) }
+    /<testcase / {
+      name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name)
+      skipping = ($0 ~ /status="notrun"/); reason = ""; last = ""; next_is_reason = 0
+      next
+    }
+    skipping && /<\/testcase>/ {
+      if (reason == "") reason = last
+      if (reason == "") reason = "(it printed no reason)"
+      lines[++skipped] = "  " unescape(name) ": " unescape(reason)
+      skipping = 0
+      next
+    }
+    skipping {
+      line = $0; sub(/^[ \t]*<system-out>/, "", line); sub(/<\/system-out>.*/, "", line)
+      if (next_is_reason) { reason = line; next_is_reason = 0 }
+      else if (line ~ /: Skipped$/) next_is_reason = 1
+      else if (line ~ /[^ \t]/ && line !~ /^\[/ && line !~ /<skipped /) last = line
+    }
+    END {
+      if (total == "") total = 0
+      printf "setup: %d of %d tests skipped%s\n", skipped, total, skipped ? ":" : ""
+      for (i = 1; i <= skipped; i++) print lines[i]
+    }' "$junit"
 }
 
 case "$mode" in
   run)
-    build release
+    build release program
     shift || true
     exec ./build/release/zaravi "$@"
     ;;
@@ -58,7 +110,12 @@ case "$mode" in
   test)
     preset=${2:-release}
     build "$preset"
-    ctest --preset "$preset" -j "$jobs"
+    junit=$PWD/build/$preset/ctest-junit.xml
+    rm -f "$junit"
+    status=0
+    ctest --preset "$preset" -j "$jobs" --output-junit "$junit" || status=$?
+    report_skipped "$junit"
+    exit "$status"
     ;;
   fuzz)
     seconds=${2:-20}
@@ -76,7 +133,7 @@ case "$mode" in
     done
     ;;
   *)
-    echo "usage: $0 run | test [release|asan] | build [preset] | fuzz [seconds]" >&2
+    echo "usage: $0 run [switches] | test [release|asan] | build [preset] | fuzz [seconds]" >&2
     exit 2
     ;;
 esac

@@ -13,8 +13,9 @@ rm -rf "$work"
 mkdir -p "$work/config" "$work/data"
 mkdir -m 700 -p "$work/run"
 
-# A display number of its own, whatever else runs on this machine.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# A display number of its own, whatever else runs on this machine, or the
+# one ZARAVI_TEST_DISPLAY names for it (where display numbers are shared out).
+Xvfb ${ZARAVI_TEST_DISPLAY:+":$ZARAVI_TEST_DISPLAY"} -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 server=$!
 for _ in $(seq 1 300); do
   [ -s "$work/display" ] && break

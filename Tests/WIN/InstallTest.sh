@@ -31,7 +31,9 @@ for file in bin/zaravi \
     share/zaravi/Zaravi0.res share/zaravi/Zaravi1.res share/zaravi/Zaravi2.res share/zaravi/Zaravi5.res \
     share/zaravi/Zaravi8.res share/zaravi/lab2000.rsc share/zaravi/INTRO.AVI share/zaravi/BRVLFNT1.FON \
     share/zaravi/SYSTEM.FON share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
-    share/icons/hicolor/scalable/apps/$app_id.svg share/man/man6/zaravi.6; do
+    share/icons/hicolor/scalable/apps/$app_id.svg share/man/man6/zaravi.6 \
+    share/zaravi/FONTS-LICENSE.txt share/doc/zaravi/COPYING share/doc/zaravi/AUTHORS \
+    share/doc/zaravi/FONTS-LICENSE.txt share/doc/zaravi/NARRATION-LICENSE.txt; do
   [ -s "$root/$file" ] || fail "the install has no $file"
 done
 [ -x "$root/bin/zaravi" ] || fail "the installed program cannot be run"
@@ -55,7 +57,18 @@ done
 desktop-file-validate "$root/share/applications/$app_id.desktop" || fail "desktop-file-validate"
 grep -qx 'Categories=Education;Science;.*' "$root/share/applications/$app_id.desktop" ||
   fail "the desktop entry is not in Education and Science"
-appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate --no-net"
+# No errors and no warnings (its status counts only the errors).
+appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
+  fail "appstreamcli validate --no-net: $(cat "$work/appstream.log")"
+if grep -qE '^[EW]:' "$work/appstream.log"; then fail "appstreamcli validate --no-net: $(grep -E '^[EW]:' "$work/appstream.log")"; fi
+metainfo=$root/share/metainfo/$app_id.metainfo.xml
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "the metainfo names no project licence"
+# Without a published address, no screenshot rather than a made-up one.
+if grep -q '<screenshot' "$metainfo"; then fail "the metainfo names a screenshot no one published"; fi
+# The licence texts are the ones they say they are.
+grep -q 'GNU GENERAL PUBLIC LICENSE' "$root/share/doc/zaravi/COPYING" &&
+  grep -q 'Version 3, 29 June 2007' "$root/share/doc/zaravi/COPYING" || fail "COPYING is not the GPL version 3"
+grep -q 'Bitstream Vera' "$root/share/zaravi/FONTS-LICENSE.txt" || fail "the fonts' licence beside them is not the Bitstream Vera licence"
 if command -v groff >/dev/null; then
   warnings=$(groff -man -ww -z "$root/share/man/man6/zaravi.6" 2>&1)
   [ -z "$warnings" ] || fail "the manual page: $warnings"
