@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The zaravi developers
+#
 # Shared build rules: every folder of the program is one static library,
 # every test folder one GoogleTest executable.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The zaravi developers
+//
 // Renders the lab's SVG icon as a square PNG of the size asked for, for the
 // desktop's icon theme:  zaravi-iconrender <icon.svg> <pixels> <out.png>
 #include <cairo.h>
