@@ -127,6 +127,30 @@ status=$?
 grep -qx 'zaravi: module file Zaravi0.res was not found' "$log" ||
   fail "without its data the installed program did not say so: $(cat "$log")"
 
+mv "$prefix/share/zaravi-aside" "$prefix/share/zaravi"
+
+# ---- Uninstalling. The list of a DESTDIR install names the prefix's paths,
+# which it did not write: the uninstall refuses it and removes nothing.
+manifest=$build/install_manifest_Unspecified.txt
+files_before=$(cd "$prefix" && find . | sort)
+DESTDIR=$work/stage install_lab --prefix "$prefix" >"$work/install-stage.log" 2>&1 ||
+  { cat "$work/install-stage.log"; fail "cmake --install with DESTDIR below the person's prefix"; }
+cmake -DZARAVI_MANIFEST="$manifest" -P "$build/uninstall.cmake" >"$work/uninstall-stage.log" 2>&1 &&
+  fail "the uninstall took the list of a DESTDIR install"
+grep -q 'zaravi: the last install went to DESTDIR=' "$work/uninstall-stage.log" ||
+  fail "the refused uninstall did not say why: $(cat "$work/uninstall-stage.log")"
+[ "$(cd "$prefix" && find . | sort)" = "$files_before" ] || fail "the refused uninstall removed files"
+# The list of a real install: every file goes, and the lab's own folders.
+install_lab --prefix "$prefix" >"$work/install-again.log" 2>&1 ||
+  { cat "$work/install-again.log"; fail "cmake --install with a prefix, again"; }
+cmake -DZARAVI_MANIFEST="$manifest" -P "$build/uninstall.cmake" >"$work/uninstall.log" 2>&1 ||
+  fail "the uninstall failed: $(cat "$work/uninstall.log")"
+left=$(find "$prefix" -type f | head -n5)
+[ -z "$left" ] || fail "the uninstall left files: $left"
+for folder in share/zaravi share/doc/zaravi; do
+  [ ! -e "$prefix/$folder" ] || fail "the uninstall left $folder"
+done
+
 [ "$(cat "$build/install_manifest.txt" 2>/dev/null || echo none)" = "$manifest_before" ] ||
   fail "the test's installs changed the list a real install left in install_manifest.txt"
 
