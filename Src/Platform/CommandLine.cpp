@@ -103,7 +103,8 @@ std::optional<int> AnswerCommandLine(int argc, const char* const* argv, const st
     else
         out << "zaravi " << version << "\n"
             << "Copyright (C) 2026 The zaravi developers\n"
-            << "Licence GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+            << "Licence GPL-3.0-or-later: GNU GPL version 3 or later\n"
+            << "<https://gnu.org/licenses/gpl.html>.\n"
             << "This is free software: you are free to change and redistribute it.\n"
             << "There is NO WARRANTY, to the extent permitted by law.\n";
     out << std::flush;
