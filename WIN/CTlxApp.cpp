@@ -13,12 +13,16 @@
 #include "Engine/Display/Printing.h"
 #include "Platform/Trace.h"
 #include "Platform/DisplayLoss.h"
+#include "Platform/Files.h"
 #include "Platform/MessageBox.h"
+#include "Platform/Paths.h"
 #include "Platform/Printer.h"
 #include "Platform/Settings.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
+#include "Platform/WindowAlert.h"
+#include "WIN/AlertFont.h"
 #include "WIN/CMainFrame.h"
 #include "WIN/COrvanPrefs.h"
 #include "WIN/CTlxDoc.h"
@@ -109,6 +113,8 @@ CTlxApp::CTlxApp()
     gTlxApp = this;
     KeepSharedStateAlive();
     InstallStringTable();
+    // Alerts drawn in the window need no data folder.
+    platform::SetAlertFontData(kAlertFontData, kAlertFontSize);
 }
 
 CTlxApp::~CTlxApp()
@@ -157,6 +163,13 @@ bool CTlxApp::InitInstance()
                                  platform::MessageIcon::Error);
         return false;
     }
+    // What writes of a run killed half way left in the program's own
+    // folders goes now; only now, as this copy alone writes there.
+    platform::SweepStaleWrites(platform::ConfigFolder());
+    platform::SweepStaleWrites(platform::DataFolder());
+    // Whether anything can be kept, asked once; the child is told once the
+    // window shows.
+    const bool canKeep = platform::CanKeepFilesIn(platform::ConfigFolder()) && platform::CanKeepFilesIn(platform::DataFolder());
     // 1. The registry key, and the profile name the store's sections sit under.
     GetFrameworkProfile().registryKey = "Brivel";
     GetFrameworkProfile().profileName = Title();
@@ -210,6 +223,10 @@ bool CTlxApp::InitInstance()
     mFrame->ShowWindow();
     // A newly shown main window makes the program the active one.
     mFrame->OnActivateApp(true);
+    // The lab runs on, but the child should not make a lab in vain.
+    if (!canKeep)
+        platform::ShowMessageBox(LoadStringResource(kIdsCannotKeepFiles), Title(), platform::MessageButtons::Ok,
+                                 platform::MessageIcon::Warning);
     // 7. The page is laid out landscape (the printer back end's pages are).
     // 8.
     SetDefaultPrinterFromIni();
@@ -351,7 +368,10 @@ int RunProgram(CTlxApp& framework, std::ostream& errors)
     for (char& c : failure)
         if (static_cast<unsigned char>(c) < 0x20)
             c = ' ';
-    errors << "zaravi: " << failure << '\n' << std::flush;
+    // The alert that ended the program has said it on standard error
+    // already, in these words: once is enough.
+    if (failure != platform::LastAlertErrorLine())
+        errors << "zaravi: " << failure << '\n' << std::flush;
     return 1;
 }
 

@@ -142,6 +142,29 @@ bool EnsureFolder(const fs::path& folder)
     return fs::is_directory(folder, ec);
 }
 
+bool CanKeepFilesIn(const fs::path& folder, int* error)
+{
+    int why = 0;
+    errno = 0;
+    if (folder.empty() || !EnsureFolder(folder)) {
+        why = errno ? errno : ENOENT;
+    } else {
+        // The writer's own name for a new file, so that a probe left by a
+        // killed start goes with the next start's sweep.
+        std::string probe = (folder / ".probe.XXXXXX").string();
+        const int fd = ::mkstemp(probe.data());
+        if (fd < 0) {
+            why = errno ? errno : EACCES;
+        } else {
+            ::close(fd);
+            ::unlink(probe.c_str());
+        }
+    }
+    if (error)
+        *error = why;
+    return why == 0;
+}
+
 namespace {
 
 // Matches as many leading components as exist; gives the path so far and
