@@ -362,6 +362,7 @@ std::optional<MessageAnswer> RunWindowAlert(const MessageRequest& request, const
     const int escape = EscapeChoice(choices);
     const bool quitAtStart = IsQuitPending();
     std::vector<Event> keptEvents;
+    bool paintKept = false;
     int chosen = -1;
     bool redraw = true;
     for (;;) {
@@ -416,8 +417,14 @@ std::optional<MessageAnswer> RunWindowAlert(const MessageRequest& request, const
                 }
                 break;
             case EventKind::Paint:
+                // Drawn again now; the lab behind gets its paint afterwards
+                // (its first one starts it).
                 window->Exposed();
                 redraw = true;
+                if (!paintKept) {
+                    keptEvents.push_back(e);
+                    paintKept = true;
+                }
                 break;
             case EventKind::Activate:
             case EventKind::Deactivate:

@@ -57,8 +57,8 @@ AlertLayout LayOutAlert(const std::string& caption, const std::string& text, con
 // window, or a quit asked for while it shows, ends it with the Escape
 // answer (the default button where there is none); the close stays queued
 // for the top-level loop. Events it does not take as answers (timers,
-// activation) are queued again afterwards; clicks and keys meant for the
-// lab behind it are dropped. Nothing when no window can show it or no font
+// activation, one paint) are queued again afterwards; clicks and keys meant
+// for the lab behind it are dropped. Nothing when no window can show it or no font
 // can be had.
 std::optional<MessageAnswer> RunWindowAlert(const MessageRequest& request, const std::vector<AlertChoice>& choices,
                                             int defaultIndex);

@@ -170,8 +170,9 @@ TEST_F(WindowAlertTest, OnlyAPressAndReleaseOnTheSameButtonAnswers)
 }
 
 // A close of the window ends the alert as Escape would, and stays queued for
-// the top-level loop to carry out; a timer that fell due meanwhile is kept,
-// the clicks meant for the lab behind the box are not.
+// the top-level loop to carry out; a timer that fell due meanwhile and the
+// window's paint are kept, the clicks meant for the lab behind the box are
+// not.
 TEST_F(WindowAlertTest, ACloseEndsTheAlertAndIsLeftForTheTopLevelLoop)
 {
     SetAlertObserver([&](const AlertLayout& l) {
@@ -192,6 +193,9 @@ TEST_F(WindowAlertTest, ACloseEndsTheAlertAndIsLeftForTheTopLevelLoop)
     EXPECT_EQ(ShowMessageBox("The disk is full.", "Zaravi", MessageButtons::OkCancel, MessageIcon::Error, 0),
               MessageAnswer::Cancel);
     Event e;
+    // Showing the window asked for a paint: the lab gets it afterwards.
+    ASSERT_TRUE(TakeEvent(e));
+    EXPECT_EQ(e.kind, EventKind::Paint);
     ASSERT_TRUE(TakeEvent(e));
     EXPECT_EQ(e.kind, EventKind::Timer);
     ASSERT_TRUE(TakeEvent(e));

@@ -993,6 +993,43 @@ TEST_F(ExitStatusTest, AHomeThatCannotBeWrittenIsToldOnceAndTheLabRunsOn)
         program.Exit();
         program.SetSoundPort(nullptr);
     }
+    // Without the desktop's box the child reads it in the window and
+    // answers it with Enter; the lab behind it then starts as always.
+    {
+        const platform::MessageBoxHandler scripted = platform::SetMessageBoxHandler({});
+        platform::SetDesktopMessageBoxFails(true);
+        int shows = 0;
+        std::string seen;
+        platform::SetAlertObserver([&](const platform::AlertLayout& l) {
+            if (++shows > 1)
+                return;
+            for (const std::string& line : l.lines)
+                seen += line;
+            platform::Event enter;
+            enter.kind = platform::EventKind::KeyDown;
+            enter.key = platform::kVkReturn;
+            platform::PostEvent(enter);
+        });
+        platform::ClearEvents();
+        ResetHomeModule();
+        ScopedVariable home("XDG_DATA_HOME", (folders.Root() / "file" / "home").c_str());
+        CTlxApp shell;
+        TestEngine program;
+        TickCounter ticks;
+        ticks.quitAfter = 10;
+        program.SetSoundPort(&ticks);
+        program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        std::ostringstream errors;
+        EXPECT_EQ(RunProgram(shell, errors), 0);
+        EXPECT_EQ(shows, 1);
+        EXPECT_EQ(seen, "Your labs and settings cannot be saved on this computer.");
+        EXPECT_GE(ticks.ticksAtPress, 10) << "the lab ran on";
+        platform::SetAlertObserver({});
+        platform::SetDesktopMessageBoxFails(false);
+        platform::SetMessageBoxHandler(scripted);
+        program.Exit();
+        program.SetSoundPort(nullptr);
+    }
     // A home that can be written says nothing.
     shown.clear();
     ResetHomeModule();
