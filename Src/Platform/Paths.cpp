@@ -127,7 +127,10 @@ fs::path InstalledResourceFolder(const fs::path& programFolder)
     const fs::path installed = (programFolder / ZARAVI_INSTALLED_DATA_DIR).lexically_normal();
     if (fs::is_directory(installed, ec))
         return installed;
-    return built;
+    // Neither is there: the message that says so names the folder this
+    // program's layout would have, which an installed program (in a bin/
+    // folder) finds below its prefix.
+    return programFolder.filename() == "bin" ? installed : built;
 }
 
 bool EnsureFolder(const fs::path& folder)

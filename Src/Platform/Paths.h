@@ -28,8 +28,10 @@ fs::path DefaultResourceFolder();
 // Where the module files are for a program in `programFolder`: its data
 // folder when there is one (the build folder's layout), else the folder an
 // install puts them in, found from the program's own place (bin/ and
-// share/zaravi/ below the same prefix, whatever the prefix). The data folder
-// when neither is there, for the message that says what is missing.
+// share/zaravi/ below the same prefix, whatever the prefix). When neither is
+// there, the one the program's layout would have (the install's for a
+// program in a bin/ folder, else the data folder), for the message that
+// says what is missing.
 fs::path InstalledResourceFolder(const fs::path& programFolder);
 
 // Creates the folder and its parents, private to the user (0700) where new.
