@@ -113,6 +113,10 @@ MessageAnswer ShowReal(const MessageRequest& r)
     std::vector<ButtonSpec> specs = Buttons(r.buttons);
     int def = (r.defaultButton >= 0 && r.defaultButton < static_cast<int>(specs.size())) ? r.defaultButton : 0;
 
+    // An alert before the window system runs (a second copy, a lock that
+    // cannot be taken) starts it: the child must see that one too.
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        InitVideo();
     // A child sees only what a real display shows; the dummy driver has
     // none, unless a test stands in for the child.
     const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;

@@ -1047,3 +1047,41 @@ TEST_F(ExitStatusTest, AHomeThatCannotBeWrittenIsToldOnceAndTheLabRunsOn)
         program.SetSoundPort(nullptr);
     }
 }
+
+// A second copy ends before it makes a window; without the desktop's box
+// its alert still shows, in a window made for it, until the child answers.
+TEST_F(ExitStatusTest, ASecondCopysAlertIsShownInAWindowOfItsOwn)
+{
+    const platform::MessageBoxHandler scripted = platform::SetMessageBoxHandler({});
+    platform::SetDesktopMessageBoxFails(true);
+    platform::SingleInstanceLock first(LoadStringResource(kIdsAppTitle));
+    ASSERT_TRUE(first.Acquire());
+    int shows = 0;
+    std::string seen;
+    bool windowShown = false;
+    platform::SetAlertObserver([&](const platform::AlertLayout& l) {
+        if (++shows > 1)
+            return;
+        windowShown = platform::Window::Main() && platform::Window::Main()->IsShown();
+        for (const std::string& line : l.lines)
+            seen += line;
+        platform::Event enter;
+        enter.kind = platform::EventKind::KeyDown;
+        enter.key = platform::kVkReturn;
+        platform::PostEvent(enter);
+    });
+    {
+        CTlxApp shell;
+        TestEngine program;
+        std::ostringstream errors;
+        EXPECT_EQ(RunProgram(shell, errors), 1);
+        program.Exit();
+    }
+    EXPECT_EQ(shows, 1);
+    EXPECT_TRUE(windowShown);
+    EXPECT_EQ(seen, "The lab is already running.");
+    EXPECT_EQ(platform::Window::Main(), nullptr) << "the alert's window went with it";
+    platform::SetAlertObserver({});
+    platform::SetDesktopMessageBoxFails(false);
+    platform::SetMessageBoxHandler(scripted);
+}
