@@ -104,6 +104,19 @@ void KeepSharedStateAlive()
     platform::SetMessageBoxHandler(platform::SetMessageBoxHandler({}));
 }
 
+// An alert that ends the start: its line on standard error is the reason
+// the program ends with, so that the reason is written once.
+void ShowStartAlert(const std::string& text, platform::MessageIcon icon, const std::string& reason)
+{
+    platform::MessageRequest request;
+    request.text = text;
+    request.caption = Title();
+    request.buttons = platform::MessageButtons::Ok;
+    request.icon = icon;
+    request.errorLine = reason;
+    platform::ShowMessageBox(request);
+}
+
 } // namespace
 
 CTlxApp* GetTlxApp() { return gTlxApp; }
@@ -146,8 +159,7 @@ bool CTlxApp::InitInstance()
     case platform::SingleInstanceLock::Result::HeldElsewhere:
         mLock.reset();
         mFailure = "another copy is already running";
-        platform::ShowMessageBox(LoadStringResource(kIdsAlreadyRunning), Title(), platform::MessageButtons::Ok,
-                                 platform::MessageIcon::Information);
+        ShowStartAlert(LoadStringResource(kIdsAlreadyRunning), platform::MessageIcon::Information, mFailure);
         return false;
     case platform::SingleInstanceLock::Result::Unsafe:
         // Not another copy: something (a planted link, a folder open to
@@ -159,8 +171,7 @@ bool CTlxApp::InitInstance()
                          "(XDG_RUNTIME_DIR) for it"
                        : "the single-instance lock " + mLock->Path().string() + " cannot be taken safely";
         mLock.reset();
-        platform::ShowMessageBox("The lab cannot start: " + mFailure + ".", Title(), platform::MessageButtons::Ok,
-                                 platform::MessageIcon::Error);
+        ShowStartAlert("The lab cannot start: " + mFailure + ".", platform::MessageIcon::Error, mFailure);
         return false;
     }
     // What writes of a run killed half way left in the program's own
