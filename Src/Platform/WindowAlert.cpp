@@ -216,7 +216,7 @@ void Draw(Window& window, const FontFace& face, const AlertLayout& l, const std:
     c.Fill(l.box.x + kBorder, l.box.y + kBorder + kTitleHeight, l.box.w - 2 * kBorder,
            l.box.h - 2 * kBorder - kTitleHeight, kPaper);
     std::string title = caption;
-    while (!title.empty() && TextWidth(face, title) > l.titleBar.w - 2 * kPadding)
+    while (!title.empty() && TextWidth(face, title) > l.titleBar.w - kPadding)
         title.pop_back();
     c.Text(face, l.titleBar.x + kPadding / 2, l.titleBar.y + (l.titleBar.h - face.Height()) / 2, title, kTitleInk);
     for (size_t i = 0; i < l.lines.size(); ++i)
@@ -301,7 +301,8 @@ AlertLayout LayOutAlert(const std::string& caption, const std::string& text, con
     const int maxText = std::min(kMaxBoxWidth, width - 2 * kShadowOffset) - 2 * (kBorder + kPadding);
     l.lines = Wrap(*face, text, maxText);
     int textWidth = std::max(kMinTextWidth, buttonsWidth);
-    textWidth = std::max(textWidth, TextWidth(*face, caption) + kPadding - 2 * kPadding);
+    // The caption fits the title bar too (a long one is cut when drawn).
+    textWidth = std::max(textWidth, TextWidth(*face, caption));
     for (const std::string& line : l.lines)
         textWidth = std::max(textWidth, TextWidth(*face, line));
     textWidth = std::min(textWidth, maxText);
