@@ -13,12 +13,16 @@
 #include "Engine/Display/Printing.h"
 #include "Platform/Trace.h"
 #include "Platform/DisplayLoss.h"
+#include "Platform/Files.h"
 #include "Platform/MessageBox.h"
+#include "Platform/Paths.h"
 #include "Platform/Printer.h"
 #include "Platform/Settings.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
+#include "Platform/WindowAlert.h"
+#include "WIN/AlertFont.h"
 #include "WIN/CMainFrame.h"
 #include "WIN/COrvanPrefs.h"
 #include "WIN/CTlxDoc.h"
@@ -100,6 +104,19 @@ void KeepSharedStateAlive()
     platform::SetMessageBoxHandler(platform::SetMessageBoxHandler({}));
 }
 
+// An alert that ends the start: its line on standard error is the reason
+// the program ends with, so that the reason is written once.
+void ShowStartAlert(const std::string& text, platform::MessageIcon icon, const std::string& reason)
+{
+    platform::MessageRequest request;
+    request.text = text;
+    request.caption = Title();
+    request.buttons = platform::MessageButtons::Ok;
+    request.icon = icon;
+    request.errorLine = reason;
+    platform::ShowMessageBox(request);
+}
+
 } // namespace
 
 CTlxApp* GetTlxApp() { return gTlxApp; }
@@ -109,6 +126,8 @@ CTlxApp::CTlxApp()
     gTlxApp = this;
     KeepSharedStateAlive();
     InstallStringTable();
+    // Alerts drawn in the window need no data folder.
+    platform::SetAlertFontData(kAlertFontData, kAlertFontSize);
 }
 
 CTlxApp::~CTlxApp()
@@ -140,8 +159,7 @@ bool CTlxApp::InitInstance()
     case platform::SingleInstanceLock::Result::HeldElsewhere:
         mLock.reset();
         mFailure = "another copy is already running";
-        platform::ShowMessageBox(LoadStringResource(kIdsAlreadyRunning), Title(), platform::MessageButtons::Ok,
-                                 platform::MessageIcon::Information);
+        ShowStartAlert(LoadStringResource(kIdsAlreadyRunning), platform::MessageIcon::Information, mFailure);
         return false;
     case platform::SingleInstanceLock::Result::Unsafe:
         // Not another copy: something (a planted link, a folder open to
@@ -153,10 +171,16 @@ bool CTlxApp::InitInstance()
                          "(XDG_RUNTIME_DIR) for it"
                        : "the single-instance lock " + mLock->Path().string() + " cannot be taken safely";
         mLock.reset();
-        platform::ShowMessageBox("The lab cannot start: " + mFailure + ".", Title(), platform::MessageButtons::Ok,
-                                 platform::MessageIcon::Error);
+        ShowStartAlert("The lab cannot start: " + mFailure + ".", platform::MessageIcon::Error, mFailure);
         return false;
     }
+    // What writes of a run killed half way left in the program's own
+    // folders goes now; only now, as this copy alone writes there.
+    platform::SweepStaleWrites(platform::ConfigFolder());
+    platform::SweepStaleWrites(platform::DataFolder());
+    // Whether anything can be kept, asked once; the child is told once the
+    // window shows.
+    const bool canKeep = platform::CanKeepFilesIn(platform::ConfigFolder()) && platform::CanKeepFilesIn(platform::DataFolder());
     // 1. The registry key, and the profile name the store's sections sit under.
     GetFrameworkProfile().registryKey = "Brivel";
     GetFrameworkProfile().profileName = Title();
@@ -210,6 +234,10 @@ bool CTlxApp::InitInstance()
     mFrame->ShowWindow();
     // A newly shown main window makes the program the active one.
     mFrame->OnActivateApp(true);
+    // The lab runs on, but the child should not make a lab in vain.
+    if (!canKeep)
+        platform::ShowMessageBox(LoadStringResource(kIdsCannotKeepFiles), Title(), platform::MessageButtons::Ok,
+                                 platform::MessageIcon::Warning);
     // 7. The page is laid out landscape (the printer back end's pages are).
     // 8.
     SetDefaultPrinterFromIni();
@@ -351,7 +379,10 @@ int RunProgram(CTlxApp& framework, std::ostream& errors)
     for (char& c : failure)
         if (static_cast<unsigned char>(c) < 0x20)
             c = ' ';
-    errors << "zaravi: " << failure << '\n' << std::flush;
+    // The alert that ended the program has said it on standard error
+    // already, in these words: once is enough.
+    if (failure != platform::LastAlertErrorLine())
+        errors << "zaravi: " << failure << '\n' << std::flush;
     return 1;
 }
 

@@ -13,7 +13,7 @@ struct Entry {
 };
 
 constexpr Entry kTable[] = {
-    {40000, "Unable to read from application CD. Please insert CD and press OK\n or press CANCEL to exit program.\n"},
+    {40000, "The lab could not read one of its files.\n\nPress OK to try again, or Cancel to end the lab."},
     {40001, "Out of Memory Error.\nPlease quit other applications or \nincrease virtual memory setting."},
     {40002, "Printer (or spooler) won't start a document."},
     {40003, "Printer (or spooler) won't start a page."},
@@ -23,7 +23,8 @@ constexpr Entry kTable[] = {
     {40007, "Printer can't print graphics."},
     {40008, "Not enough memory to print."},
     {40009, "Unknown Error! Unable to print."},
-    {40010, "Unable to open resource file %1.\nPress OK to try reading again. Press Cancel to Exit Program."},
+    {40010, "The lab's file %1 in the folder %2 cannot be read.\nReinstalling the lab puts it back.\n\nPress OK to try "
+            "again, or Cancel to end the lab."},
     {40011, "UNHANDELED EXCEPTION IN TRELLIS!"},
     {40012, "The lab could not start its screen."},
     {40013, "The lab could not start its sound."},
@@ -47,10 +48,15 @@ constexpr Entry kTable[] = {
     {40031, "Could not save recorded data."},
     {40032, "The movie could not be played."},
     {40033, "The movie support is missing, so movies will not play."},
+    {40034, "The lab's file %1 is missing from the folder %2.\nReinstalling the lab puts it back.\n\nPress OK to look "
+            "again, or Cancel to end the lab."},
+    {40035, "The lab's data folder %2 is missing, and its file %1 with it.\nReinstalling the lab puts it back.\n\n"
+            "Press OK to look again, or Cancel to end the lab."},
     {57349, "That is an unsupported file type."},
     {57350, "That is not a valid file."},
     {57351, "That file does not exist."},
     {kIdsAlreadyRunning, "The lab is already running."},
+    {kIdsCannotKeepFiles, "Your labs and settings cannot be saved on this computer."},
     {kIdsNeed256Colors, "This program requires a video mode capable of displaying at least 256 simultaneous colors"},
     {kIdsAppTitle, "Zaravi Electricity Lab"},
 };

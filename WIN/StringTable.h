@@ -16,4 +16,7 @@ enum : unsigned {
     kIdsAlreadyRunning = 40100,
     // Ours: fewer than 256 colours.
     kIdsNeed256Colors = 40101,
+    // The per-user folders cannot be written (a home that may not be
+    // written, a full or read-only disk): nothing the child makes is kept.
+    kIdsCannotKeepFiles = 40102,
 };

@@ -313,6 +313,46 @@ void RemoveStaleWritesOnce(const std::filesystem::path& path)
                       [&target](const std::string& name) { return name == target; });
 }
 
+namespace {
+
+size_t SweepBelow(const std::string& dir, int depth, size_t& budget)
+{
+    size_t removed = RemoveStaleWrites(dir, [](const std::string&) { return true; });
+    if (depth <= 0)
+        return removed;
+    DIR* listing = ::opendir(dir.c_str());
+    if (!listing)
+        return removed;
+    std::vector<std::string> folders;
+    const int dirFd = ::dirfd(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (budget == 0)
+            break;
+        --budget;
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat info {};
+        if (::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))
+            folders.push_back(name);
+    }
+    ::closedir(listing);
+    for (const std::string& name : folders)
+        if (budget > 0)
+            removed += SweepBelow(dir + "/" + name, depth - 1, budget);
+    return removed;
+}
+
+} // namespace
+
+size_t SweepStaleWrites(const std::filesystem::path& folder, int depth, size_t limit)
+{
+    if (folder.empty())
+        return 0;
+    size_t budget = limit;
+    return SweepBelow(folder.string(), depth, budget);
+}
+
 std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder, size_t limit, bool* truncated,
                                     int* error)
 {

@@ -77,6 +77,15 @@ size_t RemoveStaleWrites(const std::filesystem::path& folder, const std::functio
 // run beside it go.
 void RemoveStaleWritesOnce(const std::filesystem::path& path);
 
+// The start-up sweep of the program's own folders: RemoveStaleWrites for
+// every target name in `folder` and in the folders below it (users' folders
+// sit below the data folder), `depth` levels down at most. Symbolic links
+// to folders are not followed, and at most `limit` entries are looked at in
+// all, so a huge or looping tree cannot hold up the start. Only the
+// writer's own temporary names go, and only those no write holds. Returns
+// how many were removed.
+size_t SweepStaleWrites(const std::filesystem::path& folder, int depth = 4, size_t limit = 100000);
+
 // One entry of a folder listing.
 struct FolderEntry {
     std::string name;   // the name's bytes as the file system has them

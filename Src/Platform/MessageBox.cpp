@@ -3,7 +3,12 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
+
+#include "Platform/Trace.h"
+#include "Platform/Window.h"
+#include "Platform/WindowAlert.h"
 
 namespace platform {
 namespace {
@@ -40,39 +45,103 @@ std::vector<ButtonSpec> Buttons(MessageButtons buttons)
     return {{MessageAnswer::Ok, "OK"}};
 }
 
+std::string& LastErrorLine()
+{
+    static std::string line;
+    return line;
+}
+
+bool& DesktopBoxFails()
+{
+    static bool fails = false;
+    return fails;
+}
+
+// One line, whatever the text holds: standard error is read line by line.
+std::string OneLine(const MessageRequest& r)
+{
+    std::string line = r.errorLine;
+    if (line.empty()) {
+        line = r.caption.empty() ? r.text : r.caption + ": " + r.text;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+    }
+    std::string out;
+    for (char c : line) {
+        const bool space = static_cast<unsigned char>(c) < 0x20;
+        if (space && (out.empty() || out.back() == ' '))
+            continue;
+        out += space ? ' ' : c;
+    }
+    return out;
+}
+
+// The desktop's own box: true with the answer when it showed.
+bool ShowDesktopBox(const MessageRequest& r, const std::vector<ButtonSpec>& specs, int def, MessageAnswer& answer)
+{
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (size_t i = 0; i < specs.size(); ++i) {
+        SDL_MessageBoxButtonData b{};
+        b.buttonid = static_cast<int>(specs[i].answer);
+        b.text = specs[i].label;
+        if (static_cast<int>(i) == def)
+            b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (specs[i].answer == MessageAnswer::Cancel || specs.size() == 1)
+            b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        buttons.push_back(b);
+    }
+    SDL_MessageBoxData data{};
+    data.flags = r.icon == MessageIcon::Error     ? SDL_MESSAGEBOX_ERROR
+                 : r.icon == MessageIcon::Warning ? SDL_MESSAGEBOX_WARNING
+                                                  : SDL_MESSAGEBOX_INFORMATION;
+    data.window = static_cast<SDL_Window*>(Parent());
+    data.title = r.caption.c_str();
+    data.message = r.text.c_str();
+    data.numbuttons = static_cast<int>(buttons.size());
+    data.buttons = buttons.data();
+    int hit = -1;
+    if (SDL_ShowMessageBox(&data, &hit) != 0 || hit < 0) {
+        Trace("The desktop could not show a message box: %s\n", SDL_GetError());
+        return false;
+    }
+    answer = static_cast<MessageAnswer>(hit);
+    return true;
+}
+
 MessageAnswer ShowReal(const MessageRequest& r)
 {
     std::vector<ButtonSpec> specs = Buttons(r.buttons);
     int def = (r.defaultButton >= 0 && r.defaultButton < static_cast<int>(specs.size())) ? r.defaultButton : 0;
 
-    // A real dialog only where a display is up; the dummy driver has none.
+    // An alert before the window system runs (a second copy, a lock that
+    // cannot be taken) starts it: the child must see that one too.
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        InitVideo();
+    // A child sees only what a real display shows; the dummy driver has
+    // none, unless a test stands in for the child.
     const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
-    if (driver && SDL_strcmp(driver, "dummy") != 0 && SDL_strcmp(driver, "offscreen") != 0) {
-        std::vector<SDL_MessageBoxButtonData> buttons;
-        for (size_t i = 0; i < specs.size(); ++i) {
-            SDL_MessageBoxButtonData b{};
-            b.buttonid = static_cast<int>(specs[i].answer);
-            b.text = specs[i].label;
-            if (static_cast<int>(i) == def)
-                b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-            if (specs[i].answer == MessageAnswer::Cancel || specs.size() == 1)
-                b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-            buttons.push_back(b);
-        }
-        SDL_MessageBoxData data{};
-        data.flags = r.icon == MessageIcon::Error     ? SDL_MESSAGEBOX_ERROR
-                     : r.icon == MessageIcon::Warning ? SDL_MESSAGEBOX_WARNING
-                                                      : SDL_MESSAGEBOX_INFORMATION;
-        data.window = static_cast<SDL_Window*>(Parent());
-        data.title = r.caption.c_str();
-        data.message = r.text.c_str();
-        data.numbuttons = static_cast<int>(buttons.size());
-        data.buttons = buttons.data();
-        int hit = -1;
-        if (SDL_ShowMessageBox(&data, &hit) == 0 && hit >= 0)
-            return static_cast<MessageAnswer>(hit);
+    const bool display = driver && SDL_strcmp(driver, "dummy") != 0 && SDL_strcmp(driver, "offscreen") != 0;
+    const bool seen = display || (driver && DesktopBoxFails());
+    // Over a full-screen window the desktop's box may open behind it, out of
+    // reach, where no window manager keeps it in front: the program's own
+    // alert is drawn on the full screen instead.
+    const Window* main = Window::Main();
+    const bool fullScreen = main && main->IsOpen() && main->IsShown() && main->IsFullScreen();
+    MessageAnswer answer = MessageAnswer::Ok;
+    if (display && !DesktopBoxFails() && !fullScreen && ShowDesktopBox(r, specs, def, answer))
+        return answer;
+
+    LastErrorLine() = OneLine(r);
+    std::fprintf(stderr, "zaravi: %s\n", LastErrorLine().c_str());
+    std::fflush(stderr);
+    if (seen) {
+        std::vector<AlertChoice> choices;
+        for (const ButtonSpec& spec : specs)
+            choices.push_back({spec.answer, spec.label});
+        if (std::optional<MessageAnswer> a = RunWindowAlert(r, choices, def))
+            return *a;
+        Trace("The alert could not be shown in the window either\n");
     }
-    std::fprintf(stderr, "%s%s%s\n", r.caption.c_str(), r.caption.empty() ? "" : ": ", r.text.c_str());
     return specs[static_cast<size_t>(def)].answer;
 }
 
@@ -113,5 +182,9 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
 }
 
 void SetMessageBoxParent(void* sdlWindow) { Parent() = sdlWindow; }
+
+std::string LastAlertErrorLine() { return LastErrorLine(); }
+
+void SetDesktopMessageBoxFails(bool fails) { DesktopBoxFails() = fails; }
 
 } // namespace platform

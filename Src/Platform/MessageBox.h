@@ -1,8 +1,13 @@
 #pragma once
-// Message boxes for the few problems the user must answer (insert the disc,
-// out of memory, a file that cannot be opened). With a display they are
-// real dialogs; without one the text goes to standard error and the
-// default button is taken. Tests script the answers.
+// Message boxes for the few problems the user must answer (a module file
+// missing, out of memory, a lab that cannot be saved). With a display they
+// are the desktop's own dialogs; where the desktop cannot show one (no fonts
+// for it), and while the program's window is full screen, where the
+// desktop's box could open behind it, the program draws the same alert in
+// its own window and waits for the child's answer (WindowAlert.h). Each
+// alert not shown by the desktop also goes to standard error, as one line.
+// Without a display at all (the dummy driver) the default button is taken.
+// Tests script the answers.
 #include <functional>
 #include <string>
 
@@ -21,6 +26,9 @@ struct MessageRequest {
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
     int defaultButton = 0; // index among the buttons, from 0
+    // The line standard error gets for the alert; empty: the caption and
+    // the text, on one line.
+    std::string errorLine;
 };
 
 // The answer of the button at `index` in a set of buttons.
@@ -39,5 +47,13 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 // The window boxes are shown over, set by the window layer (an SDL_Window*;
 // null for none). Kept opaque so that only the platform layer sees SDL.
 void SetMessageBoxParent(void* sdlWindow);
+
+// The last line an alert wrote to standard error (without the program's
+// name before it); empty before the first.
+std::string LastAlertErrorLine();
+
+// Tests: the desktop's box counts as failing, and the window of the dummy
+// driver as one a child sees, so that the in-window alert is what shows.
+void SetDesktopMessageBoxFails(bool fails);
 
 } // namespace platform

@@ -127,7 +127,10 @@ fs::path InstalledResourceFolder(const fs::path& programFolder)
     const fs::path installed = (programFolder / ZARAVI_INSTALLED_DATA_DIR).lexically_normal();
     if (fs::is_directory(installed, ec))
         return installed;
-    return built;
+    // Neither is there: the message that says so names the folder this
+    // program's layout would have, which an installed program (in a bin/
+    // folder) finds below its prefix.
+    return programFolder.filename() == "bin" ? installed : built;
 }
 
 bool EnsureFolder(const fs::path& folder)
@@ -140,6 +143,29 @@ bool EnsureFolder(const fs::path& folder)
     if (::mkdir(folder.c_str(), 0700) == 0)
         return true;
     return fs::is_directory(folder, ec);
+}
+
+bool CanKeepFilesIn(const fs::path& folder, int* error)
+{
+    int why = 0;
+    errno = 0;
+    if (folder.empty() || !EnsureFolder(folder)) {
+        why = errno ? errno : ENOENT;
+    } else {
+        // The writer's own name for a new file, so that a probe left by a
+        // killed start goes with the next start's sweep.
+        std::string probe = (folder / ".probe.XXXXXX").string();
+        const int fd = ::mkstemp(probe.data());
+        if (fd < 0) {
+            why = errno ? errno : EACCES;
+        } else {
+            ::close(fd);
+            ::unlink(probe.c_str());
+        }
+    }
+    if (error)
+        *error = why;
+    return why == 0;
 }
 
 namespace {

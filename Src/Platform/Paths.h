@@ -28,12 +28,21 @@ fs::path DefaultResourceFolder();
 // Where the module files are for a program in `programFolder`: its data
 // folder when there is one (the build folder's layout), else the folder an
 // install puts them in, found from the program's own place (bin/ and
-// share/zaravi/ below the same prefix, whatever the prefix). The data folder
-// when neither is there, for the message that says what is missing.
+// share/zaravi/ below the same prefix, whatever the prefix). When neither is
+// there, the one the program's layout would have (the install's for a
+// program in a bin/ folder, else the data folder), for the message that
+// says what is missing.
 fs::path InstalledResourceFolder(const fs::path& programFolder);
 
 // Creates the folder and its parents, private to the user (0700) where new.
 bool EnsureFolder(const fs::path& folder);
+
+// Whether the program can keep files in `folder`: it is made where missing
+// (EnsureFolder) and a new file can be created in it (one is made and
+// removed again, as the permission bits alone do not tell: a read-only
+// file system, a full quota). `error`, when given, receives 0 or the errno
+// of what failed.
+bool CanKeepFilesIn(const fs::path& folder, int* error = nullptr);
 
 // Finds a file or folder named by the program whatever its letter case:
 // each component of `name` (separated by '/' or '\\') is matched first

@@ -207,7 +207,7 @@ TEST_F(CoreAppTest, TheReadPromptHoldsTheScreenAndRedrawsItAfterOk)
     EXPECT_EQ(display.marked[0], kScreenRect);
 }
 
-TEST_F(CoreAppTest, MissingModuleZeroAsksForTheDiscUntilCancelThenQuits)
+TEST_F(CoreAppTest, MissingModuleZeroIsAskedForUntilCancelThenQuits)
 {
     {
         ScriptedBoxes boxes({platform::MessageAnswer::Ok, platform::MessageAnswer::Cancel});
@@ -215,7 +215,10 @@ TEST_F(CoreAppTest, MissingModuleZeroAsksForTheDiscUntilCancelThenQuits)
         EXPECT_FALSE(app.IsInitComplete());
         EXPECT_EQ(app.quits, 1);
         ASSERT_EQ(boxes.shown.size(), 2u);
-        EXPECT_NE(boxes.shown[0].find("Please insert CD"), std::string::npos);
+        EXPECT_NE(boxes.shown[0].find("folder " + (tree / "local").string() + " is missing, and its file Zaravi0.res"),
+                  std::string::npos)
+            << boxes.shown[0];
+        EXPECT_NE(boxes.shown[0].find("Reinstalling the lab puts it back."), std::string::npos) << boxes.shown[0];
     }
     // The reason the program ends, for its exit status.
     EXPECT_NE(app.GetFailure().find("Zaravi0.res"), std::string::npos) << app.GetFailure();
@@ -344,7 +347,7 @@ TEST_F(CoreAppTest, ExitExceptionPassesThroughTheEntryPointsUnreported)
             resio::SetCancelAction(engines);
         // The prompt itself, and no failure report after it.
         ASSERT_EQ(boxes.shown.size(), 1u) << c.entry;
-        EXPECT_NE(boxes.shown[0].find("Please insert CD"), std::string::npos) << boxes.shown[0];
+        EXPECT_NE(boxes.shown[0].find("The lab could not read one of its files."), std::string::npos) << boxes.shown[0];
         EXPECT_NE(app.GetFailure().find("cancelled"), std::string::npos) << app.GetFailure();
     }
     resio::ResetPromptCancelled();

@@ -468,8 +468,8 @@ TEST(ResPrompt, RetriedReadSeeksAgainAndGetsTheRightBytes)
     ASSERT_TRUE(resio::ReadExactlyAt(stream, 20, buf, sizeof buf));
     resio::SetPromptHooks({});
     EXPECT_EQ(boxes.Shown(), 1u);
-    EXPECT_EQ(boxes.Last().text, "Unable to read from application CD. Please insert CD and press OK\n"
-                                 " or press CANCEL to exit program.\n");
+    EXPECT_EQ(boxes.Last().text, "The lab could not read one of its files.\n\nPress OK to try again, or Cancel to end "
+                                 "the lab.");
     EXPECT_EQ(boxes.Last().buttons, platform::MessageButtons::OkCancel);
     EXPECT_EQ(boxes.Last().icon, platform::MessageIcon::Error);
     // Where no one answers, the default must end the retries, not repeat them.

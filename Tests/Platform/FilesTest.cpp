@@ -299,6 +299,71 @@ TEST(StaleWrites, AWritersFirstWriteInARunSweepsItsOwnLeftovers)
     EXPECT_EQ(ReadText(dir / "copy.bin"), "copied");
 }
 
+// At start the program sweeps its own folders, users' folders below the data
+// folder among them, for the leftovers of any file it writes: a lab saved
+// once under a name never written again keeps no leftover for ever.
+TEST(StaleWrites, TheStartSweepTakesEveryAbandonedTemporaryBelowTheFolderAndNothingElse)
+{
+    TempFolder root;
+    TempFolder outside;
+    fs::create_directories(root / "users/ann/labs");
+    WriteText(outside / ".theirs.lab.AbC123", "not ours to touch");
+    MakeOld(outside / ".theirs.lab.AbC123");
+    fs::create_directory_symlink(outside.Path(), root / "linked");
+    struct Case {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {".Zaravi.PRF.AbC123", true},
+        {"users/ann/.My circuit.lab.Q1w2E3", true},
+        {"users/ann/labs/..sbkAbCdEf.XyZ789", true}, // the copy of a sound backup
+        {"users/ann/.held.lab.HeLd12", false},        // a write going on
+        {"users/ann/.young.lab.YoUnG1", false},       // maybe not locked yet
+        {"users/ann/My circuit.lab", false},
+        {"users/ann/.hidden", false},
+        {"users/ann/notes.abc123", false},
+        {".registry.ini.ab-12x", false},
+    };
+    for (const Case& c : cases) {
+        WriteText(root / c.name, "half");
+        if (std::string(c.name).find("young") == std::string::npos)
+            MakeOld(root / c.name);
+    }
+    const int held = ::open((root / "users/ann/.held.lab.HeLd12").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_EQ(platform::SweepStaleWrites(root.Path()), 3u);
+    ::close(held);
+    for (const Case& c : cases)
+        EXPECT_EQ(!fs::exists(root / c.name), c.removed) << c.name;
+    EXPECT_TRUE(fs::exists(outside / ".theirs.lab.AbC123")) << "a link to another folder is not followed";
+    // A missing folder is nothing to sweep.
+    EXPECT_EQ(platform::SweepStaleWrites(root / "none"), 0u);
+}
+
+// Whether the program can keep anything is asked of the folder itself: a
+// folder that cannot even be made (a home below a file, a read-only disk)
+// is told apart from one that can.
+TEST(UserFolders, OnlyAFolderWhereAFileCanBeMadeCanKeepFiles)
+{
+    TempFolder dir;
+    WriteText(dir / "file", "x");
+    int error = -1;
+    EXPECT_TRUE(platform::CanKeepFilesIn(dir / "new/zaravi", &error));
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(fs::is_directory(dir / "new/zaravi"));
+    EXPECT_TRUE(fs::is_empty(dir / "new/zaravi")) << "the probe is removed again";
+    EXPECT_FALSE(platform::CanKeepFilesIn(dir / "file/zaravi", &error));
+    EXPECT_NE(error, 0);
+    if (::geteuid() != 0) {
+        fs::create_directory(dir / "locked");
+        fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+        EXPECT_FALSE(platform::CanKeepFilesIn(dir / "locked", &error));
+        EXPECT_EQ(error, EACCES);
+        fs::permissions(dir / "locked", fs::perms::owner_all, fs::perm_options::replace);
+    }
+}
+
 TEST(SingleInstanceLock, TakenOnlyWhereItCannotBeDodged)
 {
     TempFolder root;

@@ -267,8 +267,9 @@ TEST(Paths, TheModuleFilesAreFoundFromTheProgramsOwnPlace)
         {"an install", {"usr/bin", "usr/share/zaravi"}, "usr/bin", "usr/share/zaravi"},
         {"an install below any prefix", {"opt/lab/bin", "opt/lab/share/zaravi"}, "opt/lab/bin", "opt/lab/share/zaravi"},
         {"a data folder beside the program wins", {"p/bin/data", "p/share/zaravi"}, "p/bin", "p/bin/data"},
-        {"neither: the data folder, to say what is missing", {"q/bin"}, "q/bin", "q/bin/data"},
-        {"a file is not a folder", {"r/bin"}, "r/bin", "r/bin/data"},
+        {"neither: the install's folder, to say what is missing", {"q/bin"}, "q/bin", "q/share/zaravi"},
+        {"neither, beside a built program: its data folder", {"q/build"}, "q/build", "q/build/data"},
+        {"a file is not a folder", {"r/bin"}, "r/bin", "r/share/zaravi"},
     };
     for (const Case& c : cases) {
         TempFolder dir;

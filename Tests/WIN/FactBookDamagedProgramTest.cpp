@@ -215,7 +215,7 @@ TEST_F(FactBookDamaged, CancelWhileTheBookIsMadeLeavesNothingOfIt)
     }
     EXPECT_TRUE(ended);
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back().rfind("Unable to open resource file", 0), 0u) << shown.back();
+    EXPECT_EQ(shown.back().rfind("The lab's file", 0), 0u) << shown.back();
     EXPECT_EQ(GetFactBookDirector(), nullptr);
     // None of the book's controls is still drawn.
     CAnimList* anims = display->GetAnimList();

@@ -124,7 +124,7 @@ start "$prefix/bin/zaravi" moved
 wait "$pid"
 status=$?
 [ "$status" = 1 ] || fail "without its data the installed program ended with status $status"
-grep -qx 'zaravi: module file Zaravi0.res was not found' "$log" ||
+grep -qxF "zaravi: the data folder $prefix/share/zaravi is missing, and Zaravi0.res with it (reinstalling the lab puts it back)" "$log" ||
   fail "without its data the installed program did not say so: $(cat "$log")"
 
 mv "$prefix/share/zaravi-aside" "$prefix/share/zaravi"

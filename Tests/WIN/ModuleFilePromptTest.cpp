@@ -26,7 +26,7 @@ protected:
     {
         int n = 0;
         for (const std::string& s : shown)
-            n += s.rfind("Unable to open resource file", 0) == 0 ? 1 : 0;
+            n += s.rfind("The lab's file", 0) == 0 ? 1 : 0;
         return n;
     }
     // Runs an engine call as the message loop does: true when it ended the
@@ -42,6 +42,11 @@ protected:
         return false;
     }
 
+    std::string Unreadable(const std::string& file) const
+    {
+        return file + " in the folder " + content.Path().string() + " cannot be read (reinstalling the lab puts it back)";
+    }
+
     testsupport::TempFolder content;
 };
 
@@ -55,7 +60,7 @@ TEST_F(ModuleFilePrompt, CancelForADamagedLabFileEndsTheStartAtOnce)
     // The first paint starts the engine: the home module passes on to the lab.
     EXPECT_TRUE(EndsTheRun([this] { engine.SafePaint(); }));
     EXPECT_EQ(CannotOpenPrompts(), 1);
-    EXPECT_EQ(engine.GetFailure(), "module file Zaravi2.res could not be opened");
+    EXPECT_EQ(engine.GetFailure(), Unreadable("Zaravi2.res"));
 }
 
 TEST_F(ModuleFilePrompt, CancelForADamagedFactBookFileEndsTheRunAtOnce)
@@ -69,7 +74,7 @@ TEST_F(ModuleFilePrompt, CancelForADamagedFactBookFileEndsTheRunAtOnce)
         engine.GoToModule(5, false);
     }));
     EXPECT_EQ(CannotOpenPrompts(), 1);
-    EXPECT_EQ(engine.GetFailure(), "module file Zaravi5.res could not be opened");
+    EXPECT_EQ(engine.GetFailure(), Unreadable("Zaravi5.res"));
 }
 
 // A link loop in a module file's place cannot even be looked at: it is
@@ -82,7 +87,7 @@ TEST_F(ModuleFilePrompt, ALinkLoopInAModuleFilesPlaceRaisesThePromptAndCancelEnd
     ASSERT_TRUE(engine.IsInitComplete());
     EXPECT_TRUE(EndsTheRun([this] { engine.SafePaint(); }));
     EXPECT_EQ(CannotOpenPrompts(), 1);
-    EXPECT_EQ(engine.GetFailure(), "module file Zaravi2.res could not be opened");
+    EXPECT_EQ(engine.GetFailure(), Unreadable("Zaravi2.res"));
 }
 
 TEST_F(ModuleFilePrompt, TheLabsOnDemandFileMissingRaisesThePromptAndCancelEndsTheStart)
@@ -96,7 +101,8 @@ TEST_F(ModuleFilePrompt, TheLabsOnDemandFileMissingRaisesThePromptAndCancelEndsT
     EXPECT_EQ(CannotOpenPrompts(), 1);
     EXPECT_NE(shown.empty() ? std::string() : shown.front(), "");
     EXPECT_NE(shown.front().find("Zaravi8.res"), std::string::npos) << shown.front();
-    EXPECT_EQ(engine.GetFailure(), "module file Zaravi8.res could not be opened");
+    EXPECT_EQ(engine.GetFailure(), "Zaravi8.res is missing from the folder " + content.Path().string() +
+                                       " (reinstalling the lab puts it back)");
 }
 
 TEST_F(ModuleFilePrompt, OkFindsTheLabsOnDemandFileOnceItIsBack)
@@ -115,4 +121,35 @@ TEST_F(ModuleFilePrompt, OkFindsTheLabsOnDemandFileOnceItIsBack)
     EXPECT_EQ(CannotOpenPrompts(), 1);
     EXPECT_EQ(engine.GetCurrentModule(), 2);
     EXPECT_EQ(engine.GetFailure(), "");
+}
+
+// The prompt for module 0's file says which file is missing from which
+// folder, or that the whole data folder is, and that reinstalling the lab
+// puts it back; the reason the program ends with says the same on one line.
+TEST_F(ModuleFilePrompt, ThePromptForTheFirstFileSaysWhatIsMissingWhereAndHowToGetItBack)
+{
+    fs::remove(content / "Zaravi0.res");
+    engine.SafeInit();
+    EXPECT_FALSE(engine.IsInitComplete());
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string folder = content.Path().string();
+    EXPECT_EQ(shown.front(), "The lab's file Zaravi0.res is missing from the folder " + folder +
+                                 ".\nReinstalling the lab puts it back.\n\nPress OK to look again, or Cancel to end "
+                                 "the lab.");
+    EXPECT_EQ(engine.GetFailure(),
+              "Zaravi0.res is missing from the folder " + folder + " (reinstalling the lab puts it back)");
+}
+
+TEST_F(ModuleFilePrompt, AMissingDataFolderIsNamedAsSuch)
+{
+    const std::string gone = content.Path().string() + "/gone";
+    engine.SetLocalResourceFolder(gone + "/");
+    engine.SafeInit();
+    EXPECT_FALSE(engine.IsInitComplete());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front(), "The lab's data folder " + gone +
+                                 " is missing, and its file Zaravi0.res with it.\nReinstalling the lab puts it "
+                                 "back.\n\nPress OK to look again, or Cancel to end the lab.");
+    EXPECT_EQ(engine.GetFailure(), "the data folder " + gone +
+                                       " is missing, and Zaravi0.res with it (reinstalling the lab puts it back)");
 }

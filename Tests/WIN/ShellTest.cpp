@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -24,6 +30,7 @@
 #include "Platform/SingleInstance.h"
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
+#include "Platform/WindowAlert.h"
 #include "Support/TempFolder.h"
 #include "WIN/CMainFrame.h"
 #include "WIN/COrvanApp.h"
@@ -277,7 +284,7 @@ TEST_F(ShellTest, CancelAtTheDiscPromptQuitsWithoutStartingTheEngine)
     ASSERT_TRUE(framework.InitInstance());
     EXPECT_FALSE(engine.IsInitComplete());
     EXPECT_EQ(framework.Run(), 0);
-    EXPECT_TRUE(ShownOnce("Unable to read from application CD."));
+    EXPECT_TRUE(ShownOnce(("The lab's file Zaravi0.res is missing from the folder " + empty.Path().string() + ".").c_str()));
     EXPECT_EQ(engine.afterInits, 0);
     EXPECT_EQ(engine.beforeExits, 0);
     EXPECT_FALSE(engine.IsRunning());
@@ -585,9 +592,11 @@ TEST_F(ExitStatusTest, AFailedStartEndsWithStatusOneAndItsReasonOnOneLine)
         const char* reason; // null: a run that ends well
         int cannotOpenPrompts;
     } cases[] = {
-        {"no module files", "module file Zaravi0.res was not found", 0},
-        {"Cancel at the prompt for a module file", "module file Zaravi1.res could not be opened", 1},
-        {"Cancel at the prompt for a damaged lab file", "module file Zaravi2.res could not be opened", 1},
+        {"no module files", "Zaravi0.res is missing from the folder %s (reinstalling the lab puts it back)", 0},
+        {"Cancel at the prompt for a module file",
+         "Zaravi1.res is missing from the folder %s (reinstalling the lab puts it back)", 1},
+        {"Cancel at the prompt for a damaged lab file",
+         "Zaravi2.res in the folder %s cannot be read (reinstalling the lab puts it back)", 1},
         {"a second copy", "another copy is already running", 0},
         {"a run ended with Ctrl+X", nullptr, 0},
     };
@@ -623,10 +632,15 @@ TEST_F(ExitStatusTest, AFailedStartEndsWithStatusOneAndItsReasonOnOneLine)
         }
         std::ostringstream errors;
         const int status = RunProgram(shell, errors);
-        EXPECT_EQ(CountShown("Unable to open resource file"), c.cannotOpenPrompts) << what;
+        EXPECT_EQ(CountShown("The lab's file Zaravi1.res") + CountShown("The lab's file Zaravi2.res"),
+                  c.cannotOpenPrompts)
+            << what;
         if (c.reason) {
+            std::string reason = c.reason;
+            if (auto at = reason.find("%s"); at != std::string::npos)
+                reason.replace(at, 2, content.Path().string());
             EXPECT_EQ(status, 1) << what;
-            EXPECT_EQ(errors.str(), std::string("zaravi: ") + c.reason + "\n") << what;
+            EXPECT_EQ(errors.str(), "zaravi: " + reason + "\n") << what;
         } else {
             EXPECT_EQ(status, 0) << what;
             EXPECT_EQ(errors.str(), "") << what;
@@ -760,4 +774,314 @@ TEST_F(ExitStatusTest, AStartWhereNoWindowCanBeMadeFailsWithItsReason)
         program.SetSoundPort(nullptr);
     }
     platform::ShutdownWindowSystem();
+}
+
+namespace {
+
+// Standard error, into a file, while it lives.
+class CapturedStandardError {
+public:
+    CapturedStandardError()
+    {
+        std::fflush(stderr);
+        mSaved = ::dup(2);
+        const int fd = ::open((mFolder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~CapturedStandardError() { Stop(); }
+    std::string Stop()
+    {
+        if (mSaved >= 0) {
+            std::fflush(stderr);
+            ::dup2(mSaved, 2);
+            ::close(mSaved);
+            mSaved = -1;
+        }
+        return testsupport::ReadText(mFolder / "stderr");
+    }
+
+private:
+    testsupport::TempFolder mFolder;
+    int mSaved = -1;
+};
+
+std::string WithoutTraces(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string line;
+    std::string kept;
+    while (std::getline(in, line))
+        if (line.rfind("zaravi", 0) == 0)
+            kept += line + "\n";
+    return kept;
+}
+
+} // namespace
+
+// Where nobody can answer (no display), the prompt for a missing module
+// file and the end of the program say it once, on one line.
+TEST_F(ExitStatusTest, AMissingModuleFileIsOneLineOnStandardError)
+{
+    struct Case {
+        const char* what;
+        const char* reason;
+    } cases[] = {
+        {"module 0's file", "Zaravi0.res is missing from the folder %s (reinstalling the lab puts it back)"},
+        {"the home module's file", "Zaravi1.res is missing from the folder %s (reinstalling the lab puts it back)"},
+    };
+    const platform::MessageBoxHandler scripted = platform::SetMessageBoxHandler({});
+    for (const Case& c : cases) {
+        platform::ClearEvents();
+        ResetHomeModule();
+        testsupport::TempFolder content;
+        if (std::string(c.what) == "the home module's file")
+            fs::copy_file(fs::path(ZARAVI_TEST_DATA_DIR) / "Zaravi0.res", content / "Zaravi0.res");
+        std::string reason = c.reason;
+        reason.replace(reason.find("%s"), 2, content.Path().string());
+        std::ostringstream errors;
+        int status = 0;
+        std::string written;
+        {
+            CapturedStandardError captured;
+            CTlxApp shell;
+            TestEngine program;
+            TickCounter ticks;
+            program.SetSoundPort(&ticks);
+            program.SetLocalResourceFolder(content.Path().string() + "/");
+            status = RunProgram(shell, errors);
+            program.Exit();
+            program.SetSoundPort(nullptr);
+            written = captured.Stop();
+        }
+        EXPECT_EQ(status, 1) << c.what;
+        EXPECT_EQ(WithoutTraces(written + errors.str()), "zaravi: " + reason + "\n") << c.what << ": " << written;
+    }
+    platform::SetMessageBoxHandler(scripted);
+}
+
+// The desktop's box cannot open (SDL's own box finds no font) and the home
+// module's file is missing: the program shows its own prompt in its window
+// and waits for the child, who puts the file back and presses OK.
+TEST_F(ExitStatusTest, WithoutTheDesktopsBoxTheChildAnswersThePromptInTheWindow)
+{
+    const platform::MessageBoxHandler scripted = platform::SetMessageBoxHandler({});
+    platform::SetDesktopMessageBoxFails(true);
+    ResetHomeModule();
+    testsupport::TempFolder content;
+    for (const auto& item : fs::directory_iterator(ZARAVI_TEST_DATA_DIR))
+        if (item.is_regular_file() && item.path().filename() != "Zaravi1.res")
+            fs::copy_file(item.path(), content / item.path().filename());
+    int shows = 0;
+    std::string seen;
+    platform::SetAlertObserver([&](const platform::AlertLayout& l) {
+        platform::Window* window = platform::Window::Main();
+        ASSERT_NE(window, nullptr);
+        ++shows;
+        if (shows == 1) {
+            EXPECT_TRUE(window->IsShown());
+            for (const std::string& line : l.lines)
+                seen += line + "\n";
+            // The frame in the lab's dark blue, the buttons below the text.
+            EXPECT_EQ(window->Pixels()[(l.box.y + 1) * window->Width() + l.box.x + l.box.w / 2], 4);
+            ASSERT_EQ(l.buttons.size(), 2u);
+            // Nothing yet: the prompt stays until the child answers.
+            platform::Event paint;
+            paint.kind = platform::EventKind::Paint;
+            platform::PostEvent(paint);
+            return;
+        }
+        if (shows != 2)
+            return;
+        fs::copy_file(fs::path(ZARAVI_TEST_DATA_DIR) / "Zaravi1.res", content / "Zaravi1.res");
+        const platform::ScreenRect ok = l.buttons[0];
+        for (platform::EventKind kind : {platform::EventKind::LButtonDown, platform::EventKind::LButtonUp}) {
+            platform::Event e;
+            e.kind = kind;
+            e.x = ok.x + ok.w / 2;
+            e.y = ok.y + ok.h / 2;
+            platform::PostEvent(e);
+        }
+    });
+    CTlxApp shell;
+    TestEngine program;
+    TickCounter ticks;
+    ticks.quitAfter = 10;
+    program.SetSoundPort(&ticks);
+    program.SetLocalResourceFolder(content.Path().string() + "/");
+    std::ostringstream errors;
+    EXPECT_EQ(RunProgram(shell, errors), 0);
+    EXPECT_EQ(shows, 2);
+    // As wrapped in the box.
+    std::string expected = "The lab's file Zaravi1.res is missing from the folder " + content.Path().string() +
+                           ".\nReinstalling the lab puts it back.\n\nPress OK to look again, or Cancel to end the lab.\n";
+    for (std::string* text : {&seen, &expected})
+        for (char& ch : *text)
+            ch = ch == '\n' ? ' ' : ch;
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_GE(ticks.ticksAtPress, 10) << "the lab ran once the file was back";
+    platform::SetAlertObserver({});
+    platform::SetDesktopMessageBoxFails(false);
+    program.Exit();
+    program.SetSoundPort(nullptr);
+    platform::SetMessageBoxHandler(scripted);
+}
+
+// What writes of a run killed half way left in the program's own folders
+// goes at the next start, whatever file it was for; other files stay.
+TEST_F(ExitStatusTest, TheStartSweepsWhatKilledWritesLeftInItsOwnFolders)
+{
+    const fs::path config = folders.Root() / "config" / "zaravi";
+    const fs::path data = folders.Root() / "data" / "zaravi";
+    const std::vector<fs::path> leftovers = {config / ".students.ini.AbC123", data / ".Old lab.lab.XyZ789",
+                                             data / "Ann/.Circuit.lab.Q1w2E3"};
+    const std::vector<fs::path> kept = {config / "notes.txt", data / "Ann/Circuit.lab", data / ".hidden.lab"};
+    for (const std::vector<fs::path>* list : {&leftovers, &kept})
+        for (const fs::path& p : *list) {
+            fs::create_directories(p.parent_path());
+            testsupport::WriteText(p, "half");
+            const struct timespec old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+            ::utimensat(AT_FDCWD, p.c_str(), old, 0);
+        }
+    ResetHomeModule();
+    CTlxApp shell;
+    TestEngine program;
+    TickCounter ticks;
+    ticks.quitAfter = 10;
+    program.SetSoundPort(&ticks);
+    program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+    ASSERT_TRUE(shell.InitInstance());
+    for (const fs::path& p : leftovers)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    for (const fs::path& p : kept)
+        EXPECT_TRUE(fs::exists(p)) << p;
+    shell.Run();
+    program.Exit();
+    program.SetSoundPort(nullptr);
+}
+
+// Where the per-user folders cannot be written, the child is told once, at
+// the start, and the lab runs on.
+TEST_F(ExitStatusTest, AHomeThatCannotBeWrittenIsToldOnceAndTheLabRunsOn)
+{
+    struct Case {
+        const char* what;
+        const char* variable;
+    } cases[] = {
+        {"the settings folder", "XDG_CONFIG_HOME"},
+        {"the labs' folder", "XDG_DATA_HOME"},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        platform::ClearEvents();
+        ResetHomeModule();
+        // Below a file, no folder can be made: as a home that may not be
+        // written (which the root user, who runs these tests, could).
+        testsupport::WriteText(folders.Root() / "file", "x");
+        ScopedVariable home(c.variable, (folders.Root() / "file" / "home").c_str());
+        CTlxApp shell;
+        TestEngine program;
+        TickCounter ticks;
+        ticks.quitAfter = 10;
+        program.SetSoundPort(&ticks);
+        program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        std::ostringstream errors;
+        EXPECT_EQ(RunProgram(shell, errors), 0) << c.what;
+        EXPECT_EQ(CountShown("Your labs and settings cannot be saved on this computer."), 1) << c.what;
+        EXPECT_GE(ticks.ticksAtPress, 10) << c.what << ": the lab ran on";
+        program.Exit();
+        program.SetSoundPort(nullptr);
+    }
+    // Without the desktop's box the child reads it in the window and
+    // answers it with Enter; the lab behind it then starts as always.
+    {
+        const platform::MessageBoxHandler scripted = platform::SetMessageBoxHandler({});
+        platform::SetDesktopMessageBoxFails(true);
+        int shows = 0;
+        std::string seen;
+        platform::SetAlertObserver([&](const platform::AlertLayout& l) {
+            if (++shows > 1)
+                return;
+            for (const std::string& line : l.lines)
+                seen += line;
+            platform::Event enter;
+            enter.kind = platform::EventKind::KeyDown;
+            enter.key = platform::kVkReturn;
+            platform::PostEvent(enter);
+        });
+        platform::ClearEvents();
+        ResetHomeModule();
+        ScopedVariable home("XDG_DATA_HOME", (folders.Root() / "file" / "home").c_str());
+        CTlxApp shell;
+        TestEngine program;
+        TickCounter ticks;
+        ticks.quitAfter = 10;
+        program.SetSoundPort(&ticks);
+        program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        std::ostringstream errors;
+        EXPECT_EQ(RunProgram(shell, errors), 0);
+        EXPECT_EQ(shows, 1);
+        EXPECT_EQ(seen, "Your labs and settings cannot be saved on this computer.");
+        EXPECT_GE(ticks.ticksAtPress, 10) << "the lab ran on";
+        platform::SetAlertObserver({});
+        platform::SetDesktopMessageBoxFails(false);
+        platform::SetMessageBoxHandler(scripted);
+        program.Exit();
+        program.SetSoundPort(nullptr);
+    }
+    // A home that can be written says nothing.
+    shown.clear();
+    ResetHomeModule();
+    {
+        CTlxApp shell;
+        TestEngine program;
+        TickCounter ticks;
+        ticks.quitAfter = 10;
+        program.SetSoundPort(&ticks);
+        program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        std::ostringstream errors;
+        EXPECT_EQ(RunProgram(shell, errors), 0);
+        EXPECT_EQ(CountShown("Your labs"), 0);
+        program.Exit();
+        program.SetSoundPort(nullptr);
+    }
+}
+
+// A second copy ends before it makes a window; without the desktop's box
+// its alert still shows, in a window made for it, until the child answers.
+TEST_F(ExitStatusTest, ASecondCopysAlertIsShownInAWindowOfItsOwn)
+{
+    const platform::MessageBoxHandler scripted = platform::SetMessageBoxHandler({});
+    platform::SetDesktopMessageBoxFails(true);
+    platform::SingleInstanceLock first(LoadStringResource(kIdsAppTitle));
+    ASSERT_TRUE(first.Acquire());
+    int shows = 0;
+    std::string seen;
+    bool windowShown = false;
+    platform::SetAlertObserver([&](const platform::AlertLayout& l) {
+        if (++shows > 1)
+            return;
+        windowShown = platform::Window::Main() && platform::Window::Main()->IsShown();
+        for (const std::string& line : l.lines)
+            seen += line;
+        platform::Event enter;
+        enter.kind = platform::EventKind::KeyDown;
+        enter.key = platform::kVkReturn;
+        platform::PostEvent(enter);
+    });
+    {
+        CTlxApp shell;
+        TestEngine program;
+        std::ostringstream errors;
+        EXPECT_EQ(RunProgram(shell, errors), 1);
+        program.Exit();
+    }
+    EXPECT_EQ(shows, 1);
+    EXPECT_TRUE(windowShown);
+    EXPECT_EQ(seen, "The lab is already running.");
+    EXPECT_EQ(platform::Window::Main(), nullptr) << "the alert's window went with it";
+    platform::SetAlertObserver({});
+    platform::SetDesktopMessageBoxFails(false);
+    platform::SetMessageBoxHandler(scripted);
 }

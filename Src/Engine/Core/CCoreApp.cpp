@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include "Engine/Core/AppPrefsBlock.h"
 #include "Engine/Core/CCoreException.h"
@@ -16,6 +17,7 @@
 #include "Engine/Core/PrefsHost.h"
 #include "Engine/Core/SSavedContext.h"
 #include "Engine/Core/ResFileIo.h"
+#include "Engine/Core/ResourceId.h"
 #include "Engine/Core/Toolbox.h"
 #include "Platform/Clock.h"
 #include "Platform/Cursor.h"
@@ -38,7 +40,61 @@ CCoreApp::SystemMessagePump gSystemPump = nullptr;
 
 std::string Caption() { return GetCoreApp() ? GetCoreApp()->GetTitle() : LoadAppString(kStrAppTitle, ""); }
 
-constexpr const char* kCancelledAtDiscPrompt = "a module file could not be read (cancelled at the insert-the-disc prompt)";
+constexpr const char* kCancelledAtDiscPrompt = "a module file could not be read (cancelled at the prompt to try again)";
+
+// The prompt for a module file that cannot be had, and the one line that
+// says the same on standard error and as the program's failure: which file,
+// in which folder, whether the file or the whole folder is missing or the
+// file is there but unreadable, and that reinstalling the lab puts it back.
+// The texts as the engine words them when the string table lacks them: %1
+// is the file's name, %2 the folder.
+constexpr const char* kModuleFileMissingText =
+    "The lab's file %1 is missing from the folder %2.\nReinstalling the lab puts it back.\n\n"
+    "Press OK to look again, or Cancel to end the lab.";
+constexpr const char* kDataFolderMissingText =
+    "The lab's data folder %2 is missing, and its file %1 with it.\nReinstalling the lab puts it back.\n\n"
+    "Press OK to look again, or Cancel to end the lab.";
+constexpr const char* kModuleFileUnreadableText =
+    "The lab's file %1 in the folder %2 cannot be read.\nReinstalling the lab puts it back.\n\n"
+    "Press OK to try again, or Cancel to end the lab.";
+
+struct ModuleFileProblem {
+    std::string text;
+    std::string line;
+};
+
+ModuleFileProblem DescribeModuleFileProblem(const std::string& folderPath, const std::string& fileName)
+{
+    std::string folder = folderPath;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty())
+        folder = ".";
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::path(folder) / fileName;
+    const bool folderThere = std::filesystem::is_directory(folder, ec);
+    const bool fileThere = folderThere && (std::filesystem::exists(file, ec) ||
+                                           platform::FindFileNoCase(folder, fileName).has_value());
+    unsigned id = kMsgModuleFileMissing;
+    const char* fallback = kModuleFileMissingText;
+    std::string line = fileName + " is missing from the folder " + folder;
+    if (!folderThere) {
+        id = kMsgDataFolderMissing;
+        fallback = kDataFolderMissingText;
+        line = "the data folder " + folder + " is missing, and " + fileName + " with it";
+    } else if (fileThere) {
+        id = kMsgCannotOpenResFile;
+        fallback = kModuleFileUnreadableText;
+        line = fileName + " in the folder " + folder + " cannot be read";
+    }
+    std::string text = LoadAppString(id, fallback);
+    if (text.empty())
+        text = fallback;
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"%1", fileName}, {"%2", folder}})
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+    return {text, line + " (reinstalling the lab puts it back)"};
+}
 
 } // namespace
 
@@ -265,8 +321,10 @@ void CCoreApp::Init()
     const bool found = FindModuleZero();
     resio::SetPromptEnabled(prompting);
     if (!found) {
-        NoteFailure("module file " + std::filesystem::path(GetModuleResFileName(0)).filename().string() +
-                    " was not found");
+        NoteFailure(mModuleZeroProblem.empty() ? "module file " +
+                                                     std::filesystem::path(GetModuleResFileName(0)).filename().string() +
+                                                     " was not found"
+                                               : mModuleZeroProblem);
         Quit();
         platform::SetSystemCursor(platform::SystemCursor::Arrow);
         return;
@@ -332,15 +390,21 @@ bool CCoreApp::FindModuleZero()
             return true;
         // The original went on through the CD-ROM drives here and wrote the
         // drive's root back to the setting it came from. This system has no
-        // drive letters, so there is nothing to scan and nothing to write.
-        std::string text = LoadAppString(kMsgInsertCD, "");
-        if (text.empty())
-            text = std::string("Unable to read from application CD. Please insert CD and press OK\n") +
-                   "or press CANCEL to exit program.";
+        // drive letters, so there is nothing to scan and nothing to write:
+        // the prompt says which file is missing from which folder.
+        const ModuleFileProblem problem = DescribeModuleFileProblem(
+            local, std::filesystem::path(ModuleResFileName(local, mShortName, 0)).filename().string());
+        mModuleZeroProblem = problem.line;
         // Cancel is the default: without a display (or a user) to insert
         // anything, repeating the search for ever would hang the start.
-        auto answer = platform::ShowMessageBox(text, GetTitle(), platform::MessageButtons::OkCancel,
-                                               platform::MessageIcon::Error, 1);
+        platform::MessageRequest request;
+        request.text = problem.text;
+        request.caption = GetTitle();
+        request.buttons = platform::MessageButtons::OkCancel;
+        request.icon = platform::MessageIcon::Error;
+        request.defaultButton = 1;
+        request.errorLine = problem.line;
+        auto answer = platform::ShowMessageBox(request);
         if (answer != platform::MessageAnswer::Ok) {
             SetResourcePath(configured);
             return false;
@@ -882,18 +946,23 @@ bool CCoreApp::OpenModuleResFile(int32_t module, bool prompt)
         if (!prompt)
             return false;
         const std::string shortName = std::filesystem::path(name).filename().string();
-        std::string text = LoadAppString(
-            kMsgCannotOpenResFile,
-            "Unable to open resource file %1.\nPress OK to try reading again. Press Cancel to Exit Program.");
-        if (auto at = text.find("%1"); at != std::string::npos)
-            text.replace(at, 2, name);
-        auto answer = platform::ShowMessageBox(text, GetTitle(), platform::MessageButtons::OkCancel,
-                                               platform::MessageIcon::Error, 1);
+        const std::filesystem::path inFolder = std::filesystem::path(name).parent_path();
+        const ModuleFileProblem problem = DescribeModuleFileProblem(
+            inFolder.empty() ? (GetResourcePath().empty() ? std::string(".") : GetResourcePath()) : inFolder.string(),
+            shortName);
+        platform::MessageRequest request;
+        request.text = problem.text;
+        request.caption = GetTitle();
+        request.buttons = platform::MessageButtons::OkCancel;
+        request.icon = platform::MessageIcon::Error;
+        request.defaultButton = 1;
+        request.errorLine = problem.line;
+        auto answer = platform::ShowMessageBox(request);
         if (answer != platform::MessageAnswer::Ok) {
             // Cancel ends the start or the run here, as Cancel at the
-            // insert-the-disc prompt does: going on without the module's
-            // file would only ask again at its next resource.
-            NoteFailure("module file " + shortName + " could not be opened");
+            // prompt for a file that cannot be read does: going on without
+            // the module's file would only ask again at its next resource.
+            NoteFailure(problem.line);
             Quit();
             throw CCorExceptionExit();
         }

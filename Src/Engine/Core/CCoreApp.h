@@ -503,6 +503,8 @@ private:
     void ConnectPrefsHost();
     bool FindModuleZero();
     bool TryModuleZeroAt(const std::string& path);
+    // What the last search for module 0's file found missing, as one line.
+    std::string mModuleZeroProblem;
     void EnterHomeModule();
     // Counts the calls into the module and the switches under way; the
     // last one to end carries out what was deferred meanwhile.

@@ -38,6 +38,8 @@ enum : unsigned {
     kMsgOutOfMemory = 40001,
     kMsgCannotOpenResFile = 40010,
     kMsgUnhandledException = 40011,
+    kMsgModuleFileMissing = 40034,
+    kMsgDataFolderMissing = 40035,
     kStrAppTitle = 57344,
 };
 

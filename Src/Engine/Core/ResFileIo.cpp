@@ -22,8 +22,7 @@ std::string DefaultMessage(int id)
 {
     switch (id) {
     case kInsertDiscMessage:
-        return "Unable to read from application CD. Please insert CD and press OK\n"
-               " or press CANCEL to exit program.\n";
+        return "The lab could not read one of its files.\n\nPress OK to try again, or Cancel to end the lab.";
     case kTitleString:
         return "Zaravi";
     default:

@@ -1,8 +1,8 @@
 #pragma once
 // The file calls behind every read of a module resource file. When a read,
 // seek or open fails with an I/O error (a disc taken out, a network share
-// gone), they ask the user to put the disc back (message 40000): OK repeats
-// the call, Cancel ends the program. A file that is simply shorter than it
+// gone), they say that a file of the lab could not be read (message 40000):
+// OK repeats the call, Cancel ends the program. A file that is simply shorter than it
 // claims is damaged content, not a missing disc: those calls fail at once.
 #include <cstddef>
 #include <cstdint>
