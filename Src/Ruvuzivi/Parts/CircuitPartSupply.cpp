@@ -76,9 +76,11 @@ CircuitBinPart* CircuitPartSupply::PlacePartFromRecord(CircuitBoardPort* board, 
     CPoint16 position(0, 0);
     CircuitBoardPosition hole;
     const bool placed = board && ReadPartPlacement(reader, board, mAppearance, &angle, &selection, &position, &hole);
-    CircuitBinPart* part =
+    // Held here until it is on the board whole: a part its reader refuses
+    // (or that throws on the way) goes again, off the board.
+    std::unique_ptr<CircuitBinPart> part(
         CreatePartAt(board ? board->GetLayer(kBoardLayerParts) : int16_t{0}, placed ? position : CPoint16(0, 0),
-                     placed ? angle : int16_t{0});
+                     placed ? angle : int16_t{0}));
     if (!part)
         return nullptr;
     // A hole far outside the board wraps the 16-bit screen arithmetic round
@@ -89,19 +91,19 @@ CircuitBinPart* CircuitPartSupply::PlacePartFromRecord(CircuitBoardPort* board, 
         // The extras are read all the same, so the entries after this one
         // start where they should.
         part->Read(reader);
-        delete part;
         return nullptr;
     }
     part->SetOnBoard(1);
     part->SetSelected(selection);
     if (!part->Read(reader) || reader->Failed()) {
         part->SetOnBoard(0);
-        delete part;
         return nullptr;
     }
-    if (fromBin && (part->HasNoSelectState() || (!part->IsSelected() && !keepOutOfBin && !part->IsBroken())))
-        TakeItem(new CircuitInventoryItem(part));
-    return part;
+    CircuitBinPart* placedPart = part.release();
+    if (fromBin &&
+        (placedPart->HasNoSelectState() || (!placedPart->IsSelected() && !keepOutOfBin && !placedPart->IsBroken())))
+        TakeItem(new CircuitInventoryItem(placedPart));
+    return placedPart;
 }
 
 bool CircuitPartSupply::CheckRecord(CircuitBoardPort* board, DataReader* reader, SCheckedPlacement* placement)
