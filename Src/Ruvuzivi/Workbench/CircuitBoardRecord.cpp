@@ -284,8 +284,12 @@ bool CircuitBoard::CheckLegsAgainstWires(const SBoardContents& contents)
     // between two of its own legs (or, a selected one, does not go on).
     // A board never holds such a wire: the board read would not be the
     // record's.
+    std::set<CircuitBoardPosition> legs;
+    for (const SBoardPartEntry& part : contents.parts)
+        legs.insert(part.legs.begin(), part.legs.end());
+    if (legs.empty())
+        return true;
     std::set<CircuitBoardPosition> ends;
-    std::set<CircuitBoardPosition> passed;
     std::set<std::pair<CircuitBoardPosition, CircuitBoardPosition>> joined;
     for (const boardrec::SWireRecord& wire : contents.wires) {
         const CircuitBoardPosition from(wire.fromRow, wire.fromColumn);
@@ -293,7 +297,22 @@ bool CircuitBoard::CheckLegsAgainstWires(const SBoardContents& contents)
         ends.insert(from);
         ends.insert(to);
         joined.insert(std::minmax(from, to));
-        const std::vector<CircuitBoardPosition> path = ListWireHoles(from, to);
+    }
+    std::set<CircuitBoardPosition> passed;
+    for (const boardrec::SWireRecord& wire : contents.wires) {
+        // Only a wire whose corners hold a leg hole between them can pass
+        // through one.
+        const int16_t top = std::min(wire.fromRow, wire.toRow);
+        const int16_t bottom = std::max(wire.fromRow, wire.toRow);
+        const int16_t left = std::min(wire.fromColumn, wire.toColumn);
+        const int16_t right = std::max(wire.fromColumn, wire.toColumn);
+        const bool near = std::any_of(legs.begin(), legs.end(), [&](const CircuitBoardPosition& leg) {
+            return leg.mRow >= top && leg.mRow <= bottom && leg.mColumn >= left && leg.mColumn <= right;
+        });
+        if (!near)
+            continue;
+        const std::vector<CircuitBoardPosition> path = ListWireHoles(CircuitBoardPosition(wire.fromRow, wire.fromColumn),
+                                                                     CircuitBoardPosition(wire.toRow, wire.toColumn));
         for (size_t k = 1; k + 1 < path.size(); ++k)
             passed.insert(path[k]);
     }
