@@ -18,6 +18,8 @@
 // the parts given back to the bin), and the Undo after it. Counters: wires
 // on the board after the open (0 when the record was refused), and
 // accepted (1 or 0).
+// BM_SaveLab: the board record of the distinct lab (32,767 wires) written,
+// as a save and every undo point write it.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -255,6 +257,25 @@ void BM_UndoOpenedLab(benchmark::State& state)
     state.counters["wires"] = lab.Wires();
 }
 BENCHMARK(BM_UndoOpenedLab)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_SaveLab(benchmark::State& state)
+{
+    Lab lab;
+    if (!lab.board || !lab.Open(Distinct())) {
+        state.SkipWithError("the lab did not take the distinct wires");
+        return;
+    }
+    int32_t size = 0;
+    for (auto _ : state) {
+        std::unique_ptr<DataWriter> slot;
+        lab.board->SaveState(slot);
+        size = slot->Size();
+        benchmark::DoNotOptimize(slot->Data());
+    }
+    state.counters["wires"] = lab.Wires();
+    state.counters["bytes"] = size;
+}
+BENCHMARK(BM_SaveLab)->Unit(benchmark::kMillisecond);
 
 
 } // namespace

@@ -1,7 +1,9 @@
 // A board data record from the input, loaded onto a lab board of the
 // shipped lab module (its parts bin loaded with the free-build list, the
 // floater piles and the part definitions of the data folder). A refused
-// record leaves the board's record and every pile's count as they were;
+// record builds nothing (no part, leg, wire end or floater goes on the
+// board on the way) and leaves the board's record and every pile's count
+// as they were;
 // an accepted one read whole: the same bytes one shorter, or with one
 // more, are refused. It is written back, and that record read and written
 // again gives the same bytes. No record brings up a message of the
@@ -48,10 +50,32 @@ public:
     std::vector<int16_t> counts;
 };
 
+// The lab board, counting what goes on it.
+class CountingBoard : public CircuitBoard {
+public:
+    using CircuitBoard::CircuitBoard;
+    void AttachConnector(Connector* connector) override
+    {
+        ++built;
+        CircuitBoard::AttachConnector(connector);
+    }
+    void AddPart(CircuitPart* part) override
+    {
+        ++built;
+        CircuitBoard::AddPart(part);
+    }
+    void AddFloater(CircuitFloater* floater) override
+    {
+        ++built;
+        CircuitBoard::AddFloater(floater);
+    }
+    int built = 0;
+};
+
 struct Lab : testsupport::LabModuleHost {
     Port port;
     CircuitPartInventory* bin = nullptr;
-    CircuitBoard* board = nullptr;
+    CountingBoard* board = nullptr;
 
     Lab() : LabModuleHost(ZARAVI_DATA_DIR)
     {
@@ -61,7 +85,7 @@ struct Lab : testsupport::LabModuleHost {
         // The floater piles too, so floaters count against them.
         for (int16_t id = 1; id <= 6; ++id)
             bin->AddEntry({partrec::code::kFLT, id, 5});
-        board = new CircuitBoard(root, 1, CPoint16(168, 3), 51, 52, 100, CPoint16(15, 15), CPoint16(14, 16), 0, 0);
+        board = new CountingBoard(root, 1, CPoint16(168, 3), 51, 52, 100, CPoint16(15, 15), CPoint16(14, 16), 0, 0);
         port.board = board;
     }
 
@@ -81,6 +105,7 @@ struct Lab : testsupport::LabModuleHost {
     // are compared as they were read.
     bool Load(const uint8_t* data, size_t size)
     {
+        board->built = 0;
         const bool taken = board->Load(data, static_cast<int32_t>(size), 1, 0, 0);
         module->RunDeferredDisposals();
         return taken;
@@ -108,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> before = lab->Saved();
     const std::vector<int16_t> counts = lab->PileCounts();
     if (!lab->Load(data, size)) {
+        Check(lab->board->built == 0);
         Check(lab->Saved() == before);
         Check(lab->PileCounts() == counts);
         Check(gMessages == 0);
@@ -116,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> first = lab->Saved();
     // Read whole: not a byte less, not a byte more.
     Check(!lab->Load(data, size - 1));
+    Check(lab->board->built == 0);
     Check(lab->Saved() == first);
     std::vector<uint8_t> longer(data, data + size);
     longer.push_back(0);

@@ -1,7 +1,14 @@
 #include "Foundation/DataWriter.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+
+namespace {
+// The first block a writer without one takes.
+constexpr int64_t kSmallestBlock = 64;
+} // namespace
 
 DataWriter::DataWriter(int32_t initialCapacity)
 {
@@ -36,11 +43,16 @@ uint8_t* DataWriter::Write(const void* source, int32_t count)
 {
     if (count <= 0)
         return mEnd;
-    int32_t room = mCapacity - Size();
-    // Growth is exact: after a write that grew the block, the capacity is the
-    // number of bytes written.
-    if (room < count)
-        Grow(count - room);
+    const int32_t room = mCapacity - Size();
+    if (room < count) {
+        // The block at least doubles, so writing a record field by field
+        // costs copies in proportion to its size, not to its square (a lab
+        // of 32,767 wires is some 100,000 writes).
+        const int64_t needed = int64_t{Size()} + count;
+        const int64_t doubled = std::max<int64_t>(int64_t{mCapacity} * 2, kSmallestBlock);
+        const int64_t wanted = std::min<int64_t>(std::max(needed, doubled), INT32_MAX);
+        Grow(static_cast<int32_t>(std::max<int64_t>(wanted, needed) - mCapacity));
+    }
     std::memcpy(mEnd, source, static_cast<size_t>(count));
     mEnd += count;
     return mEnd;

@@ -15,7 +15,8 @@ public:
     DataWriter(const DataWriter&) = delete;
     DataWriter& operator=(const DataWriter&) = delete;
 
-    // Appends count bytes; returns the new end.
+    // Appends count bytes; returns the new end. A write that finds no room
+    // at least doubles the block.
     uint8_t* Write(const void* source, int32_t count);
 
     // One field of a record, in the machine's byte order.

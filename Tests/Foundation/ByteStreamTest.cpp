@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,14 +18,14 @@ uint8_t* CopyBlock(const std::vector<uint8_t>& bytes)
     return block;
 }
 
-TEST(DataWriter, GrowsExactlyAndDetachGivesBytesWritten)
+TEST(DataWriter, GrowsByDoublingAndDetachGivesBytesWritten)
 {
     DataWriter w(0);
     uint16_t a = 0x0201;
     uint32_t b = 0x06050403;
     w.Write(&a, 2);
     w.Write(&b, 4);
-    EXPECT_EQ(w.Capacity(), 6);
+    EXPECT_GE(w.Capacity(), 6);
     ASSERT_EQ(w.Size(), 6);
     EXPECT_EQ(0, std::memcmp(w.Data(), "\x01\x02\x03\x04\x05\x06", 6));
 
@@ -37,9 +38,29 @@ TEST(DataWriter, GrowsExactlyAndDetachGivesBytesWritten)
             first = eight.Data();
     }
     EXPECT_EQ(eight.Data(), first) << "filling the initial capacity must not reallocate";
-    uint8_t ninth = 9;
-    eight.Write(&ninth, 1);
-    EXPECT_EQ(eight.Capacity(), 9);
+    EXPECT_EQ(eight.Capacity(), 8);
+
+    // A big record written field by field: the block grows a few dozen
+    // times, not once a field, and never to more than twice what it holds.
+    DataWriter big(8);
+    int grown = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const int32_t before = big.Capacity();
+        big.WriteValue<int16_t>(static_cast<int16_t>(i));
+        grown += big.Capacity() != before ? 1 : 0;
+        ASSERT_LE(big.Capacity(), std::max(2 * big.Size(), 64));
+    }
+    EXPECT_LE(grown, 20);
+    ASSERT_EQ(big.Size(), 400000);
+    int16_t last = 0;
+    std::memcpy(&last, big.Data() + big.Size() - 2, 2);
+    EXPECT_EQ(last, static_cast<int16_t>(199999));
+    // One write larger than doubling gives takes what it needs.
+    std::vector<uint8_t> large(1000000, 7);
+    DataWriter one(0);
+    one.Write(large.data(), static_cast<int32_t>(large.size()));
+    EXPECT_EQ(one.Size(), 1000000);
+    EXPECT_EQ(one.Data()[999999], 7);
 
     // A writer created with room it never filled: Detach reports the bytes
     // written, not the capacity.

@@ -34,7 +34,73 @@ RecordText FullRecord(int16_t version = boardrec::kVersion, bool floaters = true
     return record;
 }
 
-class LabRecord : public labtest::LabBoard {};
+// The lab board, counting what goes on it: a part, a connector in a hole
+// (a wire's end or a part's leg) or a floater.
+class CountingBoard : public CircuitBoard {
+public:
+    using CircuitBoard::CircuitBoard;
+    void AttachConnector(Connector* connector) override
+    {
+        ++built;
+        CircuitBoard::AttachConnector(connector);
+    }
+    void AddPart(CircuitPart* part) override
+    {
+        ++built;
+        CircuitBoard::AddPart(part);
+    }
+    void AddFloater(CircuitFloater* floater) override
+    {
+        ++built;
+        CircuitBoard::AddFloater(floater);
+    }
+    int built = 0;
+};
+
+class LabRecord : public labtest::LabBoard {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LabBoard::SetUp());
+        lab.board = nullptr;
+        labBoard.reset();
+        Settle();
+        auto counting = std::make_unique<CountingBoard>(partstest::gLab->root, 1, CPoint16(168, 3), 51, 52, 100,
+                                                        CPoint16(15, 15), CPoint16(14, 16), 0, 0);
+        counted = counting.get();
+        labBoard = std::move(counting);
+        lab.board = labBoard.get();
+    }
+
+    struct SRefusal {
+        std::string what;
+        Bytes record;
+        std::string error; // the load error it gives
+    };
+    // Each case on a board of its own standing: the full board is loaded and
+    // committed, then the case is refused with its own error, builds
+    // nothing, and leaves the board, the bin counts and the modified flag as
+    // they were.
+    void ExpectRefused(const SRefusal& c)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Load(FullRecord().Build())) << labBoard->GetLoadError();
+        labBoard->CommitUndoPoint();
+        const Bytes before = Saved();
+        const int16_t batteries = Quantity(code::kBTY, 2);
+        const int16_t bulbs = Quantity(code::kLIT, 1);
+        counted->built = 0;
+        EXPECT_FALSE(Load(c.record));
+        EXPECT_EQ(std::string(labBoard->GetLoadError()), c.error);
+        EXPECT_EQ(counted->built, 0) << "something of it was built";
+        EXPECT_EQ(Saved(), before);
+        EXPECT_EQ(Quantity(code::kBTY, 2), batteries);
+        EXPECT_EQ(Quantity(code::kLIT, 1), bulbs);
+        EXPECT_FALSE(labBoard->IsModified());
+    }
+
+    CountingBoard* counted = nullptr;
+};
 
 TEST_F(LabRecord, WhatIsReadIsWrittenBackTheSameInEitherByteOrder)
 {
@@ -83,16 +149,6 @@ TEST_F(LabRecord, OlderVersionsReadWhatTheyHold)
 // were, and the modified flag.
 TEST_F(LabRecord, ARefusedRecordChangesNothing)
 {
-    ASSERT_TRUE(Load(FullRecord().Build()));
-    labBoard->CommitUndoPoint();
-    const Bytes before = Saved();
-    const int16_t batteries = Quantity(code::kBTY, 2);
-    const int16_t bulbs = Quantity(code::kLIT, 1);
-
-    struct Case {
-        const char* what;
-        Bytes record;
-    };
     auto entry = [](std::initializer_list<int16_t> fields) {
         RecordText record;
         record.Add({0, 2});
@@ -101,31 +157,32 @@ TEST_F(LabRecord, ARefusedRecordChangesNothing)
         record.Add({0});
         return record.Build();
     };
-    const Case cases[] = {
-        {"another tag", RecordText(260, 0x534C4566).Add({0, 0, 0}).Build()},
-        {"another magic", RecordText(260, boardrec::kTag, 0x11FE).Add({0, 0, 0}).Build()},
-        {"version 257", RecordText(257).Add({0, 0, 0}).Build()},
-        {"a type index past the table", entry({99, 1, 8, 8, 0, 0})},
-        {"a type index of -1", entry({-1, 1, 8, 8, 0, 0})},
-        {"a variant without a definition", entry({PartTypeIndexOf(code::kLIT), 77, 8, 8, 0, 0, 0})},
-        {"a meter probe no meter reads", entry({PartTypeIndexOf(code::kVPB), 1, 8, 8, 0, 0})},
-        {"a part off the board", entry({PartTypeIndexOf(code::kLIT), 1, 90, 90, 0, 0, 0})},
-        {"an angle that is no quarter turn", entry({PartTypeIndexOf(code::kLIT), 1, 8, 8, 45, 0, 0})},
-        {"a negative part count", RecordText().Add({0, -1, 0}).Build()},
-        {"a negative floater count", RecordText().Add({0, 0, -2}).Build()},
-        {"a floater turned by 45 degrees", RecordText().Add({0, 0, 1, 1, 10, 10, 45}).Build()},
-        {"a wire to a hole off the board", RecordText().Add({1, 0, 0, 1, 1, 90, 4, 0, 0, 0}).Build()},
-        {"a wire from a hole to itself", RecordText().Add({1, 0, 0, 1, 1, 1, 1, 0, 0, 0}).Build()},
-        {"a negative wire count", RecordText().Add({-1, 0, 0}).Build()},
+    const std::string unknownType = "a part of a type this program does not know";
+    const std::string misplaced = "a part that cannot be placed as the record says";
+    const std::string badWire = "a wire that cannot be laid";
+    const SRefusal cases[] = {
+        {"another tag", RecordText(260, 0x534C4566).Add({0, 0, 0}).Build(), "a record of another kind"},
+        {"another magic", RecordText(260, boardrec::kTag, 0x11FE).Add({0, 0, 0}).Build(), "not a board record"},
+        {"version 257", RecordText(257).Add({0, 0, 0}).Build(),
+         "a board record of a version this program does not read"},
+        {"a type index past the table", entry({99, 1, 8, 8, 0, 0}), unknownType},
+        {"a type index of -1", entry({-1, 1, 8, 8, 0, 0}), unknownType},
+        {"a variant without a definition", entry({PartTypeIndexOf(code::kLIT), 77, 8, 8, 0, 0, 0}),
+         "a part this program does not have"},
+        {"a meter probe no meter reads", entry({PartTypeIndexOf(code::kVPB), 1, 8, 8, 0, 0}),
+         "a meter probe no meter reads"},
+        {"a part off the board", entry({PartTypeIndexOf(code::kLIT), 1, 90, 90, 0, 0, 0}), misplaced},
+        {"an angle that is no quarter turn", entry({PartTypeIndexOf(code::kLIT), 1, 8, 8, 45, 0, 0}), misplaced},
+        {"a negative part count", RecordText().Add({0, -1, 0}).Build(), "a negative number of parts"},
+        {"a negative floater count", RecordText().Add({0, 0, -2}).Build(), "a negative number of floaters"},
+        {"a floater turned by 45 degrees", RecordText().Add({0, 0, 1, 1, 10, 10, 45}).Build(),
+         "a floater that cannot be placed as the record says"},
+        {"a wire to a hole off the board", RecordText().Add({1, 0, 0, 1, 1, 90, 4, 0, 0, 0}).Build(), badWire},
+        {"a wire from a hole to itself", RecordText().Add({1, 0, 0, 1, 1, 1, 1, 0, 0, 0}).Build(), badWire},
+        {"a negative wire count", RecordText().Add({-1, 0, 0}).Build(), "a negative number of wires"},
     };
-    for (const Case& c : cases) {
-        EXPECT_FALSE(Load(c.record)) << c.what;
-        EXPECT_NE(std::string(labBoard->GetLoadError()), "") << c.what;
-        EXPECT_EQ(Saved(), before) << c.what;
-        EXPECT_EQ(Quantity(code::kBTY, 2), batteries) << c.what;
-        EXPECT_EQ(Quantity(code::kLIT, 1), bulbs) << c.what;
-        EXPECT_FALSE(labBoard->IsModified()) << c.what;
-    }
+    for (const SRefusal& c : cases)
+        ExpectRefused(c);
 }
 
 // A lab file is outside input: a record is taken only when every section
@@ -136,10 +193,6 @@ TEST_F(LabRecord, ARefusedRecordChangesNothing)
 // not have used to ask for that module's file).
 TEST_F(LabRecord, ADamagedOrForeignRecordIsRefusedBeforeAnythingIsBuilt)
 {
-    ASSERT_TRUE(Load(FullRecord().Build()));
-    labBoard->CommitUndoPoint();
-    const Bytes before = Saved();
-    const int16_t batteries = Quantity(code::kBTY, 2);
     std::vector<std::string> messages;
     const auto oldBoxes = platform::SetMessageBoxHandler([&](const platform::MessageRequest& request) {
         messages.push_back(request.text);
@@ -174,57 +227,54 @@ TEST_F(LabRecord, ADamagedOrForeignRecordIsRefusedBeforeAnythingIsBuilt)
         decorated.Add({1, 10, 10, 0});
     const double nan = std::numeric_limits<double>::quiet_NaN();
 
-    struct Case {
-        std::string what;
-        Bytes record;
-    };
-    std::vector<Case> cases = {
+    const std::string more = "the record holds more than its sections";
+    const std::string cut = "a wire that a part's legs cut or take away";
+    const std::string field = "a part that cannot be placed as the record says";
+    const std::string floaterPlace = "a floater that cannot be placed as the record says";
+    const std::string noPart = "a part this program does not have";
+    const std::string noFloater = "a floater this program does not have";
+    std::vector<SRefusal> cases = {
         // A wire count one too small read its last wire as the part and
         // floater counts: one wire, and no parts.
         {"a wire count one too small",
-         RecordText().Add({1, 0, 0, 1, 1, 1, 5, 0, 0, 0, 2, 2, 2, 6, 0}).Add({0, 0}).Build()},
-        {"two bytes after the record", trailing},
-        // Placing the bulb takes the wire between its legs away: the board
-        // would not be the record's.
+         RecordText().Add({1, 0, 0, 1, 1, 1, 5, 0, 0, 0, 2, 2, 2, 6, 0}).Add({0, 0}).Build(), more},
+        {"two bytes after the record", trailing, more},
+        // Placing the bulb would take the wire between its legs away: the
+        // board would not be the record's.
         {"a wire between the legs of one part",
-         RecordText().Add({1, 0, 0, 6, 12, 6, 15, 0, 1}).Part(code::kLIT, 1, 6, 12, 0, {0}).Add({0}).Build()},
-        // ... and cuts one that runs through a hole of its legs.
+         RecordText().Add({1, 0, 0, 6, 12, 6, 15, 0, 1}).Part(code::kLIT, 1, 6, 12, 0, {0}).Add({0}).Build(), cut},
+        // ... and cut one that runs through a hole of its legs.
         {"a wire through the hole of a part's leg",
-         RecordText().Add({1, 0, 0, 6, 9, 6, 14, 0, 1}).Part(code::kLIT, 1, 6, 12, 0, {0}).Add({0}).Build()},
-        {"more parts than the board has holes", stacked.Build()},
-        {"more floaters than the board has holes", decorated.Build()},
-        {"a closed switch of -1", part(code::kSWT, 1, {-1})},
-        {"a closed switch of 2", part(code::kSWT, 1, {2})},
-        {"a closed switch of 32767", part(code::kSWT, 1, {32767})},
-        {"a closed switch of -32768", part(code::kSWT, 1, {-32768})},
-        {"a bulb broken -1", part(code::kLIT, 1, {-1})},
-        {"a bulb broken 32767", part(code::kLIT, 1, {32767})},
-        {"a strip broken -32768", part(code::kSTP, 1, {-32768})},
-        {"an LED burnt 32767", part(code::kDIO, 1, {32767})},
-        {"a capacitor swapped 2", part(code::kCAP, 1, {2, 0}, 0.0, true)},
-        {"a capacitor blown -1", part(code::kCAP, 1, {0, -1}, 0.0, true)},
-        {"a capacitor charged to no number", part(code::kCAP, 1, {0, 0}, nan, true)},
-        {"a timer at -1 s", part(code::kTIM, 1, {}, -1.0, true)},
-        {"a timer past its dial", part(code::kTIM, 1, {}, 600.0, true)},
-        {"a floater off the board picture's left", floater(1, -1, 10)},
-        {"a floater far below the board picture", floater(1, 10, 32767)},
-        {"a floater of the lab's module that has no definition", floater(77, 10, 10)},
+         RecordText().Add({1, 0, 0, 6, 9, 6, 14, 0, 1}).Part(code::kLIT, 1, 6, 12, 0, {0}).Add({0}).Build(), cut},
+        {"more parts than the board has holes", stacked.Build(), "more parts than the board has holes"},
+        {"more floaters than the board has holes", decorated.Build(), "more floaters than the board has holes"},
+        {"a closed switch of -1", part(code::kSWT, 1, {-1}), field},
+        {"a closed switch of 2", part(code::kSWT, 1, {2}), field},
+        {"a closed switch of 32767", part(code::kSWT, 1, {32767}), field},
+        {"a closed switch of -32768", part(code::kSWT, 1, {-32768}), field},
+        {"a bulb broken -1", part(code::kLIT, 1, {-1}), field},
+        {"a bulb broken 32767", part(code::kLIT, 1, {32767}), field},
+        {"a strip broken -32768", part(code::kSTP, 1, {-32768}), field},
+        {"an LED burnt 32767", part(code::kDIO, 1, {32767}), field},
+        {"a capacitor swapped 2", part(code::kCAP, 1, {2, 0}, 0.0, true), field},
+        {"a capacitor blown -1", part(code::kCAP, 1, {0, -1}, 0.0, true), field},
+        {"a capacitor charged to no number", part(code::kCAP, 1, {0, 0}, nan, true), field},
+        {"a timer at -1 s", part(code::kTIM, 1, {}, -1.0, true), field},
+        {"a timer past its dial", part(code::kTIM, 1, {}, 600.0, true), field},
+        {"a floater off the board picture's left", floater(1, -1, 10), floaterPlace},
+        {"a floater far below the board picture", floater(1, 10, 32767), floaterPlace},
+        {"a floater of the lab's module that has no definition", floater(77, 10, 10), noFloater},
     };
     // Ids of modules the program does not have (and the extremes): a part
     // variant names the part's definition, a floater id its definition.
     for (const int16_t id : {int16_t{3000}, int16_t{4999}, int16_t{6000}, int16_t{7999}, int16_t{9000}, int16_t{32767},
                              int16_t{-1}, int16_t{-32768}}) {
-        cases.push_back({"a bulb of variant " + std::to_string(id), part(code::kLIT, id, {0})});
-        cases.push_back({"a floater of id " + std::to_string(id), floater(id, 10, 10)});
+        cases.push_back({"a bulb of variant " + std::to_string(id), part(code::kLIT, id, {0}), noPart});
+        cases.push_back({"a floater of id " + std::to_string(id), floater(id, 10, 10), noFloater});
     }
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_FALSE(Load(c.record));
-        EXPECT_NE(std::string(labBoard->GetLoadError()), "");
-        EXPECT_EQ(Saved(), before);
-        EXPECT_EQ(Quantity(code::kBTY, 2), batteries);
-        EXPECT_FALSE(labBoard->IsModified());
-        EXPECT_TRUE(messages.empty()) << messages.front();
+    for (const SRefusal& c : cases) {
+        ExpectRefused(c);
+        EXPECT_TRUE(messages.empty()) << c.what << ": " << messages.front();
         messages.clear();
     }
     platform::SetMessageBoxHandler(oldBoxes);

@@ -1,5 +1,7 @@
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
 
+#include <memory>
+
 #include "Foundation/DataReader.h"
 #include "Ruvuzivi/Parts/CircuitBinPart.h"
 #include "Ruvuzivi/Parts/CircuitBoardPort.h"
@@ -74,9 +76,11 @@ CircuitBinPart* CircuitPartSupply::PlacePartFromRecord(CircuitBoardPort* board, 
     CPoint16 position(0, 0);
     CircuitBoardPosition hole;
     const bool placed = board && ReadPartPlacement(reader, board, mAppearance, &angle, &selection, &position, &hole);
-    CircuitBinPart* part =
+    // Held here until it is on the board whole: a part its reader refuses
+    // (or that throws on the way) goes again, off the board.
+    std::unique_ptr<CircuitBinPart> part(
         CreatePartAt(board ? board->GetLayer(kBoardLayerParts) : int16_t{0}, placed ? position : CPoint16(0, 0),
-                     placed ? angle : int16_t{0});
+                     placed ? angle : int16_t{0}));
     if (!part)
         return nullptr;
     // A hole far outside the board wraps the 16-bit screen arithmetic round
@@ -87,34 +91,46 @@ CircuitBinPart* CircuitPartSupply::PlacePartFromRecord(CircuitBoardPort* board, 
         // The extras are read all the same, so the entries after this one
         // start where they should.
         part->Read(reader);
-        delete part;
         return nullptr;
     }
     part->SetOnBoard(1);
     part->SetSelected(selection);
     if (!part->Read(reader) || reader->Failed()) {
         part->SetOnBoard(0);
-        delete part;
         return nullptr;
     }
-    if (fromBin && (part->HasNoSelectState() || (!part->IsSelected() && !keepOutOfBin && !part->IsBroken())))
-        TakeItem(new CircuitInventoryItem(part));
-    return part;
+    CircuitBinPart* placedPart = part.release();
+    if (fromBin &&
+        (placedPart->HasNoSelectState() || (!placedPart->IsSelected() && !keepOutOfBin && !placedPart->IsBroken())))
+        TakeItem(new CircuitInventoryItem(placedPart));
+    return placedPart;
 }
 
-bool CircuitPartSupply::CheckRecord(CircuitBoardPort* board, DataReader* reader, CircuitBoardPosition* hole,
-                                    int16_t* angle)
+bool CircuitPartSupply::CheckRecord(CircuitBoardPort* board, DataReader* reader, SCheckedPlacement* placement)
 {
-    int16_t selection = 0;
+    *placement = SCheckedPlacement{};
     CPoint16 position(0, 0);
-    const bool placed = board && ReadPartPlacement(reader, board, mAppearance, angle, &selection, &position, hole);
+    const bool placed = board && ReadPartPlacement(reader, board, mAppearance, &placement->angle,
+                                                   &placement->selection, &position, &placement->hole);
     // The part's own fields are read by the part: one of its own, off the
-    // board and outside the pile, that goes again at once.
-    CircuitBinPart* part = CreatePartAt(board ? board->GetLayer(kBoardLayerParts) : int16_t{0},
-                                        placed ? position : CPoint16(0, 0), placed ? *angle : int16_t{0});
+    // board and outside the pile, that goes again at once, whatever its
+    // reader does.
+    const std::unique_ptr<CircuitBinPart> part(CreatePartAt(board ? board->GetLayer(kBoardLayerParts) : int16_t{0},
+                                                            placed ? position : CPoint16(0, 0),
+                                                            placed ? placement->angle : int16_t{0}));
     if (!part)
         return false;
     const bool read = part->Read(reader) && !reader->Failed();
-    delete part;
-    return placed && read;
+    if (!placed || !read)
+        return false;
+    // Each leg where the part's own connectors put it, as a drop would; a
+    // hole far outside the board wraps the 16-bit screen arithmetic round to
+    // some other hole, so the first leg must be over the very hole recorded.
+    for (Connector* leg : part->ConnectorList()) {
+        CircuitBoardPosition hole;
+        if (!board->SnapToHole(leg->GetBoardPoint(), &hole))
+            return false;
+        placement->legs.push_back(hole);
+    }
+    return !placement->legs.empty() && placement->legs.front() == placement->hole;
 }

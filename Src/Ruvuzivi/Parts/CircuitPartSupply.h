@@ -3,7 +3,9 @@
 // code and variant, its appearance and its rotation pictures, and makes
 // new parts for the bin, for duplicates and for lab data.
 #include <cstdint>
+#include <vector>
 
+#include "Foundation/CircuitBoardPosition.h"
 #include "Foundation/SCircuitPartSignature.h"
 #include "Ruvuzivi/Parts/Records/PartRecords.h"
 #include "Ruvuzivi/Parts/SRotationImages.h"
@@ -46,12 +48,20 @@ public:
     // is not selected, keepOutOfBin is 0 and it is not broken.
     CircuitBinPart* PlacePartFromRecord(CircuitBoardPort* board, DataReader* reader, int16_t fromBin,
                                         int16_t keepOutOfBin);
-    // Reads a part's record of lab data as PlacePartFromRecord would and
-    // says whether its place and every field of it are ones the part
-    // takes, changing nothing: the board, the pile and the bin stay as
-    // they are. The record is read in full whatever the answer; `hole` and
-    // `angle` get the first leg's hole and the angle it names.
-    bool CheckRecord(CircuitBoardPort* board, DataReader* reader, CircuitBoardPosition* hole, int16_t* angle);
+    // Where a part of a lab record stands, as CheckRecord found it.
+    struct SCheckedPlacement {
+        CircuitBoardPosition hole = kNoPosition; // its first leg's, as recorded
+        int16_t angle = 0;
+        int16_t selection = 0;
+        std::vector<CircuitBoardPosition> legs; // every leg's, in the appearance's order
+    };
+    // Reads a part's record of lab data and says whether PlacePartFromRecord
+    // would place it: its place is on the board with every leg over a hole
+    // and the first on the very hole recorded, and every field of its own is
+    // one the part takes (its own reader reads them, on a part of its own
+    // that goes again at once). Changes nothing: the board, the pile and the
+    // bin stay as they are. The record is read in full whatever the answer.
+    bool CheckRecord(CircuitBoardPort* board, DataReader* reader, SCheckedPlacement* placement);
 
     // The part's connectors, as the appearance lists them.
     void CreateConnectorsFor(CircuitBinPart* part) const;

@@ -247,3 +247,20 @@ bool ReadPartPlacement(DataReader* reader, CircuitBoardPort* board, const partre
     *position = point - offset;
     return true;
 }
+
+bool PlacedLegHoles(CircuitBoardPort* board, const partrec::SPartAppearance& appearance, CPoint16 position,
+                    int16_t angle, std::vector<CircuitBoardPosition>* holes)
+{
+    holes->clear();
+    if (!board)
+        return false;
+    for (const partrec::SConnectorEntry& leg : appearance.connectors) {
+        const CPoint16 point =
+            position + partrec::TurnPoint(CPoint16(leg.x, leg.y), 0, angle, appearance.width, appearance.height);
+        CircuitBoardPosition hole;
+        if (!board->SnapToHole(point, &hole))
+            return false;
+        holes->push_back(hole);
+    }
+    return true;
+}

@@ -3,6 +3,7 @@
 // the two sheets of its rotation images, its terminals turn with it, and
 // it writes the 8-byte placement record.
 #include <cstdint>
+#include <vector>
 
 #include "Ruvuzivi/Parts/CircuitBoardPart.h"
 #include "Ruvuzivi/Parts/SRotationImages.h"
@@ -75,3 +76,8 @@ private:
 // negative row or column, or an appearance without connectors.
 bool ReadPartPlacement(DataReader* reader, CircuitBoardPort* board, const partrec::SPartAppearance& appearance,
                        int16_t* angle, int16_t* selection, CPoint16* position, CircuitBoardPosition* hole = nullptr);
+// The holes the legs of a part of the appearance go into when its picture
+// stands at `position`, turned by `angle`, in the appearance's order. False
+// when a leg is over no hole of the board.
+bool PlacedLegHoles(CircuitBoardPort* board, const partrec::SPartAppearance& appearance, CPoint16 position,
+                    int16_t angle, std::vector<CircuitBoardPosition>* holes);

@@ -35,6 +35,7 @@ class CircuitWire;
 class CircuitWireLayout;
 class DataReader;
 class DataWriter;
+struct SBoardContents;
 class ConnectorLayer;
 class EAnimation;
 struct SCircuitState;
@@ -159,12 +160,13 @@ public:
     void SaveState(std::unique_ptr<DataWriter>& slot);
     // The record of an empty board.
     static void SaveEmptyState(std::unique_ptr<DataWriter>& slot);
-    // Reads a board record: all of it or nothing. A record that is not a
-    // board's leaves the board untouched; one that fails on the way (cut
-    // short, an entry of no known length, a part, probe, wire or floater
-    // refused) puts the board back as it was, bin counts and the modified
-    // flag included. False in both cases; the reason is traced and kept in
-    // GetLoadError.
+    // Reads a board record: all of it or nothing. The record is read whole
+    // and checked before anything is built, so one that is not a board's or
+    // fails anywhere (cut short, an entry of no known length, a part, probe,
+    // wire or floater refused) leaves the board untouched; should an item
+    // still refuse what was checked, the board is put back as it was, bin
+    // counts and the modified flag included. False in both cases; the
+    // reason is traced and kept in GetLoadError.
     bool Load(const uint8_t* data, int32_t size, int16_t fromBin, int16_t keepOutOfBin, int16_t solve);
     // Load of a resource of the current module; false when it is missing.
     bool LoadResource(ResTag type, int16_t id, int16_t fromBin, int16_t keepOutOfBin, int16_t solve);
@@ -220,19 +222,21 @@ protected:
     virtual void StampWires(int16_t picture);
 
 private:
-    // The sections of a record after its header; false at the first
-    // failure (mLoadError says which).
-    bool ReadParts(DataReader& reader, int16_t fromBin, int16_t keepOutOfBin);
-    bool ReadFloaters(DataReader& reader, int16_t fromBin);
-    bool ReadSections(DataReader& reader, int16_t fromBin, int16_t keepOutOfBin);
-    // The whole record read before anything is built, the board, the bin
-    // and the module files as they are: every id it names is one the
-    // program has, every field one its item takes, every section whole
-    // and nothing after them. False (mLoadError says why) otherwise.
-    bool CheckRecord(DataReader& reader);
-    bool CheckWires(DataReader& reader);
-    bool CheckParts(DataReader& reader);
-    bool CheckFloaters(DataReader& reader);
+    // The whole record read into plain values before anything is built,
+    // the board, the bin and the module files as they are: every id it
+    // names is one the program has, every field one its item takes, every
+    // section whole and nothing after them, and no wire that a part's legs
+    // would cut or take away. False (mLoadError says why) otherwise.
+    bool ReadContents(const uint8_t* data, int32_t size, SBoardContents& contents);
+    bool ReadWireSection(DataReader& reader, SBoardContents& contents);
+    // `data` and `size` are the record the reader reads a copy of: each
+    // entry's own bytes are kept for the item that reads them.
+    bool ReadPartSection(DataReader& reader, const uint8_t* data, int32_t size, SBoardContents& contents);
+    bool ReadFloaterSection(DataReader& reader, SBoardContents& contents);
+    bool CheckLegsAgainstWires(const SBoardContents& contents);
+    // Builds what was read and checked; false (mLoadError says which) when
+    // an item still refuses its entry.
+    bool Build(const SBoardContents& contents, int16_t fromBin, int16_t keepOutOfBin);
     // The holes of the grid: no record holds more parts, or more floaters,
     // than that.
     int32_t CountHoles();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/EResourceHolder.h"
@@ -19,7 +20,9 @@
 #include "Ruvuzivi/Parts/PartTypes.h"
 #include "Ruvuzivi/Parts/Records/BoardRecords.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
+#include "Ruvuzivi/Workbench/CircuitBoardContents.h"
 #include "Ruvuzivi/Workbench/CircuitMultiTester.h"
+#include "Ruvuzivi/Workbench/CircuitWire.h"
 #include "Ruvuzivi/Workbench/CircuitWireLayout.h"
 
 namespace {
@@ -117,86 +120,6 @@ bool CircuitBoard::ReadProbe(DataReader& reader, const SCircuitPartSignature& si
     return meters && meters->ReadProbe(this, &reader, signature, fromBin);
 }
 
-bool CircuitBoard::ReadParts(DataReader& reader, int16_t fromBin, int16_t keepOutOfBin)
-{
-    const int16_t count = reader.ReadValue<int16_t>();
-    if (reader.Failed() || count < 0) {
-        mLoadError = reader.Failed() ? "the part section is cut short" : "a negative number of parts";
-        return false;
-    }
-    for (int16_t i = 0; i < count; ++i) {
-        SCircuitPartSignature signature;
-        int16_t kind = 0;
-        if (!ReadPartSignature(&reader, &signature, &kind)) {
-            mLoadError = "a part of a type this program does not know";
-            return false;
-        }
-        if (kind == partrec::kKindSupplied) {
-            if (!PartFromRecord(this, reader, signature, fromBin, keepOutOfBin)) {
-                mLoadError = "a part that cannot be placed";
-                return false;
-            }
-        } else if (kind == partrec::kKindMeterProbe) {
-            if (!ReadProbe(reader, signature, fromBin)) {
-                mLoadError = "a meter probe no meter reads";
-                return false;
-            }
-        } else {
-            // Its record's length is unknown: nothing after it can be read.
-            mLoadError = "a part of a kind this program does not know";
-            return false;
-        }
-    }
-    return true;
-}
-
-bool CircuitBoard::ReadFloaters(DataReader& reader, int16_t fromBin)
-{
-    const int16_t count = reader.ReadValue<int16_t>();
-    if (reader.Failed() || count < 0) {
-        mLoadError = reader.Failed() ? "the floater section is cut short" : "a negative number of floaters";
-        return false;
-    }
-    for (int16_t i = 0; i < count; ++i)
-        if (!FloaterFromRecord(this, reader, fromBin)) {
-            mLoadError = "a floater that cannot be placed";
-            return false;
-        }
-    return true;
-}
-
-bool CircuitBoard::ReadSections(DataReader& reader, int16_t fromBin, int16_t keepOutOfBin)
-{
-    if (!ReadWires(reader)) {
-        mLoadError = "a wire section that cannot be read";
-        return false;
-    }
-    DataWriter wires(kSnapshotCapacity);
-    WriteWires(wires);
-    if (!ReadParts(reader, fromBin, keepOutOfBin))
-        return false;
-    // A part placed cuts a wire through its legs' holes and takes away one
-    // between its own legs: a board never holds such a wire, and the board
-    // read would not be the record's.
-    DataWriter placed(kSnapshotCapacity);
-    WriteWires(placed);
-    if (placed.Size() != wires.Size() || std::memcmp(placed.Data(), wires.Data(), static_cast<size_t>(wires.Size())) != 0) {
-        mLoadError = "a wire that a part's legs cut or take away";
-        return false;
-    }
-    if (reader.GetVersion() >= boardrec::kFloaterVersion && !ReadFloaters(reader, fromBin))
-        return false;
-    if (reader.Failed()) {
-        mLoadError = "the record is cut short";
-        return false;
-    }
-    if (reader.Remaining() != 0) {
-        mLoadError = "the record holds more than its sections";
-        return false;
-    }
-    return true;
-}
-
 int32_t CircuitBoard::CountHoles()
 {
     int32_t rows = 0;
@@ -208,7 +131,7 @@ int32_t CircuitBoard::CountHoles()
     return rows * columns;
 }
 
-bool CircuitBoard::CheckWires(DataReader& reader)
+bool CircuitBoard::ReadWireSection(DataReader& reader, SBoardContents& contents)
 {
     const int16_t count = reader.ReadValue<int16_t>();
     if (reader.Failed() || count < 0 || int64_t{count} * int64_t{boardrec::kWireRecordSize} > reader.Remaining()) {
@@ -220,6 +143,7 @@ bool CircuitBoard::CheckWires(DataReader& reader)
         mLoadError = "wires on a board that has none";
         return false;
     }
+    contents.wires.reserve(static_cast<size_t>(count));
     for (int16_t i = 0; i < count; ++i) {
         boardrec::SWireRecord wire;
         if (!boardrec::ReadWire(reader, wire) ||
@@ -228,11 +152,12 @@ bool CircuitBoard::CheckWires(DataReader& reader)
             mLoadError = "a wire that cannot be laid";
             return false;
         }
+        contents.wires.push_back(wire);
     }
     return true;
 }
 
-bool CircuitBoard::CheckParts(DataReader& reader)
+bool CircuitBoard::ReadPartSection(DataReader& reader, const uint8_t* data, int32_t size, SBoardContents& contents)
 {
     const int16_t count = reader.ReadValue<int16_t>();
     if (reader.Failed() || count < 0) {
@@ -251,57 +176,70 @@ bool CircuitBoard::CheckParts(DataReader& reader)
     // Where each part stands: two of one kind on one hole at one angle are
     // one picture over another, which no board shows.
     std::set<std::tuple<int32_t, int16_t, int16_t, int16_t, int16_t>> places;
+    contents.parts.reserve(static_cast<size_t>(count));
     for (int16_t i = 0; i < count; ++i) {
-        SCircuitPartSignature signature;
-        int16_t kind = 0;
-        if (!ReadPartSignature(&reader, &signature, &kind)) {
+        SBoardPartEntry entry;
+        if (!ReadPartSignature(&reader, &entry.signature, &entry.kind)) {
             mLoadError = "a part of a type this program does not know";
             return false;
         }
-        if (kind == partrec::kKindMeterProbe) {
-            if (!meters || !meters->CheckProbe(this, &reader, signature)) {
+        const SCircuitPartSignature& signature = entry.signature;
+        const int32_t start = size - reader.Remaining();
+        if (entry.kind == partrec::kKindMeterProbe) {
+            if (!meters || !meters->CheckProbe(this, &reader, signature, &entry.legs)) {
                 mLoadError = "a meter probe no meter reads";
                 return false;
             }
-            continue;
-        }
-        if (kind != partrec::kKindSupplied) {
+        } else if (entry.kind != partrec::kKindSupplied) {
+            // Its record's length is unknown: nothing after it can be read.
             mLoadError = "a part of a kind this program does not know";
             return false;
+        } else {
+            // The variant names the part's definition: only one the
+            // program's own files hold is looked at any further.
+            if (!OwnResourceExists(partrec::PartCodeTag(signature.mCode), signature.mVariant)) {
+                mLoadError = "a part this program does not have";
+                return false;
+            }
+            CircuitPartSupply* supply = bin ? bin->FindSupply(signature, 0) : nullptr;
+            for (size_t k = 0; !supply && k < made.size(); ++k)
+                if (made[k]->GetSignature() == signature)
+                    supply = made[k].get();
+            if (!supply) {
+                std::unique_ptr<CircuitPartSupply> fresh(
+                    CreateSupply(partrec::SInventoryEntry{signature.mCode, signature.mVariant, 1}, 0));
+                if (!fresh) {
+                    mLoadError = "a part this program cannot make";
+                    return false;
+                }
+                supply = fresh.get();
+                made.push_back(std::move(fresh));
+            }
+            CircuitPartSupply::SCheckedPlacement placement;
+            if (!supply->CheckRecord(this, &reader, &placement)) {
+                mLoadError = "a part that cannot be placed as the record says";
+                return false;
+            }
+            if (!places.emplace(signature.mCode, signature.mVariant, placement.hole.mRow, placement.hole.mColumn,
+                                placement.angle)
+                     .second) {
+                mLoadError = "two parts of one kind in one place";
+                return false;
+            }
+            entry.legs = std::move(placement.legs);
         }
-        // The variant names the part's definition: only one the program's
-        // own files hold is looked at any further.
-        if (!OwnResourceExists(partrec::PartCodeTag(signature.mCode), signature.mVariant)) {
-            mLoadError = "a part this program does not have";
+        if (reader.Failed()) {
+            mLoadError = "the part section is cut short";
             return false;
         }
-        CircuitPartSupply* supply = bin ? bin->FindSupply(signature, 0) : nullptr;
-        for (size_t k = 0; !supply && k < made.size(); ++k)
-            if (made[k]->GetSignature() == signature)
-                supply = made[k].get();
-        if (!supply) {
-            made.emplace_back(CreateSupply(partrec::SInventoryEntry{signature.mCode, signature.mVariant, 1}, 0));
-            supply = made.back().get();
-        }
-        if (!supply) {
-            mLoadError = "a part this program cannot make";
-            return false;
-        }
-        CircuitBoardPosition hole = kNoPosition;
-        int16_t angle = 0;
-        if (!supply->CheckRecord(this, &reader, &hole, &angle)) {
-            mLoadError = "a part that cannot be placed as the record says";
-            return false;
-        }
-        if (!places.emplace(signature.mCode, signature.mVariant, hole.mRow, hole.mColumn, angle).second) {
-            mLoadError = "two parts of one kind in one place";
-            return false;
-        }
+        const int32_t end = size - reader.Remaining();
+        entry.bytes.assign(data + start, data + end);
+        contents.parts.push_back(std::move(entry));
     }
     return true;
 }
 
-bool CircuitBoard::CheckFloaters(DataReader& reader)
+bool CircuitBoard::ReadFloaterSection(DataReader& reader, SBoardContents& contents)
 {
     const int16_t count = reader.ReadValue<int16_t>();
     if (reader.Failed() || count < 0 ||
@@ -316,6 +254,7 @@ bool CircuitBoard::CheckFloaters(DataReader& reader)
         return false;
     }
     const CRect16 frame = GetFrameRect();
+    contents.floaters.reserve(static_cast<size_t>(count));
     for (int16_t i = 0; i < count; ++i) {
         boardrec::SFloaterRecord floater;
         floater.id = reader.ReadValue<int16_t>();
@@ -333,15 +272,84 @@ bool CircuitBoard::CheckFloaters(DataReader& reader)
             mLoadError = "a floater that cannot be placed as the record says";
             return false;
         }
+        contents.floaters.push_back(floater);
     }
     return true;
 }
 
-bool CircuitBoard::CheckRecord(DataReader& reader)
+bool CircuitBoard::CheckLegsAgainstWires(const SBoardContents& contents)
 {
-    if (!CheckWires(reader) || !CheckParts(reader))
+    // The wires go on first; then a leg that comes into a hole no wire ends
+    // in cuts the wire passing through it, and a part takes away a wire
+    // between two of its own legs (or, a selected one, does not go on).
+    // A board never holds such a wire: the board read would not be the
+    // record's.
+    std::set<CircuitBoardPosition> legs;
+    for (const SBoardPartEntry& part : contents.parts)
+        legs.insert(part.legs.begin(), part.legs.end());
+    if (legs.empty())
+        return true;
+    std::set<CircuitBoardPosition> ends;
+    std::set<std::pair<CircuitBoardPosition, CircuitBoardPosition>> joined;
+    for (const boardrec::SWireRecord& wire : contents.wires) {
+        const CircuitBoardPosition from(wire.fromRow, wire.fromColumn);
+        const CircuitBoardPosition to(wire.toRow, wire.toColumn);
+        ends.insert(from);
+        ends.insert(to);
+        joined.insert(std::minmax(from, to));
+    }
+    std::set<CircuitBoardPosition> passed;
+    for (const boardrec::SWireRecord& wire : contents.wires) {
+        // Only a wire whose corners hold a leg hole between them can pass
+        // through one.
+        const int16_t top = std::min(wire.fromRow, wire.toRow);
+        const int16_t bottom = std::max(wire.fromRow, wire.toRow);
+        const int16_t left = std::min(wire.fromColumn, wire.toColumn);
+        const int16_t right = std::max(wire.fromColumn, wire.toColumn);
+        const bool near = std::any_of(legs.begin(), legs.end(), [&](const CircuitBoardPosition& leg) {
+            return leg.mRow >= top && leg.mRow <= bottom && leg.mColumn >= left && leg.mColumn <= right;
+        });
+        if (!near)
+            continue;
+        const std::vector<CircuitBoardPosition> path = ListWireHoles(CircuitBoardPosition(wire.fromRow, wire.fromColumn),
+                                                                     CircuitBoardPosition(wire.toRow, wire.toColumn));
+        for (size_t k = 1; k + 1 < path.size(); ++k)
+            passed.insert(path[k]);
+    }
+    for (const SBoardPartEntry& part : contents.parts) {
+        for (size_t i = 0; i < part.legs.size(); ++i) {
+            if (passed.count(part.legs[i]) && !ends.count(part.legs[i])) {
+                mLoadError = "a wire that a part's legs cut or take away";
+                return false;
+            }
+            for (size_t j = i + 1; j < part.legs.size(); ++j)
+                if (part.legs[i] != part.legs[j] && joined.count(std::minmax(part.legs[i], part.legs[j]))) {
+                    mLoadError = "a wire that a part's legs cut or take away";
+                    return false;
+                }
+        }
+    }
+    return true;
+}
+
+bool CircuitBoard::ReadContents(const uint8_t* data, int32_t size, SBoardContents& contents)
+{
+    contents = SBoardContents{};
+    bool swap = false;
+    boardrec::SBoardHeader header;
+    const boardrec::HeaderError refused =
+        boardrec::CheckBoardHeader(data, size > 0 ? static_cast<size_t>(size) : 0, &swap, &header);
+    if (refused != boardrec::HeaderError::None) {
+        mLoadError = boardrec::HeaderErrorText(refused);
         return false;
-    if (reader.GetVersion() >= boardrec::kFloaterVersion && !CheckFloaters(reader))
+    }
+    contents.version = header.version;
+    contents.swap = swap;
+    DataReader reader = DataReader::OverCopy(data, size, swap ? 1 : 0);
+    boardrec::SkipBoardHeader(reader, header);
+    if (!ReadWireSection(reader, contents) || !ReadPartSection(reader, data, size, contents))
+        return false;
+    if (contents.version >= boardrec::kFloaterVersion && !ReadFloaterSection(reader, contents))
         return false;
     if (reader.Failed()) {
         mLoadError = "the record is cut short";
@@ -351,49 +359,75 @@ bool CircuitBoard::CheckRecord(DataReader& reader)
         mLoadError = "the record holds more than its sections";
         return false;
     }
+    return CheckLegsAgainstWires(contents);
+}
+
+bool CircuitBoard::Build(const SBoardContents& contents, int16_t fromBin, int16_t keepOutOfBin)
+{
+    {
+        DataWriter section(static_cast<int32_t>(boardrec::kCountSize + contents.wires.size() * boardrec::kWireRecordSize));
+        section.WriteValue<int16_t>(static_cast<int16_t>(contents.wires.size()));
+        for (const boardrec::SWireRecord& wire : contents.wires)
+            boardrec::WriteWire(section, wire);
+        DataReader reader = DataReader::OverCopy(section.Data(), section.Size(), 0);
+        if (!ReadWires(reader)) {
+            mLoadError = "a wire section that cannot be read";
+            return false;
+        }
+    }
+    for (const SBoardPartEntry& entry : contents.parts) {
+        DataReader reader =
+            DataReader::OverCopy(entry.bytes.data(), static_cast<int32_t>(entry.bytes.size()), contents.swap ? 1 : 0);
+        reader.SetVersion(contents.version);
+        if (entry.kind == partrec::kKindMeterProbe) {
+            if (!ReadProbe(reader, entry.signature, fromBin)) {
+                mLoadError = "a meter probe no meter reads";
+                return false;
+            }
+        } else if (!PartFromRecord(this, reader, entry.signature, fromBin, keepOutOfBin)) {
+            mLoadError = "a part that cannot be placed";
+            return false;
+        }
+    }
+    for (const boardrec::SFloaterRecord& floater : contents.floaters) {
+        DataWriter record(static_cast<int32_t>(boardrec::kFloaterRecordSize));
+        boardrec::WriteFloater(record, floater);
+        DataReader reader = DataReader::OverCopy(record.Data(), record.Size(), 0);
+        reader.SetVersion(contents.version);
+        if (!FloaterFromRecord(this, reader, fromBin)) {
+            mLoadError = "a floater that cannot be placed";
+            return false;
+        }
+    }
     return true;
 }
 
 bool CircuitBoard::Load(const uint8_t* data, int32_t size, int16_t fromBin, int16_t keepOutOfBin, int16_t solve)
 {
     mLoadError = "";
-    bool swap = false;
-    boardrec::SBoardHeader header;
-    const boardrec::HeaderError refused =
-        boardrec::CheckBoardHeader(data, size > 0 ? static_cast<size_t>(size) : 0, &swap, &header);
-    if (refused != boardrec::HeaderError::None) {
-        mLoadError = boardrec::HeaderErrorText(refused);
+    // The whole record is read and checked first: one that fails anywhere
+    // builds nothing.
+    SBoardContents contents;
+    if (!ReadContents(data, size, contents)) {
         platform::Trace("%s(%d): board data refused: %s\n", __FILE__, __LINE__, mLoadError);
         return false;
     }
-    {
-        DataReader check = DataReader::OverCopy(data, size, swap ? 1 : 0);
-        boardrec::SkipBoardHeader(check, header);
-        if (!CheckRecord(check)) {
-            platform::Trace("%s(%d): board data refused: %s\n", __FILE__, __LINE__, mLoadError);
-            return false;
-        }
-    }
-    // The board as it is: a record that still fails on the way (its parts
-    // crowd each other's holes) puts it back.
+    // The board as it is, should building what was checked still fail.
     std::unique_ptr<DataWriter> before;
     SaveState(before);
     const int16_t modified = mModified;
 
-    DataReader reader = DataReader::OverCopy(data, size, swap ? 1 : 0);
-    boardrec::SkipBoardHeader(reader, header);
     CallRefresh();
-    if (ReadSections(reader, fromBin, keepOutOfBin)) {
+    if (Build(contents, fromBin, keepOutOfBin)) {
         if (solve)
             SolveNow();
         return true;
     }
     const char* why = mLoadError;
-    platform::Trace("%s(%d): board data refused: %s\n", __FILE__, __LINE__, why);
+    platform::Trace("%s(%d): board data checked but not built: %s\n", __FILE__, __LINE__, why);
     CallRefresh();
-    DataReader back = DataReader::OverCopy(before->Data(), before->Size(), 0);
-    boardrec::SkipBoardHeader(back, boardrec::SBoardHeader{});
-    if (!ReadSections(back, 1, 0))
+    SBoardContents back;
+    if (!ReadContents(before->Data(), before->Size(), back) || !Build(back, 1, 0))
         platform::Trace("%s(%d): the board could not be put back whole: %s\n", __FILE__, __LINE__, mLoadError);
     mLoadError = why;
     mModified = modified;

@@ -99,12 +99,14 @@ CircuitDataAcquirer::CircuitDataAcquirer(CRect16 panel, int16_t layer, const par
 
 CircuitDataAcquirer::~CircuitDataAcquirer() = default;
 
-bool CircuitDataAcquirer::CheckProbes(CircuitBoardPort* board, DataReader* reader) const
+bool CircuitDataAcquirer::CheckProbes(CircuitBoardPort* board, DataReader* reader,
+                                      std::vector<CircuitBoardPosition>* legs) const
 {
     int16_t angle = 0;
     int16_t selection = 0;
     CPoint16 position(0, 0);
-    return board && ReadPartPlacement(reader, board, GetPartRecord(), &angle, &selection, &position);
+    return board && ReadPartPlacement(reader, board, GetPartRecord(), &angle, &selection, &position) &&
+           PlacedLegHoles(board, GetPartRecord(), position, angle, legs);
 }
 
 void CircuitDataAcquirer::Command(int16_t code, intptr_t parameter)
@@ -241,13 +243,15 @@ int16_t VoltageDropAcquirer::GetReading(double* value, int16_t* unit)
     return kReadingValue;
 }
 
-bool VoltageDropAcquirer::CheckProbes(CircuitBoardPort* board, DataReader* reader) const
+bool VoltageDropAcquirer::CheckProbes(CircuitBoardPort* board, DataReader* reader,
+                                      std::vector<CircuitBoardPosition>* legs) const
 {
     CPoint16 position(0, 0);
     int16_t selection = 0;
     const bool placed = board && ReadBoardPartPlacement(reader, board, GetPartRecord(), &position, &selection);
     const auto flag = reader->ReadValue<int16_t>();
-    return placed && !reader->Failed() && (flag == kRedTip || flag == kBlackTip);
+    return placed && !reader->Failed() && (flag == kRedTip || flag == kBlackTip) &&
+           PlacedLegHoles(board, GetPartRecord(), position, 0, legs);
 }
 
 bool VoltageDropAcquirer::ReadProbes(CircuitBoardPort* board, DataReader* reader, int16_t)

@@ -6,8 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Engine/Core/CRect16.h"
+#include "Foundation/CircuitBoardPosition.h"
 #include "Foundation/SCircuitPartSignature.h"
 #include "Ruvuzivi/Parts/Records/MeterRecords.h"
 #include "Ruvuzivi/Parts/Records/PartRecords.h"
@@ -49,8 +51,10 @@ public:
     // short, damaged or does not go on the board.
     virtual bool ReadProbes(CircuitBoardPort* board, DataReader* reader, int16_t takeFromBin) = 0;
     // Reads the entry as ReadProbes would and says whether it would be
-    // taken, changing nothing. Here a gauge's: a turned part's placement.
-    virtual bool CheckProbes(CircuitBoardPort* board, DataReader* reader) const;
+    // taken, changing nothing; `legs` gets the holes its legs would go
+    // into. Here a gauge's: a turned part's placement, every leg over a hole.
+    virtual bool CheckProbes(CircuitBoardPort* board, DataReader* reader,
+                             std::vector<CircuitBoardPosition>* legs) const;
     virtual void StartBlinking() = 0;
     virtual void StopBlinking() = 0;
     // Whether the part is one of this function's.
@@ -104,7 +108,8 @@ public:
     int16_t GetReading(double* value, int16_t* unit) override;
     bool ReadProbes(CircuitBoardPort* board, DataReader* reader, int16_t takeFromBin) override;
     // A tip's placement and which tip it is.
-    bool CheckProbes(CircuitBoardPort* board, DataReader* reader) const override;
+    bool CheckProbes(CircuitBoardPort* board, DataReader* reader,
+                     std::vector<CircuitBoardPosition>* legs) const override;
     void StartBlinking() override;
     void StopBlinking() override;
     bool Owns(const CircuitBoardPart* part) const override;

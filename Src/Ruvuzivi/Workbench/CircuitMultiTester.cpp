@@ -96,11 +96,12 @@ bool CircuitMultiTester::ReadProbe(CircuitBoardPort* board, DataReader* reader,
 }
 
 bool CircuitMultiTester::CheckProbe(CircuitBoardPort* board, DataReader* reader,
-                                    const SCircuitPartSignature& signature) const
+                                    const SCircuitPartSignature& signature,
+                                    std::vector<CircuitBoardPosition>* legs) const
 {
     for (const auto& channel : mChannels)
         if (const CircuitDataAcquirer* found = channel->FindAcquirer(signature))
-            return found->CheckProbes(board, reader);
+            return found->CheckProbes(board, reader, legs);
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Foundation/CircuitBoardPosition.h"
 #include "Foundation/XSortedList.h"
 #include "Visual/Base/EDirector.h"
 
@@ -41,8 +42,10 @@ public:
     bool ReadProbe(CircuitBoardPort* board, DataReader* reader, const SCircuitPartSignature& signature,
                    int16_t takeFromBin);
     // The same entry read as ReadProbe would, changing nothing: whether a
-    // meter reads the signature and would take the entry.
-    bool CheckProbe(CircuitBoardPort* board, DataReader* reader, const SCircuitPartSignature& signature) const;
+    // meter reads the signature and would take the entry; `legs` gets the
+    // holes its probe's legs would go into.
+    bool CheckProbe(CircuitBoardPort* board, DataReader* reader, const SCircuitPartSignature& signature,
+                    std::vector<CircuitBoardPosition>* legs) const;
     // Whether some function of the panel has the signature.
     bool HasSignature(const SCircuitPartSignature& signature) const;
     void UpdateAllReadouts();
