@@ -29,7 +29,9 @@
 #include "Ruvuzivi/Parts/PoweredPart.h"
 #include "Ruvuzivi/Parts/RotaryControl.h"
 #include "Ruvuzivi/Parts/TwoWaySwitch.h"
+#include "Ruvuzivi/Parts/CircuitFloater.h"
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
+#include "Ruvuzivi/Workbench/CircuitPartEditModeButtonGroup.h"
 #include "Ruvuzivi/Parts/Records/PartRecords.h"
 #include "Ruvuzivi/Workbench/LabThumbnail.h"
 #include "Support/PngFile.h"
@@ -293,6 +295,77 @@ TEST_F(LabFilesShipped, EachLabDoesWhatItsNameSays)
             EXPECT_EQ(FuseBlown(), step.blown);
         }
     }
+}
+
+// A card that asks for a click or a turn works only with the palette's
+// hand (a click in the move mode drags, as it does everywhere): each such
+// card of the labs and the ideas shows that hand as the palette's button
+// does, pixel for pixel, beside its word. Lab 4 shows what the card is
+// for: its switch does not work in the move mode, and with the hand it
+// lights the bulb.
+TEST_F(LabFilesShipped, EveryCardThatAsksForAClickOrATurnShowsThePalettesHand)
+{
+    constexpr int16_t kClickCard = 2;
+    constexpr int16_t kTurnCard = 4;
+    constexpr uint8_t kWhite = 24;
+    constexpr uint8_t kInk = 25;
+    EFilmStrip* hand = CircuitPartEditModeButtonGroup::GetInstance()->GetModeButton(kEditModeOperate);
+    ASSERT_NE(hand, nullptr);
+    // Where the card draws the hand, from its top-left: the card pointing
+    // left (as drawn), and pointing right (turned by 180 degrees).
+    const CPoint16 handOnCard[2] = {{6, -2}, {3, -2}};
+    int cards = 0;
+    auto checkCards = [&](const std::string& what) {
+        Step(2);
+        app.SafePaint();
+        const CPoint16 button = hand->GetLocation();
+        for (CircuitFloater* floater : board->GetFloaters()) {
+            if (floater->GetId() != kClickCard && floater->GetId() != kTurnCard)
+                continue;
+            SCOPED_TRACE(what + ", card " + std::to_string(floater->GetId()));
+            ASSERT_EQ(floater->GetAngle() % 180, 0) << "the shipped cards lie flat";
+            const CPoint16 card = floater->GetLocation() + handOnCard[floater->GetAngle() >= 180 ? 1 : 0];
+            // The hand's own pixels on the button, below its shine: its
+            // white and its outline.
+            int same = 0, checked = 0;
+            for (int y = 6; y < 20; ++y)
+                for (int x = 4; x < 19; ++x) {
+                    const uint8_t there = Work(button.x + x, button.y + y);
+                    if (there != kWhite && there != kInk)
+                        continue;
+                    ++checked;
+                    same += Work(card.x + x, card.y + y) == there ? 1 : 0;
+                }
+            EXPECT_GT(checked, 40) << "the button's hand is there to compare with";
+            EXPECT_EQ(same, checked) << "the card shows the palette's hand";
+            ++cards;
+        }
+    };
+    for (const int16_t id : Slots()) {
+        ASSERT_TRUE(LoadLab(id)) << board->GetLoadError();
+        checkCards("lab " + std::to_string(id));
+    }
+    for (int16_t id = 1; board->LoadResource(MakeResTag("IDA"), id, 1, 0, 1); ++id)
+        checkCards("idea " + std::to_string(id));
+    EXPECT_GE(cards, 10);
+
+    ASSERT_TRUE(LoadLab(4)) << board->GetLoadError();
+    Step(4);
+    OnOffSwitch* lever = Nth<OnOffSwitch>(0);
+    ASSERT_EQ(GetEditMode(), kEditModeMove);
+    const CRect16 frame = lever->GetFrameRect();
+    const CPoint16 middle((frame.left + frame.right) / 2, frame.top + (frame.bottom - frame.top) / 4);
+    PressAt(middle, {{middle.x, middle.y, false}});
+    ClickItem(lever, middle);
+    board->SolveNow();
+    Step(4);
+    EXPECT_FALSE(lever->IsClosed()) << "in the move mode a click is a drag that goes nowhere";
+    EXPECT_EQ(Powered(), 0);
+    ClickWithTheHand(lever, 1);
+    board->SolveNow();
+    Step(4);
+    EXPECT_TRUE(lever->IsClosed());
+    EXPECT_EQ(Powered(), 1);
 }
 
 // A child must see what the dimmer and the capacitor do: the bulb goes
