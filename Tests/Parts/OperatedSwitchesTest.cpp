@@ -632,9 +632,9 @@ TEST_F(OperatedSwitches, AWideTwoWaySwitchAt180GivesRow2ForTheLeftThird)
 // The cell feeding the common; 10 ohm from each side back to the cell.
 class OperatedSwitchesTwoWay : public OperatedSwitchesOnCell<SingleTwoWaySwitch> {
 protected:
-    void Build()
+    void Build(int16_t variant = 1)
     {
-        ASSERT_NO_FATAL_FAILURE(PlaceCellAndSwitch(kTWO, 1, {10, 10}));
+        ASSERT_NO_FATAL_FAILURE(PlaceCellAndSwitch(kTWO, variant, {10, 10}));
         ASSERT_TRUE(feed.PlaceOn(board.get(), {2, 5}, Leg(part, 3)));
         ASSERT_TRUE(loadA.PlaceOn(board.get(), Leg(part, 1), {2, 2}));
         ASSERT_TRUE(loadB.PlaceOn(board.get(), Leg(part, 2), {2, 2}));
@@ -677,6 +677,45 @@ TEST_F(OperatedSwitchesTwoWay, OnlyTheChosenSideCarriesTheCurrent)
     EXPECT_EQ(part->GetPole().contact.GetTerminal(2)->GetCircuitNode(), nullptr);
     board->SolveNow();
     EXPECT_NEAR(Current(loadB), 0, 1e-9);
+}
+
+// The stair switch: a click anywhere on it, its lever's own third or the
+// middle too, throws the lever over to the other side, and the current
+// follows; scanning's press is such a click. From the middle (as it
+// starts) it goes to side A.
+TEST_F(OperatedSwitchesTwoWay, TheToggleKindThrowsItsLeverOverAtEveryClickWhereverItLands)
+{
+    Build(3);
+    ASSERT_NE(dynamic_cast<ToggleTwoWaySwitch*>(part), nullptr);
+    lab.mode = kEditModeOperate;
+    const CPoint16 at = part->GetLocation();
+    const bool wide = part->GetCellWidth() > part->GetCellHeight();
+    auto third = [&](int zone) {
+        const int w = part->GetCellWidth(), h = part->GetCellHeight();
+        return wide ? CPoint16(at.x + w * (2 * zone + 1) / 6, at.y + h / 2)
+                    : CPoint16(at.x + w / 2, at.y + h * (2 * zone + 1) / 6);
+    };
+    EXPECT_EQ(part->GetRow(), 0);
+    const struct {
+        int zone;
+        bool scanning;
+        int16_t row;
+    } clicks[] = {{1, false, 1}, {0, false, 2}, {0, false, 1}, {2, false, 2}, {1, false, 1}, {1, true, 2}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(testing::Message() << "zone " << c.zone << (c.scanning ? ", scanning" : ""));
+        display.GetScanList()->SetActive(c.scanning);
+        EXPECT_EQ(part->Click(third(c.zone), 0), 1);
+        display.GetScanList()->SetActive(false);
+        EXPECT_EQ(part->GetRow(), c.row);
+        EXPECT_EQ(part->GetSyncedRow(), c.row);
+        EXPECT_EQ(Cursor(), kCursorOperate);
+        board->SolveNow();
+        EXPECT_NEAR(Current(loadA), c.row == 1 ? 1.5 / 10.5 : 0, 1e-3);
+        EXPECT_NEAR(Current(loadB), c.row == 2 ? 1.5 / 10.5 : 0, 1e-3);
+    }
+    // Taken off the board, the lever stays where it was thrown.
+    part->SetOnBoard(0);
+    EXPECT_EQ(part->GetRow(), 2);
 }
 
 TEST_F(OperatedSwitchesTwoWay, AFastDragChangesTheLeverAtMostOnceIn5TicksAndScanningDoesNothing)
@@ -1038,6 +1077,8 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{"OnOffDelete", kSWT, 1, kEditModeDelete, true, Where::kMiddle, kCursorDelete},
         CursorCase{"OnOffOperateOffTheBoard", kSWT, 1, kEditModeOperate, false, Where::kMiddle, kCursorMove},
         CursorCase{"TwoWayOperate", kTWO, 1, kEditModeOperate, true, Where::kMiddle, kCursorTurning},
+        CursorCase{"StairSwitchOperate", kTWO, 3, kEditModeOperate, true, Where::kMiddle, kCursorOperate},
+        CursorCase{"StairSwitchMove", kTWO, 3, kEditModeMove, true, Where::kMiddle, kCursorMove},
         CursorCase{"TwoWayMove", kTWO, 2, kEditModeMove, true, Where::kMiddle, kCursorMove},
         CursorCase{"TwoWayRotate", kTWO, 1, kEditModeRotate, true, Where::kMiddle, kCursorRotate},
         CursorCase{"TwoWayOperateOffTheBoard", kTWO, 1, kEditModeOperate, false, Where::kMiddle, kCursorMove},
@@ -1250,7 +1291,8 @@ const SwitchDefinitionCase kSwitchDefinitions[] = {
     {"breaker", kBRK, {2000, 0, 0, 40, 20, 1, 0, 0, 0}, 2, 40, 20, kTwoLegs, true},
     {"breaker rated 0", kBRK, {2000, 0, 0, 40, 20, 0, 0, 0, 0}, 2, 40, 20, kTwoLegs, false},
     {"two way", kTWO, {2000, 1, 0, 0}, 3, 40, 20, kThreeLegs, true},
-    {"two way kind 3", kTWO, {2000, 3, 0, 0}, 3, 40, 20, kThreeLegs, false},
+    {"two way toggle", kTWO, {2000, 3, 0, 0}, 3, 40, 20, kThreeLegs, true},
+    {"two way kind 4", kTWO, {2000, 4, 0, 0}, 3, 40, 20, kThreeLegs, false},
     {"two way of 2 pixels", kTWO, {2000, 1, 0, 0}, 3, 2, 1, {{1, 1, 0, 0}, {2, 2, 1, 0}, {3, 3, 1, 0}}, false},
     {"rotary switch", kRTY, {2000, 0, 0, 40, 20, 20, 10, 0, 90, 0, 1}, 2, 40, 20, kRotaryLegs, true},
     {"rotary kind 3", kRTY, {2000, 0, 0, 40, 20, 20, 10, 0, 90, 0, 3}, 2, 40, 20, kRotaryLegs, false},

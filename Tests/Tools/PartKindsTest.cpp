@@ -552,7 +552,7 @@ TEST_F(PartKinds, SwitchDefinitionsNoSupplyCouldUseFailTheBuild)
     const RefusalCase cases[] = {
         {"on/off kind 0", "kind 1 normally-open", "kind 0 normally-open", "kind must be 1 to 3"},
         {"on/off kind 4", "kind 1 normally-open", "kind 4 normally-open", "kind must be 1 to 3"},
-        {"two-way kind 3", "kind 2 side-sound", "kind 3 side-sound", "kind must be 1 or 2"},
+        {"two-way kind 4", "kind 2 side-sound", "kind 4 side-sound", "kind must be 1 to 3"},
         {"two-way cell under 3 pixels", "drawing part.svg\nSPR 302 part-strip palette palette.txt real part.svg part.svg part.svg schematic schematic.svg schematic.svg schematic.svg",
          "drawing tiny.svg\nSPR 302 part-strip palette palette.txt real tiny.svg tiny.svg tiny.svg schematic tiny.svg tiny.svg tiny.svg",
          "at least 3 pixels"},

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Engine/Core/CRscFile.h"
@@ -28,6 +29,9 @@
 #include "Ruvuzivi/Parts/PoweredPart.h"
 #include "Ruvuzivi/Parts/RotaryControl.h"
 #include "Ruvuzivi/Parts/TwoWaySwitch.h"
+#include "Ruvuzivi/Parts/CircuitFloater.h"
+#include "Ruvuzivi/Parts/CircuitLabPort.h"
+#include "Ruvuzivi/Workbench/CircuitPartEditModeButtonGroup.h"
 #include "Ruvuzivi/Parts/Records/PartRecords.h"
 #include "Ruvuzivi/Workbench/LabThumbnail.h"
 #include "Support/PngFile.h"
@@ -110,6 +114,23 @@ public:
             if (auto* p = dynamic_cast<T*>(part))
                 found.insert(found.begin(), p); // the board keeps the newest first
         return n < static_cast<int>(found.size()) ? found[static_cast<size_t>(n)] : nullptr;
+    }
+    // The hand picked on the palette, then a press and release on the
+    // part's picture at a place across it (0 its left or top end, 1 its
+    // middle, 2 its right or bottom end), clear of its legs.
+    void ClickWithTheHand(CircuitBoardPart* part, int place)
+    {
+        SetEditMode(kEditModeOperate);
+        const CRect16 frame = part->GetFrameRect();
+        const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+        const bool wide = w > h;
+        const CPoint16 at = wide ? CPoint16(static_cast<int16_t>(frame.left + w * (2 * place + 1) / 6),
+                                            static_cast<int16_t>(frame.top + h / 4))
+                                 : CPoint16(static_cast<int16_t>(frame.left + w / 4),
+                                            static_cast<int16_t>(frame.top + h * (2 * place + 1) / 6));
+        PressAt(at, {{at.x, at.y, false}});
+        EXPECT_EQ(ClickItem(part, at), 1) << "the click is the part's";
+        SetEditMode(kEditModeMove);
     }
 protected:
     bool FuseBlown()
@@ -209,13 +230,26 @@ TEST_F(LabFilesShipped, EachLabDoesWhatItsNameSays)
     auto knob = [](int16_t position) {
         return [position](LabFilesShipped& t) { t.Nth<RotaryControl>(0)->SetPosition(position, 0); };
     };
+    // The child's click on the nth switch of the kind, with the palette's
+    // hand, at a place across its picture (0 its left or top end, 1 its
+    // middle, 2 its right or bottom end), as the lab takes a click.
+    auto click = [](auto kind, int n, int place = 1) {
+        return [n, place](LabFilesShipped& t) {
+            using Kind = std::remove_pointer_t<decltype(kind)>;
+            Kind* part = t.Nth<Kind>(n);
+            ASSERT_NE(part, nullptr);
+            t.ClickWithTheHand(part, place);
+        };
+    };
+    OnOffSwitch* const onOff = nullptr;
+    TwoWaySwitch* const twoWay = nullptr;
     const SLab labs[] = {
         {1, 1, {}},                                      // a bulb lights
         {2, 2, {}},                                      // two bulbs in a row both glow
         {3, 2, {}},                                      // side by side both glow
-        {4, 0, {{"switch on", close(0), 4, 1, false}, {"and off", open(0), 4, 0, false}}},
+        {4, 0, {{"switch on", click(onOff, 0), 4, 1, false}, {"and off", click(onOff, 0), 4, 0, false}}},
         {5, 0, {{"press", close(0), 4, 1, false}, {"let go", open(0), 4, 0, false}}},
-        {6, 1, {{"switch off", open(0), 4, 0, false}}}, // the motor turns
+        {6, 0, {{"switch on: the motor turns", click(onOff, 0), 4, 1, false}, {"and off", click(onOff, 0), 4, 0, false}}},
         {7,
          0,
          {{"front door", close(0), 4, 1, false},
@@ -224,11 +258,17 @@ TEST_F(LabFilesShipped, EachLabDoesWhatItsNameSays)
         {8, 1, {{"turn down", knob(4), 4, 0, false}, {"and up", knob(0), 4, 1, false}}},
         {9, 1, {}}, // the LED glows and does not burn
         {10, 1, {{"the second bulb", close(0), 30, 0, true}}},
+        // Every click on either switch, wherever on it, turns the light
+        // on or off.
         {11,
          1,
-         {{"downstairs", lever(0, 1), 4, 0, false},
-          {"upstairs", lever(1, 2), 4, 1, false},
-          {"downstairs again", lever(0, 2), 4, 0, false}}},
+         {{"upstairs, in the middle", click(twoWay, 0), 4, 0, false},
+          {"downstairs, in the middle", click(twoWay, 1), 4, 1, false},
+          {"upstairs, at the left", click(twoWay, 0, 0), 4, 0, false},
+          {"upstairs, at the right", click(twoWay, 0, 2), 4, 1, false},
+          {"downstairs, at the left", click(twoWay, 1, 0), 4, 0, false},
+          {"downstairs, at the right", click(twoWay, 1, 2), 4, 1, false},
+          {"downstairs, in the middle again", click(twoWay, 1), 4, 0, false}}},
         {12,
          0,
          {{"charged, then switched over", lever(0, 2), 0, 1, false},
@@ -255,6 +295,77 @@ TEST_F(LabFilesShipped, EachLabDoesWhatItsNameSays)
             EXPECT_EQ(FuseBlown(), step.blown);
         }
     }
+}
+
+// A card that asks for a click or a turn works only with the palette's
+// hand (a click in the move mode drags, as it does everywhere): each such
+// card of the labs and the ideas shows that hand as the palette's button
+// does, pixel for pixel, beside its word. Lab 4 shows what the card is
+// for: its switch does not work in the move mode, and with the hand it
+// lights the bulb.
+TEST_F(LabFilesShipped, EveryCardThatAsksForAClickOrATurnShowsThePalettesHand)
+{
+    constexpr int16_t kClickCard = 2;
+    constexpr int16_t kTurnCard = 4;
+    constexpr uint8_t kWhite = 24;
+    constexpr uint8_t kInk = 25;
+    EFilmStrip* hand = CircuitPartEditModeButtonGroup::GetInstance()->GetModeButton(kEditModeOperate);
+    ASSERT_NE(hand, nullptr);
+    // Where the card draws the hand, from its top-left: the card pointing
+    // left (as drawn), and pointing right (turned by 180 degrees).
+    const CPoint16 handOnCard[2] = {{6, -2}, {3, -2}};
+    int cards = 0;
+    auto checkCards = [&](const std::string& what) {
+        Step(2);
+        app.SafePaint();
+        const CPoint16 button = hand->GetLocation();
+        for (CircuitFloater* floater : board->GetFloaters()) {
+            if (floater->GetId() != kClickCard && floater->GetId() != kTurnCard)
+                continue;
+            SCOPED_TRACE(what + ", card " + std::to_string(floater->GetId()));
+            ASSERT_EQ(floater->GetAngle() % 180, 0) << "the shipped cards lie flat";
+            const CPoint16 card = floater->GetLocation() + handOnCard[floater->GetAngle() >= 180 ? 1 : 0];
+            // The hand's own pixels on the button, below its shine: its
+            // white and its outline.
+            int same = 0, checked = 0;
+            for (int y = 6; y < 20; ++y)
+                for (int x = 4; x < 19; ++x) {
+                    const uint8_t there = Work(button.x + x, button.y + y);
+                    if (there != kWhite && there != kInk)
+                        continue;
+                    ++checked;
+                    same += Work(card.x + x, card.y + y) == there ? 1 : 0;
+                }
+            EXPECT_GT(checked, 40) << "the button's hand is there to compare with";
+            EXPECT_EQ(same, checked) << "the card shows the palette's hand";
+            ++cards;
+        }
+    };
+    for (const int16_t id : Slots()) {
+        ASSERT_TRUE(LoadLab(id)) << board->GetLoadError();
+        checkCards("lab " + std::to_string(id));
+    }
+    for (int16_t id = 1; board->LoadResource(MakeResTag("IDA"), id, 1, 0, 1); ++id)
+        checkCards("idea " + std::to_string(id));
+    EXPECT_GE(cards, 10);
+
+    ASSERT_TRUE(LoadLab(4)) << board->GetLoadError();
+    Step(4);
+    OnOffSwitch* lever = Nth<OnOffSwitch>(0);
+    ASSERT_EQ(GetEditMode(), kEditModeMove);
+    const CRect16 frame = lever->GetFrameRect();
+    const CPoint16 middle((frame.left + frame.right) / 2, frame.top + (frame.bottom - frame.top) / 4);
+    PressAt(middle, {{middle.x, middle.y, false}});
+    ClickItem(lever, middle);
+    board->SolveNow();
+    Step(4);
+    EXPECT_FALSE(lever->IsClosed()) << "in the move mode a click is a drag that goes nowhere";
+    EXPECT_EQ(Powered(), 0);
+    ClickWithTheHand(lever, 1);
+    board->SolveNow();
+    Step(4);
+    EXPECT_TRUE(lever->IsClosed());
+    EXPECT_EQ(Powered(), 1);
 }
 
 // A child must see what the dimmer and the capacitor do: the bulb goes

@@ -242,6 +242,25 @@ void SingleTwoWaySwitch::SwitchContact(int16_t previousRow)
     mPole.Switch(previousRow, GetRow(), GetBoard() ? GetBoard()->GetAnalyzer() : nullptr);
 }
 
+int16_t ToggleTwoWaySwitch::Click(CPoint16 point, int16_t modifiers)
+{
+    if (GetEditMode() != kEditModeOperate || !IsOnBoard())
+        return CircuitBinPart::Click(point, modifiers);
+    ECursorManager::SetCurrentCursor(kCursorPressing);
+    PlayPartSound(GetSideSound());
+    SetPosition(OtherSide(), 0);
+    ECursorManager::SetCurrentCursor(kCursorOperate);
+    return 1;
+}
+
+void ToggleTwoWaySwitch::UpdateCursor(CPoint16 point)
+{
+    if (GetEditMode() == kEditModeOperate && IsOnBoard())
+        ECursorManager::SetCurrentCursor(kCursorOperate);
+    else
+        CircuitBinPart::UpdateCursor(point);
+}
+
 DoubleTwoWaySwitch::DoubleTwoWaySwitch(CPoint16 position, int16_t layer, int16_t angle, int16_t schematicShown,
                                        const CString2& name, SCircuitPartSignature signature,
                                        const SRotationImages& images, int16_t sideSound, int16_t middleSound,
@@ -324,6 +343,9 @@ CircuitBinPart* TwoWaySwitchSupply::CreatePartAt(int16_t layer, CPoint16 positio
                                       GetRotationImages(), mSideSound, mMiddleSound, mContact);
     else if (mKind == 2)
         part = new DoubleTwoWaySwitch(position, layer, angle, GetSchematicFlag(), name, GetSignature(),
+                                      GetRotationImages(), mSideSound, mMiddleSound, mContact);
+    else if (mKind == 3)
+        part = new ToggleTwoWaySwitch(position, layer, angle, GetSchematicFlag(), name, GetSignature(),
                                       GetRotationImages(), mSideSound, mMiddleSound, mContact);
     else
         return nullptr;

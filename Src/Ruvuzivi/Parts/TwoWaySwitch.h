@@ -3,7 +3,8 @@
 // shows it in the middle, the common terminal on nothing; rows 1 and 2 at
 // side A or side B, the common joined to that side by the contact. In the
 // operate mode the lever follows the pointer third by third of the
-// picture, at most one change every 5 ticks.
+// picture, at most one change every 5 ticks; the toggle kind's lever
+// goes over to its other side at every click instead.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -74,6 +75,9 @@ public:
     }
     bool IsTall() const { return mTall != 0; }
 
+protected:
+    int16_t GetSideSound() const { return mSideSound; }
+
 private:
     int16_t mTall;
     int16_t mSideSound;
@@ -102,6 +106,25 @@ public:
 
 private:
     STwoWayPole mPole;
+};
+
+// The single pole whose every click in the operate mode throws the lever
+// over to its other side, as a stair light's switch does: no click parks
+// it in the middle, so each one changes which side the common is joined
+// to. A lever still in the middle (as the part starts) goes to side A.
+// Its legs, contact, record and the drawn lever are the single pole's.
+class ToggleTwoWaySwitch : public SingleTwoWaySwitch {
+public:
+    using SingleTwoWaySwitch::SingleTwoWaySwitch;
+
+    // The side the next click throws the lever to.
+    int16_t OtherSide() const { return GetSyncedRow() == 1 ? 2 : 1; }
+    // In the operate mode and on the board: the lever goes over, even
+    // while scanning (a press of the switch is a click). Otherwise the
+    // rotateable part's click.
+    int16_t Click(CPoint16 point, int16_t modifiers) override;
+    // A part worked by clicks, not dragged: the pointing hand.
+    void UpdateCursor(CPoint16 point) override;
 };
 
 // Terminals 1 to 3 pole 1 (side A, common, side B), 4 to 6 pole 2.

@@ -12,6 +12,7 @@
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitExploration.h"
+#include "Ruvuzivi/Workbench/CircuitMultiTester.h"
 #include "Ruvuzivi/Workbench/FactBookButton.h"
 #include "Ruvuzivi/Workbench/LabsButton.h"
 #include "Ruvuzivi/Workbench/OpenSnapshotButtons.h"
@@ -51,6 +52,20 @@ constexpr SFont kFonts[] = {{950, 12, 1}, {954, 12, 1}, {953, 9, 1}, {951, 12, 1
 void ShowLabUnreadableAlert()
 {
     ShowErrorAlert(rsc::kBadFile, kLabErrorWhatList, kAlertLabUnreadable, kLabErrorWhereList, kAlertOpeningALab, 0);
+}
+
+bool OpenLabOnBoard(CircuitBoard* board, const uint8_t* data, int32_t size)
+{
+    if (!board || !board->Load(data, size, 1, 0, 1))
+        return false;
+    // Committed at once, so the next Undo comes back to the opened lab and
+    // a second one to the board before it.
+    board->CommitUndoPoint();
+    // An opened lab starts as a cleared one does: the functions the child
+    // picked for the last lab would read the new one in ways it never asked.
+    if (CircuitMultiTester* meters = CircuitMultiTester::GetInstance())
+        meters->ShowFirstFunctions();
+    return true;
 }
 
 ElectricityModule::ElectricityModule(ModuleJumpTable* descriptor) : EObjectCORE(descriptor, nullptr, 0)
@@ -180,15 +195,10 @@ void ElectricityModule::CloseLabScrolls()
     mLabPicker.reset();
     EnableAdultSectionKey(0);
     if (mLabChosen == 1 && mChosenLab) {
-        // Committed at once, so the next Undo comes back to the chosen lab
-        // and a second one to the board before it. A damaged lab leaves the
-        // board as it was, and says so.
-        if (CircuitBoard* board = CurrentBoard()) {
-            if (board->Load(DerefHandle(mChosenLab), GetHandleSize(mChosenLab), 1, 0, 1))
-                board->CommitUndoPoint();
-            else
+        // A damaged lab leaves the board as it was, and says so.
+        if (CircuitBoard* board = CurrentBoard())
+            if (!OpenLabOnBoard(board, DerefHandle(mChosenLab), GetHandleSize(mChosenLab)))
                 ShowLabUnreadableAlert();
-        }
     }
     if (mChosenLab)
         DisposeHandle(mChosenLab);

@@ -48,6 +48,13 @@ inline constexpr int16_t kAlertOpeningALab = 1;
 // A board record the board refused, with the code the Open button gives.
 void ShowLabUnreadableAlert();
 
+// A lab the child opens (Labs, My labs, Open) onto the board: the board
+// takes the record and commits it as an undo point of its own, and the
+// meter panel goes back to how the lab starts, each channel on its first
+// function. False, with the board and the meters as they were, when the
+// board refuses the record.
+bool OpenLabOnBoard(CircuitBoard* board, const uint8_t* data, int32_t size);
+
 class ElectricityModule : public EObjectCORE {
 public:
     explicit ElectricityModule(ModuleJumpTable* descriptor);

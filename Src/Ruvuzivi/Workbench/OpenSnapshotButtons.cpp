@@ -89,11 +89,8 @@ int16_t OpenButton::OnChosen(CImportExportWithExt& chooser)
         if (!data) {
             ShowErrorAlert(read, kWhatList, kWhatOpen, kWhereList, kWhereOpen, 0);
         } else if (CircuitBoard* board = LabBoard()) {
-            // A refused lab leaves the board as it was and says so; a
-            // loaded one is an undo point of its own, so Undo comes back
-            // to the board before it.
-            if (board->Load(DerefHandle(data), GetHandleSize(data), 1, 0, 1)) {
-                board->CommitUndoPoint();
+            // A refused lab leaves the board as it was and says so.
+            if (OpenLabOnBoard(board, DerefHandle(data), GetHandleSize(data))) {
                 loaded = 1;
             } else {
                 ShowErrorAlert(kBadLabFile, kWhatList, kWhatOpen, kWhereList, kWhereOpen, 0);

@@ -350,7 +350,7 @@ const char* OperatedSwitchFault(int32_t partCode, const uint8_t* data, size_t si
     if (partCode == code::kTWO) {
         const int16_t kind = RecordField(data, switchdef::kTwoWayKind);
         if (kind < 1 || kind > kTwoWayKinds)
-            return "a two-way switch's kind must be 1 or 2";
+            return "a two-way switch's kind must be 1 to 3";
         if (std::max(appearance.width, appearance.height) < kTwoWayMinimumSide)
             return "a two-way switch's picture must be at least 3 pixels along its longer side";
     }

@@ -223,7 +223,7 @@ inline constexpr size_t kNormallyOpen = 18; // SWT
 inline constexpr size_t kClosingSound = 20; // SWT; BRK at 20 too
 inline constexpr size_t kOpeningSound = 22; // SWT; BRK at 22 too
 inline constexpr size_t kRating = 16;       // BRK: {mantissa, exponent}
-inline constexpr size_t kTwoWayKind = 8;    // TWO: 1 single pole, 2 double pole
+inline constexpr size_t kTwoWayKind = 8;    // TWO: 1 single pole, 2 double pole, 3 single-pole toggle
 inline constexpr size_t kSideSound = 10;    // TWO
 inline constexpr size_t kMiddleSound = 12;  // TWO
 inline constexpr size_t kCentre = 16;       // RTY, DST: {x, y} in the unturned picture
@@ -236,7 +236,7 @@ inline constexpr size_t kSpeedSound = 34;   // DST
 inline constexpr size_t kPeriodCount = 36;  // DST: n, then n int16 periods
 } // namespace switchdef
 inline constexpr int16_t kOnOffKinds = 3;
-inline constexpr int16_t kTwoWayKinds = 2;
+inline constexpr int16_t kTwoWayKinds = 3;
 inline constexpr int16_t kRotaryKinds = 2;
 inline constexpr int16_t kRotarySwitchKind = 1;
 // A two-way switch finds its lever's third by dividing its longer side by 3.
