@@ -25,7 +25,9 @@
 #include "Engine/Display/SpriteFormat.h"
 #include "Ruvuzivi/FactBook/FBButtons.h"
 #include "Ruvuzivi/FactBook/FBModule.h"
+#include "Ruvuzivi/FactBook/FBNotesFrame.h"
 #include "Ruvuzivi/FactBook/FBPageCheck.h"
+#include "Ruvuzivi/FactBook/FBScrollTOCList.h"
 #include "Ruvuzivi/FactBook/FBook.h"
 #include "Ruvuzivi/FactBook/FactBookPlace.h"
 #include "Ruvuzivi/FactBook/Records/FBPageRecord.h"
@@ -331,6 +333,35 @@ INSTANTIATE_TEST_SUITE_P(
         SChangedId{"LinkPicture", 2, fbrec::kPageTextTag, 5702, kInText, 0, "<#5203,3>", "<#7203,3>"},
         SChangedId{"LinkSound", 17, fbrec::kPageTextTag, 5717, kInText, 0, "<#5226,5603>", "<#5226,7603>"}),
     [](const ::testing::TestParamInfo<SChangedId>& info) { return std::string(info.param.name); });
+
+// A line of the contents for a page that cannot be shown: the book says so
+// and the contents stay, that line not chosen.
+TEST_F(FactBookDamaged, AContentsLineForAPageThatCannotBeShownIsNotChosen)
+{
+    ASSERT_NO_FATAL_FAILURE(ChangeId(fbrec::kPageRecordTag, 5703, kTextIdAt, 7003));
+    ASSERT_NO_FATAL_FAILURE(StartLab());
+    ASSERT_NO_FATAL_FAILURE(OpenBook());
+    FBModule* book = GetFactBookDirector();
+    ASSERT_NE(book, nullptr);
+    FBScrollTOCList* list = book->GetPageFrame() ? book->GetPageFrame()->GetContentsList() : nullptr;
+    ASSERT_NE(list, nullptr);
+    // The second topic: page 3.
+    const CRect16 row = list->GetRow(1)->GetFrameRect();
+    bool ended = false;
+    try {
+        Click(CPoint16(static_cast<int16_t>(row.left + 22 + engine.GetModuleOriginX()),
+                       static_cast<int16_t>(row.top + 5 + engine.GetModuleOriginY())));
+        Ticks(5);
+    } catch (const CCorExceptionBase&) {
+        ended = true;
+    }
+    ASSERT_FALSE(ended) << "the run ended at the prompt for a module file";
+    EXPECT_EQ(shown, std::vector<std::string>{FBModule::kPageCannotBeShownText});
+    ASSERT_EQ(GetFactBookDirector(), book);
+    EXPECT_EQ(FBCurrentPage, 1);
+    EXPECT_EQ(book->GetPageFrame()->GetContentsList(), list);
+    EXPECT_LT(list->GetSelected(), 0);
+}
 
 // The page the book opens on names a module without a file: the book says
 // the page cannot be shown and gives the lab back, unchanged; no prompt,

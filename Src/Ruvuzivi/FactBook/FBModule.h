@@ -105,7 +105,7 @@ public:
     // What the book says of a page whose pictures, sounds or text it does
     // not have.
     static constexpr const char* kPageCannotBeShownText =
-        "This page cannot be shown: some of its pictures are damaged.\n"
+        "This page cannot be shown: some of its pictures or words are damaged.\n"
         "Installing the program again mends them.";
     static constexpr int kHistorySize = 80;
     // A page text this long takes no keys.
