@@ -9,8 +9,9 @@
 // Then as the save screen reads and writes the child's own container: its
 // labs read into the slots, a new lab put into the first free slot, and
 // OK. A container that opened for writing opens again afterwards with the
-// same labs in the same slots, with their names, pictures and boards, and
-// the new lab beside them; one that did not open is left as it was.
+// same labs in the same slots, with their names (as stored), pictures and
+// boards, and the new lab beside them; one that did not open, or whose
+// slot table is lost while it holds labs, is left as it was.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -117,6 +118,16 @@ void SaveAsTheSaveScreenDoes(const fs::path& path, const uint8_t* data, size_t s
                 std::abort();
             return;
         }
+        // Labs behind a lost slot table: the save screen refuses, and
+        // the container is kept as it was.
+        if (IsLabSlotTableLost(rsc, kLabContainerNumber, ELabSlotOrder::kNative)) {
+            rsc.Close();
+            file.Close();
+            const std::vector<uint8_t> after = ReadFile(path);
+            if (after.size() != size || (size > 0 && std::memcmp(after.data(), data, size) != 0))
+                std::abort();
+            return;
+        }
         SaveSlotShelf shelf(rsc, kLabContainerNumber, kShown);
         int16_t next = 0;
         shelf.Load([&](int16_t) { return ++next; });
@@ -163,8 +174,9 @@ void SaveAsTheSaveScreenDoes(const fs::path& path, const uint8_t* data, size_t s
     for (const SKept& k : kept) {
         if (table[static_cast<size_t>(k.slot)].labId != k.id)
             std::abort();
-        const std::string name = k.name.empty() ? std::string(kUntitledLabName) : k.name;
-        if (ReadLabName(rsc, k.id) != name || Bytes(rsc, kLabThumbnailType, k.id) != k.picture ||
+        // The labs the child did not rename keep their name records as
+        // they were: an empty name, or none ("untitled").
+        if (ReadLabName(rsc, k.id) != k.name || Bytes(rsc, kLabThumbnailType, k.id) != k.picture ||
             Bytes(rsc, kLabDataType, k.id) != k.board)
             std::abort();
     }
@@ -188,6 +200,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto kind : {LabContainer::EKind::kReadyMade, LabContainer::EKind::kUser}) {
         LabContainer container;
         if (container.OpenFile(path.string(), kind) != 0)
+            continue;
+        // The child's labs behind a lost table are not read at all.
+        if (kind == LabContainer::EKind::kUser && container.IsSlotTableLost())
             continue;
         ReadAsThePickerDoes(container.File(), container.GetSlotOrder());
     }

@@ -1,12 +1,14 @@
 // The fact book opened from the lab with its module file damaged: a
 // picture that would take the book's way back to the lab away makes the
-// book say so and give the lab back; a Cancel at the prompt for a missing
-// module file while the book makes its first page ends the run with
-// nothing of the book left behind.
+// book say so and give the lab back; a page that names a picture, sound,
+// script or text the program does not have (an id of a module without a
+// file among them) is not shown: the book says so and stays where it was,
+// and never asks for a module file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -23,6 +25,9 @@
 #include "Engine/Display/SpriteFormat.h"
 #include "Ruvuzivi/FactBook/FBButtons.h"
 #include "Ruvuzivi/FactBook/FBModule.h"
+#include "Ruvuzivi/FactBook/FBNotesFrame.h"
+#include "Ruvuzivi/FactBook/FBPageCheck.h"
+#include "Ruvuzivi/FactBook/FBScrollTOCList.h"
 #include "Ruvuzivi/FactBook/FBook.h"
 #include "Ruvuzivi/FactBook/FactBookPlace.h"
 #include "Ruvuzivi/FactBook/Records/FBPageRecord.h"
@@ -36,14 +41,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // How a resource of the book's file is damaged.
-enum class Damage { Zeroed, PixelsZeroed, Cut, WrongSize, PictureOfAModuleWithoutFile };
+enum class Damage { Zeroed, PixelsZeroed, Cut, WrongSize };
 
 // The book's exit picture, its module origin and its first page's record.
 constexpr int16_t kExitPicture = 5721;
 constexpr int16_t kOrigin = 5000;
 constexpr int16_t kFirstPage = 5701;
-// A module the program has no file for.
-constexpr int16_t kNoSuchModulePicture = 7001;
+// A picture the book can do without: its Next button's.
+constexpr int16_t kNextButtonPicture = 5713;
 
 class FactBookDamaged : public wintest::WholeProgram {
 protected:
@@ -55,8 +60,8 @@ protected:
         engine.SetLocalResourceFolder(content.Path().string() + "/");
     }
 
-    // Module 5's file with one resource damaged in place.
-    void DamageBook(ResTag tag, int16_t id, Damage damage)
+    // Module 5's file with one resource changed in place by `edit`.
+    void EditBook(ResTag tag, int16_t id, const std::function<void(resfile::SEntry&, uint8_t* entry, uint8_t* data)>& edit)
     {
         const fs::path file = content / "Zaravi5.res";
         std::vector<uint8_t> bytes;
@@ -71,8 +76,19 @@ protected:
             resfile::SEntry e = resfile::DecodeEntry(bytes.data() + at);
             if (e.tag != tag || e.id != static_cast<uint16_t>(id))
                 continue;
+            ASSERT_LE(size_t{e.offset} + e.size, bytes.size());
             found = true;
-            uint8_t* data = bytes.data() + e.offset;
+            edit(e, bytes.data() + at, bytes.data() + e.offset);
+        }
+        ASSERT_TRUE(found);
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // Module 5's file with one resource damaged in place.
+    void DamageBook(ResTag tag, int16_t id, Damage damage)
+    {
+        EditBook(tag, id, [&](resfile::SEntry& e, uint8_t* entry, uint8_t* data) {
             switch (damage) {
             case Damage::Zeroed: std::fill(data, data + e.size, uint8_t{0}); break;
             case Damage::PixelsZeroed:
@@ -82,17 +98,31 @@ protected:
                 break;
             case Damage::Cut:
                 e.size /= 2;
-                resfile::EncodeEntry(e, bytes.data() + at);
+                resfile::EncodeEntry(e, entry);
                 break;
             case Damage::WrongSize: littleendian::Put32(data, littleendian::Get32(data) * 2); break;
-            case Damage::PictureOfAModuleWithoutFile:
-                littleendian::Put16(data + 34, static_cast<uint16_t>(kNoSuchModulePicture));
-                break;
             }
-        }
-        ASSERT_TRUE(found);
-        std::ofstream(file, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        });
+    }
+
+    // One id the book's data holds, at a byte offset of a resource, changed.
+    void ChangeId(ResTag tag, int16_t id, size_t at, int16_t value)
+    {
+        EditBook(tag, id, [&](resfile::SEntry& e, uint8_t*, uint8_t* data) {
+            ASSERT_LE(at + 2, e.size);
+            littleendian::Put16(data + at, static_cast<uint16_t>(value));
+        });
+    }
+    // Text of a page's markup changed for text of the same length.
+    void ChangeText(ResTag tag, int16_t id, const std::string& from, const std::string& to)
+    {
+        ASSERT_EQ(from.size(), to.size());
+        EditBook(tag, id, [&](resfile::SEntry& e, uint8_t*, uint8_t* data) {
+            const auto end = data + e.size;
+            const auto at = std::search(data, end, from.begin(), from.end());
+            ASSERT_NE(at, end) << from;
+            std::copy(to.begin(), to.end(), at);
+        });
     }
 
     void StartLab()
@@ -152,24 +182,35 @@ TEST_P(FactBookWayBack, TheChildGetsBackToTheLab)
     ASSERT_NO_FATAL_FAILURE(StartLab());
     ElectricityModule* lab = ElectricityModule::GetInstance();
     ASSERT_NO_FATAL_FAILURE(OpenBook());
-    if (engine.GetCurrentModule() == 5) {
+    const bool opened = engine.GetCurrentModule() == 5;
+    if (opened) {
+        // The book opened: it had its way back, so it says nothing, and
+        // its Lab button takes the child back.
+        EXPECT_TRUE(shown.empty()) << shown.front();
         FBModule* book = GetFactBookDirector();
         ASSERT_NE(book, nullptr);
+        ASSERT_TRUE(book->CanBeLeft());
         Click(book->GetExitButton()->GetCenter());
         Ticks(200);
+        EXPECT_TRUE(shown.empty());
     } else {
+        // It did not open: it said why.
         Ticks(3);
+        EXPECT_EQ(shown, std::vector<std::string>{FBook::kCannotOpenText});
     }
     EXPECT_EQ(engine.GetCurrentModule(), 2);
     EXPECT_EQ(GetFactBookDirector(), nullptr);
     EXPECT_EQ(ElectricityModule::GetInstance(), lab);
-    EXPECT_TRUE(Said(FBook::kCannotOpenText)) << "the book says why it does not open";
     // The lab goes on: the book opens again, with the same answer.
     shown.clear();
     ASSERT_NO_FATAL_FAILURE(OpenBook());
     Ticks(3);
-    EXPECT_EQ(engine.GetCurrentModule(), 2);
-    EXPECT_TRUE(Said(FBook::kCannotOpenText));
+    EXPECT_EQ(engine.GetCurrentModule() == 5, opened);
+    if (opened) {
+        EXPECT_TRUE(shown.empty());
+    } else {
+        EXPECT_EQ(shown, std::vector<std::string>{FBook::kCannotOpenText});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SDamageCase{"ExitPicturePixelsZeroed", restag::kSPR, kExitPicture, Damage::PixelsZeroed},
                       SDamageCase{"ExitPictureCut", restag::kSPR, kExitPicture, Damage::Cut},
                       SDamageCase{"ExitPictureWrongSize", restag::kSPR, kExitPicture, Damage::WrongSize},
-                      SDamageCase{"OriginCut", restag::kPNT, kOrigin, Damage::Cut}),
+                      SDamageCase{"OriginCut", restag::kPNT, kOrigin, Damage::Cut},
+                      SDamageCase{"NextButtonPictureCut", restag::kSPR, kNextButtonPicture, Damage::Cut}),
     [](const ::testing::TestParamInfo<SDamageCase>& info) { return std::string(info.param.name); });
 
 // The pictures that every page shows, damaged, leave the book readable
@@ -198,31 +240,172 @@ TEST_F(FactBookDamaged, ADamagedPagePictureLeavesTheWayBack)
     EXPECT_TRUE(shown.empty());
 }
 
-// Cancel at the prompt for a module file the first page names ends the run
-// from inside the book's making: the book's director and controls go with
-// it (nothing left for a later call to find, nothing leaked).
-TEST_F(FactBookDamaged, CancelWhileTheBookIsMadeLeavesNothingOfIt)
+// Where in the book's data an id is changed, and to what: a module the
+// program has no file for (13, 7, 18, 27, 6), or a picture its own module
+// does not hold.
+struct SChangedId {
+    const char* name;
+    int16_t page; // the electricity page that names it
+    ResTag tag;
+    int16_t id;
+    size_t at; // byte offset of the id, or npos for a text change
+    int16_t value;
+    const char* from = "";
+    const char* to = "";
+};
+
+void PrintTo(const SChangedId& c, std::ostream* os) { *os << c.name; }
+
+// Byte offsets of a page record's fields and of a script step's argument.
+constexpr size_t kTextIdAt = 2;
+constexpr size_t kFirstButtonAt = 6;
+constexpr size_t kIntroBaseAt = 30;
+constexpr size_t kBasePictureAt = 34;
+constexpr size_t kSecondStepArgumentAt = 8;
+constexpr size_t kInText = std::string::npos;
+
+const ResTag kANI = MakeResTag("ANI");
+
+class FactBookChangedId : public FactBookDamaged, public ::testing::WithParamInterface<SChangedId> {
+protected:
+    void Change(const SChangedId& c)
+    {
+        if (c.at == kInText)
+            ChangeText(c.tag, c.id, c.from, c.to);
+        else
+            ChangeId(c.tag, c.id, c.at, c.value);
+    }
+};
+
+// Turning to a page that names what the program does not have: the book
+// says the page cannot be shown and stays open on the page before, with its
+// history as it was; it asks for no module file and the child can go on.
+TEST_P(FactBookChangedId, ThePageIsNotShownAndTheBookStays)
 {
-    ASSERT_NO_FATAL_FAILURE(DamageBook(fbrec::kPageRecordTag, kFirstPage, Damage::PictureOfAModuleWithoutFile));
+    const SChangedId& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Change(c));
     ASSERT_NO_FATAL_FAILURE(StartLab());
-    ElectricityModule* lab = ElectricityModule::GetInstance();
-    ASSERT_NE(lab, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenBook());
+    ASSERT_EQ(engine.GetCurrentModule(), 5);
+    FBModule* book = GetFactBookDirector();
+    ASSERT_NE(book, nullptr);
+    ASSERT_TRUE(shown.empty());
+    const int16_t before = static_cast<int16_t>(c.page - 1);
+    if (before > 1) {
+        ASSERT_TRUE(book->FollowPage(before));
+    }
+    ASSERT_EQ(FBCurrentPage, before);
+    const int16_t history = book->GetHistoryCount();
     bool ended = false;
     try {
-        OpenBook();
+        Click(book->GetNextButton()->GetCenter());
+        Ticks(10);
     } catch (const CCorExceptionBase&) {
         ended = true;
     }
-    EXPECT_TRUE(ended);
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back().rfind("The lab's file", 0), 0u) << shown.back();
-    EXPECT_EQ(GetFactBookDirector(), nullptr);
-    // None of the book's controls is still drawn.
-    CAnimList* anims = display->GetAnimList();
-    for (int32_t i = 0; anims && i < anims->GetCount(); ++i) {
-        const int32_t id = anims->GetAt(i)->GetSpriteId();
-        EXPECT_TRUE(id < 5700 || id >= 5800) << "the book's picture " << id << " is still drawn";
+    ASSERT_FALSE(ended) << "the run ended at the prompt for a module file";
+    EXPECT_EQ(shown, std::vector<std::string>{FBModule::kPageCannotBeShownText});
+    EXPECT_EQ(engine.GetCurrentModule(), 5);
+    ASSERT_EQ(GetFactBookDirector(), book);
+    EXPECT_EQ(FBCurrentSection, kSectionElectricity);
+    EXPECT_EQ(FBCurrentPage, before);
+    EXPECT_EQ(book->GetHistoryCount(), history);
+    // The book goes on: the child leaves it for the lab.
+    shown.clear();
+    Click(book->GetExitButton()->GetCenter());
+    Ticks(200);
+    EXPECT_EQ(engine.GetCurrentModule(), 2);
+    EXPECT_TRUE(shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, FactBookChangedId,
+    ::testing::Values(
+        SChangedId{"PageText", 3, fbrec::kPageRecordTag, 5703, kTextIdAt, 7003},
+        SChangedId{"BasePicture", 5, fbrec::kPageRecordTag, 5705, kBasePictureAt, 13005},
+        SChangedId{"ButtonPicture", 4, fbrec::kPageRecordTag, 5704, kFirstButtonAt, 18001},
+        SChangedId{"ButtonScript", 3, fbrec::kPageRecordTag, 5703, kFirstButtonAt, 27000},
+        SChangedId{"IntroScript", 15, fbrec::kPageRecordTag, 5715, kIntroBaseAt, 6020},
+        SChangedId{"TogglePictures", 10, fbrec::kPageRecordTag, 5710, kBasePictureAt, 18520},
+        SChangedId{"PictureTheModuleLacks", 5, fbrec::kPageRecordTag, 5705, kBasePictureAt, 5999},
+        SChangedId{"ScriptPicture", 3, kANI, 5500, kSecondStepArgumentAt, 13501},
+        SChangedId{"ScriptSound", 15, kANI, 5520, kSecondStepArgumentAt, 7604},
+        SChangedId{"LinkPicture", 2, fbrec::kPageTextTag, 5702, kInText, 0, "<#5203,3>", "<#7203,3>"},
+        SChangedId{"LinkSound", 17, fbrec::kPageTextTag, 5717, kInText, 0, "<#5226,5603>", "<#5226,7603>"}),
+    [](const ::testing::TestParamInfo<SChangedId>& info) { return std::string(info.param.name); });
+
+// A line of the contents for a page that cannot be shown: the book says so
+// and the contents stay, that line not chosen.
+TEST_F(FactBookDamaged, AContentsLineForAPageThatCannotBeShownIsNotChosen)
+{
+    ASSERT_NO_FATAL_FAILURE(ChangeId(fbrec::kPageRecordTag, 5703, kTextIdAt, 7003));
+    ASSERT_NO_FATAL_FAILURE(StartLab());
+    ASSERT_NO_FATAL_FAILURE(OpenBook());
+    FBModule* book = GetFactBookDirector();
+    ASSERT_NE(book, nullptr);
+    FBScrollTOCList* list = book->GetPageFrame() ? book->GetPageFrame()->GetContentsList() : nullptr;
+    ASSERT_NE(list, nullptr);
+    // The second topic: page 3.
+    const CRect16 row = list->GetRow(1)->GetFrameRect();
+    bool ended = false;
+    try {
+        Click(CPoint16(static_cast<int16_t>(row.left + 22 + engine.GetModuleOriginX()),
+                       static_cast<int16_t>(row.top + 5 + engine.GetModuleOriginY())));
+        Ticks(5);
+    } catch (const CCorExceptionBase&) {
+        ended = true;
     }
+    ASSERT_FALSE(ended) << "the run ended at the prompt for a module file";
+    EXPECT_EQ(shown, std::vector<std::string>{FBModule::kPageCannotBeShownText});
+    ASSERT_EQ(GetFactBookDirector(), book);
+    EXPECT_EQ(FBCurrentPage, 1);
+    EXPECT_EQ(book->GetPageFrame()->GetContentsList(), list);
+    EXPECT_LT(list->GetSelected(), 0);
+}
+
+// The page the book opens on names a module without a file: the book says
+// the page cannot be shown and gives the lab back, unchanged; no prompt,
+// nothing of the book left drawn. The book opens again with the same answer.
+TEST_F(FactBookDamaged, AnOpeningPageThatCannotBeShownGivesTheLabBack)
+{
+    ASSERT_NO_FATAL_FAILURE(ChangeId(fbrec::kPageRecordTag, kFirstPage, kBasePictureAt, 7001));
+    ASSERT_NO_FATAL_FAILURE(StartLab());
+    ElectricityModule* lab = ElectricityModule::GetInstance();
+    ASSERT_NE(lab, nullptr);
+    for (int visit = 0; visit < 2; ++visit) {
+        shown.clear();
+        bool ended = false;
+        try {
+            OpenBook();
+            Ticks(3);
+        } catch (const CCorExceptionBase&) {
+            ended = true;
+        }
+        ASSERT_FALSE(ended) << "the run ended at the prompt for a module file";
+        EXPECT_EQ(shown, std::vector<std::string>{FBModule::kPageCannotBeShownText});
+        EXPECT_EQ(engine.GetCurrentModule(), 2);
+        EXPECT_EQ(GetFactBookDirector(), nullptr);
+        EXPECT_EQ(ElectricityModule::GetInstance(), lab);
+        CAnimList* anims = display->GetAnimList();
+        for (int32_t i = 0; anims && i < anims->GetCount(); ++i) {
+            const int32_t id = anims->GetAt(i)->GetSpriteId();
+            EXPECT_TRUE(id < 5000 || id >= 6000) << "the book's picture " << id << " is still drawn";
+        }
+    }
+}
+
+// Every page the program ships can be shown.
+TEST_F(FactBookDamaged, EveryShippedPageCanBeShown)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLab());
+    ASSERT_NO_FATAL_FAILURE(OpenBook());
+    ASSERT_EQ(engine.GetCurrentModule(), 5);
+    for (const int16_t section : {kSectionElectricity, kSectionSound, kSectionLight}) {
+        const int16_t base = section == kSectionElectricity ? 5700 : section == kSectionSound ? 5400 : 5100;
+        for (int16_t page = 1; page <= FBModule::LastPage(section); ++page)
+            EXPECT_TRUE(fbcheck::CanShowPage(static_cast<int16_t>(base + page))) << section << " " << page;
+    }
+    EXPECT_TRUE(shown.empty());
 }
 
 } // namespace

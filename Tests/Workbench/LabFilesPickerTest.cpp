@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -663,6 +664,90 @@ TEST_F(LabFilesPicker, ADamagedContainerOfTheChildsOwnGivesTheAlertAndLeadsBack)
     EXPECT_EQ(Board(), before);
     lab->Key(27, 0);
     EXPECT_EQ(GetDimScreenCount(), 0);
+}
+
+// The child's labs are there but their slot table is lost (missing, too
+// short for one entry, or naming no lab): My labs stays open to them, says
+// the container cannot be read and leads back to the ready-made labs; the
+// container is only read.
+TEST_F(LabFilesPicker, ALostSlotTableOfTheChildsOwnGivesTheAlertAndLeadsBack)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CRscFile&)> damage;
+    };
+    auto table = [](CRscFile& rsc) { return rsc.GetResource(kLabSlotType, kLabContainerNumber); };
+    auto cut = [table](int32_t size) {
+        return [table, size](CRscFile& rsc) {
+            Handle t = table(rsc);
+            ASSERT_NE(t, nullptr);
+            SetHandleSize(t, size);
+            ASSERT_EQ(rsc.ChangedResource(t), 0);
+        };
+    };
+    auto renumbered = [table](ResTag type, int16_t id) {
+        return [table, type, id](CRscFile& rsc) {
+            Handle t = table(rsc);
+            ASSERT_NE(t, nullptr);
+            const Bytes bytes(DerefHandle(t), DerefHandle(t) + GetHandleSize(t));
+            ASSERT_EQ(rsc.RemoveResourceRange(kLabSlotType, kLabContainerNumber, kLabContainerNumber), 0);
+            ASSERT_EQ(rsc.AddResourceData(bytes.data(), static_cast<int32_t>(bytes.size()), type, id), 0);
+        };
+    };
+    const Case cases[] = {
+        {"no table", [](CRscFile& rsc) {
+             ASSERT_EQ(rsc.RemoveResourceRange(kLabSlotType, kLabContainerNumber, kLabContainerNumber), 0);
+         }},
+        {"table of no bytes", cut(0)},
+        {"table shorter than an entry", cut(3)},
+        {"table of another number", renumbered(kLabSlotType, 2001)},
+        {"table of another type", renumbered(MakeResTag("slOt"), kLabContainerNumber)},
+        {"table naming no lab", [table](CRscFile& rsc) {
+             Handle t = table(rsc);
+             ASSERT_NE(t, nullptr);
+             std::fill(DerefHandle(t), DerefHandle(t) + GetHandleSize(t), uint8_t{0});
+             ASSERT_EQ(rsc.ChangedResource(t), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        alerts.clear();
+        WriteReadyMade(Labs(2));
+        WriteContainer(UserPath(), ELabSlotOrder::kNative, {{0, 5, "my lamp"}, {1, 6, "my bell"}});
+        {
+            platform::BinaryFile file;
+            ASSERT_EQ(file.Open(UserPath(), platform::BinaryFile::Access::ReadWrite, false, false), 0);
+            CRscFile rsc;
+            ASSERT_EQ(rsc.OpenOnFile(kLabContainerNumber, &file), 0);
+            ASSERT_NO_FATAL_FAILURE(c.damage(rsc));
+            rsc.Close();
+            file.Close();
+        }
+        const Bytes damaged = FileBytes(UserPath());
+        const Bytes before = Board();
+        COpenScrollLab* picker = Open();
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(GetAnimSprite(picker->GetThirdButton()), kBase + kPickerMyLabsUp) << "the way there stays open";
+        ClickOn(picker->GetThirdButton());
+        EXPECT_EQ(alerts.size(), 1u);
+        picker = Picker();
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->GetKind(), Kind::kReadyMade);
+        EXPECT_EQ(FileBytes(UserPath()), damaged);
+        EXPECT_EQ(Board(), before);
+        lab->Key(27, 0);
+        EXPECT_EQ(Picker(), nullptr);
+        EXPECT_EQ(FileBytes(UserPath()), damaged);
+    }
+    // A container of the child's that holds no labs at all has nothing to
+    // show: the way there is greyed, and nothing is said.
+    alerts.clear();
+    WriteContainer(UserPath(), ELabSlotOrder::kNative, {});
+    COpenScrollLab* picker = Open();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(GetAnimSprite(picker->GetThirdButton()), kBase + kPickerMyLabsOff);
+    EXPECT_TRUE(alerts.empty());
+    lab->Key(27, 0);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "LabEngine.h"
 #include "Platform/BinaryFile.h"
 #include "Platform/KeyboardState.h"
+#include "Platform/MessageBox.h"
 #include "Platform/VirtualKeys.h"
 #include "Ruvuzivi/Workbench/LabContainer.h"
 #include "Ruvuzivi/Workbench/SaveButton.h"
@@ -564,6 +565,59 @@ TEST_F(LabFilesSave, UnderScanningAPressPicksALabUpAndTheNextPutsItDown)
     EXPECT_EQ(r.table[0].labId, 0);
     EXPECT_NE(r.table[2].labId, 0);
     EXPECT_TRUE(Resource(kLabDataType, 2000).empty());
+}
+
+// Saving the new lab leaves the labs the child did not rename as they are
+// stored: an empty name stays empty and a lab without a name record gets
+// none (both show as "untitled").
+TEST_F(LabFilesSave, SavingANewLabLeavesAnEmptyOrMissingNameAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(Seed({{0, 2000, "", Bytes{1}}, {1, 2001, "gone", Bytes{2}}, {2, 2002, "kept", Bytes{3}}}));
+    {
+        CRscFile rsc;
+        ASSERT_EQ(OpenUserLabContainer(rsc, false), 0);
+        ASSERT_EQ(rsc.RemoveResourceRange(kLabNameType, 2001, 2001), 0);
+    }
+    SaveSlotScreen* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->SlotName(1), "untitled");
+    DragTo(screen->GetNewLabAnim(), Centre(screen->NewLabRect()), Centre(screen->SlotRect(5)));
+    Click(screen->GetOkButton());
+    ASSERT_EQ(lab->GetOpenSaveSlotScreen(), nullptr);
+    CRscFile rsc;
+    ASSERT_EQ(OpenUserLabContainer(rsc, true), 0);
+    ASSERT_TRUE(rsc.HasResource(kLabNameType, 2000));
+    Handle empty = rsc.GetResource(kLabNameType, 2000);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(GetHandleSize(empty), 0) << "the empty name is not renamed";
+    EXPECT_FALSE(rsc.HasResource(kLabNameType, 2001)) << "no name record is made for a lab that had none";
+    const SRead r = ReadBack();
+    EXPECT_EQ(r.names[2], "kept");
+    EXPECT_EQ(r.names[5], "untitled");
+}
+
+// The child's labs are in the container but their slot table is lost: the
+// save screen says the container cannot be read and writes nothing, so no
+// table without those labs takes the place of theirs.
+TEST_F(LabFilesSave, ALostSlotTableIsRefusedAndLeftAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(Seed({{0, 2000, "first", Bytes{1}}, {1, 2001, "second", Bytes{2}}}));
+    {
+        CRscFile rsc;
+        ASSERT_EQ(OpenUserLabContainer(rsc, false), 0);
+        ASSERT_EQ(rsc.RemoveResourceRange(kLabSlotType, 2000, 2000), 0);
+    }
+    std::vector<std::string> alerts;
+    const platform::MessageBoxHandler old = platform::SetMessageBoxHandler([&](const platform::MessageRequest& m) {
+        alerts.push_back(m.text);
+        return platform::MessageAnswer::Ok;
+    });
+    const Bytes before = FileBytes();
+    lab->GetSaveButton()->Execute(0);
+    platform::SetMessageBoxHandler(old);
+    EXPECT_EQ(lab->GetOpenSaveSlotScreen(), nullptr);
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(FileBytes(), before);
 }
 
 TEST_F(LabFilesSave, ADamagedContainerIsRefusedAndLeftAsItWas)

@@ -40,17 +40,26 @@ TEST_F(LabMeterReadout, EachReadingReadsAsTheRulesSay)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const ReadoutCase cases[] = {
-        {kReadingValue, 0.004, kUnitVoltage, "0 Volts"},
-        {kReadingValue, -0.004, kUnitVoltage, "0 Volts"},
+        // A current or voltage under the hundredth is still there:
+        // thousandths, under a thousandth millionths (the micro sign the
+        // meter font draws, 0xB5), down to a millionth, and only below
+        // that none.
+        {kReadingValue, 0.004, kUnitVoltage, "4 mVolts"},
+        {kReadingValue, -0.004, kUnitVoltage, "-4 mVolts"},
+        {kReadingValue, 0.001, kUnitVoltage, "1 mVolt"},
+        {kReadingValue, 44.9e-6, kUnitVoltage, "44.9 \xB5Volts"},
+        {kReadingValue, -1e-6, kUnitVoltage, "-1 \xB5Volt"},
+        {kReadingValue, 9e-7, kUnitVoltage, "0 Volts"},
         {kReadingValue, 1, kUnitCurrent, "1 Amp"},
-        // A current under the hundredth still flows: milliamperes, down to
-        // a microampere, and only below that none.
         {kReadingValue, 0.0075, kUnitCurrent, "7.5 mAmps"},
         {kReadingValue, 0.0088, kUnitCurrent, "8.8 mAmps"},
         {kReadingValue, 0.00999, kUnitCurrent, "9.99 mAmps"},
         {kReadingValue, 0.001, kUnitCurrent, "1 mAmp"},
-        {kReadingValue, 0.0001, kUnitCurrent, "0.1 mAmps"},
-        {kReadingValue, 1e-6, kUnitCurrent, "0.001 mAmps"},
+        {kReadingValue, 0.0009996, kUnitCurrent, "1 mAmp"},
+        {kReadingValue, 0.000999, kUnitCurrent, "999 \xB5" "Amps"},
+        {kReadingValue, 0.0001, kUnitCurrent, "100 \xB5" "Amps"},
+        {kReadingValue, 4.4996e-6, kUnitCurrent, "4.5 \xB5" "Amps"},
+        {kReadingValue, 1e-6, kUnitCurrent, "1 \xB5" "Amp"},
         {kReadingValue, -0.004, kUnitCurrent, "-4 mAmps"},
         {kReadingValue, 9e-7, kUnitCurrent, "0 Amps"},
         {kReadingValue, 0, kUnitCurrent, "0 Amps"},
@@ -85,6 +94,10 @@ TEST_F(LabMeterReadout, TheWidestTextsFitTheirWindow)
                                  ReadoutCase{kReadingValue, -0.0149, kUnitCurrent, ""},
                                  ReadoutCase{kReadingValue, 0.00123e-3, kUnitCurrent, ""},
                                  ReadoutCase{kReadingValue, -0.00999, kUnitCurrent, ""},
+                                 ReadoutCase{kReadingValue, -0.000999, kUnitCurrent, ""},
+                                 ReadoutCase{kReadingValue, -0.000999, kUnitVoltage, ""},
+                                 ReadoutCase{kReadingValue, -0.00999, kUnitVoltage, ""},
+                                 ReadoutCase{kReadingValue, -44.9e-6, kUnitVoltage, ""},
                                  ReadoutCase{kReadingValue, 470000, kUnitResistance, ""},
                                  ReadoutCase{kReadingValue, -999, kUnitVoltage, ""}}) {
         const std::string text = Describe(c.result, c.value, c.unit);
@@ -252,6 +265,63 @@ TEST_F(LabMeterReading, SmallCurrentsReadInMilliamperesAndMoveTheNeedle)
         gauge->SetOnBoard(0);
     }
     SetBallModeSource(nullptr);
+}
+
+// An LED the wrong way round on a cell lets no current through, as the
+// fact book says: its leak (1.5 V over 1 gigohm, 1.5 nA, as ngspice has it
+// for the same circuit) leaves the needle at rest and reads none. The
+// right way round it carries milliamperes.
+TEST_F(LabMeterReading, AReversedLedReadsNoCurrent)
+{
+    CurrentAcquirer* amperes = Amperes();
+    ASSERT_NE(amperes, nullptr);
+    CurrentGauge* gauge = amperes->GetGauge();
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "forward");
+        const auto [plus, minus] = Cell(Hole(2, 6));
+        CircuitBinPart* led = CreateOverHole(SupplyOf(partrec::code::kDIO, 1), Hole(8, 15), 0);
+        owned.emplace_back(led);
+        ASSERT_TRUE(led->PrepareDrop(board.get()) && led->SetOnBoard(1));
+        Resistor(testsupport::kJumperOhms, reversed ? minus : plus, Hole(8, 14));
+        ASSERT_TRUE(PlaceAt(gauge, Hole(8, 18)));
+        Resistor(testsupport::kJumperOhms, Hole(8, 20), reversed ? plus : minus);
+        Resistor(testsupport::kJumperOhms, Hole(8, 14), Hole(8, 15));
+        Resistor(testsupport::kJumperOhms, Hole(8, 17), Hole(8, 18));
+        board->SolveNow();
+        double value = 0;
+        int16_t unit = 0;
+        ASSERT_EQ(amperes->GetReading(&value, &unit), kReadingValue);
+        if (reversed) {
+            EXPECT_NEAR(std::fabs(value), 1.5e-9, 0.1e-9);
+            EXPECT_EQ(Readout(0, 1), "0 Amps");
+            EXPECT_EQ(gauge->GetRow(), kNeedleAtRest);
+        } else {
+            EXPECT_GT(std::fabs(value), 1e-3);
+            EXPECT_NE(gauge->GetRow(), kNeedleAtRest);
+        }
+        gauge->SetOnBoard(0);
+        owned.clear();
+    }
+}
+
+// The voltmeter across 1 ohm carrying 4.49 mA reads its 4.49 millivolts,
+// not none.
+TEST_F(LabMeterReading, TheVoltmeterReadsMillivolts)
+{
+    const auto [plus, minus] = Cell(Hole(2, 6));
+    // The cell's 0.5 ohm and the 1 ohm are in the loop too.
+    Resistor(1.5 / 0.00449 - 1.5, plus, Hole(6, 2));
+    Resistor(1, Hole(6, 2), minus);
+    VoltageDropAcquirer* volts = Volts();
+    ASSERT_NE(volts, nullptr);
+    ASSERT_TRUE(PlaceAt(volts->GetRedTip(), Hole(6, 2)));
+    ASSERT_TRUE(PlaceAt(volts->GetBlackTip(), minus));
+    board->SolveNow();
+    double value = 0;
+    int16_t unit = 0;
+    ASSERT_EQ(volts->GetReading(&value, &unit), kReadingValue);
+    EXPECT_NEAR(value, 0.00449, 0.00002);
+    EXPECT_EQ(Readout(0, 0), "4.49 mVolts");
 }
 
 TEST_F(LabMeterReading, TheNeedleRestsOnlyBelowAMicroampere)

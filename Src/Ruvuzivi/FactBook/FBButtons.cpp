@@ -75,6 +75,12 @@ void FBSectionButton::Execute(int16_t)
     FBModule* director = GetFactBookDirector();
     if (!director)
         return;
+    // A section whose first page cannot be shown is not opened.
+    if (mSection != kSectionTitle && !FBModule::ConfirmPage(mSection, 1)) {
+        Release(0);
+        FlushEvents(0xFFFF);
+        return;
+    }
     BeginWatchCursor();
     Release(0);
     if (FBCurrentSection != kSectionTitle)

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "Engine/Core/CCoreApp.h"
+#include "Engine/Core/CCoreException.h"
 #include "Engine/Core/CUserPrefs.h"
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/ResourceCalls.h"
@@ -11,9 +12,11 @@
 #include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Platform/KeyboardState.h"
+#include "Platform/MessageBox.h"
 #include "Ruvuzivi/FactBook/FBButtons.h"
 #include "Ruvuzivi/FactBook/FBDemoFrame.h"
 #include "Ruvuzivi/FactBook/FBNotesFrame.h"
+#include "Ruvuzivi/FactBook/FBPageCheck.h"
 #include "Ruvuzivi/FactBook/FBPageText.h"
 #include "Ruvuzivi/FactBook/FBTextScrollbar.h"
 #include "Ruvuzivi/FactBook/FactBookPlace.h"
@@ -123,8 +126,14 @@ FBModule::FBModule(EDirector* owner) : EDirector(owner)
             mPrint->DisableButton();
 
         GoToSection(FBCurrentSection, 1, 1);
-        if (sub && FBCurrentSection != kSectionTitle)
-            GoToPage(FBCurrentPage);
+        // A page to open on that the book cannot show: the book says so and
+        // shows nothing of it; the module gives the lab back.
+        if (sub && FBCurrentSection != kSectionTitle) {
+            if (IsTextSection(FBCurrentSection) && !ConfirmPage(FBCurrentSection, FBCurrentPage))
+                mEntryRefused = true;
+            else
+                GoToPage(FBCurrentPage);
+        }
     } catch (...) {
         Dismantle();
         throw;
@@ -186,7 +195,11 @@ std::string FBModule::PageTitle(int16_t page) const
             static_cast<const uint8_t*>(bytes), GetResourceSize(fbrec::kPageRecordTag, recordId)));
         module->GetResources().Release(bytes);
     }
+    // The text id is the book's data: looked up without the prompt for a
+    // module file, and a text the program does not have gives no title.
     std::string title;
+    if (!OwnResourceExists(fbrec::kPageTextTag, record.textId))
+        return title;
     if (void* text = module->GetResources().Load(fbrec::kPageTextTag, record.textId)) {
         title = fbtext::ParsePageText(static_cast<const uint8_t*>(text),
                                       GetResourceSize(fbrec::kPageTextTag, record.textId))
@@ -230,6 +243,15 @@ int16_t FBModule::LastPage(int16_t section)
     case kSectionSound: return 15;
     default: return 0;
     }
+}
+
+bool FBModule::ConfirmPage(int16_t section, int16_t page)
+{
+    if (fbcheck::CanShowPage(static_cast<int16_t>(SectionBase(section) + page)))
+        return true;
+    platform::ShowMessageBox(kPageCannotBeShownText, LoadAppString(kStrAppTitle, ""), platform::MessageButtons::Ok,
+                             platform::MessageIcon::Warning);
+    return false;
 }
 
 int16_t FBModule::SectionResourceId(int16_t n) const
@@ -423,7 +445,7 @@ void FBModule::PushHistory()
 
 bool FBModule::FollowPage(int16_t page)
 {
-    if (!IsPageInSection(page))
+    if (!IsPageInSection(page) || !ConfirmPage(FBCurrentSection, page))
         return false;
     PushHistory();
     FBCurrentPage = page;
@@ -435,9 +457,11 @@ void FBModule::GoBack()
 {
     if (mHistoryCount <= 0)
         return;
+    const int16_t section = mHistorySections[mHistoryCount - 1];
+    const int16_t page = mHistoryPages[mHistoryCount - 1];
+    if (IsTextSection(section) && !ConfirmPage(section, page))
+        return;
     --mHistoryCount;
-    const int16_t section = mHistorySections[mHistoryCount];
-    const int16_t page = mHistoryPages[mHistoryCount];
     if (section != FBCurrentSection) {
         FBCurrentSection = section;
         FBCurrentPage = page;

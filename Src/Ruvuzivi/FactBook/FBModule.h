@@ -90,12 +90,23 @@ public:
     // screen: false when a damaged picture or module origin has taken it
     // away.
     bool CanBeLeft() const;
+    // The page the book was to open on could not be shown (and the book
+    // has said so): the book gives the lab back at once.
+    bool IsEntryRefused() const { return mEntryRefused; }
     // The title of a page of the current section, as its text gives it;
     // empty for a page the section does not have.
     std::string PageTitle(int16_t page) const;
 
     // The last page of a section; 0 for the title screen.
     static int16_t LastPage(int16_t section);
+    // Whether the page can be shown (see FBPageCheck.h); when it cannot,
+    // the book says so and the caller leaves the book where it is.
+    static bool ConfirmPage(int16_t section, int16_t page);
+    // What the book says of a page whose pictures, sounds or text it does
+    // not have.
+    static constexpr const char* kPageCannotBeShownText =
+        "This page cannot be shown: some of its pictures or words are damaged.\n"
+        "Installing the program again mends them.";
     static constexpr int kHistorySize = 80;
     // A page text this long takes no keys.
     static constexpr int16_t kMaxVisibleText = 2000;
@@ -124,6 +135,7 @@ private:
     fbrec::SFBPageRecord mRecord;
     int16_t mEntrySection = 0;
     bool mHasEntrySection = false;
+    bool mEntryRefused = false;
     int16_t mHistoryCount = 0;
     std::array<int16_t, kHistorySize> mHistorySections{};
     std::array<int16_t, kHistorySize> mHistoryPages{};

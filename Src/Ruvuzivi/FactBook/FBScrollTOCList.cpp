@@ -77,7 +77,14 @@ void FBScrollTOCList::OnSelect(int16_t line)
     BeginWatchCursor();
     // The page shown takes this list from the screen; it is deleted after
     // the event.
-    director->FollowPage(page);
+    // A page that cannot be shown (the book has said so) leaves the list
+    // as it was, its line not chosen.
+    if (!director->FollowPage(page)) {
+        Deselect();
+        EndWatchCursor();
+        FlushEvents(0xFFFF);
+        return;
+    }
     if (FBNotesFrame* frame = director->GetPageFrame())
         frame->UpdateContentsButton();
     director->UpdatePageButtons();

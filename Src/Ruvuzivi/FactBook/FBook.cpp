@@ -24,6 +24,11 @@ FBook::FBook(ModuleJumpTable* descriptor) : EObjectCORE(descriptor, nullptr, InS
     try {
         QueueDirector(new FBModule(nullptr));
         RunDeferredAction();
+        // The page it was to open on cannot be shown (it has said so).
+        if (FBModule* book = GetFactBookDirector(); book && book->IsEntryRefused()) {
+            RequestCloseModule();
+            return;
+        }
         // Without its exit the book would hold the child: it says why it
         // cannot open and the lab comes back.
         if (FBModule* book = GetFactBookDirector(); book && !book->CanBeLeft()) {

@@ -106,6 +106,13 @@ COpenScrollLab::COpenScrollLab(int16_t entriesPerRow, int16_t baseSprite, int16_
             mContainer = mOwned.get();
         }
     }
+    // The child's labs behind a lost slot table cannot be shown: the
+    // container is not read, and the child is told.
+    if (mKind == LabContainer::EKind::kUser && mContainer && mContainer->IsOpen() && mContainer->IsSlotTableLost()) {
+        mOpenError = rsc::kBadFile;
+        mOwned.reset();
+        mContainer = nullptr;
+    }
     const bool readable = mContainer && mContainer->IsOpen();
     const int used = readable ? ReadLabSlotTable(mContainer->File(), mNumber, mContainer->GetSlotOrder(), &mSlots) : 0;
     // The ready-made labs are never none: a container of its own that
@@ -125,7 +132,7 @@ COpenScrollLab::COpenScrollLab(int16_t entriesPerRow, int16_t baseSprite, int16_
         LabSlotTable slots{};
         const std::string path = LabContainer::UserContainerPath();
         std::error_code ec;
-        mThirdEnabled = mine.OpenUser(true) == 0 ? mine.ReadSlots(&slots) > 0
+        mThirdEnabled = mine.OpenUser(true) == 0 ? mine.ReadSlots(&slots) > 0 || mine.IsSlotTableLost()
                                                  : !path.empty() && std::filesystem::exists(path, ec);
     }
     // Ready-made labs that cannot be read still show their empty panel

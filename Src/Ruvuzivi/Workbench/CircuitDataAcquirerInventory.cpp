@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -27,9 +28,14 @@ constexpr int16_t kFirstHelpIndex = 41;
 constexpr int16_t kFaceCell[2] = {37, 39};
 constexpr uint8_t kReadoutAlignment = 0x44;
 
-// Below this a current reads in milliamperes, like the ohmmeter's kilohms.
-constexpr double kMilliReadingBelow = 0.01;
+// Below this a voltage or current reads in thousandths (milli), and below
+// a thousandth in millionths (micro), down to kNeedleThreshold.
+constexpr double kSmallReadingBelow = 0.01;
+constexpr double kMicroReadingBelow = 0.001;
 constexpr int16_t kMilliPower = -3;
+// The micro sign as the meter font draws it (Latin-1 0xB5): "4.5 µAmps"
+// is what a child reads, not "0.0045 mAmps" nor the table's plain "u".
+constexpr const char* kMicroPrefix = "\xB5";
 
 // The prefix the module's table gives a thousandth; false when it has none.
 bool MilliPrefix(CString2* prefix)
@@ -45,20 +51,28 @@ bool MilliPrefix(CString2* prefix)
     return false;
 }
 
-// A small current in milliamperes: "7.5 mAmps", "1 mAmp".
-void DescribeMilliamperes(double value, const CString2& name, CString2* text)
+// A small voltage or current in thousandths or millionths of its unit:
+// "7.5 mAmps", "1 mVolt", "4.5 \xB5Amps", with as many as three figures.
+void DescribeSmallReading(double value, int16_t unit, const CString2& name, CString2* text)
 {
     CString2 prefix;
     if (!MilliPrefix(&prefix)) {
-        DescribeQuantity(value, kUnitCurrent, text);
+        DescribeQuantity(value, unit, text);
         return;
     }
     char number[32];
-    std::snprintf(number, sizeof number, "%.3g ", value * 1000);
+    std::snprintf(number, sizeof number, "%.3g", value * 1e6);
+    // A millionth count that rounds to a thousand reads as one thousandth.
+    const bool micro = std::fabs(value) < kMicroReadingBelow && std::fabs(std::atof(number)) < 1000;
+    if (micro)
+        prefix = CString2(kMicroPrefix);
+    else
+        std::snprintf(number, sizeof number, "%.3g", value * 1000);
     text->Assign(number);
+    text->Append(" ");
     text->Append(prefix);
     text->Append(name);
-    if (std::strcmp(number, "1 ") != 0 && std::strcmp(number, "-1 ") != 0)
+    if (std::strcmp(number, "1") != 0 && std::strcmp(number, "-1") != 0)
         text->Append("s");
 }
 
@@ -255,10 +269,11 @@ void CircuitDataAcquirerInventory::DescribeReading(int16_t result, double value,
         return;
     const CString2 name = GetValueTextResources()->GetUnitName(unit);
     const double size = std::fabs(value);
-    // A current too small for the meter's usual texts still flows: it reads
-    // in milliamperes rather than as none.
-    if (unit == kUnitCurrent && size >= kNeedleThreshold && size < kMilliReadingBelow) {
-        DescribeMilliamperes(value, name, text);
+    // A current or voltage too small for the meter's usual texts is still
+    // there: it reads in thousandths or millionths rather than as none,
+    // down to a millionth, below which it is none.
+    if ((unit == kUnitCurrent || unit == kUnitVoltage) && size >= kNeedleThreshold && size < kSmallReadingBelow) {
+        DescribeSmallReading(value, unit, name, text);
         return;
     }
     if (size < 0.01) {

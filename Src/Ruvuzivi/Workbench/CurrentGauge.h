@@ -13,10 +13,11 @@ class CircuitDataAcquirer;
 inline constexpr int16_t kNeedleAtRest = 0;
 inline constexpr int16_t kNeedleLeft = 1;
 inline constexpr int16_t kNeedleRight = 2;
-// Below this current (amperes) the needle rests and the read-out says 0:
-// a microampere, far above the solver's leakage (picoamperes) and below
-// anything a cell, a bulb or an LED carries. Small currents down to it
-// read in milliamperes.
+// Below this current (amperes) the needle rests and the read-out says 0,
+// and below this voltage (volts) the voltmeter says 0: a millionth, far
+// above the solver's leakage (picoamperes) and an LED's reverse leak (a few
+// nanoamperes), and below anything a cell, a bulb or a lit LED carries.
+// Small readings down to it read in thousandths, then millionths (micro).
 inline constexpr double kNeedleThreshold = 1e-6;
 
 class CurrentGauge : public CircuitRotateablePart {

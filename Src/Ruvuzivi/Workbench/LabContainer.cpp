@@ -76,6 +76,27 @@ int ReadLabSlotTable(CRscFile& file, int16_t number, ELabSlotOrder order, LabSlo
     return used;
 }
 
+bool IsLabSlotTableLost(CRscFile& file, int16_t number, ELabSlotOrder order)
+{
+    if (!file.IsOpen())
+        return false;
+    const SRscMapEntry* entries = file.GetEntries();
+    bool holdsLabs = false;
+    for (int32_t i = 0; entries && i < file.GetEntryCount() && !holdsLabs; ++i)
+        holdsLabs = entries[i].type == kLabNameType || entries[i].type == kLabThumbnailType ||
+                    entries[i].type == kLabDataType;
+    if (file.HasResource(kLabSlotType, number)) {
+        Handle table = file.GetResource(kLabSlotType, number);
+        if (!table)
+            return true;
+        file.ReleaseResource(table);
+    }
+    if (!holdsLabs)
+        return false;
+    LabSlotTable slots{};
+    return ReadLabSlotTable(file, number, order, &slots) == 0;
+}
+
 std::string ReadLabName(CRscFile& file, int16_t labId)
 {
     if (!file.IsOpen() || labId == 0)

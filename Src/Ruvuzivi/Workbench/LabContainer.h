@@ -58,6 +58,12 @@ using LabSlotTable = std::array<SLabSlot, kLabSlotCount>;
 // is ignored). Answers the number of slots used: the highest index with a
 // lab, plus 1 (0 for none).
 int ReadLabSlotTable(CRscFile& file, int16_t number, ELabSlotOrder order, LabSlotTable* slots);
+// Whether the slot table of an open container that holds labs (a name,
+// picture or board record) is lost to damage: it cannot be read, or it is
+// missing, or it has no whole entry naming a lab. The labs are then there
+// but cannot be found, which is said, never taken for "no labs"; nothing in
+// the container is changed for it.
+bool IsLabSlotTableLost(CRscFile& file, int16_t number, ELabSlotOrder order);
 // The bytes of the first `count` slots in the given order.
 std::vector<uint8_t> EncodeLabSlotTable(const SLabSlot* slots, int count, ELabSlotOrder order);
 void DecodeLabSlotTable(const uint8_t* bytes, int32_t size, ELabSlotOrder order, LabSlotTable* slots);
@@ -103,6 +109,7 @@ public:
     CRscFile& File() { return mFile; }
 
     int ReadSlots(LabSlotTable* slots) { return ReadLabSlotTable(mFile, kLabContainerNumber, GetSlotOrder(), slots); }
+    bool IsSlotTableLost() { return IsLabSlotTableLost(mFile, kLabContainerNumber, GetSlotOrder()); }
 
     // Where the user's container lives; empty when there is no user folder.
     static std::string UserContainerPath();

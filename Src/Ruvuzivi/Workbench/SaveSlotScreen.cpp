@@ -99,6 +99,8 @@ SaveSlotScreen::SaveSlotScreen(CRscFile* container, bool owns, int16_t container
         mDone = 1;
         return;
     }
+    if (RefuseLostTable())
+        return;
     Load();
     Build();
 }
@@ -126,6 +128,8 @@ SaveSlotScreen::SaveSlotScreen(int16_t newLabPicture, std::vector<uint8_t> board
         mDone = 1;
         return;
     }
+    if (RefuseLostTable())
+        return;
     Load();
     Build();
 }
@@ -175,6 +179,17 @@ void SaveSlotScreen::Close()
 }
 
 // ---- the model ----
+
+bool SaveSlotScreen::RefuseLostTable()
+{
+    // Labs whose table is lost would be written over by a table without
+    // them: the container is left as it is, and the child is told.
+    if (!IsLabSlotTableLost(*mContainer, mNumber, ELabSlotOrder::kNative))
+        return false;
+    Fail(rsc::kBadFile, 2, 2);
+    mDone = 1;
+    return true;
+}
 
 void SaveSlotScreen::Load()
 {

@@ -107,6 +107,8 @@ private:
     int16_t HandleClick(CCorAnim* animation, int16_t value);
     void RegisterScanItems();
     void Load();
+    // A lost slot table (LabContainer.h): said, and the screen is done.
+    bool RefuseLostTable();
     void Refresh();
     void SyncNames();
     int16_t CellOf(int16_t slot) const;

@@ -181,8 +181,12 @@ int16_t SaveSlotShelf::WriteSlotTable()
         if (id == 0)
             continue;
         const SSlot& slot = slots[i];
-        // A name left as it was shown keeps its bytes.
-        std::string name = slot.name == slot.shown && !slot.stored.empty() ? slot.stored : slot.name;
+        // A lab whose name the child left as it was shown keeps its name
+        // record as it is: its bytes, an empty name, or none at all.
+        const bool isNew = newLab > 0 && slot.picture == newLab;
+        if (!isNew && slot.name == slot.shown)
+            continue;
+        std::string name = slot.name;
         if (name.empty())
             name = kUntitledLabName;
         r = RemoveAll(mContainer, kLabNameType, id);

@@ -1,0 +1,152 @@
+#include "Ruvuzivi/FactBook/FBPageCheck.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "Engine/Core/ResourceCalls.h"
+#include "Engine/Display/AnimFormat.h"
+#include "Ruvuzivi/FactBook/FBDemoFrame.h"
+#include "Ruvuzivi/FactBook/FBPageText.h"
+#include "Ruvuzivi/FactBook/Records/FBPageRecord.h"
+
+namespace fbcheck {
+namespace {
+
+// Script instructions that name a picture or a sound.
+constexpr int16_t kOpSetSprite = 1;
+constexpr int16_t kOpPlaySound = 4;
+constexpr int16_t kOpQueueSound = 5;
+constexpr int16_t kOpSetSpriteDelete = 21;
+
+// Ids that name nothing to look up: none, and the engine's empty picture.
+bool NamesNothing(int16_t id) { return id == 0 || id == FBDemoFrame::kNoPicture; }
+
+// The bytes of a resource already known to be the program's own.
+std::vector<uint8_t> OwnBytes(ResTag tag, int16_t id)
+{
+    std::vector<uint8_t> bytes;
+    const uint32_t size = GetResourceSize(tag, id);
+    if (void* copy = size ? LoadResourceCopy(tag, id) : nullptr) {
+        const auto* at = static_cast<const uint8_t*>(copy);
+        bytes.assign(at, at + size);
+        FreeResourceCopy(copy);
+    }
+    return bytes;
+}
+
+bool HasPicture(int16_t id) { return NamesNothing(id) || OwnResourceExists(restag::kSPR, id); }
+bool HasSound(int16_t id)
+{
+    // A script names a sound negated to play it without its cue.
+    const int32_t sound = std::abs(int32_t{id});
+    return sound == 0 || (sound <= INT16_MAX && OwnResourceExists(restag::kSND, static_cast<int16_t>(sound)));
+}
+
+// A script the page plays, with what its preload list and its steps name.
+bool HasScript(int16_t id, bool withPreload)
+{
+    if (!OwnResourceExists(restag::kANI, id))
+        return false;
+    if (withPreload && OwnResourceExists(restag::kAN_, id)) {
+        const std::vector<uint8_t> list = OwnBytes(restag::kAN_, id);
+        for (const animres::SPreload& r : animres::ParsePreload(list.data(), list.size()))
+            if (!HasPicture(r.sprite) || !HasSound(r.sound))
+                return false;
+    }
+    const std::vector<uint8_t> script = OwnBytes(restag::kANI, id);
+    for (const animres::SRecord& r : animres::ParseRecords(script.data(), script.size())) {
+        const auto named = static_cast<int16_t>(r.argument & 0xFFFF);
+        switch (r.opcode) {
+        case kOpSetSprite:
+        case kOpSetSpriteDelete:
+            if (!HasPicture(named))
+                return false;
+            break;
+        case kOpPlaySound:
+        case kOpQueueSound:
+            if (!HasSound(static_cast<int16_t>(r.argument)))
+                return false;
+            break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+// count scripts from first, as the panel plays them (at most its pictures).
+bool HasScripts(int16_t first, int16_t count)
+{
+    const int n = std::min<int>(count, FBDemoFrame::kPictures);
+    for (int k = 0; k < n; ++k)
+        if (!HasScript(static_cast<int16_t>(first + k), k == 0))
+            return false;
+    return true;
+}
+
+bool HasDemo(const fbrec::SFBPageRecord& r)
+{
+    if (!HasPicture(r.basePicture))
+        return false;
+    int shown = 0;
+    for (const fbrec::SFBButton& b : r.buttons) {
+        if (b.resource <= 0)
+            continue;
+        ++shown;
+        if (b.count <= 0)
+            continue;
+        switch (r.demoKind) {
+        case kDemoPictures:
+            if (!HasPicture(b.resource))
+                return false;
+            break;
+        case kDemoMomentary:
+        case kDemoScripts:
+        case kDemoIntro:
+            if (!HasScripts(b.resource, b.count))
+                return false;
+            break;
+        default: break;
+        }
+    }
+    if (r.demoKind == kDemoToggles) {
+        // Each up/down pattern of the shown buttons picks a picture.
+        for (int code = 0; code < (1 << shown); ++code)
+            if (!HasPicture(static_cast<int16_t>(r.basePicture + code)))
+                return false;
+    }
+    if (r.demoKind == kDemoIntro && r.introBase > 0 && r.introCount > 0 && !HasScripts(r.introBase, r.introCount))
+        return false;
+    return true;
+}
+
+bool HasText(int16_t textId)
+{
+    if (textId == 0)
+        return true;
+    if (!OwnResourceExists(fbrec::kPageTextTag, textId))
+        return false;
+    const std::vector<uint8_t> bytes = OwnBytes(fbrec::kPageTextTag, textId);
+    for (const fbtext::SPageLink& link : fbtext::ParsePageText(bytes.data(), bytes.size()).links) {
+        if (!HasPicture(link.picture))
+            return false;
+        if (fbtext::IsSoundTarget(link.target) && !HasSound(link.target))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CanShowPage(int16_t recordId)
+{
+    // The record's own id is the book's, not its data's.
+    if (!OwnResourceExists(fbrec::kPageRecordTag, recordId))
+        return true;
+    const std::vector<uint8_t> bytes = OwnBytes(fbrec::kPageRecordTag, recordId);
+    const fbrec::SFBPageRecord record = fbrec::DecodePageRecord(std::span<const uint8_t>(bytes.data(), bytes.size()));
+    return HasText(record.textId) && HasDemo(record);
+}
+
+} // namespace fbcheck
