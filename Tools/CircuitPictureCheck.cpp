@@ -186,6 +186,11 @@ SDrawing ReadDrawing(const std::vector<uint8_t>& svg, const std::string& picture
         }
         throw ContentError(picture + ": the drawing is not well-formed XML: " + message);
     }
+    if (document->intSubset && document->intSubset->entities) {
+        // An entity could stand for a stroke or a path the check would then
+        // have to expand; a drawing has no need of one.
+        throw ContentError(picture + ": the drawing declares entities: write its attributes out");
+    }
     xmlNode* root = xmlDocGetRootElement(document.get());
     if (!root || std::string(reinterpret_cast<const char*>(root->name)) != "svg") {
         throw ContentError(picture + ": the drawing is not an <svg> drawing");

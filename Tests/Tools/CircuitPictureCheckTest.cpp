@@ -209,6 +209,9 @@ TEST(CircuitPictureCheck, RefusesWhatItCannotFollow)
          "is drawn under a transform"},
         {"a polyline's odd points", Loop(Wire("M20,100 H10 V20 H40") + R"(<polyline points="60,20 90" stroke="#DA281E" stroke-width="4"/>)"),
          "an x without its y"},
+        {"an entity declared",
+         "<!DOCTYPE svg [<!ENTITY w \"#DA281E\">]>" + Loop(loop + R"(<line x1="5" y1="5" x2="9" y2="5" stroke="&w;" stroke-width="4"/>)"),
+         "declares entities"},
         {"a drawing that is not XML", "<svg><path d=\"M0,0\"></svg>", "not well-formed XML"},
     };
     for (const SCase& c : cases) {
