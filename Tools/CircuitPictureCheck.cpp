@@ -848,6 +848,7 @@ bool DrawsStroke(const std::vector<uint8_t>& svg, const std::string& colour, dou
             }
         }
     } catch (const ContentError&) {
+        // As above: the renderer reports a drawing that is not XML.
     }
     return false;
 }

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -866,10 +866,18 @@ std::vector<std::pair<double, double>> DrawnPotMarks()
 {
     std::ifstream in(std::string(ZARAVI_TEST_SOURCE_DIR) + "/Content/Parts/Switches/pot-0-real.svg");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::regex dot(R"re(<circle cx="([0-9.]+)" cy="([0-9.]+)" r="[0-9.]+" fill="#(ffe66e|e9e9e9)")re");
+    // Each dot: <circle cx=".." cy=".." r=".." fill="#e9e9e9"> (white), or
+    // #ffe66e for the one lit at this position.
     std::vector<std::pair<double, double>> marks;
-    for (auto m = std::sregex_iterator(text.begin(), text.end(), dot); m != std::sregex_iterator(); ++m)
-        marks.emplace_back(std::stod((*m)[1]), std::stod((*m)[2]));
+    for (size_t at = text.find("<circle cx=\""); at != std::string::npos; at = text.find("<circle cx=\"", at + 1)) {
+        const std::string tag = text.substr(at, text.find('>', at) - at);
+        if (tag.find("fill=\"#e9e9e9\"") == std::string::npos && tag.find("fill=\"#ffe66e\"") == std::string::npos)
+            continue;
+        const size_t cy = tag.find("cy=\"");
+        if (cy == std::string::npos)
+            continue;
+        marks.emplace_back(std::strtod(tag.c_str() + 12, nullptr), std::strtod(tag.c_str() + cy + 4, nullptr));
+    }
     return marks;
 }
 
