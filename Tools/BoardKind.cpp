@@ -1,5 +1,7 @@
 #include "Tools/BoardKind.h"
 
+#include "Tools/CardPlaceCheck.h"
+
 #include "Engine/Display/SpriteFormat.h"
 #include "Foundation/DataReader.h"
 #include "Foundation/DataWriter.h"
@@ -216,8 +218,12 @@ void CheckWireOnGrid(const std::string& where, const SWireRecord& wire, const SG
                            std::to_string(grid.columns) + " columns");
 }
 
-void CheckPartOnGrid(const std::string& where, int32_t code, int16_t variant, const SPlacementRecord& placement,
-                     const SGrid& grid, const SModuleContent& content)
+SBoardPoint HoleMiddle(int row, int column) { return {kInsetX + column * kCell, kInsetY + row * kCell}; }
+
+// Where the part stands on the board picture: its picture and its legs'
+// holes, the legs checked to be on the board.
+SPlacedPart PlacePartOnGrid(const std::string& where, int32_t code, int16_t variant, const SPlacementRecord& placement,
+                            const SGrid& grid, const SModuleContent& content)
 {
     const SBuiltResource* definition = content.Find(partrec::PartCodeTag(code), variant);
     partrec::SDescriptionHead head;
@@ -234,20 +240,33 @@ void CheckPartOnGrid(const std::string& where, int32_t code, int16_t variant, co
     const int16_t angle = placement.angle;
     const CPoint16 first = partrec::TurnPoint(CPoint16(appearance.connectors[0].x, appearance.connectors[0].y), 0,
                                               angle, appearance.width, appearance.height);
+    SPlacedPart part;
+    part.name = CodeText(code) + " " + std::to_string(variant) + " at " + std::to_string(placement.row) + " " +
+                std::to_string(placement.column);
+    part.firstHole = {placement.row, placement.column};
+    const SBoardPoint firstHole = HoleMiddle(placement.row, placement.column);
+    const bool turned = angle % 180 != 0;
+    part.picture.left = firstHole.x - first.x;
+    part.picture.top = firstHole.y - first.y;
+    part.picture.right = part.picture.left + (turned ? appearance.height : appearance.width);
+    part.picture.bottom = part.picture.top + (turned ? appearance.width : appearance.height);
     for (const partrec::SConnectorEntry& leg : appearance.connectors) {
-        const CPoint16 turned = partrec::TurnPoint(CPoint16(leg.x, leg.y), 0, angle, appearance.width,
-                                                   appearance.height);
-        const int row = placement.row + (turned.y - first.y) / kCell;
-        const int column = placement.column + (turned.x - first.x) / kCell;
+        const CPoint16 turnedLeg = partrec::TurnPoint(CPoint16(leg.x, leg.y), 0, angle, appearance.width,
+                                                      appearance.height);
+        const int row = placement.row + (turnedLeg.y - first.y) / kCell;
+        const int column = placement.column + (turnedLeg.x - first.x) / kCell;
         if (!grid.Holds(row, column))
             throw ContentError(where + ": " + CodeText(code) + " " + std::to_string(variant) +
                                " has a leg off the board, at hole " + std::to_string(row) + "," +
                                std::to_string(column));
+        part.legs.push_back(HoleMiddle(row, column));
     }
+    return part;
 }
 
-void CheckFloaterOnGrid(const std::string& where, const SFloaterRecord& floater, const SGrid& grid,
-                        const SModuleContent& content)
+// The card's rectangle on the board picture, checked to lie on it.
+SPlacedCard PlaceFloaterOnGrid(const std::string& where, const SFloaterRecord& floater, const SGrid& grid,
+                               const SModuleContent& content)
 {
     const SBuiltResource* data = content.Find(kFloaterTag, floater.id);
     SFloaterDefinition definition;
@@ -259,9 +278,13 @@ void CheckFloaterOnGrid(const std::string& where, const SFloaterRecord& floater,
     if (floater.x + width > grid.width || floater.y + height > grid.height)
         throw ContentError(where + ": the floater does not lie on the board picture of " + std::to_string(grid.width) +
                            " x " + std::to_string(grid.height));
+    SPlacedCard card;
+    card.where = where;
+    card.rect = {floater.x, floater.y, floater.x + width, floater.y + height};
+    return card;
 }
 
-void WriteWireLine(DataWriter& writer, const SLine& line, const std::optional<SGrid>& grid)
+SWireRecord WriteWireLine(DataWriter& writer, const SLine& line, const std::optional<SGrid>& grid)
 {
     // wire ROW COLUMN to ROW COLUMN [colour N] [width N] [state N]
     Expect(line, 3, "to", "wire ROW COLUMN to ROW COLUMN [colour N] [width N] [state N]");
@@ -287,9 +310,11 @@ void WriteWireLine(DataWriter& writer, const SLine& line, const std::optional<SG
     if (grid)
         CheckWireOnGrid(line.where, wire, *grid);
     WriteWire(writer, wire);
+    return wire;
 }
 
-void WritePartLine(DataWriter& writer, const SLine& line, const PartKnowledge& parts)
+// Returns where the part stands when the module has the board picture.
+std::optional<SPlacedPart> WritePartLine(DataWriter& writer, const SLine& line, const PartKnowledge& parts)
 {
     // part CODE VARIANT at ROW COLUMN [angle A] [state S] [FIELD VALUE]...
     const char* usage = "part CODE VARIANT at ROW COLUMN [angle A] [state S] [FIELD VALUE]...";
@@ -321,8 +346,9 @@ void WritePartLine(DataWriter& writer, const SLine& line, const PartKnowledge& p
         placement.angle = static_cast<int16_t>(AngleOf(line.where, *angle));
     if (const auto state = TakeOption(options, "state"))
         placement.selection = static_cast<int16_t>(Int16Of(line.where, *state, "state"));
+    std::optional<SPlacedPart> placed;
     if (parts.Grid())
-        CheckPartOnGrid(line.where, code, variant, placement, *parts.Grid(), parts.Module());
+        placed = PlacePartOnGrid(line.where, code, variant, placement, *parts.Grid(), parts.Module());
 
     writer.WriteValue<int16_t>(static_cast<int16_t>(index));
     writer.WriteValue<int16_t>(variant);
@@ -336,14 +362,16 @@ void WritePartLine(DataWriter& writer, const SLine& line, const PartKnowledge& p
             writer.WriteValue<int16_t>(value ? static_cast<int16_t>(Int16Of(line.where, *value, field.name)) : 0);
     }
     NoOptionsLeft(line, options);
+    return placed;
 }
 
-void WriteFloaterLine(DataWriter& writer, const SLine& line, const PartKnowledge& parts)
+// Returns the card's rectangle when the module has the board picture.
+std::optional<SPlacedCard> WriteFloaterLine(DataWriter& writer, const SLine& line, const PartKnowledge& parts)
 {
-    // floater ID at X Y [angle A]
-    Expect(line, 2, "at", "floater ID at X Y [angle A]");
+    // floater ID at X Y [angle A] [beside ROW,COLUMN]
+    Expect(line, 2, "at", "floater ID at X Y [angle A] [beside ROW,COLUMN]");
     if (line.words.size() < 5)
-        throw ContentError(line.where + ": expected 'floater ID at X Y [angle A]'");
+        throw ContentError(line.where + ": expected 'floater ID at X Y [angle A] [beside ROW,COLUMN]'");
     SFloaterRecord floater;
     floater.id = static_cast<int16_t>(Int16Of(line.where, line.words[1], "floater id", 0));
     floater.x = static_cast<int16_t>(Int16Of(line.where, line.words[3], "x", 0));
@@ -351,12 +379,27 @@ void WriteFloaterLine(DataWriter& writer, const SLine& line, const PartKnowledge
     std::map<std::string, std::string> options = Options(line, 5);
     if (const auto angle = TakeOption(options, "angle"))
         floater.angle = static_cast<int16_t>(AngleOf(line.where, *angle));
+    std::optional<SBoardHole> beside;
+    if (const auto hole = TakeOption(options, "beside")) {
+        const size_t comma = hole->find(',');
+        if (comma == std::string::npos)
+            throw ContentError(line.where + ": expected 'beside ROW,COLUMN' (the first leg of the part it points at)");
+        beside = SBoardHole{Int16Of(line.where, hole->substr(0, comma), "row", 0),
+                            Int16Of(line.where, hole->substr(comma + 1), "column", 0)};
+    }
     NoOptionsLeft(line, options);
     if (!parts.Module().Find(kFloaterTag, floater.id))
         throw ContentError(line.where + ": floater " + line.words[1] + " has no FLT definition");
-    if (parts.Grid())
-        CheckFloaterOnGrid(line.where, floater, *parts.Grid(), parts.Module());
+    std::optional<SPlacedCard> card;
+    if (parts.Grid()) {
+        card = PlaceFloaterOnGrid(line.where, floater, *parts.Grid(), parts.Module());
+        if (beside) {
+            card->namesPart = true;
+            card->beside = *beside;
+        }
+    }
     WriteFloater(writer, floater);
+    return card;
 }
 
 // A board record read back with the module's knowledge of the kinds.
@@ -444,15 +487,23 @@ std::vector<uint8_t> BuildBoardRecord(const SKindInput& in, const SModuleContent
         in.Fail("a board holds at most 32767 of each");
     DataWriter writer(8);
     WriteBoardHeader(writer);
+    SBoardLayout layout;
+    std::vector<SPlacedCard> cards;
     writer.WriteValue<int16_t>(static_cast<int16_t>(wires.size()));
-    for (const SLine* line : wires)
-        WriteWireLine(writer, *line, parts.Grid());
+    for (const SLine* line : wires) {
+        const SWireRecord wire = WriteWireLine(writer, *line, parts.Grid());
+        layout.wires.push_back({HoleMiddle(wire.fromRow, wire.fromColumn), HoleMiddle(wire.toRow, wire.toColumn)});
+    }
     writer.WriteValue<int16_t>(static_cast<int16_t>(partLines.size()));
     for (const SLine* line : partLines)
-        WritePartLine(writer, *line, parts);
+        if (std::optional<SPlacedPart> part = WritePartLine(writer, *line, parts))
+            layout.parts.push_back(std::move(*part));
     writer.WriteValue<int16_t>(static_cast<int16_t>(floaters.size()));
     for (const SLine* line : floaters)
-        WriteFloaterLine(writer, *line, parts);
+        if (std::optional<SPlacedCard> card = WriteFloaterLine(writer, *line, parts))
+            cards.push_back(std::move(*card));
+    // Each card beside the part it points at, as a child reads it.
+    CheckCardsBesideTheirParts(cards, layout);
     return std::vector<uint8_t>(writer.Data(), writer.Data() + writer.Size());
 }
 

@@ -3,6 +3,8 @@
 #include "Tools/ContentCompiler.h"
 
 #include <librsvg/rsvg.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -46,113 +49,155 @@ struct STerminal {
     SBox box;
 };
 
-struct SElement {
-    std::string name;
+std::string Trimmed(const std::string& s)
+{
+    const size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return "";
+    }
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return s;
+}
+
+// ---- the drawing, read as XML ----
+
+// An element as it is drawn: its own attributes, and the stroke it draws
+// with, wherever that is given (its style=, its stroke attributes, or a
+// group's around it, as SVG passes them down).
+struct SDrawnElement {
+    std::string name; // the tag, without a namespace prefix
     std::map<std::string, std::string> attributes;
+    std::string stroke;      // lower case; "" when it draws no stroke
+    std::string strokeWidth; // as written; "" for the renderer's default
+    bool underTransform = false;
+    bool notDrawn = false; // in <defs>, a clip path, a mask, a pattern, a marker or a symbol
 };
 
-// ---- the drawing's elements, as far as the check needs them ----
+struct SDrawing {
+    std::vector<SDrawnElement> elements; // in document order
+};
 
-// Calls visit(element, underTransform, inDefinitions) for every start tag.
-template <typename Visit>
-void ScanElements(const std::string& text, const std::string& picture, Visit visit)
+struct SDocumentDeleter {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+
+// The properties style="a: b; c: d" sets.
+std::map<std::string, std::string> StyleProperties(const std::string& style)
 {
-    struct SOpen {
-        std::string name;
-        bool transform = false;
-        bool definitions = false;
-    };
-    std::vector<SOpen> open;
-    size_t i = 0;
-    auto fail = [&](const std::string& what) { throw ContentError(picture + ": " + what); };
-    while ((i = text.find('<', i)) != std::string::npos) {
-        if (text.compare(i, 4, "<!--") == 0) {
-            const size_t end = text.find("-->", i + 4);
-            if (end == std::string::npos) {
-                fail("a comment is not closed");
-            }
-            i = end + 3;
+    std::map<std::string, std::string> properties;
+    std::istringstream in(style);
+    std::string declaration;
+    while (std::getline(in, declaration, ';')) {
+        const size_t colon = declaration.find(':');
+        if (colon == std::string::npos) {
             continue;
         }
-        if (text.compare(i, 2, "<?") == 0 || text.compare(i, 2, "<!") == 0) {
-            const size_t end = text.find('>', i);
-            if (end == std::string::npos) {
-                fail("a declaration is not closed");
-            }
-            i = end + 1;
-            continue;
+        std::string value = Trimmed(declaration.substr(colon + 1));
+        const size_t important = value.find("!important");
+        if (important != std::string::npos) {
+            value = Trimmed(value.substr(0, important));
         }
-        if (text.compare(i, 2, "</") == 0) {
-            const size_t end = text.find('>', i);
-            if (end == std::string::npos || open.empty()) {
-                fail("an end tag has no start");
-            }
-            open.pop_back();
-            i = end + 1;
-            continue;
-        }
-        ++i;
-        SElement element;
-        while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '>' &&
-               text[i] != '/') {
-            element.name.push_back(text[i++]);
-        }
-        bool selfClosing = false;
-        for (;;) {
-            while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
-                ++i;
-            }
-            if (i >= text.size()) {
-                fail("the tag <" + element.name + "> is not closed");
-            }
-            if (text[i] == '>') {
-                ++i;
-                break;
-            }
-            if (text[i] == '/') {
-                selfClosing = true;
-                ++i;
-                continue;
-            }
-            std::string key;
-            while (i < text.size() && text[i] != '=' && text[i] != '>' &&
-                   !std::isspace(static_cast<unsigned char>(text[i]))) {
-                key.push_back(text[i++]);
-            }
-            while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
-                ++i;
-            }
-            if (i >= text.size() || text[i] != '=') {
-                fail("the attribute " + key + " of <" + element.name + "> has no value");
-            }
-            ++i;
-            while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
-                ++i;
-            }
-            if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) {
-                fail("the attribute " + key + " of <" + element.name + "> is not quoted");
-            }
-            const char quote = text[i++];
-            const size_t end = text.find(quote, i);
-            if (end == std::string::npos) {
-                fail("the attribute " + key + " of <" + element.name + "> is not closed");
-            }
-            element.attributes[key] = text.substr(i, end - i);
-            i = end + 1;
-        }
-        bool underTransform = element.attributes.count("transform") != 0;
-        bool inDefinitions = false;
-        for (const SOpen& o : open) {
-            underTransform |= o.transform;
-            inDefinitions |= o.definitions;
-        }
-        static const std::set<std::string> kNotDrawn = {"defs", "clipPath", "mask", "pattern", "marker", "symbol"};
-        visit(element, underTransform, inDefinitions || kNotDrawn.count(element.name) != 0);
-        if (!selfClosing) {
-            open.push_back({element.name, element.attributes.count("transform") != 0,
-                            kNotDrawn.count(element.name) != 0});
-        }
+        properties[Trimmed(declaration.substr(0, colon))] = value;
     }
+    return properties;
+}
+
+struct SInherited {
+    std::string stroke;
+    std::string strokeWidth;
+    bool underTransform = false;
+    bool notDrawn = false;
+};
+
+void CollectElements(xmlNode* node, const SInherited& from, const std::string& picture, SDrawing& drawing)
+{
+    static const std::set<std::string> kNotDrawn = {"defs", "clipPath", "mask", "pattern", "marker", "symbol"};
+    for (xmlNode* child = node; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        SDrawnElement element;
+        element.name = reinterpret_cast<const char*>(child->name);
+        for (xmlAttr* attribute = child->properties; attribute; attribute = attribute->next) {
+            xmlChar* value = xmlNodeListGetString(child->doc, attribute->children, 1);
+            element.attributes[reinterpret_cast<const char*>(attribute->name)] =
+                value ? reinterpret_cast<const char*>(value) : "";
+            xmlFree(value);
+        }
+        if (element.name == "style") {
+            // Rules of a sheet could give any element the wires' stroke.
+            throw ContentError(picture + ": a circuit picture draws without a <style> sheet: give each wire its "
+                                         "stroke on the element itself");
+        }
+        SInherited here = from;
+        const std::map<std::string, std::string> style =
+            element.attributes.count("style") ? StyleProperties(element.attributes["style"])
+                                              : std::map<std::string, std::string>{};
+        auto property = [&](const char* name, std::string& value) {
+            if (auto s = style.find(name); s != style.end()) {
+                value = s->second;
+            } else if (auto a = element.attributes.find(name); a != element.attributes.end()) {
+                value = Trimmed(a->second);
+            }
+            if (value == "inherit") {
+                value = name == std::string("stroke") ? from.stroke : from.strokeWidth;
+            }
+        };
+        property("stroke", here.stroke);
+        property("stroke-width", here.strokeWidth);
+        here.stroke = Lower(here.stroke);
+        if (here.stroke == "none") {
+            here.stroke.clear();
+        }
+        here.underTransform |= element.attributes.count("transform") != 0 || style.count("transform") != 0;
+        here.notDrawn |= kNotDrawn.count(element.name) != 0;
+        element.stroke = here.stroke;
+        element.strokeWidth = here.strokeWidth;
+        element.underTransform = here.underTransform;
+        element.notDrawn = here.notDrawn;
+        drawing.elements.push_back(std::move(element));
+        CollectElements(child->children, here, picture, drawing);
+    }
+}
+
+// The drawing's elements, read by the XML parser: no entity of the file is
+// expanded and nothing is fetched from outside it.
+SDrawing ReadDrawing(const std::vector<uint8_t>& svg, const std::string& picture)
+{
+    if (svg.size() > size_t(1) << 30) {
+        throw ContentError(picture + ": the drawing is too large to read");
+    }
+    xmlResetLastError();
+    std::unique_ptr<xmlDoc, SDocumentDeleter> document(
+        xmlReadMemory(reinterpret_cast<const char*>(svg.data()), static_cast<int>(svg.size()), picture.c_str(), nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!document) {
+        const xmlError* error = xmlGetLastError();
+        std::string message = error && error->message ? Trimmed(error->message) : "unknown error";
+        if (error) {
+            message += " (line " + std::to_string(error->line) + ")";
+        }
+        throw ContentError(picture + ": the drawing is not well-formed XML: " + message);
+    }
+    if (document->intSubset && document->intSubset->entities) {
+        // An entity could stand for a stroke or a path the check would then
+        // have to expand; a drawing has no need of one.
+        throw ContentError(picture + ": the drawing declares entities: write its attributes out");
+    }
+    xmlNode* root = xmlDocGetRootElement(document.get());
+    if (!root || std::string(reinterpret_cast<const char*>(root->name)) != "svg") {
+        throw ContentError(picture + ": the drawing is not an <svg> drawing");
+    }
+    SDrawing drawing;
+    CollectElements(root, {}, picture, drawing);
+    return drawing;
 }
 
 // ---- path data ----
@@ -371,13 +416,6 @@ std::string Place(SPoint p)
     return out.str();
 }
 
-std::string Lower(std::string s)
-{
-    for (char& c : s) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return s;
-}
 
 // ---- the netlist ----
 
@@ -445,9 +483,180 @@ SNetlist ReadNetlist(const std::vector<uint8_t>& bytes, const std::string& name)
     return netlist;
 }
 
+
+// ---- the wires and the terminal marks ----
+
+// The numbers of a points="x,y x,y ..." list, as points.
+std::vector<SPoint> PointList(const std::string& text, const std::string& where)
+{
+    std::vector<double> numbers;
+    const char* at = text.c_str();
+    for (;;) {
+        while (*at != 0 && (std::isspace(static_cast<unsigned char>(*at)) || *at == ',')) {
+            ++at;
+        }
+        if (*at == 0) {
+            break;
+        }
+        char* end = nullptr;
+        const double value = std::strtod(at, &end);
+        if (end == at || !std::isfinite(value)) {
+            throw ContentError(where + ": the points list holds something other than numbers");
+        }
+        numbers.push_back(value);
+        at = end;
+    }
+    if (numbers.size() % 2 != 0) {
+        throw ContentError(where + ": the points list has an x without its y");
+    }
+    std::vector<SPoint> points;
+    for (size_t i = 0; i + 1 < numbers.size(); i += 2) {
+        points.push_back({numbers[i], numbers[i + 1]});
+    }
+    return points;
+}
+
+double Coordinate(const SDrawnElement& element, const char* name, const std::string& where)
+{
+    const auto found = element.attributes.find(name);
+    if (found == element.attributes.end()) {
+        return 0; // as SVG reads a missing one
+    }
+    const std::string text = Trimmed(found->second);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value)) {
+        throw ContentError(where + ": " + name + "=\"" + found->second + "\" is not a number of the picture's units");
+    }
+    return value;
+}
+
+// The wire an element draws, in the picture's coordinates.
+SWire WireOf(const SDrawnElement& element, const std::string& where)
+{
+    if (element.name == "path") {
+        const auto d = element.attributes.find("d");
+        if (d == element.attributes.end()) {
+            throw ContentError(where + " has no path data");
+        }
+        return CPathReader(d->second, where).Read();
+    }
+    SWire wire;
+    if (element.name == "line") {
+        const SPoint a{Coordinate(element, "x1", where), Coordinate(element, "y1", where)};
+        const SPoint b{Coordinate(element, "x2", where), Coordinate(element, "y2", where)};
+        wire.segments.push_back({a, b, false});
+        wire.ends = {a, b};
+        return wire;
+    }
+    // A polyline, or a polygon: the same run closed.
+    const auto points = element.attributes.find("points");
+    const std::vector<SPoint> corners =
+        PointList(points == element.attributes.end() ? std::string() : points->second, where);
+    for (size_t i = 1; i < corners.size(); ++i) {
+        wire.segments.push_back({corners[i - 1], corners[i], false});
+    }
+    if (corners.size() >= 2) {
+        if (element.name == "polygon") {
+            wire.segments.push_back({corners.back(), corners.front(), false});
+        } else {
+            wire.ends = {corners.front(), corners.back()};
+        }
+    }
+    return wire;
+}
+
+// Every drawn element with one of the netlist's wire strokes, as wires.
+std::vector<SWire> FindWires(const SDrawing& drawing, const std::vector<SWireStroke>& strokes, const std::string& picture)
+{
+    static const std::set<std::string> kWireShapes = {"path", "line", "polyline", "polygon"};
+    static const std::set<std::string> kOtherShapes = {"rect", "circle", "ellipse", "use", "text", "image"};
+    std::vector<SWire> wires;
+    for (const SDrawnElement& element : drawing.elements) {
+        if (element.notDrawn || element.stroke.empty() || (!kWireShapes.count(element.name) && !kOtherShapes.count(element.name))) {
+            continue;
+        }
+        const double drawnWidth = element.strokeWidth.empty() ? 1.0 : std::strtod(element.strokeWidth.c_str(), nullptr);
+        const auto stroke = std::find_if(strokes.begin(), strokes.end(), [&](const SWireStroke& w) {
+            return element.stroke == w.colour && drawnWidth == w.width;
+        });
+        if (stroke == strokes.end()) {
+            continue;
+        }
+        const std::string where = picture + ": the wire " + std::to_string(wires.size() + 1) + " (<" + element.name + ">)";
+        if (!kWireShapes.count(element.name)) {
+            throw ContentError(where + " is drawn in a wire's stroke but is no path, line, polyline or polygon: the "
+                                       "check cannot follow it");
+        }
+        if (element.underTransform) {
+            throw ContentError(where + " is drawn under a transform: draw wires in the picture's own coordinates");
+        }
+        SWire wire = WireOf(element, where);
+        wire.width = stroke->width;
+        if (wire.segments.empty()) {
+            throw ContentError(where + " draws nothing");
+        }
+        wires.push_back(std::move(wire));
+    }
+    if (wires.empty()) {
+        throw ContentError(picture + ": no wire is drawn with the netlist's strokes");
+    }
+    return wires;
+}
+
 struct SHandleDeleter {
     void operator()(RsvgHandle* h) const { g_object_unref(h); }
 };
+
+// The terminal marks (ids "t.NAME") and their boxes, as the renderer lays
+// them out.
+std::vector<STerminal> FindTerminals(const SDrawing& drawing, const std::vector<uint8_t>& svg, const std::string& picture)
+{
+    std::vector<std::string> markIds;
+    for (const SDrawnElement& element : drawing.elements) {
+        const auto id = element.attributes.find("id");
+        if (id == element.attributes.end() || id->second.rfind("t.", 0) != 0) {
+            continue;
+        }
+        if (element.notDrawn) {
+            throw ContentError(picture + ": the terminal mark " + id->second + " is not drawn (it is in <defs>)");
+        }
+        markIds.push_back(id->second);
+    }
+    GError* error = nullptr;
+    std::unique_ptr<RsvgHandle, SHandleDeleter> handle(rsvg_handle_new_from_data(svg.data(), svg.size(), &error));
+    if (!handle) {
+        const std::string message = error && error->message ? error->message : "unknown error";
+        g_clear_error(&error);
+        throw ContentError(picture + ": not a usable SVG drawing: " + message);
+    }
+    rsvg_handle_set_dpi(handle.get(), 96.0);
+    double pictureWidth = 0;
+    double pictureHeight = 0;
+    rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &pictureWidth, &pictureHeight);
+    const RsvgRectangle viewport{0, 0, pictureWidth, pictureHeight};
+    std::vector<STerminal> terminals;
+    std::set<std::string> seen;
+    for (const std::string& id : markIds) {
+        const std::string terminalName = id.substr(2);
+        if (!seen.insert(terminalName).second) {
+            throw ContentError(picture + ": the terminal " + terminalName + " is marked twice");
+        }
+        RsvgRectangle ink{};
+        RsvgRectangle logical{};
+        if (!rsvg_handle_get_geometry_for_layer(handle.get(), ("#" + id).c_str(), &viewport, &ink, &logical,
+                                                &error)) {
+            const std::string message = error && error->message ? error->message : "unknown error";
+            g_clear_error(&error);
+            throw ContentError(picture + ": the terminal mark " + id + " cannot be placed: " + message);
+        }
+        terminals.push_back({terminalName,
+                             {logical.x, logical.y, logical.x + logical.width, logical.y + logical.height}});
+    }
+    return terminals;
+}
+
+// ---- joining them into nets ----
 
 class CJoins {
 public:
@@ -465,125 +674,17 @@ private:
     std::vector<size_t> parent_;
 };
 
-} // namespace
-
-std::string NetlistNameFor(const std::string& drawing)
-{
-    const size_t dot = drawing.find_last_of('.');
-    const size_t slash = drawing.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        return drawing + ".net";
-    }
-    return drawing.substr(0, dot) + ".net";
-}
-
-bool HasTerminalMarks(const std::vector<uint8_t>& svg)
-{
-    const std::string text(svg.begin(), svg.end());
-    return text.find("id=\"t.") != std::string::npos || text.find("id='t.") != std::string::npos;
-}
-
-void CheckCircuitPicture(const std::vector<uint8_t>& svg, const std::vector<uint8_t>& netlistBytes,
-                         const std::string& name)
-{
-    const SNetlist netlist = ReadNetlist(netlistBytes, NetlistNameFor(name));
-    const std::string text(svg.begin(), svg.end());
-
-    std::vector<SWire> wires;
-    std::vector<std::string> markIds;
-    ScanElements(text, name, [&](const SElement& element, bool underTransform, bool inDefinitions) {
-        if (auto id = element.attributes.find("id");
-            id != element.attributes.end() && id->second.rfind("t.", 0) == 0) {
-            if (inDefinitions) {
-                throw ContentError(name + ": the terminal mark " + id->second + " is not drawn (it is in <defs>)");
-            }
-            markIds.push_back(id->second);
-        }
-        if (element.name != "path" || inDefinitions) {
-            return;
-        }
-        const auto stroke = element.attributes.find("stroke");
-        const auto width = element.attributes.find("stroke-width");
-        if (stroke == element.attributes.end() || width == element.attributes.end()) {
-            return;
-        }
-        const double drawnWidth = std::strtod(width->second.c_str(), nullptr);
-        const auto style = std::find_if(netlist.strokes.begin(), netlist.strokes.end(), [&](const SWireStroke& w) {
-            return Lower(stroke->second) == w.colour && drawnWidth == w.width;
-        });
-        if (style == netlist.strokes.end()) {
-            return;
-        }
-        const std::string where = name + ": the wire " + std::to_string(wires.size() + 1);
-        if (underTransform) {
-            throw ContentError(where + " is drawn under a transform: draw wires in the picture's own coordinates");
-        }
-        const auto d = element.attributes.find("d");
-        if (d == element.attributes.end()) {
-            throw ContentError(where + " has no path data");
-        }
-        SWire wire = CPathReader(d->second, where).Read();
-        wire.width = style->width;
-        if (wire.segments.empty()) {
-            throw ContentError(where + " draws nothing");
-        }
-        wires.push_back(std::move(wire));
-    });
-    if (wires.empty()) {
-        throw ContentError(name + ": no wire is drawn with the netlist's strokes");
-    }
-
-    // The marks' places, as the renderer lays them out.
-    GError* error = nullptr;
-    std::unique_ptr<RsvgHandle, SHandleDeleter> handle(rsvg_handle_new_from_data(svg.data(), svg.size(), &error));
-    if (!handle) {
-        const std::string message = error && error->message ? error->message : "unknown error";
-        g_clear_error(&error);
-        throw ContentError(name + ": not a usable SVG drawing: " + message);
-    }
-    rsvg_handle_set_dpi(handle.get(), 96.0);
-    double pictureWidth = 0;
-    double pictureHeight = 0;
-    rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &pictureWidth, &pictureHeight);
-    const RsvgRectangle viewport{0, 0, pictureWidth, pictureHeight};
-    std::vector<STerminal> terminals;
-    std::map<std::string, size_t> terminalIndex;
-    for (const std::string& id : markIds) {
-        const std::string terminalName = id.substr(2);
-        if (terminalIndex.count(terminalName) != 0) {
-            throw ContentError(name + ": the terminal " + terminalName + " is marked twice");
-        }
-        RsvgRectangle ink{};
-        RsvgRectangle logical{};
-        if (!rsvg_handle_get_geometry_for_layer(handle.get(), ("#" + id).c_str(), &viewport, &ink, &logical,
-                                                &error)) {
-            const std::string message = error && error->message ? error->message : "unknown error";
-            g_clear_error(&error);
-            throw ContentError(name + ": the terminal mark " + id + " cannot be placed: " + message);
-        }
-        terminalIndex[terminalName] = terminals.size();
-        terminals.push_back({terminalName,
-                             {logical.x, logical.y, logical.x + logical.width, logical.y + logical.height}});
-    }
-
+// What the wires make of the terminals: which terminals one net holds, and
+// the faults of the drawing itself (a wire hanging in the air, wires
+// crossing flat).
+struct SDrawnNets {
+    std::map<std::string, size_t> netOfTerminal; // any number naming one net
     std::vector<std::string> faults;
-    for (const auto& net : netlist.nets) {
-        for (const std::string& terminal : net) {
-            if (terminalIndex.count(terminal) == 0) {
-                faults.push_back("the terminal " + terminal + " has no mark (id=\"t." + terminal + "\")");
-            }
-        }
-    }
-    std::set<std::string> listed;
-    for (const auto& net : netlist.nets) {
-        listed.insert(net.begin(), net.end());
-    }
-    for (const STerminal& terminal : terminals) {
-        if (listed.count(terminal.name) == 0) {
-            faults.push_back("the terminal " + terminal.name + " is in no net of the netlist");
-        }
-    }
+};
 
+SDrawnNets JoinIntoNets(const std::vector<SWire>& wires, const std::vector<STerminal>& terminals)
+{
+    SDrawnNets nets;
     // Wires 0..w-1, then the terminals. Parts whose terminals touch (a
     // probe's tip on a cell's end, cells in a row) are joined by touching.
     auto reachOf = [](const SWire& wire) { return wire.width / 2 + 0.5; };
@@ -628,7 +729,7 @@ void CheckCircuitPicture(const std::vector<uint8_t>& svg, const std::vector<uint
                 }
             }
             if (!touches) {
-                faults.push_back("a wire ends at " + Place(end) + " touching no terminal and no wire");
+                nets.faults.push_back("a wire ends at " + Place(end) + " touching no terminal and no wire");
             }
         }
     }
@@ -652,39 +753,117 @@ void CheckCircuitPicture(const std::vector<uint8_t>& svg, const std::vector<uint
                         continue;
                     }
                     if (crossings.insert(Place(at)).second) {
-                        faults.push_back("two wires cross at " + Place(at) +
-                                         " with no hop: drawn flat they look joined");
+                        nets.faults.push_back("two wires cross at " + Place(at) +
+                                              " with no hop: drawn flat they look joined");
                     }
                 }
             }
         }
     }
+    for (size_t t = 0; t < terminals.size(); ++t) {
+        nets.netOfTerminal[terminals[t].name] = joins.Find(wires.size() + t);
+    }
+    return nets;
+}
 
-    // The nets the wires make against the netlist's.
-    auto group = [&](const std::string& terminal) { return joins.Find(wires.size() + terminalIndex[terminal]); };
-    std::map<size_t, size_t> netOfGroup;
-    for (size_t n = 0; n < netlist.nets.size(); ++n) {
-        const auto& net = netlist.nets[n];
-        std::string first;
+// ---- comparing them with the netlist ----
+
+std::vector<std::string> CompareWithNetlist(const SDrawnNets& drawn, const SNetlist& netlist)
+{
+    std::vector<std::string> faults;
+    std::set<std::string> listed;
+    for (const auto& net : netlist.nets) {
         for (const std::string& terminal : net) {
-            if (terminalIndex.count(terminal) == 0) {
+            listed.insert(terminal);
+            if (drawn.netOfTerminal.count(terminal) == 0) {
+                faults.push_back("the terminal " + terminal + " has no mark (id=\"t." + terminal + "\")");
+            }
+        }
+    }
+    for (const auto& [terminal, net] : drawn.netOfTerminal) {
+        if (listed.count(terminal) == 0) {
+            faults.push_back("the terminal " + terminal + " is in no net of the netlist");
+        }
+    }
+    std::map<size_t, size_t> listedNetOfDrawnNet;
+    for (size_t n = 0; n < netlist.nets.size(); ++n) {
+        std::string first;
+        for (const std::string& terminal : netlist.nets[n]) {
+            const auto drawnNet = drawn.netOfTerminal.find(terminal);
+            if (drawnNet == drawn.netOfTerminal.end()) {
                 continue;
             }
             if (first.empty()) {
                 first = terminal;
-            } else if (group(terminal) != group(first)) {
+            } else if (drawnNet->second != drawn.netOfTerminal.at(first)) {
                 faults.push_back(first + " and " + terminal + " must be joined, but no wire joins them");
             }
         }
         if (first.empty()) {
             continue;
         }
-        const auto [place, added] = netOfGroup.emplace(group(first), n);
+        const auto [place, added] = listedNetOfDrawnNet.emplace(drawn.netOfTerminal.at(first), n);
         if (!added) {
             faults.push_back(netlist.nets[place->second].front() + " and " + first +
                              " must be apart, but the wires join them");
         }
     }
+    return faults;
+}
+
+} // namespace
+
+std::string NetlistNameFor(const std::string& drawing)
+{
+    const size_t dot = drawing.find_last_of('.');
+    const size_t slash = drawing.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return drawing + ".net";
+    }
+    return drawing.substr(0, dot) + ".net";
+}
+
+bool HasTerminalMarks(const std::vector<uint8_t>& svg)
+{
+    try {
+        for (const SDrawnElement& element : ReadDrawing(svg, "").elements) {
+            const auto id = element.attributes.find("id");
+            if (id != element.attributes.end() && id->second.rfind("t.", 0) == 0) {
+                return true;
+            }
+        }
+    } catch (const ContentError&) {
+        // Not a drawing the check could read; the renderer says what is wrong with it.
+    }
+    return false;
+}
+
+bool DrawsStroke(const std::vector<uint8_t>& svg, const std::string& colour, double width)
+{
+    try {
+        for (const SDrawnElement& element : ReadDrawing(svg, "").elements) {
+            const double drawnWidth = element.strokeWidth.empty() ? 1.0 : std::strtod(element.strokeWidth.c_str(), nullptr);
+            if (!element.notDrawn && element.stroke == Lower(colour) && drawnWidth == width) {
+                return true;
+            }
+        }
+    } catch (const ContentError&) {
+        // As above: the renderer reports a drawing that is not XML.
+    }
+    return false;
+}
+
+void CheckCircuitPicture(const std::vector<uint8_t>& svg, const std::vector<uint8_t>& netlistBytes,
+                         const std::string& name)
+{
+    const SNetlist netlist = ReadNetlist(netlistBytes, NetlistNameFor(name));
+    const SDrawing drawing = ReadDrawing(svg, name);
+    const std::vector<SWire> wires = FindWires(drawing, netlist.strokes, name);
+    const std::vector<STerminal> terminals = FindTerminals(drawing, svg, name);
+    const SDrawnNets drawn = JoinIntoNets(wires, terminals);
+    std::vector<std::string> faults = CompareWithNetlist(drawn, netlist);
+    // The drawing's own faults after the netlist's, as a reader fixes them.
+    faults.insert(faults.end(), drawn.faults.begin(), drawn.faults.end());
     if (!faults.empty()) {
         std::string message = name + ": the picture is not wired as its netlist says:";
         for (const std::string& fault : faults) {

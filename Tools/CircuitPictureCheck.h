@@ -7,11 +7,17 @@
 // circuit that could not work.
 //
 // The netlist, one statement a line (a line starting with '#' is a comment):
-//   wire COLOUR WIDTH      a stroke of the picture's wires: every <path>
-//                          drawn with exactly this stroke and stroke-width
-//                          is a wire (its outline may be drawn under it in
-//                          another colour); one line or more (a meter's
-//                          red and black leads)
+//   wire COLOUR WIDTH      a stroke of the picture's wires: every <path>,
+//                          <line>, <polyline> or <polygon> drawn with
+//                          exactly this stroke and stroke-width is a wire
+//                          (its outline may be drawn under it in another
+//                          colour); one line or more (a meter's red and
+//                          black leads). The stroke counts wherever SVG
+//                          takes it from: the element's style=, its
+//                          stroke attributes, or a group around it; any
+//                          other shape in a wire's stroke is refused, and
+//                          so is a <style> sheet, whose rules the check
+//                          does not follow.
 //   net TERMINAL...        terminals the wires must join, and no others
 //
 // A terminal is a mark in the drawing, an element with id "t.NAME" (say
@@ -25,9 +31,12 @@
 // stroke; a wire end touching neither is refused (it hangs in the air), and
 // so are two wires crossing with no hop, since a crossing drawn flat looks
 // like a joint. A hop is an arc ('A' or 'a' in the path data) where one
-// wire jumps the other. Wires take M, L, H, V, A and Z (absolute and
-// relative), C and Q curves (followed along their length), and may not
-// sit under a transform.
+// wire jumps the other. A path takes M, L, H, V, A and Z (absolute and
+// relative), C and Q curves (followed along their length); a polygon is a
+// closed run, with no loose end. No wire may sit under a transform.
+//
+// The drawing is read with libxml2: entities are not expanded and nothing
+// is fetched from outside the file.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,7 +52,12 @@ void CheckCircuitPicture(const std::vector<uint8_t>& svg, const std::vector<uint
 std::string NetlistNameFor(const std::string& drawing);
 
 // Whether the drawing holds any terminal mark (an id starting "t."): such a
-// picture must have its netlist.
+// picture must have its netlist. False for a drawing that is not XML.
 bool HasTerminalMarks(const std::vector<uint8_t>& svg);
+
+// Whether a drawn element strokes with COLOUR ("#RRGGBB", any case) at
+// WIDTH, wherever it takes the stroke from: a picture that draws in a
+// wire's stroke is a circuit picture.
+bool DrawsStroke(const std::vector<uint8_t>& svg, const std::string& colour, double width);
 
 } // namespace content

@@ -5,7 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "CaseName.h"
 #include "Engine/Display/CDisplayEngine.h"
@@ -891,6 +897,60 @@ TEST_F(OperatedSwitches, APotentiometerSplitsACellAtItsKnob)
     minus.SetOnBoard(0);
     delete pot;
     delete cell;
+}
+
+// The potentiometer's scale as drawn: the centres of its five dots, the
+// first position's first (the drawing of the knob at position 0).
+std::vector<std::pair<double, double>> DrawnPotMarks()
+{
+    std::ifstream in(std::string(ZARAVI_TEST_SOURCE_DIR) + "/Content/Parts/Switches/pot-0-real.svg");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Each dot: <circle cx=".." cy=".." r=".." fill="#e9e9e9"> (white), or
+    // #ffe66e for the one lit at this position.
+    std::vector<std::pair<double, double>> marks;
+    for (size_t at = text.find("<circle cx=\""); at != std::string::npos; at = text.find("<circle cx=\"", at + 1)) {
+        const std::string tag = text.substr(at, text.find('>', at) - at);
+        if (tag.find("fill=\"#e9e9e9\"") == std::string::npos && tag.find("fill=\"#ffe66e\"") == std::string::npos)
+            continue;
+        const size_t cy = tag.find("cy=\"");
+        if (cy == std::string::npos)
+            continue;
+        marks.emplace_back(std::strtod(tag.c_str() + 12, nullptr), std::strtod(tag.c_str() + cy + 4, nullptr));
+    }
+    return marks;
+}
+
+// A child aims at a dot of the scale: the knob, dragged from anywhere onto
+// the dot's middle through the part's own press loop, stops at that dot's
+// position, from either side.
+TEST_F(OperatedSwitches, APotentiometerDraggedOntoEachDrawnMarkStopsAtThatMarksPosition)
+{
+    const std::vector<std::pair<double, double>> marks = DrawnPotMarks();
+    auto* pot = Place<Potentiometer>(kRTY, 2, {10, 10});
+    ASSERT_NE(pot, nullptr);
+    ASSERT_EQ(marks.size(), size_t(pot->GetPositions()));
+    // The drawing is the picture's cell, pixel for pixel.
+    ASSERT_EQ(pot->GetCellWidth(), 75);
+    ASSERT_EQ(pot->GetCellHeight(), 45);
+    lab.mode = kEditModeOperate;
+    const CPoint16 centre = pot->GetLocation() + pot->GetTurnedCentre();
+    for (int16_t from : {int16_t{0}, int16_t(pot->GetPositions() - 1)}) {
+        for (size_t k = 0; k < marks.size(); ++k) {
+            pot->SetPosition(from, 0);
+            const CPoint16 mark = pot->GetLocation() + CPoint16(static_cast<int16_t>(std::floor(marks[k].first)),
+                                                                static_cast<int16_t>(std::floor(marks[k].second)));
+            const CPoint16 grip = centre + CPoint16(0, 8);
+            PressAt(grip);
+            // Past the lever's pause after the press's own step.
+            At(kLeverTicks + 2, ScriptModule::Step::Move, mark);
+            At(kLeverTicks + 4, ScriptModule::Step::Up, mark);
+            pot->Click(grip, 0);
+            mPressed = false;
+            EXPECT_EQ(pot->GetRow(), static_cast<int16_t>(k))
+                << "mark " << k << " drawn at (" << marks[k].first << ", " << marks[k].second << "), from " << from;
+        }
+    }
+    delete pot;
 }
 
 TEST_F(OperatedSwitches, ARotaryPositionOutsideItsRowsIsDamage)

@@ -148,6 +148,16 @@ TEST_F(BoardKind, MistakesFailTheBuildWithTheirPlace)
         {"idea list naming nothing", nullptr, "IN# 201 int16 1 1", "IN# 201 int16 2 1 5", "IDA 5"},
         {"idea list count", nullptr, "IN# 201 int16 1 1", "IN# 201 int16 3 1", "count is not the number"},
         {"no part-type table", nullptr, "BTP 101 part-types types.txt\n", "", "no BTP 101"},
+        // The bulb's picture is 45 x 30 at (7, 9); its legs stand at (14, 16) and (44, 31).
+        {"a card far from its part", "part LIT 1 at 0 0\nfloater 3 at 60 80 beside 0,0\n", "", "",
+         "pixels from LIT 1 at 0 0, which it points at"},
+        {"a card on a wire", "part LIT 1 at 0 0\nwire 2 0 to 2 4\nfloater 3 at 10 42 beside 0,0\n", "", "",
+         "covers the wire from (14, 46) to (74, 46)"},
+        {"a card over its part", "part LIT 1 at 0 0\nfloater 3 at 20 20 beside 0,0\n", "", "", "covers LIT 1 at 0 0"},
+        {"a card naming no part", "part LIT 1 at 0 0\nfloater 3 at 55 10 beside 4,4\n", "", "",
+         "beside 4,4, where no part of the board has its first leg"},
+        {"a card's part not a hole", "part LIT 1 at 0 0\nfloater 3 at 55 10 beside 4\n", "", "",
+         "expected 'beside ROW,COLUMN'"},
     };
     for (const BoardRefusal& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,6 +170,19 @@ TEST_F(BoardKind, MistakesFailTheBuildWithTheirPlace)
         SetUp();
     }
     EXPECT_FALSE(Refusal(Manifest()).has_value());
+}
+
+// A card beside the part it names passes: touching its picture, or a few
+// pixels from it, and on no wire.
+TEST_F(BoardKind, ACardBesideThePartItNamesPasses)
+{
+    for (const char* board : {"part LIT 1 at 0 0\nwire 3 0 to 3 4\nfloater 3 at 55 10 beside 0,0\n",
+                              "part LIT 1 at 0 0\nfloater 3 at 10 45 beside 0,0\n",
+                              "part LIT 1 at 0 0\nfloater 3 at 52 40 beside 0,0\n"}) {
+        testsupport::WriteText(folder / "idea.board", board);
+        const std::optional<std::string> refusal = Refusal(Manifest());
+        EXPECT_FALSE(refusal.has_value()) << board << ": " << refusal.value_or("");
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -116,6 +117,110 @@ TEST(CircuitPictureCheck, TracesWiresToTerminalsAndRefusesEveryWayOfDrawingThemW
     }
 }
 
+// A run of wire through the points, drawn in the wires' stroke the way the
+// kind says: the check must follow every way SVG can draw it.
+enum class DrawnAs { Path, Lines, Polyline, Polygon, Style, Group };
+
+std::string Drawn(DrawnAs kind, const std::vector<std::pair<int, int>>& points)
+{
+    auto xy = [](std::pair<int, int> p) { return std::to_string(p.first) + "," + std::to_string(p.second); };
+    std::string list;
+    std::string d;
+    for (size_t i = 0; i < points.size(); ++i) {
+        list += (i ? " " : "") + xy(points[i]);
+        d += (i ? " L" : "M") + xy(points[i]);
+    }
+    const std::string stroke = R"(stroke="#DA281E" stroke-width="4")";
+    switch (kind) {
+    case DrawnAs::Path:
+        return Wire(d);
+    case DrawnAs::Lines: {
+        std::string lines;
+        for (size_t i = 1; i < points.size(); ++i) {
+            lines += "<line x1=\"" + std::to_string(points[i - 1].first) + "\" y1=\"" +
+                     std::to_string(points[i - 1].second) + "\" x2=\"" + std::to_string(points[i].first) +
+                     "\" y2=\"" + std::to_string(points[i].second) + "\" " + stroke + "/>";
+        }
+        return lines;
+    }
+    case DrawnAs::Polyline:
+        return "<polyline points=\"" + list + "\" fill=\"none\" " + stroke + "/>";
+    case DrawnAs::Polygon:
+        return "<polygon points=\"" + list + "\" fill=\"none\" " + stroke + "/>";
+    case DrawnAs::Style:
+        return "<path d=\"" + d + "\" style=\"fill: none; stroke: #da281e; stroke-width: 4\"/>";
+    case DrawnAs::Group:
+        return "<g fill=\"none\" " + stroke + "><path d=\"" + d + "\"/></g>";
+    }
+    return "";
+}
+
+// Each way of drawing a wire: the lamp's loop with one run drawn that way
+// passes, and a short across the cell drawn that way beside a right loop
+// drawn as paths is caught.
+TEST(CircuitPictureCheck, FollowsWiresDrawnAsLinesPolylinesPolygonsThroughStyleAndThroughAGroup)
+{
+    struct SKind {
+        DrawnAs kind;
+        const char* what;
+        std::vector<std::pair<int, int>> minusToBulb; // a run from cell.minus to bulb.1
+        std::vector<std::pair<int, int>> shortRun;    // a run from cell.minus to cell.plus
+    };
+    const std::vector<std::pair<int, int>> around = {{20, 100}, {10, 100}, {10, 20}, {40, 20}};
+    const std::vector<std::pair<int, int>> under = {{20, 100}, {20, 110}, {80, 110}, {80, 100}};
+    const SKind kinds[] = {
+        {DrawnAs::Path, "<path>", around, under},
+        {DrawnAs::Lines, "<line>s", around, under},
+        {DrawnAs::Polyline, "<polyline>", around, under},
+        // Closed, the polygon's last side runs back along the first point.
+        {DrawnAs::Polygon, "<polygon>", around, under},
+        {DrawnAs::Style, "stroke in style=", around, under},
+        {DrawnAs::Group, "stroke from the group", around, under},
+    };
+    const std::string rightOfBulb = Wire("M60,20 H90 V100 H80");
+    for (const SKind& k : kinds) {
+        EXPECT_EQ(Fault(Bytes(Loop(Drawn(k.kind, k.minusToBulb) + rightOfBulb)), Bytes(kLoopNetlist)), "") << k.what;
+        const std::string shorted =
+            Fault(Bytes(Loop(Wire("M20,100 H10 V20 H40") + rightOfBulb + Drawn(k.kind, k.shortRun))), Bytes(kLoopNetlist));
+        EXPECT_NE(shorted.find("must be apart, but the wires join them"), std::string::npos) << k.what << ": " << shorted;
+        const std::string wrongEnd = Fault(
+            Bytes(Loop(Drawn(k.kind, {{20, 100}, {10, 100}, {10, 5}, {60, 5}, {60, 20}}) + Wire("M40,20 V40 H80 V100"))),
+            Bytes(kLoopNetlist));
+        EXPECT_NE(wrongEnd.find("must be joined, but no wire joins them"), std::string::npos) << k.what << ": " << wrongEnd;
+    }
+}
+
+TEST(CircuitPictureCheck, RefusesWhatItCannotFollow)
+{
+    const std::string loop = Wire("M20,100 H10 V20 H40") + Wire("M60,20 H90 V100 H80");
+    struct SCase {
+        const char* what;
+        std::string svg;
+        const char* fault;
+    };
+    const SCase cases[] = {
+        {"a style sheet", Loop("<style>.w { stroke: #DA281E; stroke-width: 4 }</style>" + loop),
+         "without a <style> sheet"},
+        {"a rectangle in a wire's stroke", Loop(loop + R"(<rect x="5" y="5" width="10" height="10" fill="none" stroke="#DA281E" stroke-width="4"/>)"),
+         "is no path, line, polyline or polygon"},
+        {"a line under a transform",
+         Loop(Wire("M20,100 H10 V20 H40") + R"x(<g transform="translate(1 0)"><line x1="60" y1="20" x2="90" y2="20" stroke="#DA281E" stroke-width="4"/></g>)x" +
+              Wire("M90,20 V100 H80")),
+         "is drawn under a transform"},
+        {"a polyline's odd points", Loop(Wire("M20,100 H10 V20 H40") + R"(<polyline points="60,20 90" stroke="#DA281E" stroke-width="4"/>)"),
+         "an x without its y"},
+        {"an entity declared",
+         "<!DOCTYPE svg [<!ENTITY w \"#DA281E\">]>" + Loop(loop + R"(<line x1="5" y1="5" x2="9" y2="5" stroke="&w;" stroke-width="4"/>)"),
+         "declares entities"},
+        {"a drawing that is not XML", "<svg><path d=\"M0,0\"></svg>", "not well-formed XML"},
+    };
+    for (const SCase& c : cases) {
+        const std::string fault = Fault(Bytes(c.svg), Bytes(kLoopNetlist));
+        EXPECT_NE(fault.find(c.fault), std::string::npos) << c.what << ": " << fault;
+        EXPECT_EQ(fault.rfind("picture.svg: ", 0), 0u) << c.what << ": " << fault;
+    }
+}
+
 // The pictures as they shipped before they were mended, marked as they were
 // drawn: page 10's bulb straight across the cell with the two switches a
 // second path across it, page 9's test gap across the cell beside the bulb,
@@ -152,10 +257,9 @@ TEST(CircuitPictureCheck, EveryShippedCircuitPictureHasItsNetlistAndMatchesIt)
                 continue;
             }
             const std::vector<uint8_t> svg = Read(entry.path());
-            const std::string text(svg.begin(), svg.end());
             // The fact book's wires, and the quick reference's drawn as the lab's.
-            const bool drawsWires = text.find(R"(stroke="#DA281E" stroke-width="4")") != std::string::npos ||
-                                    text.find(R"(stroke="#FF6854" stroke-width="3")") != std::string::npos;
+            const bool drawsWires =
+                content::DrawsStroke(svg, "#DA281E", 4) || content::DrawsStroke(svg, "#FF6854", 3);
             const fs::path netlist = content::NetlistNameFor(entry.path().string());
             if (!drawsWires && !content::HasTerminalMarks(svg)) {
                 continue;
