@@ -16,7 +16,7 @@ mode=${1:-run}
 # What the program and its data are built from.
 packages=(build-essential cmake ninja-build pkg-config zlib1g-dev libsdl2-dev
           libfreetype-dev fonts-dejavu-core librsvg2-dev libavformat-dev libavcodec-dev
-          libswscale-dev libswresample-dev libavutil-dev libcairo2-dev libcups2-dev
+          libswscale-dev libswresample-dev libavutil-dev libcairo2-dev libcups2-dev libxml2-dev
           festival festvox-us-slt-hts)
 case "$mode" in
   run) ;;
