@@ -4,7 +4,9 @@
 // by a 6 V battery through 10 ohms; every grid node has a 100 uF capacitor
 // (RC) or a diode (diode network) to the ground rail. The "realtime" counter
 // is circuit seconds simulated per wall-clock second: the lab keeps up when
-// it is well above 1.
+// it is well above 1. "points" is the number of time points the step
+// control accepted for that second: the time divided by it is the cost of
+// one point, so a change of method shows whether it saved points or work.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -92,6 +94,7 @@ void SimulateOneSecond(benchmark::State& state, Shunt shunt)
     EIdleList idle;
     EIdleList* previous = EIdleList::SetCurrent(&idle);
     double reached = 0;
+    double points = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -105,6 +108,7 @@ void SimulateOneSecond(benchmark::State& state, Shunt shunt)
                 analyzer.Tick();
             }
             reached = analyzer.GetCircuitState()->time;
+            points = static_cast<double>(analyzer.GetAcceptedTimePoints());
             state.PauseTiming();
         }
         state.ResumeTiming();
@@ -113,6 +117,7 @@ void SimulateOneSecond(benchmark::State& state, Shunt shunt)
     state.counters["nodes"] = side * side;
     // Circuit time that the ticks asked for and that was reached.
     state.counters["circuit_s"] = reached;
+    state.counters["points"] = points;
     state.counters["realtime"] =
         benchmark::Counter(kTicksPerSecond * kTickMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -1,6 +1,6 @@
 // Parts that keep a state (a knob's position, a timer's count, a relay's
 // pending change, a thermal switch's heat, a capacitor's charge, a coil, a
-// fuse or an LED on its way to blowing, a blown fuse, a burnt bulb) copied and taken off the board and put back:
+// fuse, an LED or a capacitor on its way to blowing, a blown fuse, a burnt bulb) copied and taken off the board and put back:
 // the copy and the part put back work in their circuits as the original
 // did, and time spent off the board counts for neither.
 #include <gtest/gtest.h>
@@ -212,6 +212,14 @@ const KeptState kKinds[] = {
      [](PartCopies& t, CircuitBinPart* p) { return t.Across(p, 1, 2); },
      {{0, 0}},
      0.03},
+    // The small capacitor (rated 5 V for 1 s) on the 9 V battery for half a
+    // second: back on, a whole second again.
+    {"CapacitorOverVoltage", code::kCAP, 2,
+     [](PartCopies& t, CircuitBinPart* p, int16_t row) { t.Feed(p, row, {3}, 1, 2); },
+     [](PartCopies& t, CircuitBinPart*) { t.RunFor(0.5); },
+     [](PartCopies&, CircuitBinPart* p) { return p->IsBroken() ? 1.0 : 0.0; },
+     {{0.6, 0}, {1.5, 1}},
+     1e-9},
     // The 1 H coil behind 10 ohm: the same current once it has risen again.
     {"CoilCarrying", code::kIND, 1,
      [](PartCopies& t, CircuitBinPart* p, int16_t row) { t.Feed(p, row, {1}, 1, 2, 10); },

@@ -11,6 +11,7 @@
 #include "AnalyzerFixture.h"
 #include "DeviceLaws.h"
 #include "ModelRecords.h"
+#include "RcGridReference.h"
 #include "Ruvuzivi/Simulator/CircuitModelConnector.h"
 #include "Ruvuzivi/Spice/SMPmatrix.h"
 
@@ -313,6 +314,41 @@ TEST_F(TransientTest, TheStepAfterAnAcceptedOneIsOneTheErrorTestPasses)
     EXPECT_LE(rejected, attempts / 20) << rejected << " of " << attempts << " steps rejected";
 }
 
+// The 20 x 20 RC grid of the test above, 2 s at the lab's ticks: time
+// constants from a millisecond (the feed) to seconds (the far corner), the
+// fast ones long decayed while the slow ones still move. Second-order steps
+// carry it: at most 170 accepted time points, and every diagonal node
+// within 1 % of the battery of what ngspice gives at a tolerance 1e5 times
+// tighter (RcGridReference.h).
+TEST_F(TransientTest, ALargeRcGridTakesSecondOrderStepsAndFollowsTheReference)
+{
+    constexpr int kSide = rcgrid::kSide;
+    testsupport::Netlist net(mAnalyzer, "V1 plus 0 6; Rfeed plus n0_0 10");
+    auto node = [](int row, int col) { return "n" + std::to_string(row) + "_" + std::to_string(col); };
+    for (int row = 0; row < kSide; ++row) {
+        for (int col = 0; col < kSide; ++col) {
+            std::string here = node(row, col);
+            if (col + 1 < kSide)
+                net.Add("Rh" + here + " " + here + " " + node(row, col + 1) + " 100");
+            if (row + 1 < kSide)
+                net.Add("Rv" + here + " " + here + " " + node(row + 1, col) + " 100");
+            net.AddModel("C" + here, records::Capacitor(100e-6), {here, "0"});
+        }
+    }
+    mAnalyzer.Rebuild();
+    for (int tick = 0; tick < rcgrid::kTicks; ++tick) {
+        Advance(kTickMs);
+        ASSERT_TRUE(mAnalyzer.HasSolution()) << "tick " << tick;
+        ASSERT_NEAR(Time(), (tick + 1) * kTickMs / 1000.0, 1e-9);
+        for (int k = 0; k < kSide; ++k) {
+            const double v = net.V(node(k, k), "0");
+            const double reference = rcgrid::kDiagonalVolts[tick][k];
+            EXPECT_NEAR(v, reference, 0.06) << node(k, k) << " at t = " << Time();
+        }
+    }
+    EXPECT_LE(mAnalyzer.GetAcceptedTimePoints(), 170u);
+}
+
 TEST_F(TransientTest, AGridOfDiodesKeepsUpWithTheClock)
 {
     // 6 V through 10 ohm into a 20 x 20 grid of 100 ohm resistors with a
@@ -344,6 +380,9 @@ TEST_F(TransientTest, AGridOfDiodesKeepsUpWithTheClock)
     EXPECT_GT(feed, 0.5);
     EXPECT_LT(feed, 1.0);
     EXPECT_LT(net.V(node(kSide - 1, kSide - 1), "0"), feed);
+    // Once on, the junctions hold still: their charges must not keep the
+    // steps short (rung by the trapezoid, they took some 25000 points here).
+    EXPECT_LE(mAnalyzer.GetAcceptedTimePoints(), 200u);
 }
 
 TEST_F(TransientTest, APauseIsSkippedNotReplayed)

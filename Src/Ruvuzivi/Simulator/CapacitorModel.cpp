@@ -118,6 +118,8 @@ void CapacitorModel::Accept(SCircuitState* state)
     RunFailureTest(state, IsOverVoltage(), mDelay, &mOverloadStart, &mBlown);
 }
 
+void CapacitorModel::Detached() { mOverloadStart = -1; }
+
 void CapacitorModel::DescribeValue(CString2* text)
 {
     DescribeQuantity(mCapacitance, kUnitCapacitance, text);

@@ -30,6 +30,9 @@ public:
     void Load(SCircuitState* state) override;
     void Truncate(double* step) override;
     void Accept(SCircuitState* state) override;
+    // An over-voltage's clock stops when the part leaves the board: put
+    // back over its rating, it has its whole delay again.
+    void Detached() override;
     void DescribeValue(CString2* text) override;
 
     // First connector's node minus the second's.

@@ -374,17 +374,15 @@ void CircuitAnalyzer::SetDefaultOptions()
     s->relTol = 0.01;
     s->chargeTol = 1e-14;
     s->voltTol = 1e-6;
-    // A tenth of the customary 7: with a relative tolerance of 1 % the error
-    // test at 7 let each step miss by 7 % of its charge, and a capacitor
-    // charged through a bulb (11 ms) read 4.66 V on a 4.5 V battery. At 0.7
-    // the test is the one circuit solvers make at their usual 0.1 %, and a
-    // reading at a tick stays within 0.6 % of the swing of the exact
-    // exponential for time constants from 1 ms to 10 s.
-    s->truncationTol = 0.7;
+    s->truncationTol = 7;
     s->bypass = 1;
     s->transientIterationLimit = 100;
     s->operatingPointIterationLimit = 50;
-    s->integrationMethod = kGear;
+    // Second-order steps are trapezoidal, with every stiff state damped on
+    // its own (Transient.cpp): second-order Gear rings about where a stiff
+    // state is heading once a step is longer than half its time constant,
+    // and a capacitor charged through a bulb overshot its battery.
+    s->integrationMethod = kTrapezoidal;
     s->maxOrder = 2;
     s->pivotAbsTol = 1e-13;
     s->pivotRelTol = 1e-3;
@@ -483,7 +481,8 @@ void CircuitAnalyzer::Truncate(double& step) { step = MinOf(2 * step, Truncation
 double CircuitAnalyzer::TruncationLimit()
 {
     double candidate = 1e10;
-    mStiffness = 0;
+    if (mChoosingStateOrders)
+        mStiffness = 0;
     for (auto pos = mModels.GetHeadPosition(); pos;)
         mModels.GetNext(pos)->Truncate(&candidate);
     return candidate;

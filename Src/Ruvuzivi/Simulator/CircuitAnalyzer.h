@@ -10,6 +10,7 @@
 // RunTransientTo: simulated time follows the wall clock since the rebuild);
 // all others are solved by their DC operating point.
 #include <cstdint>
+#include <vector>
 
 #include "Foundation/ENetWork.h"
 #include "Foundation/XList.h"
@@ -120,6 +121,9 @@ public:
     uint32_t GetSolutionCount() const { return mSolutionCount; }
     int32_t GetReactiveCount() const { return mReactiveCount; }
     double GetTransientStart() const { return mTransientStart; }
+    // Transient time points accepted since the analyzer was made, the
+    // first step of every start included: the work the step control did.
+    uint64_t GetAcceptedTimePoints() const { return mAcceptedTimePoints; }
     // The result of the last analysis step that ran (kAnalysisOk or a failure).
     int32_t GetLastAnalysisResult() const { return mLastAnalysisResult; }
 
@@ -131,6 +135,7 @@ protected:
     int32_t mNextNodeId = 0;
     int32_t mReactiveCount = 0;
     uint32_t mSolutionCount = 0;
+    uint64_t mAcceptedTimePoints = 0;
     double mTransientStart = 0;
     XList<CircuitModel*> mModels;
     ENetWork mNodes;
@@ -149,11 +154,21 @@ private:
 
     // The step after an accepted one from the error test's limit there.
     double NextStep(double limit) const;
+    // Whether the state at q takes this step by backward Euler.
+    bool IsFirstOrderState(int32_t q) const;
 
-    // The largest stiffness (1 / seconds) TruncationError met since the last
-    // TruncationLimit began: above 1 / (2 x step) the step is a
-    // backward-Euler one.
+    // The largest stiffness (1 / seconds) of a state still moving that the
+    // acceptance test met: it holds the next second-order step to
+    // kMaxStiffStep / stiffness.
     double mStiffness = 0;
+    // Per state entry (charge index q): 1 while that state is integrated by
+    // backward Euler whatever the order of the step; the next step's flags
+    // are gathered beside them and take over when the step is accepted.
+    std::vector<uint8_t> mFirstOrderStates;
+    std::vector<uint8_t> mNextFirstOrderStates;
+    // Set while TruncationLimit runs the acceptance test, whose findings
+    // choose each state's formula for the next step.
+    bool mChoosingStateOrders = false;
     bool mBusy = false;
     bool mSolutionValid = false;
     int32_t mLastAnalysisResult = kAnalysisOk;

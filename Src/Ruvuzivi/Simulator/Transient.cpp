@@ -23,12 +23,19 @@ constexpr double kTransientCatchUpStep = 4.0 / 60.0;
 constexpr int32_t kMaxTransientAttempts = 5000;
 constexpr uint64_t kMaxTransientMilliseconds = 50;
 
-// Second-order Gear is used only while every state's own time scale is
-// resolved: step x stiffness at most this. With equal steps its two roots
-// turn complex beyond a half, and the solution then rings about where it is
-// heading (a capacitor charged through a bulb overshot its battery);
-// backward Euler, which never overshoots at any step, takes the stiff steps.
-constexpr double kMaxSecondOrderStiffStep = 0.5;
+// The second-order steps are trapezoidal, each state damped on its own
+// where the trapezoid would ring. Over a step of z = step x stiffness the
+// trapezoid carries what is left of a state's decay by (1 - z/2)/(1 + z/2):
+// within 4 % of the exact factor up to z = 0.75, and negative, a swing past
+// where the state is heading, beyond 2. So:
+// - a state still moving holds the step to this many of its time constants;
+// - a state that has settled, and that the next step (at most twice this
+//   one) would take past this, is integrated by backward Euler, which never
+//   swings past at any step and whose error there is that of a settled state;
+// - every other state takes the trapezoid as it comes.
+// The stiffness of a state is how fast it is drawn towards where it is
+// heading, measured between its last two points.
+constexpr double kMaxStiffStep = 0.75;
 
 // Truncation-error factors by order, 1 first.
 constexpr double kGearErrorFactor[6] = {0.5, 0.2222222222, 0.1363636364, 0.096, 0.07299270073, 0.0583090379};
@@ -117,6 +124,8 @@ int32_t CircuitAnalyzer::StartTransient()
     ckt->integrationCoefficients[0] = 0;
     ckt->integrationCoefficients[1] = 0;
     CopyStates(ckt, 0, 1);
+    mFirstOrderStates.assign(static_cast<size_t>(ckt->stateCount), 0);
+    mNextFirstOrderStates.assign(static_cast<size_t>(ckt->stateCount), 0);
     ckt->breakpointStep = 0;
     mFirstStep = 1;
     // Should even the initial load have failed, the stepping is still set
@@ -222,30 +231,31 @@ int32_t CircuitAnalyzer::RunTransientTo(double target)
                 break;
             }
 
+            // The acceptance test also finds what each state does next.
+            mChoosingStateOrders = true;
             double limit = TruncationLimit();
+            mChoosingStateOrders = false;
             double candidate = MinOf(2 * ckt->delta, limit);
             // A step already at the smallest size is kept even when the
             // error estimate asks for less: rejecting it again could only
             // repeat the same step for ever.
             if (candidate > 0.9 * ckt->delta || ckt->delta <= ckt->minStep) {
-                // The stiffness the acceptance test found at this point. A
-                // step that stays at the first order follows its own limit.
+                // The stiffest state still moving, and the formula of every
+                // state for the next step, as the acceptance test found them.
                 const double stiffness = mStiffness;
+                mFirstOrderStates.swap(mNextFirstOrderStates);
                 if (ckt->order == 1) {
                     ckt->order = 2;
                     double secondOrderLimit = TruncationLimit();
-                    if (MinOf(2 * ckt->delta, secondOrderLimit) <= 1.05 * ckt->delta ||
-                        NextStep(secondOrderLimit) * stiffness > kMaxSecondOrderStiffStep)
+                    if (MinOf(2 * ckt->delta, secondOrderLimit) <= 1.05 * ckt->delta)
                         ckt->order = 1;
                     else
                         limit = secondOrderLimit;
-                } else if (NextStep(limit) * stiffness > kMaxSecondOrderStiffStep) {
-                    // The next step would no longer resolve the fastest state:
-                    // it is a backward-Euler step, as long as its own error allows.
-                    ckt->order = 1;
-                    limit = TruncationLimit();
                 }
-                ckt->delta = MaxOf(NextStep(limit), ckt->minStep);
+                double next = NextStep(limit);
+                if (ckt->order == 2 && stiffness > 0)
+                    next = MinOf(next, kMaxStiffStep / stiffness);
+                ckt->delta = MaxOf(next, ckt->minStep);
                 accepted_step = true;
                 break;
             }
@@ -278,6 +288,7 @@ int32_t CircuitAnalyzer::RunTransientTo(double target)
         }
 
         progressed = true;
+        ++mAcceptedTimePoints;
         std::memcpy(accepted.data(), ckt->solution, sizeof(double) * accepted.size());
         if (ckt->breakpoints[0] < ckt->time)
             ClearBreakpoint();
@@ -406,6 +417,14 @@ void CircuitAnalyzer::Integrate(double& conductance, double& current, double cap
     SCircuitState* ckt = mState;
     const double* ag = ckt->integrationCoefficients;
     double* s0 = ckt->states[0];
+    if (ckt->order > 1 && IsFirstOrderState(q)) {
+        // A settled stiff state: backward Euler for it alone.
+        const double ag0 = 1 / ckt->delta;
+        s0[q + 1] = ag0 * (s0[q] - ckt->states[1][q]);
+        current = s0[q + 1] - ag0 * s0[q];
+        conductance = ag0 * capacitance;
+        return;
+    }
     if (ckt->integrationMethod == kTrapezoidal) {
         if (ckt->order == 1)
             s0[q + 1] = ag[0] * s0[q] + ag[1] * ckt->states[1][q];
@@ -421,6 +440,11 @@ void CircuitAnalyzer::Integrate(double& conductance, double& current, double cap
     conductance = ag[0] * capacitance;
 }
 
+bool CircuitAnalyzer::IsFirstOrderState(int32_t q) const
+{
+    return q >= 0 && static_cast<size_t>(q) < mFirstOrderStates.size() && mFirstOrderStates[static_cast<size_t>(q)] != 0;
+}
+
 void CircuitAnalyzer::TruncationError(int32_t q, double& step)
 {
     SCircuitState* ckt = mState;
@@ -431,17 +455,34 @@ void CircuitAnalyzer::TruncationError(int32_t q, double& step)
         ckt->relTol * MaxOf(MaxOf(std::fabs(s0[q]), std::fabs(s1[q])), ckt->chargeTol) / ckt->delta;
     double tol = MaxOf(currentTol, chargeTol);
 
-    // How fast this state is drawn towards where it is heading: minus the
-    // change of its current over the change of its charge between the last
-    // two points (1 / RC for a capacitor, R / L for a coil).
-    double chargeChange = s0[q] - s1[q];
-    if (chargeChange != 0) {
-        double stiffness = -(s0[q + 1] - s1[q + 1]) / chargeChange;
-        if (stiffness > mStiffness)
-            mStiffness = stiffness;
+    // This step's formula for the state: the step's order, or backward Euler.
+    const bool firstOrder = ckt->order > 1 && IsFirstOrderState(q);
+    if (mChoosingStateOrders) {
+        // How fast this state is drawn towards where it is heading: minus the
+        // change of its current over the change of its charge between the
+        // last two points (1 / RC for a capacitor, R / L for a coil). A state
+        // once damped stays damped while it is stiff: taken back to the
+        // trapezoid it would start from a backward-Euler point.
+        bool damped = false;
+        const double chargeChange = s0[q] - s1[q];
+        if (chargeChange != 0) {
+            const double currentChange = s0[q + 1] - s1[q + 1];
+            const double stiffness = -currentChange / chargeChange;
+            // Moving: both its mean current over the step and the change of
+            // its current exceed the error test's tolerance for it. A
+            // current that only swings about a charge that stays put (a
+            // junction rung by the trapezoid) is no movement.
+            const bool moving = std::fabs(chargeChange) > tol * ckt->delta && std::fabs(currentChange) > tol;
+            if (moving && !firstOrder)
+                mStiffness = MaxOf(mStiffness, stiffness);
+            else if (stiffness * 2 * ckt->delta > kMaxStiffStep)
+                damped = true;
+        }
+        if (static_cast<size_t>(q) < mNextFirstOrderStates.size())
+            mNextFirstOrderStates[static_cast<size_t>(q)] = damped ? 1 : 0;
     }
 
-    int order = ckt->order;
+    int order = firstOrder ? 1 : ckt->order;
     double diff[8];
     double dt[8];
     for (int i = 0; i <= order + 1; ++i)
