@@ -23,6 +23,7 @@
 #include "Visual/Base/EDirector.h"
 #include "Visual/EObjectCORE.h"
 #include "Visual/InventoryItemSupply.h"
+#include "Support/CountingBoard.h"
 #include "Support/LabModuleHost.h"
 
 #include <cstdint>
@@ -50,27 +51,7 @@ public:
     std::vector<int16_t> counts;
 };
 
-// The lab board, counting what goes on it.
-class CountingBoard : public CircuitBoard {
-public:
-    using CircuitBoard::CircuitBoard;
-    void AttachConnector(Connector* connector) override
-    {
-        ++built;
-        CircuitBoard::AttachConnector(connector);
-    }
-    void AddPart(CircuitPart* part) override
-    {
-        ++built;
-        CircuitBoard::AddPart(part);
-    }
-    void AddFloater(CircuitFloater* floater) override
-    {
-        ++built;
-        CircuitBoard::AddFloater(floater);
-    }
-    int built = 0;
-};
+using testsupport::CountingBoard;
 
 struct Lab : testsupport::LabModuleHost {
     Port port;

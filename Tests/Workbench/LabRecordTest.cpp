@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LabBoard.h"
+#include "Support/CountingBoard.h"
 #include "Platform/MessageBox.h"
 
 namespace {
@@ -34,28 +35,7 @@ RecordText FullRecord(int16_t version = boardrec::kVersion, bool floaters = true
     return record;
 }
 
-// The lab board, counting what goes on it: a part, a connector in a hole
-// (a wire's end or a part's leg) or a floater.
-class CountingBoard : public CircuitBoard {
-public:
-    using CircuitBoard::CircuitBoard;
-    void AttachConnector(Connector* connector) override
-    {
-        ++built;
-        CircuitBoard::AttachConnector(connector);
-    }
-    void AddPart(CircuitPart* part) override
-    {
-        ++built;
-        CircuitBoard::AddPart(part);
-    }
-    void AddFloater(CircuitFloater* floater) override
-    {
-        ++built;
-        CircuitBoard::AddFloater(floater);
-    }
-    int built = 0;
-};
+using testsupport::CountingBoard;
 
 class LabRecord : public labtest::LabBoard {
 protected:
