@@ -236,6 +236,7 @@ void Window::Destroy()
     mSurfaceMode = false;
     mShownSurface = nullptr;
     mWholePending = true;
+    mMeasurePending = true;
     mWindowId = 0;
     mShown = false;
     mFullScreen = false;
@@ -283,6 +284,7 @@ int Window::SetFullScreen(bool fullScreen)
     }
     mFullScreen = fullScreen;
     mWholePending = true;
+    mMeasurePending = true;
     Invalidate();
     return 0;
 }
@@ -296,9 +298,34 @@ const std::array<PaletteEntry, 256>& Window::Palette() const { return DisplayPal
 
 void Window::Placement(int outW, int outH, int& scale, int& left, int& top) const
 {
+    // An output smaller than the screen shows its middle at scale 1: the
+    // corner lies left of or above the output, and every write is cut to it.
     scale = std::max(1, std::min(outW / mWidth, outH / mHeight));
     left = (outW - mWidth * scale) / 2;
     top = (outH - mHeight * scale) / 2;
+}
+
+// In WindowX11.cpp: the X headers' macros stay out of this file.
+bool XWindowSize(SDL_Window* window, int& width, int& height);
+
+void Window::OutputSize(int surfaceW, int surfaceH, int& outW, int& outH) const
+{
+    // Asked of the window system only when the window may have changed (a
+    // size change, an exposure, full screen): a round trip each present
+    // would cost more than the present.
+    if (mMeasurePending || surfaceW != mMeasuredForW || surfaceH != mMeasuredForH) {
+        mMeasurePending = false;
+        mMeasuredForW = surfaceW;
+        mMeasuredForH = surfaceH;
+        mRealW = mRealH = -1;
+        int w = 0, h = 0;
+        if (mWindow && XWindowSize(Sdl(mWindow), w, h)) {
+            mRealW = w;
+            mRealH = h;
+        }
+    }
+    outW = std::max(0, mRealW >= 0 ? std::min(surfaceW, mRealW) : surfaceW);
+    outH = std::max(0, mRealH >= 0 ? std::min(surfaceH, mRealH) : surfaceH);
 }
 
 bool Window::UpdateColours(const void* format)
@@ -441,11 +468,18 @@ void Window::PresentToSurface(const ScreenRect* rects, size_t count, bool whole)
         whole = true;
     if (!whole && count == 0)
         return;
+    int outW = 0, outH = 0;
+    OutputSize(surface->w, surface->h, outW, outH);
     int scale = 1, left = 0, top = 0;
-    Placement(surface->w, surface->h, scale, left, top);
+    Placement(outW, outH, scale, left, top);
     // The picture stays inside its letterboxed place, moved by the view
-    // offset within it.
-    const SDL_Rect place{left, top, mWidth * scale, mHeight * scale};
+    // offset within it, and that place is cut to what the window shows of
+    // the surface: a window smaller than the screen shows part of it.
+    const SDL_Rect letterbox{left, top, mWidth * scale, mHeight * scale};
+    const SDL_Rect shown{0, 0, outW, outH};
+    SDL_Rect place{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&letterbox, &shown, &place))
+        place = SDL_Rect{0, 0, 0, 0};
     const int atX = left + mViewOffsetX * scale;
     const int atY = top + mViewOffsetY * scale;
     const ScreenRect all{0, 0, mWidth, mHeight};
@@ -458,7 +492,7 @@ void Window::PresentToSurface(const ScreenRect* rects, size_t count, bool whole)
         // Black round the picture (the letterbox bars), and in the picture's
         // place too when the view is moved off it.
         const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
-        if (mViewOffsetX != 0 || mViewOffsetY != 0) {
+        if (mViewOffsetX != 0 || mViewOffsetY != 0 || place.w == 0 || place.h == 0) {
             SDL_FillRect(surface, nullptr, black);
         } else {
             const SDL_Rect bars[] = {{0, 0, surface->w, place.y},
@@ -474,7 +508,7 @@ void Window::PresentToSurface(const ScreenRect* rects, size_t count, bool whole)
     out.reserve(count);
     uint64_t pixels = 0;
     uint8_t* bits = static_cast<uint8_t*>(surface->pixels);
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && place.w > 0 && place.h > 0; ++i) {
         const ScreenRect& r = rects[i];
         if (surface->format->BytesPerPixel == 4)
             Convert<uint32_t>(mPixels.data(), mWidth, r, mColours.data(), bits, surface->pitch, scale, atX, atY, place);
@@ -495,6 +529,8 @@ void Window::PresentToSurface(const ScreenRect* rects, size_t count, bool whole)
     mShownSurface = surface;
     mShownW = surface->w;
     mShownH = surface->h;
+    mShownOutW = outW;
+    mShownOutH = outH;
     NotePresented(pixels, whole);
 }
 
@@ -506,6 +542,7 @@ void Window::NotePresented(uint64_t pixels, bool whole)
     mWholePending = false;
     mLastPresentPixels = pixels;
     ++mPresents;
+    NoteDisplayChanged();
     if (whole)
         ++mWholePresents;
 }
@@ -552,8 +589,10 @@ bool Window::ReadPresentedFrame(std::vector<uint32_t>& rgb) const
         SDL_Surface* surface = SDL_GetWindowSurface(Sdl(mWindow));
         if (!UsableSurface(surface) || surface != mShownSurface)
             return false;
+        int outW = 0, outH = 0;
+        OutputSize(surface->w, surface->h, outW, outH);
         int scale = 1, left = 0, top = 0;
-        Placement(surface->w, surface->h, scale, left, top);
+        Placement(outW, outH, scale, left, top);
         const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
         rgb.assign(static_cast<size_t>(mWidth) * mHeight, 0);
         const int bytes = surface->format->BytesPerPixel;
@@ -561,7 +600,7 @@ bool Window::ReadPresentedFrame(std::vector<uint32_t>& rgb) const
             const int oy = top + (y + mViewOffsetY) * scale;
             for (int x = 0; x < mWidth; ++x) {
                 const int ox = left + (x + mViewOffsetX) * scale;
-                if (ox < 0 || oy < 0 || ox >= surface->w || oy >= surface->h)
+                if (ox < 0 || oy < 0 || ox >= outW || oy >= outH)
                     continue;
                 const uint8_t* at = static_cast<const uint8_t*>(surface->pixels) +
                                     static_cast<ptrdiff_t>(oy) * surface->pitch + static_cast<ptrdiff_t>(ox) * bytes;
@@ -636,18 +675,24 @@ void Window::Invalidate()
 
 bool Window::ToScreen(int wx, int wy, int& sx, int& sy) const
 {
-    sx = wx;
-    sy = wy;
+    // The pixel under the pointer: the picture is moved by the view offset
+    // it was shown with.
+    sx = wx - mShownOffsetX;
+    sy = wy - mShownOffsetY;
     if (mSurfaceMode) {
         // The renderer's logical size maps positions on its own; the surface
-        // shows the screen scaled and letterboxed by Placement.
-        int w = 0, h = 0;
-        SDL_GetWindowSize(Sdl(mWindow), &w, &h);
+        // shows the screen scaled and letterboxed by Placement, in the part
+        // of the surface the last present drew in.
+        int w = mShownOutW, h = mShownOutH;
+        if (!mShownSurface) {
+            SDL_GetWindowSize(Sdl(mWindow), &w, &h);
+            OutputSize(w, h, w, h);
+        }
         int scale = 1, left = 0, top = 0;
         Placement(w, h, scale, left, top);
         const auto down = [scale](int v) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); };
-        sx = down(wx - left);
-        sy = down(wy - top);
+        sx = down(wx - left - mShownOffsetX * scale);
+        sy = down(wy - top - mShownOffsetY * scale);
     }
     return sx >= 0 && sy >= 0 && sx < mWidth && sy < mHeight;
 }
