@@ -589,8 +589,8 @@ bool Window::ReadPresentedFrame(std::vector<uint32_t>& rgb) const
         SDL_Surface* surface = SDL_GetWindowSurface(Sdl(mWindow));
         if (!UsableSurface(surface) || surface != mShownSurface)
             return false;
-        int outW = 0, outH = 0;
-        OutputSize(surface->w, surface->h, outW, outH);
+        // Placed as the last present placed it.
+        const int outW = mShownOutW, outH = mShownOutH;
         int scale = 1, left = 0, top = 0;
         Placement(outW, outH, scale, left, top);
         const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
