@@ -11,6 +11,7 @@
 #include "Platform/EventLoop.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Trace.h"
+#include "Platform/WindowX11.h"
 
 namespace platform {
 namespace {
@@ -285,6 +286,7 @@ int Window::SetFullScreen(bool fullScreen)
     mFullScreen = fullScreen;
     mWholePending = true;
     mMeasurePending = true;
+    mCoverAsked = false;
     Invalidate();
     return 0;
 }
@@ -296,19 +298,16 @@ void Window::SetPalette(int first, int count, const PaletteEntry* entries)
 
 const std::array<PaletteEntry, 256>& Window::Palette() const { return DisplayPalette().Entries(); }
 
-void Window::Placement(int outW, int outH, int& scale, int& left, int& top) const
+void Window::Placement(const ScreenRect& out, int& scale, int& left, int& top) const
 {
     // An output smaller than the screen shows its middle at scale 1: the
     // corner lies left of or above the output, and every write is cut to it.
-    scale = std::max(1, std::min(outW / mWidth, outH / mHeight));
-    left = (outW - mWidth * scale) / 2;
-    top = (outH - mHeight * scale) / 2;
+    scale = std::max(1, std::min(out.w / mWidth, out.h / mHeight));
+    left = out.x + (out.w - mWidth * scale) / 2;
+    top = out.y + (out.h - mHeight * scale) / 2;
 }
 
-// In WindowX11.cpp: the X headers' macros stay out of this file.
-bool XWindowSize(SDL_Window* window, int& width, int& height);
-
-void Window::OutputSize(int surfaceW, int surfaceH, int& outW, int& outH) const
+ScreenRect Window::OutputRect(int surfaceW, int surfaceH) const
 {
     // Asked of the window system only when the window may have changed (a
     // size change, an exposure, full screen): a round trip each present
@@ -317,15 +316,37 @@ void Window::OutputSize(int surfaceW, int surfaceH, int& outW, int& outH) const
         mMeasurePending = false;
         mMeasuredForW = surfaceW;
         mMeasuredForH = surfaceH;
-        mRealW = mRealH = -1;
-        int w = 0, h = 0;
-        if (mWindow && XWindowSize(Sdl(mWindow), w, h)) {
-            mRealW = w;
-            mRealH = h;
+        mXPlaceKnown = mWindow && AskXWindowPlace(Sdl(mWindow), mXPlace);
+        // Full screen and not covering the display: no window manager
+        // carried the request out. The window is asked to cover it, once
+        // for each switch to full screen; until it does, the picture goes
+        // where the window is.
+        if (mXPlaceKnown && mFullScreen && !mCoverAsked &&
+            (mXPlace.rootX != 0 || mXPlace.rootY != 0 || mXPlace.width != mXPlace.rootWidth ||
+             mXPlace.height != mXPlace.rootHeight)) {
+            mCoverAsked = true;
+            // Asked again at once: without a window manager the X server
+            // has carried the request out by the time it answers; a window
+            // manager exposes the window when it is done.
+            if (AskXWindowToCover(Sdl(mWindow), 0, 0, mXPlace.rootWidth, mXPlace.rootHeight))
+                mXPlaceKnown = AskXWindowPlace(Sdl(mWindow), mXPlace);
         }
     }
-    outW = std::max(0, mRealW >= 0 ? std::min(surfaceW, mRealW) : surfaceW);
-    outH = std::max(0, mRealH >= 0 ? std::min(surfaceH, mRealH) : surfaceH);
+    int x0 = 0, y0 = 0, x1 = std::max(surfaceW, 0), y1 = std::max(surfaceH, 0);
+    if (mXPlaceKnown) {
+        // What the window really covers of the surface; full screen, what
+        // of it lies on the display too (a window left larger than a small
+        // display hangs off its edges).
+        x1 = std::min(x1, mXPlace.width);
+        y1 = std::min(y1, mXPlace.height);
+        if (mFullScreen) {
+            x0 = std::max(x0, -mXPlace.rootX);
+            y0 = std::max(y0, -mXPlace.rootY);
+            x1 = std::min(x1, mXPlace.rootWidth - mXPlace.rootX);
+            y1 = std::min(y1, mXPlace.rootHeight - mXPlace.rootY);
+        }
+    }
+    return ScreenRect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
 }
 
 bool Window::UpdateColours(const void* format)
@@ -468,15 +489,14 @@ void Window::PresentToSurface(const ScreenRect* rects, size_t count, bool whole)
         whole = true;
     if (!whole && count == 0)
         return;
-    int outW = 0, outH = 0;
-    OutputSize(surface->w, surface->h, outW, outH);
+    const ScreenRect seen = OutputRect(surface->w, surface->h);
     int scale = 1, left = 0, top = 0;
-    Placement(outW, outH, scale, left, top);
+    Placement(seen, scale, left, top);
     // The picture stays inside its letterboxed place, moved by the view
     // offset within it, and that place is cut to what the window shows of
     // the surface: a window smaller than the screen shows part of it.
     const SDL_Rect letterbox{left, top, mWidth * scale, mHeight * scale};
-    const SDL_Rect shown{0, 0, outW, outH};
+    const SDL_Rect shown{seen.x, seen.y, seen.w, seen.h};
     SDL_Rect place{0, 0, 0, 0};
     if (!SDL_IntersectRect(&letterbox, &shown, &place))
         place = SDL_Rect{0, 0, 0, 0};
@@ -529,8 +549,7 @@ void Window::PresentToSurface(const ScreenRect* rects, size_t count, bool whole)
     mShownSurface = surface;
     mShownW = surface->w;
     mShownH = surface->h;
-    mShownOutW = outW;
-    mShownOutH = outH;
+    mShownOut = seen;
     NotePresented(pixels, whole);
 }
 
@@ -590,9 +609,9 @@ bool Window::ReadPresentedFrame(std::vector<uint32_t>& rgb) const
         if (!UsableSurface(surface) || surface != mShownSurface)
             return false;
         // Placed as the last present placed it.
-        const int outW = mShownOutW, outH = mShownOutH;
+        const ScreenRect out = mShownOut;
         int scale = 1, left = 0, top = 0;
-        Placement(outW, outH, scale, left, top);
+        Placement(out, scale, left, top);
         const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
         rgb.assign(static_cast<size_t>(mWidth) * mHeight, 0);
         const int bytes = surface->format->BytesPerPixel;
@@ -600,7 +619,7 @@ bool Window::ReadPresentedFrame(std::vector<uint32_t>& rgb) const
             const int oy = top + (y + mViewOffsetY) * scale;
             for (int x = 0; x < mWidth; ++x) {
                 const int ox = left + (x + mViewOffsetX) * scale;
-                if (ox < 0 || oy < 0 || ox >= outW || oy >= outH)
+                if (ox < out.x || oy < out.y || ox >= out.x + out.w || oy >= out.y + out.h)
                     continue;
                 const uint8_t* at = static_cast<const uint8_t*>(surface->pixels) +
                                     static_cast<ptrdiff_t>(oy) * surface->pitch + static_cast<ptrdiff_t>(ox) * bytes;
@@ -683,13 +702,14 @@ bool Window::ToScreen(int wx, int wy, int& sx, int& sy) const
         // The renderer's logical size maps positions on its own; the surface
         // shows the screen scaled and letterboxed by Placement, in the part
         // of the surface the last present drew in.
-        int w = mShownOutW, h = mShownOutH;
+        ScreenRect out = mShownOut;
         if (!mShownSurface) {
+            int w = 0, h = 0;
             SDL_GetWindowSize(Sdl(mWindow), &w, &h);
-            OutputSize(w, h, w, h);
+            out = OutputRect(w, h);
         }
         int scale = 1, left = 0, top = 0;
-        Placement(w, h, scale, left, top);
+        Placement(out, scale, left, top);
         const auto down = [scale](int v) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); };
         sx = down(wx - left - mShownOffsetX * scale);
         sy = down(wy - top - mShownOffsetY * scale);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Platform/PaletteDevice.h"
+#include "Platform/WindowX11.h"
 
 namespace platform {
 
@@ -142,11 +143,11 @@ private:
     // scale and the top-left corner of the letterboxed picture.
     // The output may be smaller than the screen, even empty: the corner
     // then lies outside it.
-    void Placement(int outW, int outH, int& scale, int& left, int& top) const;
-    // The part of a surface of surfaceW x surfaceH that the window shows:
-    // all of it, or less where the window is really smaller than the
-    // window system's surface for it.
-    void OutputSize(int surfaceW, int surfaceH, int& outW, int& outH) const;
+    void Placement(const ScreenRect& out, int& scale, int& left, int& top) const;
+    // The part of a surface of surfaceW x surfaceH that a child sees: all
+    // of it, or less where the window is really smaller than the window
+    // system's surface for it, or (full screen) reaches off the display.
+    ScreenRect OutputRect(int surfaceW, int surfaceH) const;
     // Rebuilds the palette's colours for the output's pixel format; true
     // when they changed.
     bool UpdateColours(const void* format);
@@ -166,15 +167,17 @@ private:
     const void* mShownSurface = nullptr;
     int mShownW = 0;
     int mShownH = 0;
-    int mShownOutW = 0;
-    int mShownOutH = 0;
-    // The window's real size as last asked (-1: not known, the surface's
-    // is taken), and the surface size it was asked for.
+    ScreenRect mShownOut;
+    // Where the window really is, as last asked of an X server (not known
+    // elsewhere: the surface is all shown), and the surface size it was
+    // asked for.
     mutable bool mMeasurePending = true;
     mutable int mMeasuredForW = -1;
     mutable int mMeasuredForH = -1;
-    mutable int mRealW = -1;
-    mutable int mRealH = -1;
+    mutable bool mXPlaceKnown = false;
+    mutable XWindowPlace mXPlace;
+    // Whether this full screen has asked the window to cover the display.
+    mutable bool mCoverAsked = false;
     int mShownOffsetX = 0;
     int mShownOffsetY = 0;
     bool mWholePending = true;
