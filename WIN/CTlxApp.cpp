@@ -205,7 +205,13 @@ bool CTlxApp::InitInstance()
         if (mPrefs)
             mPrefs->Write();
     });
-    platform::CatchDisplayLoss();
+    // Where the X library's handler cannot be replaced, its exit() is what
+    // ends a lost connection: exit() then ends the program the same way,
+    // until the program's own end (RunProgram) takes the guard off.
+    if (!platform::CatchDisplayLoss() && platform::VideoDriverName() == "x11") {
+        platform::Trace("The broken-connection handler could not be put in place; exit() ends the program instead\n");
+        platform::GuardExitForLostDisplay(true);
+    }
     if (depth < 8) {
         mFailure = "the display shows fewer than 256 colours";
         platform::ShowMessageBox(LoadStringResource(kIdsNeed256Colors), GetCoreApp() ? GetCoreApp()->GetTitle() : Title(),
@@ -372,6 +378,8 @@ int RunProgram(CTlxApp& framework, std::ostream& errors)
 {
     const bool started = framework.InitInstance();
     const int result = started ? framework.Run() : 0;
+    // The window is gone: from here the program's end runs its destructors.
+    platform::GuardExitForLostDisplay(false);
     std::string failure = framework.GetFailure();
     if (failure.empty())
         return result;

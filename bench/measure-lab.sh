@@ -16,7 +16,8 @@
 # transistor: the ready-made "A transistor switch" (six parts).
 # empty: the lab as it starts, nothing on the board.
 # The display is started (Xvfb, 1280 x 960 x 24, so the window is scaled
-# x2) when no X server answers there. Needs Xvfb, xdotool, xdpyinfo;
+# x2) when no X server answers there; it is :97 unless --display or
+# MEASURE_LAB_DISPLAY names another. Needs Xvfb, xdotool, xdpyinfo;
 # ImageMagick's import for --shot.
 set -euo pipefail
 
@@ -26,7 +27,7 @@ lab=full
 balls=on
 seconds=30
 settle=5
-display=:97
+display=${MEASURE_LAB_DISPLAY:-:97}
 labsFile=$here/build/release/bench/Mod2000.rsc
 shot=
 

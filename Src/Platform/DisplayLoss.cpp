@@ -3,8 +3,11 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -26,12 +29,30 @@ using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
 // child process of its own, which inherits the handler: the child that loses
 // the display ends quietly, and the program itself, told that the box
 // failed, meets the broken connection on its own next and ends as below.
-pid_t gOwner = 0;
+std::atomic<pid_t> gOwner{0};
+
+// Whether exit() stands for a lost display (see GuardExitForLostDisplay).
+std::atomic<bool> gExitGuarded{false};
+
+// A copy of the process (a message box's child) ends quietly; see below.
+void EndQuietlyInACopy()
+{
+    const pid_t owner = gOwner.load();
+    if (owner != 0 && ::getpid() != owner)
+        ::_exit(1);
+}
+
+void OnExit()
+{
+    if (!gExitGuarded.load())
+        return;
+    EndQuietlyInACopy();
+    EndForLostDisplay();
+}
 
 int OnIoError(void* /*display*/)
 {
-    if (gOwner != 0 && ::getpid() != gOwner)
-        ::_exit(1);
+    EndQuietlyInACopy();
     EndForLostDisplay();
 }
 
@@ -48,7 +69,7 @@ bool CatchDisplayLoss()
         return false;
     auto set = reinterpret_cast<SetIoErrorHandler>(::dlsym(x11, "XSetIOErrorHandler"));
     if (set) {
-        gOwner = ::getpid();
+        gOwner.store(::getpid());
         set(&OnIoError);
     }
     // The library stays loaded while SDL holds it; our reference goes.
@@ -56,11 +77,37 @@ bool CatchDisplayLoss()
     return set != nullptr;
 }
 
+void GuardExitForLostDisplay(bool guarded)
+{
+    // Registered once, the first time: atexit functions cannot be taken
+    // back, so the flag says whether it acts.
+    static const bool registered = std::atexit(&OnExit) == 0;
+    if (guarded && !registered) {
+        gExitGuarded.store(false);
+        return;
+    }
+    if (guarded)
+        gOwner.store(::getpid());
+    gExitGuarded.store(guarded);
+}
+
+bool IsExitGuardedForLostDisplay() { return gExitGuarded.load(); }
+
 void EndForLostDisplay()
 {
-    static bool ending = false;
-    if (!ending) {
-        ending = true;
+    // The X library may call its handler from any thread that uses the
+    // connection, and the action's own calls may meet the broken
+    // connection again: the first caller alone runs it. Another thread
+    // waits for it to end the process (ending at once would cut the saving
+    // short); the first caller itself, come back through the action, ends.
+    static std::atomic<std::thread::id> ending{std::thread::id{}};
+    gExitGuarded.store(false);
+    std::thread::id nobody{};
+    if (!ending.compare_exchange_strong(nobody, std::this_thread::get_id())) {
+        if (nobody != std::this_thread::get_id())
+            for (;;)
+                ::pause();
+    } else {
         // The files first, once: a failure there must not keep the
         // process from ending.
         try {

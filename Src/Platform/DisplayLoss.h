@@ -20,6 +20,15 @@ void SetDisplayLostAction(std::function<void()> action);
 // on X) and the handler is in place; false otherwise, with nothing to catch.
 bool CatchDisplayLoss();
 
+// For where CatchDisplayLoss could not put the handler in place although the
+// window system runs on X: the X library then ends a broken connection with
+// exit(). While guarded, exit() ends the process as EndForLostDisplay does
+// (through a function registered with atexit, which runs before the
+// destructors of every static object made before it); the guard is taken
+// off before the program's own end, which runs its destructors as usual.
+void GuardExitForLostDisplay(bool guarded);
+bool IsExitGuardedForLostDisplay();
+
 // Runs the action, says on standard error that the display was lost and ends
 // the process with status 1, running no destructor and no atexit function.
 [[noreturn]] void EndForLostDisplay();

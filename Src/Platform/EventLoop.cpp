@@ -24,7 +24,14 @@ struct LoopState {
     std::deque<Event> queue;
     std::map<int, TimerState> timers;
     bool quitPending = false;
+    uint64_t displayChanges = 0;
+    uint64_t loopWaits = 0;
 };
+
+// One second of ticks without a change before the idle call rests, and the
+// longest rest without a timer (a wake now and then costs nothing).
+constexpr int kQuietTicksBeforeRest = 60;
+constexpr uint32_t kLongestRest = 1000;
 
 LoopState& State()
 {
@@ -234,6 +241,21 @@ void InjectClose()
     Translate(e);
 }
 
+namespace {
+
+uint64_t gLastPump = ~uint64_t{0};
+
+// Moves what SDL has queued into the program's queue, without asking the
+// window system for more.
+void TakeQueuedSdlEvents()
+{
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        Translate(e);
+}
+
+} // namespace
+
 void PumpEvents()
 {
     if (!SDL_WasInit(SDL_INIT_EVENTS))
@@ -243,15 +265,12 @@ void PumpEvents()
     // reads the display's socket: the window system is pumped at most once
     // a millisecond, and SDL_PollEvent, which pumps again for every event it
     // hands out, is not used. What SDL already queued is always taken.
-    static uint64_t lastPump = 0;
     const uint64_t now = SDL_GetTicks64();
-    if (now != lastPump) {
-        lastPump = now;
+    if (now != gLastPump) {
+        gLastPump = now;
         SDL_PumpEvents();
     }
-    SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
-        Translate(e);
+    TakeQueuedSdlEvents();
 }
 
 bool TakeEvent(Event& out)
@@ -353,22 +372,48 @@ void WaitForEvents(uint32_t timeoutMs)
     // only what they look for): returning at once for it would make such a
     // loop spin, and with a test clock never let time pass at all.
     const size_t waiting = State().queue.size();
-    PumpEvents();
-    if (State().queue.size() > waiting || timeoutMs == 0)
-        return;
     // A test clock stands in for the system's: waiting must step it, since
     // no real time passes for it.
     if (IsClockInstalled() || !SDL_WasInit(SDL_INIT_EVENTS)) {
-        SleepMilliseconds(timeoutMs);
-    } else if (SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs)) == 1) {
         PumpEvents();
+        if (State().queue.size() == waiting && timeoutMs != 0)
+            SleepMilliseconds(timeoutMs);
+        return;
     }
+    // SDL's wait asks the window system itself, on entry and when it wakes:
+    // only what SDL queued meanwhile is taken before and after it.
+    TakeQueuedSdlEvents();
+    if (State().queue.size() > waiting)
+        return;
+    if (timeoutMs == 0) {
+        PumpEvents();
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+    gLastPump = SDL_GetTicks64();
+    TakeQueuedSdlEvents();
 }
+
+void NoteDisplayChanged() { ++State().displayChanges; }
+
+uint64_t MessageLoopWaitCount() { return State().loopWaits; }
 
 int RunMessageLoop(MessageTarget& target)
 {
     long idleCount = 0;
     uint64_t lastIdleTick = ~uint64_t{0};
+    // Ticks in a row in which nothing changed on the display and nothing
+    // but timers arrived. Past the limit nothing animates: the idle call
+    // waits for the next event or timer instead of every tick boundary
+    // (timer 1 still runs the engine's tick), and the first change or input
+    // brings the per-tick idle back.
+    uint64_t changesSeen = State().displayChanges;
+    int quietTicks = 0;
+    const auto noteActivity = [&](bool input) {
+        if (input || State().displayChanges != changesSeen)
+            quietTicks = 0;
+        changesSeen = State().displayChanges;
+    };
     for (;;) {
         PumpEvents();
         QueueDueTimers();
@@ -377,6 +422,7 @@ int RunMessageLoop(MessageTarget& target)
             if (e.kind == EventKind::Quit)
                 return e.exitCode;
             target.OnEvent(e);
+            noteActivity(e.kind != EventKind::Timer);
             idleCount = 0;
             if (target.AfterPass())
                 return 0;
@@ -384,20 +430,25 @@ int RunMessageLoop(MessageTarget& target)
         }
         if (target.AfterPass())
             return 0;
-        // The idle call runs once per 1/60-second tick: every engine tick
-        // still runs, and the loop sleeps in between.
+        // The idle call runs once per 1/60-second tick while anything
+        // animates: every engine tick still runs, and the loop sleeps in
+        // between.
+        const bool ticking = quietTicks < kQuietTicksBeforeRest;
         const uint64_t tick = NowMilliseconds() * 60 / 1000;
-        if (tick != lastIdleTick) {
+        if (ticking && tick != lastIdleTick) {
             lastIdleTick = tick;
             target.OnIdle(idleCount++);
+            ++quietTicks;
+            noteActivity(false);
             if (target.AfterPass())
                 return 0;
             continue; // the idle call may have queued events
         }
-        uint32_t wait = MillisecondsToNextTick();
+        uint32_t wait = ticking ? MillisecondsToNextTick() : kLongestRest;
         const uint64_t now = NowMilliseconds();
         for (const auto& [id, t] : State().timers)
             wait = static_cast<uint32_t>(std::min<uint64_t>(wait, t.due > now ? t.due - now : 0));
+        ++State().loopWaits;
         WaitForEvents(wait);
     }
 }

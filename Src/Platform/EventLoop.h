@@ -3,9 +3,9 @@
 // one queue of input and window events (left button down and double click in
 // screen coordinates, keys with virtual-key codes, activation, close, paint),
 // window timers, and the message loop that drives the idle call. The loop
-// sleeps until the next event, the next timer or the next 1/60-second tick
-// instead of spinning a core; with a stepped test clock installed it steps
-// that clock instead of sleeping.
+// sleeps until the next event, the next timer or (while anything animates)
+// the next 1/60-second tick instead of spinning a core; with a stepped test
+// clock installed it steps that clock instead of sleeping.
 #include <cstdint>
 #include <functional>
 
@@ -108,12 +108,23 @@ public:
     // Each event the loop takes, Quit excepted.
     virtual void OnEvent(const Event& event) = 0;
     // Called when the queue is empty; the loop waits for the next tick
-    // boundary before calling it again.
+    // boundary before calling it again (longer while nothing animates, see
+    // NoteDisplayChanged).
     virtual bool OnIdle(long count) = 0;
     // Checked after each pass: work the top-level loop must do itself (a
     // pending quit). Return true when the loop should end at once.
     virtual bool AfterPass() { return false; }
 };
+
+// A present put a changed picture on the display (the window calls it):
+// the message loop goes on calling the idle at every tick while that
+// happens. After a second of ticks without a change or input, nothing
+// animates: the idle call waits for the next event or timer (timer 1 runs
+// the engine's tick meanwhile), and the next change or input brings the
+// per-tick idle back.
+void NoteDisplayChanged();
+// How often the message loop has gone to sleep (tests).
+uint64_t MessageLoopWaitCount();
 
 // Runs until a Quit event arrives (its exit code is the result) or
 // AfterPass asks to end (result 0).

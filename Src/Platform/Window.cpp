@@ -11,6 +11,7 @@
 #include "Platform/EventLoop.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Trace.h"
+#include "Platform/WindowX11.h"
 
 namespace platform {
 namespace {
@@ -236,6 +237,7 @@ void Window::Destroy()
     mSurfaceMode = false;
     mShownSurface = nullptr;
     mWholePending = true;
+    mMeasurePending = true;
     mWindowId = 0;
     mShown = false;
     mFullScreen = false;
@@ -283,6 +285,8 @@ int Window::SetFullScreen(bool fullScreen)
     }
     mFullScreen = fullScreen;
     mWholePending = true;
+    mMeasurePending = true;
+    mCoverAsked = false;
     Invalidate();
     return 0;
 }
@@ -294,11 +298,55 @@ void Window::SetPalette(int first, int count, const PaletteEntry* entries)
 
 const std::array<PaletteEntry, 256>& Window::Palette() const { return DisplayPalette().Entries(); }
 
-void Window::Placement(int outW, int outH, int& scale, int& left, int& top) const
+void Window::Placement(const ScreenRect& out, int& scale, int& left, int& top) const
 {
-    scale = std::max(1, std::min(outW / mWidth, outH / mHeight));
-    left = (outW - mWidth * scale) / 2;
-    top = (outH - mHeight * scale) / 2;
+    // An output smaller than the screen shows its middle at scale 1: the
+    // corner lies left of or above the output, and every write is cut to it.
+    scale = std::max(1, std::min(out.w / mWidth, out.h / mHeight));
+    left = out.x + (out.w - mWidth * scale) / 2;
+    top = out.y + (out.h - mHeight * scale) / 2;
+}
+
+ScreenRect Window::OutputRect(int surfaceW, int surfaceH) const
+{
+    // Asked of the window system only when the window may have changed (a
+    // size change, an exposure, full screen): a round trip each present
+    // would cost more than the present.
+    if (mMeasurePending || surfaceW != mMeasuredForW || surfaceH != mMeasuredForH) {
+        mMeasurePending = false;
+        mMeasuredForW = surfaceW;
+        mMeasuredForH = surfaceH;
+        mXPlaceKnown = mWindow && AskXWindowPlace(Sdl(mWindow), mXPlace);
+        // Full screen and not covering the display: no window manager
+        // carried the request out. The window is asked to cover it, once
+        // for each switch to full screen; until it does, the picture goes
+        // where the window is.
+        if (mXPlaceKnown && mFullScreen && !mCoverAsked &&
+            (mXPlace.rootX != 0 || mXPlace.rootY != 0 || mXPlace.width != mXPlace.rootWidth ||
+             mXPlace.height != mXPlace.rootHeight)) {
+            mCoverAsked = true;
+            // Asked again at once: without a window manager the X server
+            // has carried the request out by the time it answers; a window
+            // manager exposes the window when it is done.
+            if (AskXWindowToCover(Sdl(mWindow), 0, 0, mXPlace.rootWidth, mXPlace.rootHeight))
+                mXPlaceKnown = AskXWindowPlace(Sdl(mWindow), mXPlace);
+        }
+    }
+    int x0 = 0, y0 = 0, x1 = std::max(surfaceW, 0), y1 = std::max(surfaceH, 0);
+    if (mXPlaceKnown) {
+        // What the window really covers of the surface; full screen, what
+        // of it lies on the display too (a window left larger than a small
+        // display hangs off its edges).
+        x1 = std::min(x1, mXPlace.width);
+        y1 = std::min(y1, mXPlace.height);
+        if (mFullScreen) {
+            x0 = std::max(x0, -mXPlace.rootX);
+            y0 = std::max(y0, -mXPlace.rootY);
+            x1 = std::min(x1, mXPlace.rootWidth - mXPlace.rootX);
+            y1 = std::min(y1, mXPlace.rootHeight - mXPlace.rootY);
+        }
+    }
+    return ScreenRect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
 }
 
 bool Window::UpdateColours(const void* format)
@@ -441,11 +489,17 @@ void Window::PresentToSurface(const ScreenRect* rects, size_t count, bool whole)
         whole = true;
     if (!whole && count == 0)
         return;
+    const ScreenRect seen = OutputRect(surface->w, surface->h);
     int scale = 1, left = 0, top = 0;
-    Placement(surface->w, surface->h, scale, left, top);
+    Placement(seen, scale, left, top);
     // The picture stays inside its letterboxed place, moved by the view
-    // offset within it.
-    const SDL_Rect place{left, top, mWidth * scale, mHeight * scale};
+    // offset within it, and that place is cut to what the window shows of
+    // the surface: a window smaller than the screen shows part of it.
+    const SDL_Rect letterbox{left, top, mWidth * scale, mHeight * scale};
+    const SDL_Rect shown{seen.x, seen.y, seen.w, seen.h};
+    SDL_Rect place{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&letterbox, &shown, &place))
+        place = SDL_Rect{0, 0, 0, 0};
     const int atX = left + mViewOffsetX * scale;
     const int atY = top + mViewOffsetY * scale;
     const ScreenRect all{0, 0, mWidth, mHeight};
@@ -458,7 +512,7 @@ void Window::PresentToSurface(const ScreenRect* rects, size_t count, bool whole)
         // Black round the picture (the letterbox bars), and in the picture's
         // place too when the view is moved off it.
         const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
-        if (mViewOffsetX != 0 || mViewOffsetY != 0) {
+        if (mViewOffsetX != 0 || mViewOffsetY != 0 || place.w == 0 || place.h == 0) {
             SDL_FillRect(surface, nullptr, black);
         } else {
             const SDL_Rect bars[] = {{0, 0, surface->w, place.y},
@@ -474,7 +528,7 @@ void Window::PresentToSurface(const ScreenRect* rects, size_t count, bool whole)
     out.reserve(count);
     uint64_t pixels = 0;
     uint8_t* bits = static_cast<uint8_t*>(surface->pixels);
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && place.w > 0 && place.h > 0; ++i) {
         const ScreenRect& r = rects[i];
         if (surface->format->BytesPerPixel == 4)
             Convert<uint32_t>(mPixels.data(), mWidth, r, mColours.data(), bits, surface->pitch, scale, atX, atY, place);
@@ -495,6 +549,7 @@ void Window::PresentToSurface(const ScreenRect* rects, size_t count, bool whole)
     mShownSurface = surface;
     mShownW = surface->w;
     mShownH = surface->h;
+    mShownOut = seen;
     NotePresented(pixels, whole);
 }
 
@@ -506,6 +561,7 @@ void Window::NotePresented(uint64_t pixels, bool whole)
     mWholePending = false;
     mLastPresentPixels = pixels;
     ++mPresents;
+    NoteDisplayChanged();
     if (whole)
         ++mWholePresents;
 }
@@ -552,8 +608,10 @@ bool Window::ReadPresentedFrame(std::vector<uint32_t>& rgb) const
         SDL_Surface* surface = SDL_GetWindowSurface(Sdl(mWindow));
         if (!UsableSurface(surface) || surface != mShownSurface)
             return false;
+        // Placed as the last present placed it.
+        const ScreenRect out = mShownOut;
         int scale = 1, left = 0, top = 0;
-        Placement(surface->w, surface->h, scale, left, top);
+        Placement(out, scale, left, top);
         const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
         rgb.assign(static_cast<size_t>(mWidth) * mHeight, 0);
         const int bytes = surface->format->BytesPerPixel;
@@ -561,7 +619,7 @@ bool Window::ReadPresentedFrame(std::vector<uint32_t>& rgb) const
             const int oy = top + (y + mViewOffsetY) * scale;
             for (int x = 0; x < mWidth; ++x) {
                 const int ox = left + (x + mViewOffsetX) * scale;
-                if (ox < 0 || oy < 0 || ox >= surface->w || oy >= surface->h)
+                if (ox < out.x || oy < out.y || ox >= out.x + out.w || oy >= out.y + out.h)
                     continue;
                 const uint8_t* at = static_cast<const uint8_t*>(surface->pixels) +
                                     static_cast<ptrdiff_t>(oy) * surface->pitch + static_cast<ptrdiff_t>(ox) * bytes;
@@ -636,18 +694,25 @@ void Window::Invalidate()
 
 bool Window::ToScreen(int wx, int wy, int& sx, int& sy) const
 {
-    sx = wx;
-    sy = wy;
+    // The pixel under the pointer: the picture is moved by the view offset
+    // it was shown with.
+    sx = wx - mShownOffsetX;
+    sy = wy - mShownOffsetY;
     if (mSurfaceMode) {
         // The renderer's logical size maps positions on its own; the surface
-        // shows the screen scaled and letterboxed by Placement.
-        int w = 0, h = 0;
-        SDL_GetWindowSize(Sdl(mWindow), &w, &h);
+        // shows the screen scaled and letterboxed by Placement, in the part
+        // of the surface the last present drew in.
+        ScreenRect out = mShownOut;
+        if (!mShownSurface) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(Sdl(mWindow), &w, &h);
+            out = OutputRect(w, h);
+        }
         int scale = 1, left = 0, top = 0;
-        Placement(w, h, scale, left, top);
+        Placement(out, scale, left, top);
         const auto down = [scale](int v) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); };
-        sx = down(wx - left);
-        sy = down(wy - top);
+        sx = down(wx - left - mShownOffsetX * scale);
+        sy = down(wy - top - mShownOffsetY * scale);
     }
     return sx >= 0 && sy >= 0 && sx < mWidth && sy < mHeight;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Platform/PaletteDevice.h"
+#include "Platform/WindowX11.h"
 
 namespace platform {
 
@@ -97,7 +98,14 @@ public:
     void PresentRects(const ScreenRect* rects, size_t count);
     // The window system lost what the window showed (exposed, resized):
     // the next present repaints all of it.
-    void Exposed() { mWholePending = true; }
+    // The window's size is asked of the window system again then (a
+    // window manager resizes the window after the request, and the window
+    // is exposed when it does).
+    void Exposed()
+    {
+        mWholePending = true;
+        mMeasurePending = true;
+    }
     // How often a present has put a frame on the display, and how many of
     // those repainted the whole window.
     uint64_t PresentCount() const { return mPresents; }
@@ -121,7 +129,8 @@ public:
     // A mouse position as SDL reports it (in window coordinates; already
     // mapped by the renderer's logical size when presenting through the
     // renderer) in screen coordinates; false when it lies outside the
-    // screen, in the letterbox bars around it.
+    // screen, in the letterbox bars around it. A view moved by the view
+    // offset moves the pixels under the pointer with it.
     bool ToScreen(int wx, int wy, int& sx, int& sy) const;
 
     uint32_t SdlWindowId() const { return mWindowId; }
@@ -132,7 +141,13 @@ private:
     bool CreateRenderer();
     // Where the screen lies in an output of outW x outH pixels: the whole
     // scale and the top-left corner of the letterboxed picture.
-    void Placement(int outW, int outH, int& scale, int& left, int& top) const;
+    // The output may be smaller than the screen, even empty: the corner
+    // then lies outside it.
+    void Placement(const ScreenRect& out, int& scale, int& left, int& top) const;
+    // The part of a surface of surfaceW x surfaceH that a child sees: all
+    // of it, or less where the window is really smaller than the window
+    // system's surface for it, or (full screen) reaches off the display.
+    ScreenRect OutputRect(int surfaceW, int surfaceH) const;
     // Rebuilds the palette's colours for the output's pixel format; true
     // when they changed.
     bool UpdateColours(const void* format);
@@ -152,6 +167,17 @@ private:
     const void* mShownSurface = nullptr;
     int mShownW = 0;
     int mShownH = 0;
+    ScreenRect mShownOut;
+    // Where the window really is, as last asked of an X server (not known
+    // elsewhere: the surface is all shown), and the surface size it was
+    // asked for.
+    mutable bool mMeasurePending = true;
+    mutable int mMeasuredForW = -1;
+    mutable int mMeasuredForH = -1;
+    mutable bool mXPlaceKnown = false;
+    mutable XWindowPlace mXPlace;
+    // Whether this full screen has asked the window to cover the display.
+    mutable bool mCoverAsked = false;
     int mShownOffsetX = 0;
     int mShownOffsetY = 0;
     bool mWholePending = true;

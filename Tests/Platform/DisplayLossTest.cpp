@@ -8,11 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "Platform/DisplayLoss.h"
 #include "Support/TempFolder.h"
@@ -56,6 +59,66 @@ TEST(DisplayLossDeathTest, TheFilesAreSavedThenTheProcessEndsAtOnceWithStatusOne
             platform::EndForLostDisplay();
         },
         testing::ExitedWithCode(1), kSaysWhyAndNothingElse);
+}
+
+// Where the X library's handler could not be replaced, the X library ends a
+// broken connection with exit(): while guarded, exit() saves and ends the
+// same way, running none of the destructors and atexit functions that came
+// before; unguarded again, exit() is the program's ordinary end.
+TEST(DisplayLossDeathTest, AGuardedExitEndsAsALostDisplay)
+{
+    testsupport::TempFolder dir;
+    const auto saved = dir / "registry.ini";
+    EXPECT_EXIT(
+        {
+            static SaysWhenDestroyed object;
+            std::atexit([] { std::fputs("an atexit function ran\n", stderr); });
+            platform::SetDisplayLostAction([saved] { testsupport::WriteText(saved, "settings"); });
+            platform::GuardExitForLostDisplay(true);
+            if (!platform::IsExitGuardedForLostDisplay())
+                std::_Exit(2);
+            std::exit(0); // as the X library does after its handler
+        },
+        testing::ExitedWithCode(1), kSaysWhyAndNothingElse);
+    EXPECT_EQ(testsupport::ReadText(saved), "settings");
+
+    const auto notSaved = dir / "not.ini";
+    EXPECT_EXIT(
+        {
+            platform::SetDisplayLostAction([notSaved] { testsupport::WriteText(notSaved, "settings"); });
+            platform::GuardExitForLostDisplay(true);
+            platform::GuardExitForLostDisplay(false);
+            std::fputs("ordinary end\n", stderr);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), AllOf(HasSubstr("ordinary end\n"), Not(HasSubstr("display was lost"))));
+    EXPECT_FALSE(std::filesystem::exists(notSaved));
+}
+
+// Two threads that meet the broken connection at once: one saves, the other
+// waits for it instead of ending the process under the saving.
+TEST(DisplayLossDeathTest, ASecondThreadWaitsForTheFirstToSave)
+{
+    testsupport::TempFolder dir;
+    const auto saved = dir / "registry.ini";
+    EXPECT_EXIT(
+        {
+            static std::atomic<bool> saving{false};
+            platform::SetDisplayLostAction([saved] {
+                saving.store(true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                testsupport::WriteText(saved, "settings");
+            });
+            std::thread other([] {
+                while (!saving.load())
+                    std::this_thread::yield();
+                platform::EndForLostDisplay();
+            });
+            other.detach();
+            platform::EndForLostDisplay();
+        },
+        testing::ExitedWithCode(1), kSaysWhyAndNothingElse);
+    EXPECT_EQ(testsupport::ReadText(saved), "settings");
 }
 
 using Handler = int (*)(void*);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Platform/Clock.h"
@@ -15,17 +16,29 @@ using namespace platform;
 // Records what the loop delivers; ends the loop at a given time.
 class Recorder : public MessageTarget {
 public:
-    explicit Recorder(uint64_t endAt) : mEndAt(endAt) {}
+    // animating: each idle call changes the display, as a present does.
+    explicit Recorder(uint64_t endAt, bool animating = true) : mEndAt(endAt), mAnimating(animating) {}
     void OnEvent(const Event& e) override
     {
-        if (e.kind == EventKind::Timer)
+        if (e.kind == EventKind::Timer) {
             timerTimes.push_back(NowMilliseconds());
-        else
+            waitsAtTimer.push_back(MessageLoopWaitCount());
+            if (inputAt != 0 && NowMilliseconds() >= inputAt) {
+                inputAt = 0;
+                Event move;
+                move.kind = EventKind::MouseMove;
+                PostEvent(move);
+            }
+        } else {
             kinds.push_back(e.kind);
+        }
     }
     bool OnIdle(long) override
     {
         ++idleCalls;
+        idleTimes.push_back(NowMilliseconds());
+        if (mAnimating)
+            NoteDisplayChanged();
         return true;
     }
     bool AfterPass() override
@@ -34,13 +47,22 @@ public:
         return NowMilliseconds() >= mEndAt;
     }
     std::vector<uint64_t> timerTimes;
+    std::vector<uint64_t> waitsAtTimer;
+    std::vector<uint64_t> idleTimes;
     std::vector<EventKind> kinds;
+    uint64_t inputAt = 0; // a timer event at or after it posts a mouse move
     int idleCalls = 0;
     long passes = 0;
 
 private:
     uint64_t mEndAt;
+    bool mAnimating;
 };
+
+size_t CountIn(const std::vector<uint64_t>& times, uint64_t from, uint64_t to)
+{
+    return static_cast<size_t>(std::count_if(times.begin(), times.end(), [&](uint64_t t) { return t >= from && t < to; }));
+}
 
 class LoopTest : public ::testing::Test {
 protected:
@@ -68,6 +90,38 @@ TEST_F(LoopTest, TimerEvery55MsAndOneIdleCallPerTickWithoutSpinning)
     EXPECT_LE(r.idleCalls, 67);
     // The loop slept between ticks instead of polling: a few passes per tick.
     EXPECT_LT(r.passes, 400);
+}
+
+// With nothing changing on the display for a second, the loop sleeps from
+// one timer to the next: timer 1 still comes every 55 ms, but the loop no
+// longer wakes at each tick boundary for the idle call. Input brings the
+// idle call back at every tick.
+TEST_F(LoopTest, WithNothingAnimatingTheLoopSleepsUntilTheNextTimer)
+{
+    SetTimer(1, 55);
+    Recorder r(5000, false);
+    r.inputAt = 4000;
+    EXPECT_EQ(RunMessageLoop(r), 0);
+    // Timer 1 never missed a beat.
+    ASSERT_GE(r.timerTimes.size(), 72u);
+    ASSERT_EQ(r.waitsAtTimer.size(), r.timerTimes.size());
+    for (size_t i = 0; i < r.timerTimes.size(); ++i)
+        EXPECT_EQ(r.timerTimes[i], 1000 + 55 * (i + 1));
+    // The first second ticks; then the idle call rests until the input.
+    EXPECT_GE(CountIn(r.idleTimes, 1000, 2000), 59u);
+    EXPECT_EQ(CountIn(r.idleTimes, 2100, 4000), 0u);
+    // One sleep per timer while resting, not one per tick.
+    size_t first = 0, last = 0;
+    for (size_t i = 0; i < r.timerTimes.size(); ++i) {
+        if (r.timerTimes[i] < 2100)
+            first = i;
+        if (r.timerTimes[i] < 4000)
+            last = i;
+    }
+    ASSERT_GT(last, first + 30);
+    EXPECT_LE(r.waitsAtTimer[last] - r.waitsAtTimer[first], last - first);
+    // The mouse moved: every tick has its idle call again.
+    EXPECT_GE(CountIn(r.idleTimes, 4100, 5000), 50u);
 }
 
 TEST_F(LoopTest, QuitEventEndsTheLoopWithItsCodeAfterEarlierEvents)

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -179,6 +180,173 @@ TEST(Window, PresentsOnlyTheRectanglesAskedForUnlessTheWholePictureChanged)
     }
     DisplayPalette() = PaletteDevice();
     w.Destroy();
+    ClearEvents();
+}
+
+// The colour of palette entry i, as the display shows it (0x00RRGGBB).
+uint32_t EntryColour(int i)
+{
+    const PaletteEntry& p = DisplayPalette().Entries()[static_cast<size_t>(i)];
+    return (uint32_t{p.red} << 16) | (uint32_t{p.green} << 8) | p.blue;
+}
+
+// A screen in which every pixel tells where it is: the static colours (grey,
+// red, white...) change with x and y.
+void DrawPositionPattern(Window& w)
+{
+    static const uint8_t kStatic[] = {7, 249, 255, 8, 250, 251, 252, 253};
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            w.Pixels()[y * 640 + x] = kStatic[(x * 3 + y * 5 + x / 7) % 8];
+}
+
+struct OutputSizeCase {
+    int w;
+    int h;
+};
+
+// Every size a window can be made, from a single pixel to one pixel more
+// than twice the screen: the surface is written only inside itself, it
+// shows the middle of the screen when it is smaller (moved by the view
+// offset), and a position on it maps to the screen pixel shown under it.
+const OutputSizeCase kOutputSizes[] = {{1, 1}, {320, 240}, {600, 400}, {639, 480}, {640, 479},
+                                       {700, 479}, {640, 480}, {1281, 961}};
+
+// Where the screen pixel (sx, sy) lies on an output of w x h, as shown to a
+// child: the whole scale that fits (at least 1) and the picture centred.
+void ExpectedPlacement(int w, int h, int& scale, int& left, int& top)
+{
+    scale = std::max(1, std::min(w / 640, h / 480));
+    left = (w - 640 * scale) / 2;
+    top = (h - 480 * scale) / 2;
+}
+
+TEST(Window, TheSurfaceIsWrittenOnlyInsideItselfAtEverySize)
+{
+    ClearEvents();
+    DisplayPalette() = PaletteDevice();
+    Window w;
+    ASSERT_TRUE(w.Create("Test"));
+    ASSERT_TRUE(w.PresentsThroughSurface());
+    SDL_Window* sdl = SDL_GetWindowFromID(w.SdlWindowId());
+    ASSERT_NE(sdl, nullptr);
+    DrawPositionPattern(w);
+    for (const OutputSizeCase& c : kOutputSizes) {
+        for (const int offset : {0, -3}) {
+            SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + ", view offset " + std::to_string(offset));
+            SDL_SetWindowSize(sdl, c.w, c.h);
+            PumpEvents();
+            w.SetViewOffset(offset, offset); // presents the whole picture
+            // Rectangles at the corners and in the middle, as an animation
+            // presents them, reach past the surface's edges when it is small.
+            const ScreenRect rects[] = {{0, 0, 9, 9}, {631, 0, 9, 9}, {0, 471, 9, 9}, {631, 471, 9, 9}, {300, 220, 40, 40}};
+            w.PresentRects(rects, 5);
+            SDL_Surface* surface = SDL_GetWindowSurface(sdl);
+            ASSERT_NE(surface, nullptr);
+            ASSERT_EQ(surface->w, c.w);
+            ASSERT_EQ(surface->h, c.h);
+            ASSERT_EQ(surface->format->BytesPerPixel, 4);
+            int scale = 1, left = 0, top = 0;
+            ExpectedPlacement(c.w, c.h, scale, left, top);
+            // A moved view stays inside the picture's place: the bars
+            // around it stay black.
+            const int placeX0 = std::max(left, 0), placeY0 = std::max(top, 0);
+            const int placeX1 = std::min(left + 640 * scale, c.w), placeY1 = std::min(top + 480 * scale, c.h);
+            left += offset * scale;
+            top += offset * scale;
+            int wrong = 0;
+            for (int oy = 0; oy < c.h; ++oy)
+                for (int ox = 0; ox < c.w; ++ox) {
+                    uint32_t v = 0;
+                    std::memcpy(&v, static_cast<const uint8_t*>(surface->pixels) + oy * surface->pitch + ox * 4, 4);
+                    uint8_t red = 0, green = 0, blue = 0;
+                    SDL_GetRGB(v, surface->format, &red, &green, &blue);
+                    const uint32_t got = (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue;
+                    const int sx = ox - left >= 0 ? (ox - left) / scale : -1;
+                    const int sy = oy - top >= 0 ? (oy - top) / scale : -1;
+                    const bool inside = sx >= 0 && sy >= 0 && sx < 640 && sy < 480 && ox >= placeX0 &&
+                                        ox < placeX1 && oy >= placeY0 && oy < placeY1;
+                    const uint32_t want = inside ? EntryColour(w.Pixels()[sy * 640 + sx]) : 0x000000u;
+                    if (got != want && wrong++ < 3)
+                        ADD_FAILURE() << "output pixel " << ox << "," << oy << ": " << std::hex << got << ", not "
+                                      << want;
+                }
+            EXPECT_EQ(wrong, 0);
+
+            // The mouse: the middle of the output, its corners, and the
+            // pixel just outside the picture where the output is larger.
+            const int points[][2] = {{c.w / 2, c.h / 2}, {0, 0}, {c.w - 1, c.h - 1}, {left - 1, top}, {left, top - 1}};
+            for (const auto& pt : points) {
+                int x = 0, y = 0;
+                const bool on = w.ToScreen(pt[0], pt[1], x, y);
+                // The pixel under the pointer, wherever the view is moved.
+                const int fx = pt[0] - left, fy = pt[1] - top;
+                const int mapX = fx >= 0 ? fx / scale : -((-fx + scale - 1) / scale);
+                const int mapY = fy >= 0 ? fy / scale : -((-fy + scale - 1) / scale);
+                EXPECT_EQ(x, mapX) << "at " << pt[0] << "," << pt[1];
+                EXPECT_EQ(y, mapY) << "at " << pt[0] << "," << pt[1];
+                EXPECT_EQ(on, mapX >= 0 && mapY >= 0 && mapX < 640 && mapY < 480) << "at " << pt[0] << "," << pt[1];
+            }
+        }
+    }
+    // A surface smaller than the screen shows its middle: the output's
+    // middle pixel is the screen's middle one.
+    SDL_SetWindowSize(sdl, 320, 240);
+    PumpEvents();
+    w.SetViewOffset(0, 0);
+    int x = 0, y = 0;
+    EXPECT_TRUE(w.ToScreen(160, 120, x, y));
+    EXPECT_EQ(x, 320);
+    EXPECT_EQ(y, 240);
+    w.Destroy();
+    DisplayPalette() = PaletteDevice();
+    ClearEvents();
+}
+
+// Where the window system has no surface for the window, the accelerated
+// renderer shows the screen instead: at the same sizes, what it shows is the
+// middle of the screen, read back without reading past the output.
+TEST(Window, TheRendererShowsTheScreenAtEverySize)
+{
+    ClearEvents();
+    DisplayPalette() = PaletteDevice();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    Window w;
+    const bool created = w.Create("Test");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "");
+    ASSERT_TRUE(created);
+    ASSERT_FALSE(w.PresentsThroughSurface());
+    SDL_Window* sdl = SDL_GetWindowFromID(w.SdlWindowId());
+    ASSERT_NE(sdl, nullptr);
+    DrawPositionPattern(w);
+    for (const OutputSizeCase& c : kOutputSizes) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        SDL_SetWindowSize(sdl, c.w, c.h);
+        PumpEvents();
+        w.Exposed();
+        w.Present();
+        const ScreenRect corner{631, 471, 9, 9};
+        w.PresentRects(&corner, 1);
+        std::vector<uint32_t> shown;
+        if (!w.ReadPresentedFrame(shown))
+            GTEST_SKIP() << "this renderer cannot be read back";
+        int scale = 1, left = 0, top = 0;
+        ExpectedPlacement(c.w, c.h, scale, left, top);
+        int wrong = 0;
+        for (int sy = 0; sy < 480; ++sy)
+            for (int sx = 0; sx < 640; ++sx) {
+                const int ox = left + sx * scale, oy = top + sy * scale;
+                if (ox < 0 || oy < 0 || ox >= c.w || oy >= c.h)
+                    continue; // not shown
+                const uint32_t want = EntryColour(w.Pixels()[sy * 640 + sx]);
+                const uint32_t got = shown[static_cast<size_t>(sy) * 640 + sx];
+                if (got != want && wrong++ < 3)
+                    ADD_FAILURE() << "screen pixel " << sx << "," << sy << ": " << std::hex << got << ", not " << want;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    w.Destroy();
+    DisplayPalette() = PaletteDevice();
     ClearEvents();
 }
 
