@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tools/AnimKind.h"
 
 #include "Engine/Display/CAnimInstr.h"

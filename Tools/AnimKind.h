@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The animation kinds of the content compiler: 'ANI' scripts assembled
 // from a text form, 'CUE' lip-sync tracks and 'AN_' preload lists

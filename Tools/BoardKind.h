@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Board records written from readable text (the idea circuits, prebuilt
 // labs), the floater definitions ('FLT') and the checks that tie them to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A card on a board (a floater: the labels "Look!", "Click!", "Listen!",
 // "Turn!", the arrow and the star) that names the part it points at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A circuit picture (the fact book's pages and demonstrations, the quick
 // reference) is checked against a short netlist kept beside it

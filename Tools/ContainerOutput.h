@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The resource containers (".rsc") a manifest fills: after the statement
 // `container NAME` the resource lines of that manifest go into the

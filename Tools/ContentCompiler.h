@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The content compiler: reads plain-text manifests and writes the module
 // resource files, through the program's own file-format code

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The demonstrations of the fact book's electricity pages, checked once
 // module 5 is read whole: what each page's record asks of its panel must

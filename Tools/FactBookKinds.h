@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fact book's kinds of the content compiler. A page is one text file
 // (Content/FactBook/*/NN-name.page): named header fields, a line "---",

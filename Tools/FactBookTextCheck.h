@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The build's check of the fact book's reading matter in module 5, beside
 // the check of its page records: every page body in the page format, every

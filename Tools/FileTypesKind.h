@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 'FIL' file-type lists of the file chooser (Content/README.md).
 #include "Tools/ContentCompiler.h"

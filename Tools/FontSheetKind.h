@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The font kinds of the content compiler: a face of DejaVu rasterised with
 // FreeType at a pixel size into the visual layer's font picture ('SPR',

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rasterises the program's bitmap font files from DejaVu with FreeType, and
 // draws samples of them to look at.
 //

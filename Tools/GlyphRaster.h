@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Glyphs drawn by FreeType as one-bit pixels, shared by the build-time font
 // tools: the engine's font file (FontTool.cpp) and the visual layer's font

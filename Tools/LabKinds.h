@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The kinds of the lab containers: a lab's name as plain text, and the
 // slot table that orders the labs, written big-endian as the ready-made

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zaravi-labpictures: gives the labs of a lab container their pictures.
 //
 //   zaravi-labpictures --data FOLDER --in CONTAINER --out CONTAINER

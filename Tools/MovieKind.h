@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The movie kind of the content compiler: a 'MOV' resource names the movie
 // file (relative to the resource folder) as text ending in a zero byte.

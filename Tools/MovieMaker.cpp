@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the program's intro movie: a light bulb in the night that a current
 // lights up, and the lab's name popping in beneath it, with its own music.
 // Every frame is an SVG drawing rendered with librsvg and mapped into the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes a spoken narration ready for the program: the speech synthesiser's
 // 16-bit mono WAV at 22050 Hz loses its silence at both ends (a short
 // breath is kept), is brought to a steady level, and gets soft edges, so

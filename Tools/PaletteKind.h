@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 'palette' resource kind: a colour list in, a 'PAL' resource out.
 #include <cstdint>

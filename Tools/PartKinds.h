@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The part kinds of the content compiler: the part-type table ('BTP'),
 // inventory lists ('INV'), part definitions (the part code as the tag),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture kind of the content compiler: SVG drawings rendered with
 // librsvg at their pixel size and mapped into a palette, written as 'SPR'

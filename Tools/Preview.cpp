@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zaravi-preview: turns a picture of a module resource file back into a PNG
 // in its palette's colours, so what the program will show can be looked at.
 //

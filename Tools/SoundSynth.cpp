@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Synthesises the program's own module sounds: the chimes played on entering
 // a module, the soft sweeps played on the way between modules, the short
 // beep of a refused press, the lab's handling sounds (parts picked up,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The spot, spot-group and cursor kinds of the content compiler: 'SPT'
 // hot spots from a rectangle or from the opaque pixels of a drawing,

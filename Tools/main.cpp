@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zaravi-rc: builds the module resource files from the content manifests.
 //
 //   zaravi-rc --out FOLDER [--name SHORTNAME] [--depfile FILE] [--containers FOLDER] MANIFEST...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's only top-level window. While the program is the active
 // application it shows the screen full screen at 640 x 480 (letterboxed),

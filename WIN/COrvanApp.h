@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's engine application: its names, its screen and sound format,
 // its settings block and its quit action.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's settings store: the install path, the two resource-path
 // settings and the current user's name, in the registry under

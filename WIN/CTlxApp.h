@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The framework application: it makes sure only one copy runs, keeps the
 // program's settings store, builds the main frame and the view (whose

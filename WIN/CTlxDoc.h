@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's document: it holds nothing; the lab keeps its own state.
 class CTlxDoc {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The base view: draws nothing itself and wants a 640 x 480 client area.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The view the engine draws in. It turns the window's messages into the
 // engine's guarded entry points: its creation starts timer 1 (55 ms), its

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the bytes of a file as a C++ array, for the font the program's own
 # alerts draw with when no data folder can be read.
 #   cmake -DINPUT=file -DOUTPUT=file.cpp -P EmbedAlertFont.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's string table: the messages the engine and the shell show,
 // by number, and the product's title.

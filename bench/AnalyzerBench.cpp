@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analyzer's rebuild and DC solve on resistor networks: square grids of
 // 1-ohm resistors with one battery across two corners, and a ladder of
 // series and shunt resistors. "Build" times a circuit made, attached and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One engine tick with 200 scripted animations: every animation runs its
 // program (a sprite change, a move, a wait, and a loop back), each
 // instruction servicing the sound manager as the interpreter does, and

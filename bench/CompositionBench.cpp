@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen update through the display engine: a full-screen recompose
 // (background copy, the layers, the blit) and present, and a tick with 50
 // to 200 moving transparent sprites dirty, each against a plain copy of

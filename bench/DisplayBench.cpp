@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display engine's hot paths: a whole frame composed and presented
 // (page copy, palette conversion, texture upload) against a plain copy of
 // the same 307,200 bytes; rectangle copies; and dirty-list insertion of

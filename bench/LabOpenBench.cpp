@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a lab: a board record read onto the lab's board in the whole
 // program (SDL's dummy drivers, a stepped clock, fresh user folders), as
 // Open, Labs, My labs and Ideas hand it over, and the Undo back to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lab picker opening a container of 150 labs, each with its picture
 // and name: the whole program on the lab's screen, the child's own
 // container written beside the program's settings, and the picker built

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OK on the save screen with a full shelf: the child's container holds 150
 // saved labs (a thumbnail, a name and a board record each, in slots 1 to
 // 150), the board's new lab is dragged into slot 0, and OK writes it all:

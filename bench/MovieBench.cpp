@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The movie player's work per picture, on the shipped intro (400 x 300,
 // 15 frames a second, so a picture has 66 ms): decoding the next picture,
 // seeking to one far away, mapping a decoded picture into a palette, and

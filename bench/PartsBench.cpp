@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parts bin of the lab module in the data folder: loading the
 // free-build list (every entry's supply through the factory, its top part
 // and the category buttons) and clearing it again. The category buttons

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's pixel routines at the sizes the lab uses them: a full
 // board of wires stroked as shaded tubes (300 segments), a dissolve of the
 // whole screen, a transparent copy of a 640 x 480 sprite and a sprite

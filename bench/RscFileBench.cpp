@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one change of a resource container costs: every change writes the
 // container whole beside its place, flushes it and renames it over the old
 // one. A container of `range` kilobytes in 20 labs (board data and

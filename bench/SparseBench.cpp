@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator's inner loop on resistor grids of n x n nodes: building,
 // ordering, factoring and solving the sparse matrix, and refactoring in the
 // kept order, each beside a plain dense LU of the very same matrix.

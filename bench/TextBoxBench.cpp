@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Laying out and drawing a page-text paragraph in the real page-text face
 // (font 70 of module 5 in the data folder): a refresh of a fixed box, which
 // reuses its bitmap, and the measuring every layout leans on.

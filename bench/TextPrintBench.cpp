@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text objects and printing: rendering a paragraph in one of our faces
 // into its picture (done once per change), drawing a rendered text into a
 // page (done by every update that meets it), and the two print methods

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Simulating circuits in time at the lab's cadence: a rebuild, then one
 // tick every 4 engine ticks (15 a second) for one second of circuit time.
 // The networks are square grids of 100-ohm resistors driven at one corner

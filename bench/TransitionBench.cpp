@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dissolve of the whole 640 x 480 screen without its waits (a pass
 // time of 0) and without a display: exchanging the pages, preparing and
 // shuffling the 307,200 positions, the ten passes with their blits and the

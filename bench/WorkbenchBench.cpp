@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The idle lab: the whole program on the lab's screen (board, full bin,
 // palette, help line, bubbles), nothing moving, ticked 60 times a second on
 // a stepped clock; argument 1 with the pointer resting on the board. Counters: core_percent, the share of one core the idle

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the real program on a lab under Xvfb: starts it in a window
 # (/R /LM) with fresh user folders, opens the lab through its own screens
 # with real clicks (xdotool), turns the electron balls on, lets it settle

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Per-user folders for the fuzz targets that read settings and preference
 // files: made once per process in the temporary folder, with the XDG

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Module files the fuzz targets build for themselves: held in a memory
 // file for the readers that open one by name, or written to a scratch

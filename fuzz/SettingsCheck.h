@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared by the settings-file fuzz targets: a script of changes read from
 // the front of the input (the rest is the file), a snapshot of every value

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Animation resources as a module file holds them: the input is a 16-bit
 // length and that many bytes of an 'ANI' script, a second 16-bit length
 // and an 'AN_' preload list, and a 'CUE' track in the rest. Each is read

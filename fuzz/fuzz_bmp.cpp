@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BMP pictures: whole files and packed bitmaps as resources hold them, into
 // a new bitmap with its palette, then copied and drawn.
 #include <cstddef>

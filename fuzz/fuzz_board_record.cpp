@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A board data record from the input, loaded onto a lab board of the
 // shipped lab module (its parts bin loaded with the free-build list, the
 // floater piles and the part definitions of the data folder). A refused

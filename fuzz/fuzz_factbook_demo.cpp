@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A page's demonstration from outside bytes: a page record of 0 to 64
 // bytes (the last byte, when there is one past the record, picks the
 // buttons pressed) set up by a demonstration panel and stepped, on a

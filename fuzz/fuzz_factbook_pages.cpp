@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fact book's page resources from outside bytes: a page record of any
 // length, a page text of any bytes and the markup of its body. The title
 // and body stay within their fields, the markup's links within their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fact-book page texts and contents indexes from outside bytes. The first
 // byte picks the reader: a page text resource, read into its title, body
 // and links and shown by a page frame (the link pictures put in the text,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 'FIL' file-type lists and the remembered filter: the list read as the
 // chooser reads it, every type's extension looked up, every signature
 // tested against the bytes, and the 'pup ' value repaired.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A font picture with its character list, as a font reads them from a module
 // file: byte 0 is the list's length n, bytes 1 to n the list, the rest an
 // 'SPR' resource (raw or compressed). When the rest is no readable picture,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads arbitrary bytes as a bitmap font file: the parser must refuse or
 // accept them whole; what it accepts must write back to a file it accepts
 // again unchanged, and every face of it must measure and draw any text at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads arbitrary bytes as an INI file (BRIVEL.INI, students.ini and the
 // other profile files), looks everything up, then changes it through the
 // writer: each change must read back as written and leave every value it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A lab container as the lab picker reads it: the slot table in either
 // order, every lab's name as it is shown, its picture and its board data
 // taken out for loading. Whatever the bytes, a read-only open changes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A lab's picture as a lab container delivers it: the 'sprt' record read in
 // either byte order. A record is taken only when it is exactly its pixels
 // long, every pixel then shows an index of its own or black, and encoding

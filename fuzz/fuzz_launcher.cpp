@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads arbitrary bytes as the launcher shell's swap file and child lists,
 // and as the network launcher's student list. One input is all of them at
 // once: the swap file's fields lie past 170 (the current child at 2247),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meter panel's resources and a meter entry of lab data. The input's
 // first part gives the channels' probe lists (TIV 105 to 107) and the probe
 // and model records (VPB 701, IPB 723, RPB 712, RSM 723, ISR 712, RSM 713),

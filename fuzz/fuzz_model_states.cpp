@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reactive models built from arbitrary part-record bytes, the capacitor
 // and the diode given saved states from arbitrary lab-file bytes, then
 // solved and stepped in time for a few lab ticks: whatever the values, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Movie files: arbitrary bytes opened as a movie, a few of its pictures
 // decoded in and out of order, and its sound when the movie is short.
 #include <cstddef>

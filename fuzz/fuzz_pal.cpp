@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 'PAL' resources: the layout, each gamma of the program, the black index
 // and the palette built from them.
 #include <cstddef>

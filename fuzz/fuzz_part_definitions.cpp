@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The part resources of a module: the part-type table, an inventory list,
 // the battery and switch definitions, their appearances and model
 // records, all from the input, with variant 1 of every other kind and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A part entry of lab data: a signature, a part's placement record and its
 // extra state from the input, read in the byte order and at the data
 // version the input gives, through ReadPartSignature and

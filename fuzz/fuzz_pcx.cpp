@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PCX pictures: the reader, its decoding into rows of every stride, and
 // the bitmap loader that takes a PCX file's bytes.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The prefix table and the formatter over it, from arbitrary resource bytes.
 #include "Ruvuzivi/Simulator/ValueText.h"
 

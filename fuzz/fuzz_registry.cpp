@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads arbitrary bytes as registry.ini and runs the registry store's
 // read-modify-write on it: strings and numbers set, values deleted, keys
 // tested. Each change must read back as written, and every other value of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens arbitrary bytes as a module resource file and reads every resource
 // the way the content readers do: whole, in pieces, expanded, and as string
 // lists.

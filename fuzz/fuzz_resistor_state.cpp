@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A resistor built from arbitrary part-record bytes, given a saved state
 // from arbitrary lab-file bytes, then solved in a small circuit: whatever
 // the values, the analysis ends (with a solution or without) and never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens arbitrary bytes as a resource container, read-only and read-write,
 // and runs reads, thumbnail loads, adds, changes and removes on it. Whatever
 // the bytes, reads alone change nothing, and a container that opened must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound resources as the module files deliver them: the three payload forms,
 // then the sound data as a voice or a reversed load would take it.
 #include "Engine/Media/SoundPayload.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 'SPT' spots, 'SP#' groups and 'CUR' cursors: the layouts, and a spot
 // loaded from the bytes and hit-tested all over its area and around it.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture resources as the module files deliver them: an 'SPR' (raw or
 // compressed) decoded whole, and the same bytes read as an 'HT#' hot-spot
 // list. Decoding must refuse what it cannot take, never read past the input.

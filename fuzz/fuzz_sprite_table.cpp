@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture resources loaded through the sprite table, as module entry and
 // the first draw load them: the input is a 16-bit length, that many bytes
 // of an 'SPR' resource, and an 'HT#' list in the rest. The sprite is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Strings made from outside bytes: the entries of a string list resource
 // (the fonts' character lists) and arbitrary bytes with damaged codes, put
 // through every walk and change. Each result must stay a well-formed string.

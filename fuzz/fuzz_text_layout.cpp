@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts from outside bytes (page texts, list lines, typed names) laid out
 // and drawn by a text box in a small font of the module file, with damaged
 // embedded codes among them: the first bytes choose the box (width,

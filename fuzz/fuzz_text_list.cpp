@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scrollable text list's lines from outside bytes: the string-list reader
 // and the ellipsis cut of every line it gives. The reader must never read
 // past the data, give more than the limit or an entry longer than the line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads arbitrary bytes as a preference file and as a user list.
 #include <algorithm>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The resources the visual items read themselves: a cursor's 'CHT' hot
 // spot and the picture cues of a sound's 'CUE' track. Neither read may
 // leave the given bytes; the cue chosen is one the bytes hold.

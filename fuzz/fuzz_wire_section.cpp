@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wire section of lab data: a count and the wires' 14-byte records,
 // read into the wire layout of a test board whose analyzer holds a 9 V
 // source behind a load between holes (1, 1) and (1, 4), then solved, every

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The guided tour's narrations (SND 544 to 556 of module 2), one line of
 # Tour/narration.txt each, spoken by festival with the US slt voice, then
 # trimmed and levelled. Their manifest is written here, beside the sounds.

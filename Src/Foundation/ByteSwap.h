@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // In-place byte reversal for records written in the other byte order. The
 // record readers call these on each multi-byte field when their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A hole of the lab board by row and column; (-1, -1) is none.
 #include <cstdint>

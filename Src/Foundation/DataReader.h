@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a block of record data in order. The block comes from a lab file,
 // an undo snapshot or a duplicated part; a lab file is outside input, so a

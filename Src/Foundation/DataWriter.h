@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A growable memory block that records are written into, byte for byte in
 // the machine's order: the board data of lab files and undo snapshots, each

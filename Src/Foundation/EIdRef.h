@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The checked handle for an object that a table names by an id (sprites,
 // spots, statics, text objects, sound channels): the id and the table's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The visitor every walk takes: a walk calls Visit once per element until the
 // visitor stops itself. Derived visitors carry their own target or result.

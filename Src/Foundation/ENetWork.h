@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A network of nodes kept in ascending key order. It owns its nodes; routers
 // and connectors belong to it only through the nodes their connectors are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One terminal of a router, attached to at most one node. A connector
 // registers itself with its router when it is made; the router owns it.

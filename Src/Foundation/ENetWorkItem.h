@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The base of every element of the connectivity graph: nodes, connectors and
 // routers. Only nodes are stamped by walks; a stamp of 0 always counts as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A junction of the connectivity graph: a hole of the lab board or an
 // electrical node of the circuit. It lists the connectors attached to it

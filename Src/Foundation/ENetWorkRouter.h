@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A device with terminals: a part on the board or a device model of the
 // simulator. It owns its connectors (in order of construction) and counts

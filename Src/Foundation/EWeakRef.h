@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Checked handles: how code that runs a tick, a wait or a modal loop holds
 // an object that something else owns and may delete meanwhile (an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A growable array of plain values, stored in one block of whole chunks of a
 // fixed number of elements. Growth adds exactly one chunk (with a full copy

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An NArray of object pointers that owns the objects: removing an element
 // deletes its object, and emptying or destroying the array deletes them all

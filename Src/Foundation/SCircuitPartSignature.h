@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The kind of a circuit part: a three-letter part code and a variant.
 #include <cstdint>

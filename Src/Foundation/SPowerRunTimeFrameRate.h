@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One row of a spinner's table: the frame interval to run at from a power
 // threshold on. Held by value in NArray<SPowerRunTimeFrameRate> and copied

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One row of a thermal switch's warm-up table: how fast the switch heats
 // while the current is at or above the threshold. Held by value in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small value functions shared by the lab, the parts and the simulator.
 #include <cstdint>

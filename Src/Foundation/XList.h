@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's general-purpose sequence: a circular doubly linked list of
 // values held by value in their owner. The tail is the head's prev, so there

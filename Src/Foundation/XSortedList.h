@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Values of type T kept in sorted order on the red-black tree of
 // XSortedListBase. Compare is a three-way order on two keys; equal keys each

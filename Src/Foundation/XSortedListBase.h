@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A red-black tree with a sentinel, independent of the key type. Keys are
 // compared and copied only through two virtual operations that the typed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sound capture from the input device: 8-bit unsigned mono samples at the
 // rate asked for, read by the caller from SDL's capture queue (no callback

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The digital sound driver under the sound manager: a set of voices that we
 // mix ourselves into one output stream. Each voice plays one decoded sound

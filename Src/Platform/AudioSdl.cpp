@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL playback device behind the audio driver, the factory that picks
 // it, and the capture-device test.
 #include "Platform/AudioDriver.h"

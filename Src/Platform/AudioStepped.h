@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An audio driver without a device, driven by the program's clock (a stepped
 // clock in tests): every Serve renders as much output as the clock has moved

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sample data the audio driver plays: decoded 16-bit PCM, and the readers
 // that turn a WAV image or raw samples into it.

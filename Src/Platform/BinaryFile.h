@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file opened for reading and writing at any offset, as the resource
 // container needs it: failures come back as the file-error causes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one millisecond clock behind every timing in the program. The engine
 // and the simulator read it through TimeGetTime (32 bits, wrapping every

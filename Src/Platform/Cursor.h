@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The mouse pointer's looks and the mouse itself: colour cursors made from
 // a 32 x 32 picture with a hot spot, the system's arrow and wait cursors,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message side of the window system, as the shell and the engine use it:
 // one queue of input and window events (left button down and double click in

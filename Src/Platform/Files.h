@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opening the files the program reads, whole-file reads, and crash-safe
 // writes with the clean-up of what an interrupted write left behind.

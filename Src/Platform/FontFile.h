@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Our own bitmap font file: the faces the program draws its engine texts
 // with, rasterised once at build time (Tools/FontTool.cpp) so that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text service: the faces of our bitmap font files (FontFile.h), found by
 // name as the program asks for them, measured, and drawn in black into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Input fed through the layer as if the window system had sent it: the same
 // translation, the same queue and the same key-state table. Whole-program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keyboard state that turning a key into a character needs, beyond the
 // held keys of VirtualKeys.h: the Caps Lock and Num Lock toggles, which

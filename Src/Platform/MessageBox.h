@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Message boxes for the few problems the user must answer (a module file
 // missing, out of memory, a lab that cannot be saved). With a display they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A movie file read and decoded in process: the pictures of its first video
 // track as rows of blue, green and red bytes, frame by frame in any order,

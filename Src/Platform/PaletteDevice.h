@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The display's hardware palette: 256 entries through which every 8-bit
 // frame reaches the screen. Entries 0 to 9 and 246 to 255 are the

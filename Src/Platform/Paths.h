@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the program keeps its files on this system. Settings (the registry
 // stand-in and every INI file) live in the per-user config folder, users'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The printer service. A print is one document of one page: the engine
 // opens a printer device, starts the document and the page, draws into the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings files that stand in for the Windows registry and the private
 // profile (INI) files. Both are plain INI text in the per-user config folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps the program to one running copy per user: an exclusive lock on a
 // file in the runtime folder. The lock goes with the process, so a copy that

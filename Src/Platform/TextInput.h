@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Typed text as the window system delivers it: the characters a key press
 // typed in the keyboard's own layout (dead keys, AltGr and input methods

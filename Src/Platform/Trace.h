@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Diagnostic trace: the engine writes what went wrong with an invalid id or
 // a missing resource here. Nothing is logged by default; tests install a

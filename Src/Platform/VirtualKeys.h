@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The key codes the engine and its modules compare with: the Windows
 // virtual-key numbers, which the rest of the program was written against.

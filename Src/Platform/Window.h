@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one window. The engine composes a 640 x 480 screen of 8-bit
 // palette indexes; the window shows it full screen (letterboxed at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The alert the program draws in its own window, for when the desktop's
 // message box cannot be shown (no fonts for it, no way to put it in front of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the X server says of the window, apart from the rest of the window
 // code: the X headers SDL's window-system header brings in define macros
 // (None, Status, Bool) that clash with the program's own names.

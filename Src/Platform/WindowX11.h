@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where an X window really is, asked of the X server. SDL takes a
 // full-screen window to cover the display at once; without a window manager

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A string laid out in lines with a bitmap font and rendered into a sprite
 // of its own, shown by an engine animation: word wrap at blanks and line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A one-line text entry drawn with the program's own sprites and bitmap
 // fonts: the text in a text box, a blinking caret sprite, an optional frame

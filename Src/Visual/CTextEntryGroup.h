@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text entry fields of one screen: the group keeps the keyboard focus,
 // moves it with Tab, hands clicks and keys to the fields, blinks the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text of a text entry field with its caret and whole-text selection,
 // and the field's editing rules: plain typing, the numeric field's sign,

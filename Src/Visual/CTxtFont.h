@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's proportional bitmap fonts. A font is one 8-bit picture
 // holding every glyph (its layout is read by fontsheet::ReadFontSheet) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The visual item that shows a sprite through an engine animation: every
 // picture of the lab and the fact book is one of these or a subclass

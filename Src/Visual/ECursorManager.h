@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // All pointer input of the visual layer goes through one cursor manager:
 // where the pointer is, where the last click was, whether the button is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How events reach the items: the current module's director stack, and the
 // hover tracking that sends enter, within and leave events to the item

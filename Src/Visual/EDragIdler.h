@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The modal drag loop: a picture follows the pointer while the button is
 // held, kept inside a bounds rect, and decides at the end whether it may

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A rubber-band selection: a dashed rectangle the user spans with the mouse
 // and can then drag. The frame's dashes crawl while the selection shows.

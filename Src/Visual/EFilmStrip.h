@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A film strip is an animation over a grid picture that shows exactly one
 // cell, picked by row and column, at a fixed place on the screen: the looks

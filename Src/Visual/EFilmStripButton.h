@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Push buttons, toggles, radio-style buttons and arrows are film strips
 // whose rows are the button's looks: row 0 up, row 1 down, row 2 disabled.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fonts of a module, registered by id when it starts and found by id by
 // its texts, with the module's default text colour. The module object owns

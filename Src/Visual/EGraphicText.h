@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The item that shows a text in one of the module's bitmap fonts: a box of
 // fixed size laid out and rendered by its own text box into a sprite shown

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The module's help message line: a text item in which a screen shows a
 // description of what lies under the pointer (the lab: the part's name and

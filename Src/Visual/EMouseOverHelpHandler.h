@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Mouse-over help: when the pointer rests on an item that has a help index,
 // a help text is shown after a delay and goes when the pointer leaves or the

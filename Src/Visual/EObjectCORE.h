@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The base of the program's module objects (the electricity lab, the fact
 // book, the quick reference). Its constructor writes nine forwarding

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A set of up-down picture buttons of which exactly one is down: pressing
 // one puts up the one that was down and reports the new selection by the

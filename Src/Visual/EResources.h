@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The resource buffers a module has loaded. Holders (EResourceRef) load
 // through the current module's list and hand their buffer back to it; what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window of a fixed number of text lines out of a longer list of
 // strings: one graphic text per visible row, a vertical scroll bar at the

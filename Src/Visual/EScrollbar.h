@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A scroll bar scrolls some content along one axis with four items of its
 // own: a back and a forward arrow that repeat while held, a track that

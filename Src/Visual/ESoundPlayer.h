@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An idler that plays sounds on one channel and can be waited on. As an
 // idler in the idle list it reports the end of its sound: its tick

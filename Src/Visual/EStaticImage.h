@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A snapshot of a picture as an engine static: drawn into the background
 // page once, instead of as a sprite every frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lines of a scrollable text list as they come from a string-list
 // resource, and the cut of a line that is wider than its row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything a screen shows is a visual item: a picture, a button, a line
 // of text, a help bubble. An item belongs to an owner director, to which it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drawing layers: higher numbers draw above lower ones, and inside a layer
 // an item added later draws above the items added before it. The layer

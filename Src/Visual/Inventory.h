@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The panel that holds the groups of supplies of one inventory: it shows one
 // group at a time (or all of them) inside a window, lays its supplies out

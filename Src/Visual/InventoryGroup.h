@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An ordered set of inventory supplies that is shown and laid out together:
 // one category of the parts bin. Supplies are kept in the order of their

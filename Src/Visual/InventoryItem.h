@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One thing that can leave an inventory pile: it wraps the picture the user
 // drags (the floater) and owns it. While it lies on the pile it is its

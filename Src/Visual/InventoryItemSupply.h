@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A pile of one kind of thing in an inventory: how many are left (or no
 // limit), the draggable item lying on top, the items taken from it and not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two timed behaviours every animation carries: blinking, and the iris
 // that opens or closes its picture edge by edge.

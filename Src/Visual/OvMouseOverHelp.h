@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The help bubble: a speech bubble with the hovered item's help text,
 // shown beside the pointer, flipped away from the screen's bottom and

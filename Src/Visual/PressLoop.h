@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the buttons' modal loops share. While the mouse button is held, a
 // press tracking or repeat loop keeps the current director pumped (hover

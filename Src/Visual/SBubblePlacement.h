@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a help bubble goes beside the pointer: below and to the right when
 // there is room, flipped up or left near the bottom or right edge.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The up and down arrows of a vertical inventory: a press scrolls one
 // supply, holding repeats it. Their owner is the inventory they scroll.

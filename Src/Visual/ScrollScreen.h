@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A scrolling screen: a director owning a large background picture anchored
 // to one edge of the screen, which slides in and out like a drawer, with an

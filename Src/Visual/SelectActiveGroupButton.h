@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The category button of an inventory: pressing it shows that group. It
 // stays down while its group is shown (its radio group puts it up when

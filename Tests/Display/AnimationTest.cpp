@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Animations on a running engine (stepped clock, clock-driven audio): the
 // status rules, loops, the timed branch, cues, module-origin resolution,
 // exact and tolerant clicks, list order in drawing and hit order, deletion

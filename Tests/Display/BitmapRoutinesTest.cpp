@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's bitmap routines on a fake sprite table: golden pixel
 // arrays for the drawing calls, clipping at every edge, comparisons, and
 // dissolves run on the stepped clock.

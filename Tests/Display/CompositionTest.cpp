@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The order of the composition: the background under every dirty
 // rectangle, then each layer over the last, each only inside the dirty
 // rectangles; nothing outside them changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cursors and the mouse: the 32 x 32 picture made from a sprite (index 0
 // and everything beyond a small sprite transparent, a large one cut) in
 // the display's pixel format, the colour cursors from 'CUR' resources and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modal dialog frame against golden pixels, its order of work (the
 // sprite before any palette entry), its modal clip, the counted dimming
 // overlay, and WaitAnimDone's ends: done, a click, a quit, its bound.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bitmaps: row layout, copies between row orders, clipped copies at every
 // edge, stretching and the colour lookups.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dirty list: the merge rule's cases, and random rectangles against a
 // brute-force coverage mask.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small fixtures of the display tests: bitmaps filled with a known
 // pattern, a plain sprite, and a counter of the caller-fault reports.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dragging: the limits (the bridge between two spots, the corner rule, the
 // slide along an edge), and the drag loop with scripted mouse events: a
 // sprite and an animation carried between spots, accepted and refused, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A sprite table for the pixel-routine tests, installed for the life of the
 // object: sprites with rows padded to 4 bytes, guard bytes before and after

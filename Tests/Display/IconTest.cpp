@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Control-bar icons: which picture is drawn, hit and invalidated (no
 // normal picture, toggling, hidden icons, origins), opaque pictures, and
 // pictures kept from purging while they are remapped.

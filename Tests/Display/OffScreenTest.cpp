@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sprites drawn into pages: origin, transparency, clipping and mapping.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Palettes: the 'PAL' layout, gamma and its inverse, the black index, the
 // static colours, realising and animating on the display, and the fades on
 // the stepped clock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures from outside: PCX and BMP files, good and damaged, and the
 // device pixel formats.
 #include <gtest/gtest.h>

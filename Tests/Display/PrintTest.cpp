@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing with a recording back end: the fit of a picture on the page, the
 // document name at its length limit, the message and the clean-up of every
 // failing step, the stored printer, the two methods and the print mode, the

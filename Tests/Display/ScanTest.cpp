@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Single-switch scanning on a running engine (stepped clock): the dwell
 // from the preferences and the first item's longer wait, placeholders and
 // unavailable items skipped, the end-of-cycle callback, the continue

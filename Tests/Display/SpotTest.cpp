@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hot spots: the 'SPT' and 'SP#' layouts, hit tests with masks (exclusive
 // right and bottom, mask rows padded to words, short masks), groups, the
 // click rule, highlight frames on the window and pictures aligned in a

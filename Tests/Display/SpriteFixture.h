@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A module resource file written for one test, opened through a resource
 // host, with the display engine (pages, sprite table, statics) beside it;

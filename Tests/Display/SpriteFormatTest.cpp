@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 'SPR' and 'HT#' layouts: both forms written and read back, and every
 // kind of damage refused without reading outside the resource.
 #include "Engine/Core/LittleEndian.h"

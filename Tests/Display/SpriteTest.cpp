@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sprites and the sprite table: loading both forms of 'SPR' and refusing
 // damaged ones, origins from 'HT#', purging and reloading, the shared and
 // the "no" sprite, made sprites and the new-id search, growing, clipping,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Statics: keep-under copies that give back exactly what was below, also
 // under later overlapping statics; the table limit; colour maps; hit
 // tests that look at the bounds before any pixel; the index list.

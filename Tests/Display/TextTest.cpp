@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text objects: line breaking and layout with a test face of fixed advances,
 // word hit tests at their half-space edges, rendering into the picture in
 // both background modes, the highlight face, words, the text layer of the

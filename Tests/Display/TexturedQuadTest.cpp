@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texture-mapped quads: the sampling of the affine filler worked out from
 // its fixed-point steps, reflection by corner order, degenerate polygons,
 // refusal of quads beyond the edge tables and clipping to both blocks.

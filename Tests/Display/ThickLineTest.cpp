@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thick-line rasterisers: the double-step centre line against the ideal
 // line in every direction, golden cross-sections and brush squares, the
 // clip inset, clamped widths, strokes of no length, and clipping to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolbox's drawing helpers against golden pixels, its clipping of
 // rectangles and lines to the sprite, the mask hit test, and its access
 // to the screen palette.

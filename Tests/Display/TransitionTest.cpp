@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screen transitions on the stepped clock: every effect ends with the whole
 // new page on the screen; wipes, pushes, slides and irises show the frames
 // their geometry gives, at their pace, with coarser steps on a slow

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The handle table: 100 master pointers shared by the program, blocks that
 // move under a handle that does not, and the wait for sounds.
 #include "Engine/Core/HandleTable.h"

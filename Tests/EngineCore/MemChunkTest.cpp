@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory items: most-recently-used order, purging and the reserve kept by
 // the allocator, with an allocator that tests can make refuse.
 #include "Engine/Core/CMemChunkList.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pointer hash: newest first under one key, range deletion through the
 // release answer, and keys of any sign.
 #include "Engine/Core/CPtrHash.h"

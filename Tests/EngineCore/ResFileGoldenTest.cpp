@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A module resource file laid out byte by byte by hand, read through the
 // program's reader: the bytes on disk are checked against the format itself,
 // not only against our own writer.

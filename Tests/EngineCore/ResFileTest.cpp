@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Module resource files: the layout, the reader, damaged files, compressed
 // payloads and the insert-the-disc prompt around failing reads.
 #include "Engine/Core/CResMgr.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resource ids: the resolution table, modules opened on demand, the shared
 // module, and the procedural calls over a host.
 #include "Engine/Core/CResourceHost.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A container survives a failure at any step of a change: every write,
 // length change, flush and rename of every operation is made to fail in
 // turn (and, in a child process, to end the program on the spot), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resource containers: the bytes of new and changed containers, the other
 // byte order, thumbnails, damaged files, result codes and the lock.
 #include "Engine/Core/CRscFile.h"

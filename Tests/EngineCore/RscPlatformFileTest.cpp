@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform's random-access file under the containers: the causes it
 // reports, whole-file replacement, and what is not a regular file.
 #include "Platform/BinaryFile.h"

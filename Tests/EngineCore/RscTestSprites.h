@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A sprite table for the container's thumbnail tests: sprites with rows
 // padded to 4 bytes, as the display engine keeps them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolbox: rectangles, decimal text, byte copies, sprite sizes, the
 // preference folder, key-to-character translation and the error alert's text.
 #include "Engine/Core/Toolbox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fact book running as the engine's top module on the stepped clock and
 // the stepped audio driver: a home module that goes on to module 5 at once,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fact book as the engine's top module: its sections and their
 // controls, turning pages and going back, the keys, holding a page button,
 // the fade between sections, leaving the book, and the title screen.

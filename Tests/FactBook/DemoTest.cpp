@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demonstration panel of a page, on pages of the fixture's sound
 // section whose records describe one demonstration each.
 #include <gtest/gtest.h>

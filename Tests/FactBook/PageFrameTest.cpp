@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A page of the fact book being read: its body with the link pictures and
 // "See Also:", clicks on links (pages and sounds), the page scroll bar and
 // its keys, the contents list, and printing the page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a page's text resource: the title, the shown body and its links,
 // for pages in the format and for every way a text can fall outside it.
 #include "Ruvuzivi/FactBook/FBPageText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checked handles: a weak handle reads null once its object is gone,
 // also when a new object takes the old one's address, and when the object
 // has been given up before it is freed; an id handle asks its table again

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a movie's pixels become screen-palette indexes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recording screen over a scripted capture source (samples appear as
 // the test clock moves, as from a real device) and the sound manager on the
 // clock-driven driver.

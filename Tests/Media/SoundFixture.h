@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A sound manager on the clock-driven driver, over one module resource file
 // (module 1) that a test fills with sound resources.

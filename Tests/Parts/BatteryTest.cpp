@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The battery: an ideal source behind its internal resistance on the
 // board's analyzer, its models and node leaving and rejoining with it, its
 // 8-byte record and its help line.

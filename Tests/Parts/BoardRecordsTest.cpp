@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board record's layouts: which headers are board records and in which
 // byte order, the idea list and floater definitions as outside bytes, and
 // the saved fields of every shipped kind as its parts really write them.

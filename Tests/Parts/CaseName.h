@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test name of a table case: the letters and digits of its `what`.
 #pragma once
 

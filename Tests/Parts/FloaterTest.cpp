@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Floaters over the board: the picture each quarter turn shows, their
 // record read and written back, their piles, and lab data that names one
 // the module does not have.

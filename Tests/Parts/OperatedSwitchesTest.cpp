@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The switches a child works, on the test board with the shipped
 // definitions: their states, pictures and contacts, the hold loops driven
 // by a scripted pointer on the stepped clock, and the circuits they make

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parts on holes: the order in which a part joins and leaves the board and
 // what it refuses, the selection word, the pivot, connections across
 // boards, through holes and through parts, and the quarter-turn geometry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The running engine of the part tests with circuits around the parts:
 // parts of any shipped kind on the board or from lab records, batteries in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parts that keep a state (a knob's position, a timer's count, a relay's
 // pending change, a thermal switch's heat, a capacitor's charge, a coil, a
 // fuse, an LED or a capacitor on its way to blowing, a blown fuse, a burnt bulb) copied and taken off the board and put back:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handling parts with the mouse: drops from the bin and across the board,
 // clicks of the edit modes and their cursors, the terminal's reach,
 // deletions after the event, turning about a leg, and Control-copies.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Part records in lab data: placing parts from their records in either
 // byte order and writing the same bytes back, refusing damaged records
 // without touching the board or the analyzer, counting parts against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The running engine of the part tests: module 2 is the shipped lab module
 // file of the data folder, run by a module object with a help line, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parts bin: its category buttons after every list, its views, finding
 // and bringing supplies to the front, its scroll sound and arrows, and the
 // placing of lab parts through it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capacitors, coils and the transistor: charging and the current's rise in
 // time on the stepped clock, a charge kept through a lab and a copy, a
 // capacitor blowing once, and the transistor's legs.

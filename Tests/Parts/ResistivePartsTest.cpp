@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resistors, test pieces, the resistance strip, bulbs, fuses, heaters and
 // motors: their pictures following the power they take, burning out once
 // with the bin's count back, their records and their help lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parts that act by themselves on the stepped clock: the relay changing
 // over after its delay and back, the double relay's contacts together,
 // the thermal switch tripping, cooling and keeping its heat in a lab, and

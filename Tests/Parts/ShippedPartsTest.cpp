@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped parts: every entry of the free-build inventory makes its
 // supply, and each part lies on the holes at every angle in both views.
 // The test leaves parts-sheet.png in the build folder: each part at its

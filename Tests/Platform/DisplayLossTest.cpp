@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end for a display server that went away: the settings are written,
 // one line says why, and the process ends at once with status 1, running no
 // destructor (they would touch the dead connection).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The platform's event queue and key state, empty and all up around each
 // test; Next takes the event that must be there.

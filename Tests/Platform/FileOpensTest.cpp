@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every file the program reads is opened through OpenFileForReading, which
 // never waits on a pipe or device in a file's place. This reads the
 // program's own sources and finds any other way of opening a file for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the files the program reads, the settings files' refusals, the
 // clean-up after interrupted writes, and the single-instance lock's folder.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alert the program draws in its own window when the desktop's message
 // box cannot be shown: what it looks like, how the child answers it, and
 // that the screen behind it comes back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An analyzer owned by a recording director, on a stepped clock, with an idle
 // list and tick count of the test's own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analyzer's calling order: rebuild passes, ticks, breaking models,
 // re-entrant rebuilds, failed analyses and teardown.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Equation numbers, ids and the ground rule, on nodes handled directly.
 #include <gtest/gtest.h>
 

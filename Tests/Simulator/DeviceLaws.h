@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The device laws of the junction models, written out again from their
 // equations, and small numeric tools to work out by other means what a

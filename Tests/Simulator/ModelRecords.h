@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Part records for the reactive and junction models, built from values, and
 // readers over saved model states.

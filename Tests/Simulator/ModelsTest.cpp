@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sources, capacitor, inductor, diode and JFET in whole circuits: operating
 // points against values worked out from the device equations, failures,
 // saved states and value texts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DC circuits solved through the whole analyzer, one netlist line per case.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 20 x 20 RC grid of the transient tests (6 V through 10 ohm into one
 // corner of a grid of 100 ohm resistors, 100 uF from every node to the

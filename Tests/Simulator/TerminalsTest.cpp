@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Model terminals: every model connects, moves and lets go of its terminals
 // the same way, and reads its equation numbers in full however large the
 // circuit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Circuits stepped in time against the wall clock, at the lab's cadence of
 // one solution every 4 engine ticks (15 a second).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The matrix layer as the analyzer drives it: circuit-shaped systems, the
 // branch-row preordering, singular circuits and running out of memory.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building the matrix: cells, ground, translation, growth, clearing.
 
 #include <gtest/gtest.h>

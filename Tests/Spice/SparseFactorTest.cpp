@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pivot choice, factorisation, refactorisation in the kept order, solving.
 
 #include <gtest/gtest.h>

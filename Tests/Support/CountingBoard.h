@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lab board, counting what goes on it: a part, a connector in a hole
 // (a wire's end or a part's leg) or a floater. A refused record must leave

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The running engine a test drives: its application `App` (a plain test
 // application with the test's module table) on a stepped clock, with the

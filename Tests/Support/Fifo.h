@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A named pipe where a file should be, for tests of readers that must not
 // block on one. While the object lives a helper keeps opening the pipe's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a picture file's bytes with FFmpeg's still-image decoders, a reader
 // written apart from ours, to check the files the program writes.

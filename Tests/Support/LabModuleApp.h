@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the engine tests of the lab share: a test application whose module
 // 2 is the lab a jump table describes, and the scripted press and cursor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lab's module file of a data folder open as the current module 2, a
 // screen, and a module object with its root director running: what code

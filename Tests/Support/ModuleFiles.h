@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing a test's module resource files: little-endian fields, the pixels
 // of 8-bit pictures, and the file itself under the engine's own name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes small test movies with FFmpeg's libraries: FFV1 pictures (exact
 // colours) in an AVI file, with an optional tone as 16-bit PCM sound.

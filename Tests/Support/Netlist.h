@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Circuits for simulator tests, written as a small netlist text: one element
 // per line or per ';'-separated item.

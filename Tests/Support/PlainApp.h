@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine with an application that adds nothing: no modules, no adult
 // section, no user dialog, a 640 x 480 screen. For tests that need an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes an 8-bit paletted picture as a PNG file, for pictures a test
 // leaves to look at (the composed screen, a sheet of parts).

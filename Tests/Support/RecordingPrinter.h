@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A printer back end for tests: it records every call, keeps the pages it
 // was given, and can be told to fail at any one step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's stepped clock, which takes the pointer's next step at every
 // new tick it sleeps into: the program's drag and press loops run on it, so

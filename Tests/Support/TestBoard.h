@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A board of holes for part tests and fuzz targets: the lab board's hole
 // geometry (15-pixel cells, the first hole 14 and 16 pixels in, a 7-pixel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The animation kinds: a script's text assembled into 'ANI' and read back
 // by the engine as the instructions written; jumps from labels; errors
 // that name their line; cue tracks in the one 'CUE' layout; preload lists;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Board records from text: the bytes the board reads, each part's saved
 // fields as its kind and definition make them, the floater definitions and
 // the build-time refusals that keep a broken idea out of the data folder.

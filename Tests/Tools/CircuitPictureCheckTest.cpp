@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The circuit pictures are traced wire by wire against the netlists beside
 // them: every shipped one must pass, the old pictures that were wired wrong
 // must fail, and each way of drawing a circuit wrong is caught.

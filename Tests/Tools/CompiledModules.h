@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A test of the content compiler: a manifest compiled in a fresh folder,
 // its modules read back through the program's own reader, and manifests

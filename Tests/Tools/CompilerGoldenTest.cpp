@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The content compiler's module files compared byte for byte with files
 // laid out by hand from the format, so that writer and reader cannot agree
 // on a wrong layout between themselves.

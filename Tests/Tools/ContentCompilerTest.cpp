@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The content compiler: manifests in, module files out, read back through
 // the program's own reader.
 #include "Engine/Core/CResMgr.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The build's check of the fact book's demonstrations, on a small module 5
 // with one page record made in the test.
 #include "Tools/FactBookDemoCheck.h"

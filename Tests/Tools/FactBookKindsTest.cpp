@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fact book's page files: the page text and record as the book reads
 // them, page files the compiler refuses, and the section check over the
 // module as a whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The build's check of the fact book's page bodies, their links and the
 // contents list, on a small module 5 made in the test.
 #include "Tools/FactBookTextCheck.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font kinds: a DejaVu face rasterised into a font picture and its
 // character list, read back glyph by glyph through the fonts' own reader;
 // where the glyphs stand against the baseline; bad manifest lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kinds of the lab containers: a name as plain text and the slot
 // table, big-endian, in the order of its source; and the build's refusal
 // of a slot whose lab has no name or no board.

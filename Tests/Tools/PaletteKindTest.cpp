@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette kind: colour lists in, PAL resources out, stored so that the
 // engine's gamma for the palette's id gives back the listed colours.
 #include <gtest/gtest.h>

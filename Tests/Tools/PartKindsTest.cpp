@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The part kinds: part values exact or refused, the bytes of every part
 // resource as the parts read them, and the build-time checks that keep a
 // damaged or inconsistent part out of the data folder.

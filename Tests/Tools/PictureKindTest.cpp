@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture kind: SVG drawings rendered and mapped into a palette source,
 // written as SPR resources, with the module's HT# made from their origins.
 #include "Engine/Core/CResMgr.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The content compiler's containers: `container NAME` lines in, ".rsc" files
 // out, read back through the program's own container class.
 #include "Engine/Core/CRscFile.h"

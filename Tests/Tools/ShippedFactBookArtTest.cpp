@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The electricity section's pictures as the build wrote them into module 5:
 // its palette keeps the entries every section shares, its backdrop leaves
 // the places of the page text and the page's picture plain, and every

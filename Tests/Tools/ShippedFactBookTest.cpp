@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fact book's reading matter as the build wrote it into module 5, laid
 // out with the book's own fonts: every page's title fits its two lines,
 // every link picture sits in a line of page text without making it taller,

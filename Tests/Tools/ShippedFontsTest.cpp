@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fonts as the build wrote them into the data folder: each font picture
 // reads back with its character list, holds a glyph for every character the
 // program's texts use (the infinity sign and the ellipsis at 0xB0 and 0xC9

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our own pictures as the build wrote them into the data folder: every
 // backdrop covers the screen, has no transparent pixel (a sprite is drawn
 // transparently after every load, so index 0 would show what lies below)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our own sounds: Content/Sounds keeps exactly what zaravi-soundsynth
 // writes, and the sounds are in the module files that play them.
 #include "Engine/Core/CResMgr.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spot, spot-group and cursor kinds: a rectangle spot covers exactly
 // the pixels from left to right - 1, a picture spot exactly the drawing's
 // opaque pixels once the engine reads it; groups and cursors as written;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font picture: glyph images laid out and read back exactly (ordinary,
 // raised, many strips), the line metrics that follow, and damaged pictures
 // refused or bounded as a table.

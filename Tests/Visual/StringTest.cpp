@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's strings: construction and block reuse, the changing
 // operations as tables, the embedded-code walks (whole, damaged, searched
 // for), the 16-bit limit, and entries read from string lists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Animation items on a running engine: shared held sprites counted and
 // freed once, in the module that took them; glides, moves and the late
 // move notification; irises, blinking and dissolves frame by frame on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An item that covers a rect and draws nothing: hit exactly inside the
 // rect, loosely two pixels around it, never while hidden. Tests derive the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Buttons inside a running module object, as the screens have them: a
 // click routed from the engine to the button under the pointer starts its
 // sound and runs it, the module's idlers go on while a press is held, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cursor manager on a running engine: the pointer state without a
 // manager (between modules), the effective cursor, hot spots from 'CHT' and
 // 'CUR' resources, the sprite pointer in the topmost layer, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dragging: how a dragged picture is kept inside its bounds.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Film-strip buttons with scripted presses on a running engine: toggles,
 // up-down buttons and their double click, repeat buttons, disabled and
 // hidden buttons, the commands they send their owner, and press tracking

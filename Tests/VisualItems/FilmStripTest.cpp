@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Film strips on a running engine: which cell the screen shows after cell
 // changes, moves and descriptor changes, the slide show's eight orders,
 // ranges, repeats and end cells against golden cell sequences, the refused

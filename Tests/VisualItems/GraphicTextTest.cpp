@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module's font registry and the graphic text item over its text box:
 // registering, finding and measuring by font id, the default text colour,
 // showing and hiding with the kept text, hits on ink only, refreshes only

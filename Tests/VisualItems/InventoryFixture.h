@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A test inventory on the running engine: piles whose items are plain
 // held bitmaps of a given size, a director that records the commands that

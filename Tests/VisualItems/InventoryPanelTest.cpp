@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The inventory panel on a running engine: a test inventory of two groups
 // of piles in a window that shows two and a bit of them. Showing a group,
 // scrolling supply by supply to both ends in timed steps, the window kept

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inventory piles on a running engine: the counter's glyphs, taking items
 // off a pile and giving them back with the emptied and refilled commands,
 // items made elsewhere counted against a pile, the top item's place and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing layers: stacking order of the items' pictures and which item
 // a click lands on, with items that record what the layer list asks of them.
 #include <gtest/gtest.h>

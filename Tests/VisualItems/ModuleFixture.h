@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A running engine (stepped clock, clock-driven audio, the real display
 // engine) whose modules 1 and 2 are built by module objects, as the lab and

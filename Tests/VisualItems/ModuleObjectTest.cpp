@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module object on a running engine: events reach the top director
 // through the descriptor's forwarding entries, clicks land on the top item
 // and climb the owner chain, director pushes, pops and module switches wait

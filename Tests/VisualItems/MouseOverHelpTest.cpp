@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mouse-over help: the handler's states on a hand-set tick count (arming,
 // the delay, leaving, clicks, enabling, changed help indexes), and where
 // the bubble goes beside the pointer.

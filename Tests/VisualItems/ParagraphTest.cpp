@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fonts the build wrote into the data folder, read by the program's
 // font glyph by glyph; and one paragraph of the fact book's page text, laid
 // out and rendered in the real page-text face (font 70 of module 5, as the build wrote it into the

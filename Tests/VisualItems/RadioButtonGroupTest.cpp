@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The radio button group: one button down at a time, selection by clicks
 // and by the program, showing and hiding, moving, the commands it passes
 // on, and the buttons it owns.

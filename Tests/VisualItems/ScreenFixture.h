@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A running engine for the screens' tests: a plain application on a
 // stepped clock with module 1's file written for the test and built by a

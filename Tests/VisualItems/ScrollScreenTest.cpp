@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scrolling screens on a running engine: a drawer sliding in and out with
 // its tab, frame by frame on the composed work page; the steps of a slide
 // (remainder, a click that ends it, one step, a step of 0), the hooks, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scroll bars on a running engine with a scripted mouse: arrows that step
 // and repeat, a track that pages toward a held pointer, a thumb that is
 // dragged and dropped, over a content of lines shown a page at a time.

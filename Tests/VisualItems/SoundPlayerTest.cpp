@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound player on the engine's sound manager (clock-driven audio): it
 // plays only in a started module, knows its sound's length in ticks, waits
 // for the end or for a click, and as an idler reports the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Film strips and buttons on the running test engine: the visual layer's
 // idle list is the test's own, and the module tick plays a script of

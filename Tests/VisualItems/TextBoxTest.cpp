@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text box layout with the test font (advances A 5, B 6, C 4, blank 3, g 5
 // with descent 2, W 20; letter spacing 1; maximum ascent 6, maximum descent
 // 2, so the default line gap is 5 and baselines stand 11 rows apart): the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text entry fields on the display engine with the test font: keys typed
 // through the engine's key message, the caret following the text, the
 // frame's three looks, the highlight selection, the group's focus and Tab,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A text entry field's editing rules: typing, deleting and caret moves in
 // plain and numeric fields, each case a start state, a run of keys and the
 // text and caret it leaves. The font is a stand-in of 6 pixels a character.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A module file written for one test with a small font of known glyphs
 // (picture and character list under one id) and a few pictures, opened

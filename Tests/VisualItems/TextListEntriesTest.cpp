@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A text list's lines from string-list bytes, and the ellipsis cut of a
 // line wider than its row (a stand-in font of 6 pixels a character, the
 // ellipsis 4).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scrollable text lists on a running engine with the test font: lines
 // loaded from string lists, rows refilled as the list scrolls, selection
 // by clicks with its highlight, long lines cut with the ellipsis, and the

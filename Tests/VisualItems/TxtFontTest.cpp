@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bitmap fonts over a picture and character list of a module file: the
 // tables read glyph by glyph, measuring with the embedded codes, drawing in
 // the font's own colours, an ink, an opaque cell and clipped at the target's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A running engine for the visual items: the plain test application on the
 // stepped clock with clock-driven audio, one module whose file the test

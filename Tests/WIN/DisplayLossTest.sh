@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The display server goes away under the running lab: the program writes its
 # settings, says why in one line and ends with status 1, without touching the
 # dead connection (the X library's own exit() ran the destructors on it, and

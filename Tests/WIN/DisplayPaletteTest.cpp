@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's screen palette through module entry, palette requests and
 // a module without a palette, on module files made for the test.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program on the dummy drivers: started as the shell starts it,
 // it enters the lab through the module palette fades, and index patterns
 // written into its background page reach the window in the lab palette's

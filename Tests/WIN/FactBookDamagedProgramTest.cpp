@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fact book opened from the lab with its module file damaged: a
 // picture that would take the book's way back to the lab away makes the
 // book say so and give the lab back; a page that names a picture, sound,

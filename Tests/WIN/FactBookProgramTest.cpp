@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fact book in the whole program: the lab's Fact book button opens it
 // at the contents of its electricity section, Next turns three pages, Back
 // goes back one, and the exit gives the lab back exactly as it was: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program reading the fact book, opened as the lab's Fact book
 // button opens it: a topic from the contents list, a link in a page's
 // text, a link in its "See Also:" line, scrolling with the arrow key, Back

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the built lab twice, as a package would (DESTDIR and a system
 # prefix) and as a person would (a prefix of their own), and checks that the
 # installed program starts from another folder with nothing but its own

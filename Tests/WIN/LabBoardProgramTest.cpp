@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lab in the whole program, played as a child plays it: the board and
 // the palette in the first frame, a cell carried from the bin onto the
 // board, the modes, the symbols, the help without bubbles, and Stop. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open and Snapshot in the whole program: the lab on the dummy drivers
 // with a stepped clock, the child's clicks carried through the program. A
 // foreign file is refused and the chooser stays; a cut lab file gets the

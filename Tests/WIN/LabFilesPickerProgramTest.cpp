@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lab picker in the whole program: the Labs button opens the panel of
 // ready-made labs over the greyed lab, a double click on the first one
 // loads it and it solves at once (its bulb lights), and Undo goes back to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lab files in the whole program: the lab on the build's data folder,
 // seen through a folder of the test's own, with a ready-made lab container

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving in the whole program: a lit bulb is saved as "my lamp" with the
 // Save button's screen, the program ends and starts again, and Labs, then
 // "My labs", shows it; a double click brings back the very same board, lit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ready-made labs in the whole program, as a child opens and plays
 // them: the Labs button, a double click on the lab, then presses on the
 // board and the palette. Every way of opening a lab puts the meter panel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meters in the whole program: the free-build lab as it starts, a
 // circuit on its board, and the meters' tips and gauges carried from their
 // wells to the circuit by a scripted pointer, as a child's hand would. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lab in the whole program on the dummy drivers, with a stepped clock
 // whose every new tick moves a scripted pointer on: the board open and its

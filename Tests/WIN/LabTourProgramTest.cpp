@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The guided tour in the whole program: the Tour button's click runs it,
 // the frames show the tour's hand moving over the lab, and a click of the
 // real mouse ends it with the lab as it was.

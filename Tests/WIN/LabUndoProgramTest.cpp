@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo, Clear all, Ideas and group moves in the whole program: the lab on
 // the dummy drivers with a stepped clock whose every new tick moves the
 // scripted pointer on. The first idea lights its bulb; Undo takes it away,

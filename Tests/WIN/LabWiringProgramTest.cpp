@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wiring in the whole program: the lab on the dummy drivers with a stepped
 // clock whose every new tick moves the scripted pointer on. A battery and
 // a bulb lie on the lab's board; presses dragged from hole to hole lay the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The prompt for a module file that cannot be opened: Cancel ends the
 // start, or the run, at once.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Movies over the real player in the running engine: the movie-handle
 // interface on small movies the tests write, what the screen shows, the
 // owner table and notifications, damaged files, and the intro.

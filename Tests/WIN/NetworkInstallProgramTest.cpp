@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program in a network installation: the module files come from
 // the installation's folder through the local cache, and what is not a
 // module file (the engine's font, the intro movie) is read where the

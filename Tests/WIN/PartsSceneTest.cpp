@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batteries in the whole program: a test module object nested on the
 // lab's descriptor holds a test board on the lab's mat and puts the three
 // batteries on it at different angles, real and then schematic. Each

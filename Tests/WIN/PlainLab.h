@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lab's descriptor without the lab: its static entries, and a create
 // entry that only shows the program's pointers. The shell and engine tests

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lab's shipped animations in the running program: the lamp's script
 // blinks it, lit and dark, for ever; the spinner's turns through its four
 // frames three times and rests on the first. Both are assembled by the

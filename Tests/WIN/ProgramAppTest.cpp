@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's application object: what it tells the engine, and its intro.
 #include <gtest/gtest.h>
 

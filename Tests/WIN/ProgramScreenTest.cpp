@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen of the whole program on the dummy driver. The three module
 // backdrops: after each module's entry the composed frame, as palette
 // indices, must be the picture the content compiler wrote, and the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program on the clock-driven audio driver: what plays on module
 // entry, and what a run leaves behind.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program answering the mouse: a press on the lab's exit icon
 // leaves the lab as the modules say (back to the home module, which then
 // quits), the icon showing its pressed picture meanwhile; a spot's jump,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quick reference in the whole program: the lab's tab slides the panel
 // in, its arrow turns two pages, a click outside slides it away, and the
 // lab takes the next press at once: a wire laid from hole to hole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recording screen drawn by the running program over the lab: its
 // card, its buttons as they are enabled and pressed, and the level bar
 // filling as a scripted take is recorded. ZARAVI_RECORD_SHOT=FILE.ppm

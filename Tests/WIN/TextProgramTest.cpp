@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program with text objects and printing: the engine's font file
 // joins the faces at start-up and leaves at exit, module entry sets the
 // text defaults, a text object reaches the window and takes a click, module

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen transitions in the whole program on the dummy drivers and the
 // stepped clock: ShowWorkPage with each effect ends with the composed work
 // page on the window, the dissolve follows the fade settings, a close

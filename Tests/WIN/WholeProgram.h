@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole program on the dummy drivers, started as the shell starts it
 // ("/LM"): fresh user folders, a stepped clock, a window, the content of

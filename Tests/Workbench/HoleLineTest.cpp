@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The straight-line hole walk that wires lay themselves along.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A lab board on the running engine with the shipped module 2: the parts
 // bin loaded with the free-build list and one open board where the lab

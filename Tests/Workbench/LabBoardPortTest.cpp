@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the parts ask of a board, run on the parts' test board and on the
 // lab's board alike: both must answer the same.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lab's board of holes: snapping, the hole nodes and their markers,
 // the solutions reaching the parts, clearing, the rendered picture and the
 // slides.

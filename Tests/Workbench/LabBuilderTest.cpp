@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lab's builder and its edit-mode palette: the view switch, the tools
 // that live only while a board is open, the modes and the palette's drag.
 #include <gtest/gtest.h>

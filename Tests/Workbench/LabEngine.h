@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The running lab of the workbench tests: the engine on a stepped clock
 // with the stepped audio driver, module 2 being the real electricity lab

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lab's file chooser: the file types, the names it builds and refuses,
 // the remembered filter, the checks of open mode and the question before a
 // file is replaced, on the running lab.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lab picker over the running lab, on small lab containers written
 // here: the slot table in both orders, the grid it makes, scrolling while a
 // button is held, selecting, double clicks, the keys, a lab without board

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save screen in the running lab: scripted drags of the new lab and of
 // saved labs between slots, into the trash and back, names typed and
 // emptied, OK, Enter, Cancel and Escape, and what each leaves in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ready-made labs of the data folder (lab2000.rsc): every lab of the
 // slot table has its name, its board and the picture the lab itself makes
 // of that board, and once loaded it does what its name promises: bulbs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of labs in lab containers: the board's snapshot stretched
 // to the picker's entry size, stored 24 higher than shown, with the
 // indexes that have no stored value replaced by their nearest colour, and

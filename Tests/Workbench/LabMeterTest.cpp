@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meters: read-out texts, readings of real circuits on a test board,
 // the panel's wells and channels, lab records and damaged resources.
 #include <cctype>

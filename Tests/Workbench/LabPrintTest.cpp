@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Print in the lab: the circuit on one page, on white and without the
 // board's holes; the screen never shows that picture and is as before
 // afterwards; an adult's setting can forbid it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every byte change that the lab's reader has refused stays refused, and
 // refusing builds nothing. The verdicts were taken once from the reader as
 // it stood and kept in Data/lab-record-refusals.txt: a few saved records

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board data record on a lab board: what is saved reads back to the
 // same record (in either byte order, of every version read), and a record
 // that is refused, at its header or anywhere on the way, leaves the board

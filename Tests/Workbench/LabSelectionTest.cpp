@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board's rubber-band selection: what a band takes, a group carried to
 // other holes, put back when it does not fit, deleted off the board or with
 // the Delete key.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board's picture written as BMP and PCX files: the exact bytes for
 // small pictures, the files read back by our PCX reader and by FFmpeg's
 // decoders, and failures that keep the file that was there before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The guided tour over the running lab: what each step leaves on the
 // board, a click of the real mouse in any step ending it with the lab put
 // back as it was, a bin or a close that cuts it short, and the meter

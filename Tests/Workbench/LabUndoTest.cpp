@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo on a lab board: the two snapshots, what a commit keeps, what Undo,
 // a second Undo, Clear all and a reset of the snapshots do; and the steps
 // of the Ideas button through its list.

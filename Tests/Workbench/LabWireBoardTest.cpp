@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wires on the lab's own board under the circuit builder: the holes a
 // locked wire refuses, legs that cut a wire, the electron balls stepping
 // after every solution, and the electron-ball button.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse on wires: laying a wire by a press and drag from a hole, and
 // reshaping, deleting and locking wires on the wire layer.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wires on a board: laying them along the grid, their resistance, the
 // electron balls, hit testing, drawing, and the wire section of lab data.
 #include <gtest/gtest.h>

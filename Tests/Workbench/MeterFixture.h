@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The meter panel on a test board: the shipped lab module (or a copy of it
 // with some resources replaced), a multitester made as the builder makes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quick reference over the running lab: its tab, the panel sliding in
 // and out, its pages and arrows, what a click does where, and the lab
 // coming back as it was.

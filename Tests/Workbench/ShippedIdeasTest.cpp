@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The idea circuits of the shipped lab module: each one the Ideas button
 // can load goes onto a lab board whole, is written back byte for byte,
 // and once solved lights (or turns, or glows) what its text says.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The running lab engine with a wire layout over the parts' test board:
 // wires from the shipped wire table, batteries and test resistors around

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's own settings block, stored behind the engine's record in the
 // preference file: seventeen little-endian 16-bit values, 34 bytes.

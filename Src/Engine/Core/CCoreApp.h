@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's application object: one per program, built before the
 // program's main entry. It owns what is engine-wide (module files, user

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine application's module switching: entering and leaving modules,
 // and suspending one while a sub-module runs.
 #include <cstring>

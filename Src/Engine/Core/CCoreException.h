@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's exceptions. They are used only at the top: a failure inside
 // an engine entry point that the program cannot recover from is shown to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Timed callbacks of the engine: a plain function registered with a delay
 // is called once by the engine tick when the delay has passed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small settings store whose values are named by string-table entries and
 // kept in one of three back ends: the framework application's own profile,

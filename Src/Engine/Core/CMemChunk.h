@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The base of every memory-managed engine item: an item whose memory block
 // may be given back by a purge while it is not held.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list of loaded memory items in most-recently-used order (head = used
 // last), and the allocator that keeps a reserve of free memory by purging

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's list of open movies and what the engine itself asks of a
 // movie: whether its picture is shown, the screen rectangle it covers, to

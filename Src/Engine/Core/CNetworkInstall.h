@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A network installation runs from module files on a server folder. Each
 // module file is copied into a cache folder of our own before use and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's point: signed 16-bit screen coordinates, x to the right and
 // y downwards. A plain 4-byte value, passed as one 32-bit word with x in the

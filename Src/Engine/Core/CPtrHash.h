@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A hash table of integer keys to object pointers with deletion by key
 // range; the engine keeps its sprites by id in one. Keys may repeat: a new

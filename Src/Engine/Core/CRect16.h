@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's rectangle: left and top inside, right and bottom the first
 // column and row outside. Arithmetic wraps as 16-bit arithmetic does;

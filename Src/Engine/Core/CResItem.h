@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A memory item loaded from a module resource by id: the base of sprites,
 // hot spots and palette items.

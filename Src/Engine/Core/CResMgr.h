@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The reader of one module resource file. The file stays open with its
 // whole directory in memory; look-ups bisect the sorted directory and only

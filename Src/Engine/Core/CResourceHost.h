@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's side of resource access: the module resource files of
 // modules 0 to 99, the current module, the shared range, and the id

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The resource container (".rsc"): the program's own read-write file of
 // typed, numbered resources. It keeps the user's per-module data

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the engine core asks of the display engine's sprite table: making a
 // sprite, its size and its pixel rows. The sprite table lives in the

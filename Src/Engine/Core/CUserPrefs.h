@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The per-user preference file: what the adults who set the program up
 // allowed (printing, saving, recording, the exit button), the single-switch

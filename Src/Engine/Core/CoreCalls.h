@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's general procedural interface: time, waiting, input state,
 // module switching and a few helpers, all on the global application object.

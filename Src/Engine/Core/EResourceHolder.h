@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Holds one loaded resource: a pointer to its data, null when none. The data
 // comes from the current module's resource list, which frees whatever is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The error alert of the lab's file and slot screens: what went wrong and
 // where, from the string lists 984 and 985 (lab files) or 986 and 987 (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small file and folder-name helpers shared by the engine core.
 #include <cstddef>

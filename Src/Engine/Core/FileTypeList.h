@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 'FIL' resource: the file types a file chooser offers. A filter text
 // (pairs of a description and a pattern, each followed by "|", the whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Relocatable memory in the manner of a classic toolbox: a handle is the
 // address of a master pointer, so code that keeps a handle keeps reaching

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The home module: the first one entered. It passes straight on to the lab
 // the first time; when control comes back to it, it asks to be left, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two launchers that can start the program knowing which child plays:
 // a launcher shell on the same machine that announces itself through a

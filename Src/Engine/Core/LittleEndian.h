@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's files (resource files, the preference file) hold their
 // numbers least significant byte first. They are read and written a byte at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A module's descriptor: the twenty callbacks through which the engine
 // tells the module what happens. A null entry is skipped.

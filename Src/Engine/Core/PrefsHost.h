@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the preference, user and launcher code needs from the engine
 // application. The engine application fills this in when it is built; until

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The layout of module resource files (".res"), shared by the reader
 // (CResMgr) and the content compiler, so that the two can never disagree.

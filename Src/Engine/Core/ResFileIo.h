@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file calls behind every read of a module resource file. When a read,
 // seek or open fails with an I/O error (a disc taken out, a network share

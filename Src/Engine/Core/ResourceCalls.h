@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The procedural resource interface every display, sound and visual-layer
 // reader uses. Ids are resolved with the current CResourceHost; without a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The layout of resource containers (".rsc"), shared by the container class
 // (CRscFile) and the content compiler, so that the two can never disagree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One directory entry of an open module resource file, as the reader keeps
 // it in memory. Every content reader reads through one of these.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a suspended module keeps while a sub-module runs on a fresh context.
 // The display engine's lists join it as they arrive.

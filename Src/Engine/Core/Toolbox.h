@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The procedural toolbox the lab's screens, dialogs, text entries and file
 // writers use: rectangle operations on CRect16, sprite sizes, decimal text,

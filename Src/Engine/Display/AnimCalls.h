@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The procedural animation interface, as the visual items and the lab call
 // it. Animations are CCorAnim pointers; a null one makes a call do nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The resource layouts of animations: 'ANI' scripts (6-byte instruction
 // records ended by opcode -1), 'AN_' preload lists and 'CUE' lip-sync

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's own 8-bit drawing: fills, outlines, travelling dashes,
 // copies, comparisons and dissolves on bitmaps (sprites made in memory or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One instruction of an animation program: an opcode and its argument.
 // The two-coordinate forms keep x in the low and y in the high 16 bits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every animation of the module screen, in drawing order: the head is
 // drawn first (bottom), the tail last (top); hit tests walk from the tail.

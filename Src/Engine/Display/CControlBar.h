@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three control-bar icons of the screen (exit, middle, print) as one
 // layer of the composition, with their set-up on module entry and their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An animation: a sprite on the work screen that runs a small program of
 // animation instructions (CAnimInstr): it changes its picture, moves,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A control-bar icon: a button of the engine's own along the bottom edge
 // of the screen, with a normal and an alternate (pressed) picture and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A picture that does not move: drawn once into the background page. It
 // may keep a copy of the pixels it covers, so that it can be taken away

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The statics of the current module: a fixed table of 100 slots, newest
 // first. Drawing goes oldest to newest, hit tests newest to oldest.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's colour cursors: an arrow and a watch made at run time from
 // sprites named by 'CUR' resources, shown while the engine is idle and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a bitmap is drawn to: an 8-bit surface of palette indexes, top row
 // first, such as the window's screen. A context without bits takes nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's 8-bit device-independent bitmap: a pixel buffer of palette
 // indexes with a bitmap header and a 256-entry colour table, reached row by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The screen rectangles still to be drawn. What is added is clipped to the
 // screen and merged with whatever it overlaps (touching edges stay apart),

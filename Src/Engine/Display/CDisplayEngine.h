@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The display engine as the engine application reaches it: the screen
 // palette and the base palette, the work and background pages, the dirty

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's own drag loop: one picture (an animation, a sprite at a
 // point, or a copy of a static's picture) carried with the mouse from the

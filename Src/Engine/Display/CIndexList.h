@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fixed table of nodes addressed by index, with a used chain (newest at
 // the head) and a free chain: adding and removing never allocate. The

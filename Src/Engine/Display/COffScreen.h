@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An off-screen page: a bitmap that also draws sprites into itself. The
 // engine's work page (where each frame is composed) and background page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's logical palette: always 256 entries, made from a colour
 // table in one of several byte orders, from the system palette, or from a

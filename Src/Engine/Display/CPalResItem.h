@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A palette resource item: loads a 'PAL' resource of a module file,
 // corrects it for the display's gamma, finds its darkest colour (the black

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PCX picture reader: 8-bit run-length-encoded pictures with a
 // 256-colour palette at the end of the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The targets single-switch scanning steps through: each kind knows whether
 // it can be highlighted now, the screen point the highlight goes to, and

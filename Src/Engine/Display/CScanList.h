@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Single-switch scanning: the items of the screen in scanning order (the
 // list's used chain), the highlighted one, the dwell each stays highlighted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A hot spot: an invisible clickable area of the module screen, a
 // rectangle (right and bottom exclusive, screen coordinates) optionally

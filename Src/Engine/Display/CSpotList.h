@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The spots of the current module, in the order they were added. Groups
 // ('SP#') and new spots go to the tail; clicks and hit tests go head first.

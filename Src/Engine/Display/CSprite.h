@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An 8-bit picture of the engine: palette indices with a size, an origin
 // (hot spot) and a transparency flag. Pixels come from an 'SPR' resource,

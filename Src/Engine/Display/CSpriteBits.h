@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A sprite's pixels taken from the sprite table for the length of one call:
 // GetSpriteBits when made, ReleaseSpriteBits when it goes. A sprite that is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's sprite table: sprites by full id, one table per engine
 // context. A sprite is made empty on first request and loads its pixels

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a page needs of a sprite to draw it: its pixels (one byte each, top
 // row first, each row taking the row bytes), its size, its origin and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the pixel routines need of the sprite table beyond the core's port
 // (CSpriteTablePort): moving a sprite's origin (hot spot). The display

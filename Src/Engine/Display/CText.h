@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A text object: a string laid out in a box on the screen and rendered once
 // into a picture of its own. The string is drawn in black on white with one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's text objects in drawing order (new ones at the end), owned
 // by the list. It is the text layer of the screen composition: every text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the dialog frame and the dimming overlay ask of the animation list:
 // making and deleting animations, changing their picture, their status,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Screen transitions: the picture newly composed in the work page reaches
 // the window with an effect instead of a plain copy of the dirty

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Engine/Display/ColorMap.h"
 
 void FillColorMap(uint8_t* map, const uint8_t* pairs, int32_t base)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The colour maps of statics, animations and the scanning highlight: a
 // 256-entry table in which every index stands for itself except those a

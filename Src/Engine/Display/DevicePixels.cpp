@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Engine/Display/DevicePixels.h"
 
 bool SetBitmapBitsConverted(int bitsPerPixel, const uint8_t* palette, std::vector<uint8_t>& bitmap,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // 8-bit palette pixels in the pixel formats of the display's own bitmaps
 // (8, 16, 24 or 32 bits per pixel), as colour cursors are made.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The toolbox's modal dialog frame and the screen-dimming overlay under it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The procedural drag interface: carry an animation, a sprite or a static's
 // picture with the mouse from the last press to the release. Positions are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The procedural cursor and mouse interface: the engine's colour cursors,
 // the busy watch, where the pointer is, whether the button is down or a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 'PAL' resource and the display gamma: one definition for the
 // engine's palette loader and the content compiler that writes palettes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Printing pictures of the screen: one rectangle of the composed work page
 // scaled to fill a printer page (PrintSpot), or up to four screen areas two

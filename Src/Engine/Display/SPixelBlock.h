@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A plain view of an 8-bit pixel block: one byte per pixel, rows top first,
 // each row `rowBytes` long (at least the width; sprites pad rows to 4

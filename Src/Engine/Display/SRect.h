@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 32-bit point, size and rectangle the display engine works in (the
 // platform's POINT, SIZE and RECT): right and bottom exclusive, screen

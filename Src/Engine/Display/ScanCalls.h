@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The procedural interface of single-switch scanning, on the current
 // module context's scan list. Index -1 appends; the hide and enabled

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The procedural interface of hot spots and control-bar icons. Spot ids
 // are module-local or full ids (resolved with 'SPT'); coordinates are in

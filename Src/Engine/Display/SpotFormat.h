@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The byte layouts of hot spots ('SPT'), spot groups ('SP#') and cursors
 // ('CUR'), little-endian. The engine reads them and the content compiler

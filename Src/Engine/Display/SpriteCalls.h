@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The procedural sprite and static interface: sprites and statics by
 // 16-bit id and number, as the rest of the program calls them. Ids are

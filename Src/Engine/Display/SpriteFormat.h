@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The byte layouts of the picture resources, shared by the content compiler
 // (which writes them) and the engine's sprite loader (which reads them), so

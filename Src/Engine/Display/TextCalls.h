@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's procedural text interface. Rectangles are in module
 // coordinates; every change marks the object's box for the next screen

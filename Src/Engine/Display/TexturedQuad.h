@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A whole picture drawn distorted onto a quadrilateral: the source
 // coordinates are interpolated linearly along the polygon's edges and then

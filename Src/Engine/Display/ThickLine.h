@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Wide strokes straight into the 8-bit pixels of a sprite: the lab's wires.
 // Both rasterisers trace the centre line with the symmetric double-step

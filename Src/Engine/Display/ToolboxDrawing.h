@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The toolbox's small drawing routines into 8-bit sprites and its access to
 // the screen palette, as the lab's screens, dialogs and text entries call

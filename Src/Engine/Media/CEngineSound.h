@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sound manager connected to the engine application: the engine's sound
 // port (start-up, service, activation, shutdown) and the sound manager's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A movie played on the engine's own screen. The movie file is read and
 // decoded in process (platform::MovieFile); there is no child window and no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns a movie's pixels into indexes of the screen palette: 8-bit pixels
 // stay as they are, 16-bit (5-5-5) and 24-bit (blue, green, red) pixels take

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The recording screen: the user records a sound of their own for a
 // recorded-sound reference, stops, plays it back, then saves or cancels.

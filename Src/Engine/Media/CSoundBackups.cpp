@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Temporary backups of the user's recorded-sound files, so that a recording
 // the user does not keep can be undone.
 #include "Engine/Media/CSoundMgr.h"

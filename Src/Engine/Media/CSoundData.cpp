@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Engine/Media/CSoundData.h"
 
 CSoundData::CSoundData(size_t size) : mBlock(std::make_shared<SSoundBlock>()), mOwns(true)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A block of sound bytes. The bytes live in a shared, reference-counted
 // block, so a queued copy of a sound and a voice still playing it keep the

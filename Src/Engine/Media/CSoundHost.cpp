@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Engine/Media/CSoundHost.h"
 
 #include "Engine/Core/CResourceHost.h"

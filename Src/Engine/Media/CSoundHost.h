@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the sound manager needs of the engine application: the module
 // resource files, id resolution, the current user's folder and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's sound manager: plays sound resources on 8 channels of the
 // platform's audio driver, keeps the queue of sounds waiting for a channel,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading sound resources into the sound list, reversed sounds, sounds made
 // from memory, and freeing.
 #include "Engine/Core/CResMgr.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's sound services as plain functions over the current sound
 // manager. Channels are numbered 1 to 8; 0 and -1 mean any channel when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three forms of a sound resource, told apart from its bytes alone:
 // a reference to a recorded-sound file in the user's folder, a zlib-

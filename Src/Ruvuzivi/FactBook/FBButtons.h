@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fact book's buttons: the exit, the four section buttons, Back,
 // Previous, Next, Print and the contents button. Each is a film-strip

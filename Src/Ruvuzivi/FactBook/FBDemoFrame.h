@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A page's small demonstration: a panel in the lower right corner with up
 // to four labelled buttons, and up to fifteen pictures above it that show

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fact book's one director: the fixed controls of the screen, the
 // three text sections and the title screen, the page record of the current

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The page frame of a text section: the page's title between two rules,
 // its body text with the link pictures in it, the "See Also:" line that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether a page of the book can be shown: every picture, sound, script and
 // text its record, its text and its scripts name is in the program's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fact-book page as its text resource holds it, read into its parts: the
 // title, the body as it is shown (markup taken out) and the links the body

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A section's contents list: one line a topic, and choosing a line turns
 // to the page the section's contents index names for it.

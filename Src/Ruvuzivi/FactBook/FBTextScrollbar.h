@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The scroll bar beside a page's text. It moves the page text and the
 // page's link areas together in steps of one 14-pixel line, 18 lines to a

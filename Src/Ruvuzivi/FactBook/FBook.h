@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fact book's module object (engine module 5): it builds the book's
 // director, which makes the whole screen, and the book's help bubbles. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The quick reference: a panel of picture pages that slides over a lab
 // screen from its edge. It runs as a module object of its own nested on

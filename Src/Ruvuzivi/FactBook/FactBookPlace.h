@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the reader is in the fact book. The place outlives the book's
 // module object: the lab sets it before each visit, and the book's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The battery ('BTY'): an ideal voltage source behind an internal
 // resistance, joined at an internal node of its own. The board sees its

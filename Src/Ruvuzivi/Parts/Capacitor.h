@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The capacitor ('CAP'): row 0 whole, row 1 blown. It keeps its charge
 // with the lab and in a copy; one that can break down blows for good when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A part of the parts bin: it is made without an owner, and the inventory
 // item that wraps it becomes its owner; it goes back to its bin, can be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A circuit part with a picture: drawn, hovered and dragged as a film
 // strip, it snaps every connector to a hole when dropped, writes its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the parts ask of the board they sit on: its holes and their nodes,
 // its part list and layers, its selection, its analyzer and its wire

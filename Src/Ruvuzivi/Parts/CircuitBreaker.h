@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The circuit breaker ('BRK'): a tracked toggle switch, closed when new,
 // that opens itself with its opening sound on a solution in which the

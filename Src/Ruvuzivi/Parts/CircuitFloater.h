@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A floater is a decoration over the board: a label card, an arrow, a star
 // from lab data or an idea. It is no part of the circuit (no legs, no

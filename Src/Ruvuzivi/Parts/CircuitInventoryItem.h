@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The inventory item that wraps one bin part as its draggable picture.
 #include "Visual/InventoryItem.h"

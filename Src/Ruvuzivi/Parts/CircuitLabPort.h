@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the parts ask of the lab around the board: the edit mode of the
 // edit-mode palette and the board being worked on. The lab's module

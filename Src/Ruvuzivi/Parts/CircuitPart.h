@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything on the lab board that has electrical terminals: the parts of
 // the inventory, the wires and the meter probes. A device of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lab's parts bin beside the board: one group of part supplies per
 // category, eight category buttons, two scroll arrows and a scroll sound.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A pile of one kind of part in the parts inventory: it knows the part's
 // code and variant, its appearance and its rotation pictures, and makes

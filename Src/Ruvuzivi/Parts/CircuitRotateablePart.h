@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A board part that turns in quarter turns: its picture changes between
 // the two sheets of its rotation images, its terminals turn with it, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Ruvuzivi/Parts/Conductor.h"
 
 ConductorSupply* ConductorSupply::Create(const partrec::SDescriptionHead& description, int16_t schematicFlag,

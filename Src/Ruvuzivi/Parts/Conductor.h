@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The test pieces: conductors ('CND') and insulators ('INS', a very large
 // resistance). Plain resistances whose picture never changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A terminal of a circuit part: where on the part's picture it is, and the
 // hole of the board it sits in (or the hole a drop test chose for it).

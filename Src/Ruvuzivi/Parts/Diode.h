@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The LEDs. 'DIO': leg 1 - (diode with a resistor across it) - an inner
 // node of the part - a series resistor - leg 2; the picture glows a row

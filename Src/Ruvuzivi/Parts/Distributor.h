@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The distributor ('DST'): a rotary switch that also steps itself on, one
 // position every `period` solutions of the circuit, at the speed chosen

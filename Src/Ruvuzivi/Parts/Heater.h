@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The heater ('HET'): rows 0 (cold) to rows - 2 (hottest), then the burnt
 // row. Its power picks a target row by its thresholds; the film strip's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The coil ('IND'): an inductance that never breaks and saves nothing of
 // its current with the lab.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Ruvuzivi/Parts/LightBulb.h"
 
 LightBulb::LightBulb(CPoint16 position, int16_t layer, int16_t angle, int16_t schematicShown, const CString2& name,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The light bulb ('LIT'): row 0 dark, rows 1 to n the glow levels its
 // power thresholds reach, the last row burnt. Taken off the board it goes

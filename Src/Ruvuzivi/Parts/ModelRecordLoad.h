@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Loading the model records a part definition names: a copy of exactly the
 // record's bytes, refused when the record is missing or short, and the

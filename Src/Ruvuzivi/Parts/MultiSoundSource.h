@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sound box ('MSR'): a sound source whose sound a child chooses from
 // its list with clicks in the operate mode, each choice with a picture of

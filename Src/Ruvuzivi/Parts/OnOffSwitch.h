@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The on/off switch ('SWT'): two terminals and one contact, a resistor of
 // the simulator between them while the switch is closed, off the analyzer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Ruvuzivi/Parts/PartGeometry.h"
 
 CPoint16 RotatePoint(CPoint16 point, int16_t angle, const CRect16& frame)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Quarter turns of points and rectangles inside the frame of a turned
 // picture (switches and rotary controls place their contacts with these).

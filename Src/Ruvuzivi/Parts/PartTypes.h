@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The part-type table ('BTP' 101 of the current module): lab data name a
 // part's code by its index in it. The table is loaded for each lookup and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a part whose picture follows the power it takes tells about that
 // picture: mixed in after the part's own base, with no data of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The relay ('RLY'): a coil, a resistor of the simulator between legs 4
 // and 5, and a changeover contact from the common leg 3 to the rest side

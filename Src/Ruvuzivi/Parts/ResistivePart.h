@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A bin part that is one resistor to the simulator: conductors, resistors,
 // fuses, bulbs, heaters and motors. Terminals 1 and 2 are the model's; a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The resistor ('RES'): row 0 whole, row 1 burnt. An overloaded resistor
 // burns out for good, with its sound, and its bin gets the item back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Rotary controls ('RTY'): a knob the child turns in the operate mode by
 // moving the pointer about its centre; the row shown is the position.

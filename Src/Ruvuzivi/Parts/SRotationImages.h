@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two pictures of a part that turns: one film strip for 0 and 180
 // degrees, the next picture id, with width and height swapped, for 90 and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the parts that act by themselves share: their definition, checked
 // with its appearance before a supply is made of it, the resistor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sound sources ('SRC'): a buzzer or a bell is one resistor that plays
 // its sound and a run of its picture's rows while the power it takes

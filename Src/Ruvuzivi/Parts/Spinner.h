@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The spinner, a small motor ('SPN'): rows 0 to rows - 2 are the frames of
 // one turn, then the burnt row. Its slide show loops through the frames at

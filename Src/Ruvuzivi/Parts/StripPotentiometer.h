@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The resistance strip ('STP'): a strip of k taps, numbered 0 to k - 1
 // along it, with k segments of a k-th of the total each. Segment t runs

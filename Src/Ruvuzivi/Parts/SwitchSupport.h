@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the switches a child works share: the contact's resistor record,
 // the checked definition their supplies start from, the legs of a

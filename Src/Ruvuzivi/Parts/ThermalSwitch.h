@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The thermal switch ('THR'): a closed contact (row 0) that heats while
 // current flows through it, at the rate of the last warm-up row whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The timer switch ('TIM'): a changeover contact from the common leg 3 to
 // the zero side (leg 1) while no time remains and to the running side

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The transistor ('TRN'): a junction field-effect transistor on three legs,
 // terminal 1 the drain, 2 the gate, 3 the source. Its picture never

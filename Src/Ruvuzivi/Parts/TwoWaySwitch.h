@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two-way switch ('TWO'): a changeover lever of three positions. Row 0
 // shows it in the middle, the common terminal on nothing; rows 1 and 2 at

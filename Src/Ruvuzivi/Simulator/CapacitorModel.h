@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The capacitor part's model: integrates its charge in time, keeps its
 // voltage across rebuilds with a reference direction in which that voltage

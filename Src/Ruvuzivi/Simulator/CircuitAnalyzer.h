@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The live circuit simulator of the lab board. Device models attach to it;
 // it keeps the equation nodes, builds the modified-nodal equations through

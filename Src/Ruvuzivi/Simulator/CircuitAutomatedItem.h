@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An action that the analyzer runs every `period` solutions (the rotary
 // distributor advances this way).

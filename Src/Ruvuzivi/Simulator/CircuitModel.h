@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A device model: a router of the analyzer's node network whose terminals
 // sit on circuit nodes. It takes part in the equations by stamping its

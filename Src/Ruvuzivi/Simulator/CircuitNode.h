@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A variable of the circuit equations: a node voltage (an electrical
 // junction) or a branch current that a model needs as an extra unknown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The walks the analysis makes over the node network.
 #include "Foundation/EIterator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The resistance gauge's test current: an ideal current source driving its
 // current out of terminal 1 into the circuit and back into terminal 2.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The junction diode of the lab's diode parts: the exponential junction law
 // with depletion capacitance, an optional series resistance on an internal

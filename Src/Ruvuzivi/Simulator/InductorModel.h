@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The inductor part's model: an inductance whose branch current is an extra
 // unknown, integrated as a flux in time and carried across rebuilds.

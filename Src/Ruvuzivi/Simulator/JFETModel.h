@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The transistor of the lab's transistor part: a junction field-effect
 // transistor, n- or p-channel, with the square-law drain current, two gate

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DC operating point, the Newton-Raphson iteration shared with the
 // transient analysis, its convergence test and the junction limiting.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A linear two-terminal conductance, with an optional failure rule: over a
 // current or power limit for longer than a delay, the model breaks and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The circuit record: what the analyzer and every device model read and
 // write while the equations are loaded and solved. The owner of the analyzer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transient analysis: the start from the models' stored initial conditions,
 // the stepping loop that brings simulated time to the wall clock, the
 // breakpoint list, the integration coefficients, the integration of one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The battery: an ideal voltage source whose branch current is an extra
 // unknown of the equations, carried by a node of its own. Terminal 1 is the

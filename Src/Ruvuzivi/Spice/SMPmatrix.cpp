@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The matrix layer over the sparse package.
 
 #include "Ruvuzivi/Spice/SMPmatrix.h"

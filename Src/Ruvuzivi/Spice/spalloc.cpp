@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creation and destruction of the matrix, its element pools, the record of
 // every block it owns, and the allocation wrappers.
 

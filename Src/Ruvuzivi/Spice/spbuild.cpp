@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building the matrix: element lookup and creation, clearing, translation of
 // the caller's equation numbers and growth of the size-indexed vectors.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LU factorisation: Markowitz ordering with threshold pivoting, and
 // refactorisation in the kept pivot order.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Forward and back substitution on the factors, undoing the row and column
 // exchanges of the pivoting on the way in and out.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preordering of a freshly built modified-nodal matrix: the +-1 entries that
 // a branch equation (a voltage source, an inductor) puts into its node rows
 // and its own row are moved onto the diagonal, where the ordering could not

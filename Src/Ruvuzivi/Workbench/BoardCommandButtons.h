@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The board's commands on the toolbar: Undo and Clear all under the board
 // (the builder's), and Ideas on the left (the module's), which loads our

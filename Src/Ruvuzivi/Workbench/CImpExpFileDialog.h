@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file screen of the lab's Open and Snapshot: drawn by the program
 // itself over the dimmed lab, a director on top of the lab's stack. A list

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Choosing a file to bring into the lab or to write a picture of it into.
 // The chooser dims the screen and puts a file screen (CImpExpFileDialog) on

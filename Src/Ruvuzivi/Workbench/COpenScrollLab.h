@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lab picker: the labs of a lab container as a scrolling grid of
 // pictures with their names, in a framed panel in the middle of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The breadboard of the lab: a drawer-like scrolling screen whose picture
 // shows the hole grid, with the wires, the hole markers, the parts, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One occupied hole of the lab board: the network node its connectors
 // join, and the simulator node that exists exactly while the hole holds a

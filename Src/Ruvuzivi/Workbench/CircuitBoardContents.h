@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A board record read whole, before anything of it is built: the wires,
 // the parts and meter probes, and the floaters, each entry already checked

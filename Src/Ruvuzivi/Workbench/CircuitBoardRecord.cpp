@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board data record of a board (written for undo, lab files, ideas and
 // the tour) and the two undo snapshots every board keeps.
 #include <algorithm>

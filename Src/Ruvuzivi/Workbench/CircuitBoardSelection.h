@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The board's rubber-band selection: with Ctrl the child spans a band over
 // the board, and the parts inside it (but none whose own selection state

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The director of the lab screen: it builds the fixed furniture (the parts
 // bin, the edit-mode palette, the view button), keeps the boards (the

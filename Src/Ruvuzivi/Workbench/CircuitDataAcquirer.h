@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One measuring function of a meter channel: the voltmeter, the ammeter or
 // the ohmmeter. It owns the probe or gauge a child puts on the board, keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One channel of the meter panel: a face with a well for the probes, three
 // function buttons (V, A, Ohm) and three read-out lines, one per function.

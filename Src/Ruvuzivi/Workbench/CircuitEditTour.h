@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The guided tour of the lab's tools. A hand pointer works the lab as a
 // child would, while a voice says what it does: it takes a bulb and a

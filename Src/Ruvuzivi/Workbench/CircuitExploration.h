@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Free building, the lab's normal state: when it becomes active the lab
 // gets the real view, a new empty board slid in, the move tool and the

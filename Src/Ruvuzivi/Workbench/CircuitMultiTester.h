@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The meter panel at the bottom of the lab: three channels side by side,
 // each able to measure voltage, current or resistance. After every

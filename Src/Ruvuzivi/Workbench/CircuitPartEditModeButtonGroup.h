@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lab's edit modes (move, rotate, operate, delete) on a small floating
 // palette of four push buttons, one of them down. The palette can be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A straight wire between two holes of the board: a circuit part with two
 // connectors (terminals 1 and 2) and one resistor whose value grows with

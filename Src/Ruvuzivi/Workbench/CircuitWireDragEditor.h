@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The wires of a board selection while the group is carried: they leave
 // the circuit and travel as one picture, and at the drop each is laid

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The modal loop of laying or reshaping a wire: while the mouse button is
 // held, a rubber line runs from the fixed hole to the pointer and the hole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture of a board's wires, over the board picture: it catches
 // clicks on the wires' pixels and, loosely, a few pixels beside a wire,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // All wires of one board: it owns them (newest first), paints them into one
 // shared picture that its wire layer shows over the board picture, finds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture over the lab board on which the hole markers are painted:
 // an off-screen picture of the board's size, colour 0 transparent. Only a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ammeter: wired into the circuit like a two-terminal part, a tiny
 // shunt inside. It reads the shunt's current, and its needle leans the way

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The electricity lab's module object: the single place where every key,
 // click and tick of the lab enters. It owns the Stop button, the help

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The toolbar button that sets the electrons moving along the wires and
 // stops them again; with Ctrl held at the click that starts them they go

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lab's Fact book button: it opens the fact book at the contents of
 // its electricity section. The book runs as a sub-module, so the lab comes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The layout of labs inside a resource container, read the same way by the
 // lab picker and the save screen:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture of a lab in a lab container: every container (the ready-made
 // labs, the child's own, a lab file) keeps it in one layout, so a picture

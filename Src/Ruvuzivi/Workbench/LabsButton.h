@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lab's Labs button: ready-made labs to open, shown as pictures with
 // their names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lab's Open and Snapshot buttons: a lab file from anywhere onto the
 // board, and a picture of the board into a file. Each runs the file

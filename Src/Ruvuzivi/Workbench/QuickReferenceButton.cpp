@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Ruvuzivi/Workbench/QuickReferenceButton.h"
 
 #include "Ruvuzivi/FactBook/FQuick.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lab's quick-reference tab at the bottom left: after the click that
 // pressed it, the quick reference slides in over the lab, and when it is

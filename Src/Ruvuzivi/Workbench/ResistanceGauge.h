@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ohmmeter: placed across a part, a small test current and a large
 // internal resistor in parallel inside. It reads the resistance between

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lab's Save button: the board goes into one of the child's own lab
 // slots, with its picture and a name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The save screen: the child's own labs in slots with pictures and names,
 // the board now as a new lab to drag into a free slot, and a trash can.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the save screen shows and writes, without the screen: the child's
 // labs in their slots (each known by the picture the screen shows for it),

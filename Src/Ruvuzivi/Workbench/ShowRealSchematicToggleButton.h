@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The toolbar toggle between the real pictures of the board and the bin
 // and their circuit symbols.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pictures of the board as files: an 8-bit sprite with the screen's
 // palette as a BMP or a PCX file.

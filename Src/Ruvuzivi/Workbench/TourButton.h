@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lab's Tour button: a spoken demonstration of the lab's tools.
 #include <cstdint>

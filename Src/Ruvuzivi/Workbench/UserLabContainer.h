@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The child's own lab container: "Mod2000.rsc" in the current user's data
 // folder (where CRscFile opens module containers of the user's folder),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A voltmeter's tip, red or black, pushed into one hole. It has no model of
 // its own: it only remembers the simulator node of its hole, and its

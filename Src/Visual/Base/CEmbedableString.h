@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A string whose texts carry embedded codes (a picture in the line, a
 // horizontal skip): the text of every graphic text item. Counting and

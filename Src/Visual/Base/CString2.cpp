@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Visual/Base/CString2.h"
 
 #include "Engine/Core/ResourceCalls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's own byte string: every text that is measured, wrapped or
 // drawn by the bitmap fonts, every list line, entry field and page text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A director is a link in the chain along which events travel: whatever a
 // director does not handle goes to its owner, up to a director without one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What passes an event up the owner chain: a visual item or a director.
 // Owners compare the source they are given with the items and directors

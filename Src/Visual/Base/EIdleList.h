@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The idle list of a module: its scheduled idlers in the order they joined.
 // The module object owns one; the list that idlers join is the current one.

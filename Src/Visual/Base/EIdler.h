@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Timed work of the screens: an idler sits in the current module's idle
 // list while it is scheduled and runs whenever its due tick has come.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture of a bitmap font: how its glyphs are laid out in one 8-bit
 // picture, read back glyph by glyph (for the fonts that draw from it) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two clocks of the visual layer: wall-clock seconds for simulated time
 // and failure delays, and engine ticks of 1/60 second for the idle schedule.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The board data record: everything on a board (wires, parts and probes
 // with their state, floaters) in one block of 16-bit fields. Undo

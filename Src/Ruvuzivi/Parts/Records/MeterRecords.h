@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The byte layouts of the meter panel's resources, shared by the content
 // compiler and the panel. Little-endian, as every resource.

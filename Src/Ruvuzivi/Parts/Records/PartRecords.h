@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The byte layouts of the part resources, shared by the content compiler
 // (which writes them) and the parts (which read them), so the two can never
