@@ -369,10 +369,10 @@ std::optional<SPlacedPart> WritePartLine(DataWriter& writer, const SLine& line, 
 // Returns the card's rectangle when the module has the board picture.
 std::optional<SPlacedCard> WriteFloaterLine(DataWriter& writer, const SLine& line, const PartKnowledge& parts)
 {
-    // floater ID at X Y [angle A] [beside ROW,COLUMN]
-    Expect(line, 2, "at", "floater ID at X Y [angle A] [beside ROW,COLUMN]");
+    // floater ID at X Y [angle A] beside ROW,COLUMN
+    Expect(line, 2, "at", "floater ID at X Y [angle A] beside ROW,COLUMN");
     if (line.words.size() < 5)
-        throw ContentError(line.where + ": expected 'floater ID at X Y [angle A] [beside ROW,COLUMN]'");
+        throw ContentError(line.where + ": expected 'floater ID at X Y [angle A] beside ROW,COLUMN'");
     SFloaterRecord floater;
     floater.id = static_cast<int16_t>(Int16Of(line.where, line.words[1], "floater id", 0));
     floater.x = static_cast<int16_t>(Int16Of(line.where, line.words[3], "x", 0));
@@ -392,12 +392,16 @@ std::optional<SPlacedCard> WriteFloaterLine(DataWriter& writer, const SLine& lin
     if (!parts.Module().Find(kFloaterTag, floater.id))
         throw ContentError(line.where + ": floater " + line.words[1] + " has no FLT definition");
     std::optional<SPlacedCard> card;
-    if (parts.Grid()) {
+    if (parts.Grid())
         card = PlaceFloaterOnGrid(line.where, floater, *parts.Grid(), parts.Module());
-        if (beside) {
-            card->namesPart = true;
-            card->beside = *beside;
-        }
+    // Every floater is a pointer (the cards, the arrow, the star): one that
+    // names no part could stand anywhere, so it must say which it means.
+    if (!beside)
+        throw ContentError(line.where + ": the floater names no part: add 'beside ROW,COLUMN' (the first leg of the "
+                                        "part it points at)");
+    if (card) {
+        card->namesPart = true;
+        card->beside = *beside;
     }
     WriteFloater(writer, floater);
     return card;
