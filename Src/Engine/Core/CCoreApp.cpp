@@ -97,6 +97,19 @@ ModuleFileProblem DescribeModuleFileProblem(const std::string& folderPath, const
     return {text, line + " (reinstalling the lab puts it back)"};
 }
 
+// OK looks for the file again; Cancel, the default, gives up.
+platform::MessageAnswer AskAboutModuleFile(const ModuleFileProblem& problem, const std::string& caption)
+{
+    platform::MessageRequest request;
+    request.text = problem.text;
+    request.caption = caption;
+    request.buttons = platform::MessageButtons::OkCancel;
+    request.icon = platform::MessageIcon::Error;
+    request.defaultButton = 1;
+    request.errorLine = problem.line;
+    return platform::ShowMessageBox(request);
+}
+
 } // namespace
 
 CCoreApp* GetCoreApp() { return gCoreApp; }
@@ -398,15 +411,7 @@ bool CCoreApp::FindModuleZero()
         mModuleZeroProblem = problem.line;
         // Cancel is the default: without a display (or a user) to insert
         // anything, repeating the search for ever would hang the start.
-        platform::MessageRequest request;
-        request.text = problem.text;
-        request.caption = GetTitle();
-        request.buttons = platform::MessageButtons::OkCancel;
-        request.icon = platform::MessageIcon::Error;
-        request.defaultButton = 1;
-        request.errorLine = problem.line;
-        auto answer = platform::ShowMessageBox(request);
-        if (answer != platform::MessageAnswer::Ok) {
+        if (AskAboutModuleFile(problem, GetTitle()) != platform::MessageAnswer::Ok) {
             SetResourcePath(configured);
             return false;
         }
@@ -951,15 +956,7 @@ bool CCoreApp::OpenModuleResFile(int32_t module, bool prompt)
         const ModuleFileProblem problem = DescribeModuleFileProblem(
             inFolder.empty() ? (GetResourcePath().empty() ? std::string(".") : GetResourcePath()) : inFolder.string(),
             shortName);
-        platform::MessageRequest request;
-        request.text = problem.text;
-        request.caption = GetTitle();
-        request.buttons = platform::MessageButtons::OkCancel;
-        request.icon = platform::MessageIcon::Error;
-        request.defaultButton = 1;
-        request.errorLine = problem.line;
-        auto answer = platform::ShowMessageBox(request);
-        if (answer != platform::MessageAnswer::Ok) {
+        if (AskAboutModuleFile(problem, GetTitle()) != platform::MessageAnswer::Ok) {
             // Cancel ends the start or the run here, as Cancel at the
             // prompt for a file that cannot be read does: going on without
             // the module's file would only ask again at its next resource.
