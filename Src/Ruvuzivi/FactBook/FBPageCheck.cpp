@@ -8,18 +8,13 @@
 
 #include "Engine/Core/ResourceCalls.h"
 #include "Engine/Display/AnimFormat.h"
+#include "Engine/Display/CAnimInstr.h"
 #include "Ruvuzivi/FactBook/FBDemoFrame.h"
 #include "Ruvuzivi/FactBook/FBPageText.h"
 #include "Ruvuzivi/FactBook/Records/FBPageRecord.h"
 
 namespace fbcheck {
 namespace {
-
-// Script instructions that name a picture or a sound.
-constexpr int16_t kOpSetSprite = 1;
-constexpr int16_t kOpPlaySound = 4;
-constexpr int16_t kOpQueueSound = 5;
-constexpr int16_t kOpSetSpriteDelete = 21;
 
 // Ids that name nothing to look up: none, and the engine's empty picture.
 bool NamesNothing(int16_t id) { return id == 0 || id == FBDemoFrame::kNoPicture; }
@@ -60,13 +55,13 @@ bool HasScript(int16_t id, bool withPreload)
     for (const animres::SRecord& r : animres::ParseRecords(script.data(), script.size())) {
         const auto named = static_cast<int16_t>(r.argument & 0xFFFF);
         switch (r.opcode) {
-        case kOpSetSprite:
-        case kOpSetSpriteDelete:
+        case CAnimInstr::kSetSprite:
+        case CAnimInstr::kSetSpriteDelete:
             if (!HasPicture(named))
                 return false;
             break;
-        case kOpPlaySound:
-        case kOpQueueSound:
+        case CAnimInstr::kPlaySound:
+        case CAnimInstr::kQueueSound:
             if (!HasSound(static_cast<int16_t>(r.argument)))
                 return false;
             break;
