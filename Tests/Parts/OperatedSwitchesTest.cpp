@@ -900,18 +900,18 @@ TEST_F(OperatedSwitches, APotentiometerSplitsACellAtItsKnob)
     delete cell;
 }
 
-// The potentiometer's scale as drawn: the centres of its five dots, the
-// first position's first (the drawing of the knob at position 0).
-std::vector<std::pair<double, double>> DrawnPotMarks()
+// A knob's marks as drawn: the centres of the circles filled with the
+// mark's colour or the lit one (#ffe66e), the first position's first (the
+// drawing of the knob at position 0).
+std::vector<std::pair<double, double>> DrawnKnobMarks(const char* drawing, const char* markFill)
 {
-    std::ifstream in(std::string(ZARAVI_TEST_SOURCE_DIR) + "/Content/Parts/Switches/pot-0-real.svg");
+    std::ifstream in(std::string(ZARAVI_TEST_SOURCE_DIR) + "/Content/Parts/Switches/" + drawing);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Each dot: <circle cx=".." cy=".." r=".." fill="#e9e9e9"> (white), or
-    // #ffe66e for the one lit at this position.
+    const std::string mark = std::string("fill=\"") + markFill + "\"";
     std::vector<std::pair<double, double>> marks;
     for (size_t at = text.find("<circle cx=\""); at != std::string::npos; at = text.find("<circle cx=\"", at + 1)) {
         const std::string tag = text.substr(at, text.find('>', at) - at);
-        if (tag.find("fill=\"#e9e9e9\"") == std::string::npos && tag.find("fill=\"#ffe66e\"") == std::string::npos)
+        if (tag.find(mark) == std::string::npos && tag.find("fill=\"#ffe66e\"") == std::string::npos)
             continue;
         const size_t cy = tag.find("cy=\"");
         if (cy == std::string::npos)
@@ -921,37 +921,93 @@ std::vector<std::pair<double, double>> DrawnPotMarks()
     return marks;
 }
 
-// A child aims at a dot of the scale: the knob, dragged from anywhere onto
-// the dot's middle through the part's own press loop, stops at that dot's
-// position, from either side.
-TEST_F(OperatedSwitches, APotentiometerDraggedOntoEachDrawnMarkStopsAtThatMarksPosition)
+// A child aims at a mark of a knob: the potentiometer's dots of its scale,
+// the rotary switch's studs. The knob, dragged from anywhere onto the
+// mark's middle through the part's own press loop, stops at that mark's
+// position, from either end. A mark drawn on the border between two
+// positions (where the rotary switch's studs were) gives the position
+// before it.
+TEST_F(OperatedSwitches, AKnobDraggedOntoEachDrawnMarkStopsAtThatMarksPosition)
 {
-    const std::vector<std::pair<double, double>> marks = DrawnPotMarks();
-    auto* pot = Place<Potentiometer>(kRTY, 2, {10, 10});
-    ASSERT_NE(pot, nullptr);
-    ASSERT_EQ(marks.size(), size_t(pot->GetPositions()));
-    // The drawing is the picture's cell, pixel for pixel.
-    ASSERT_EQ(pot->GetCellWidth(), 75);
-    ASSERT_EQ(pot->GetCellHeight(), 45);
-    lab.mode = kEditModeOperate;
-    const CPoint16 centre = pot->GetLocation() + pot->GetTurnedCentre();
-    for (int16_t from : {int16_t{0}, int16_t(pot->GetPositions() - 1)}) {
-        for (size_t k = 0; k < marks.size(); ++k) {
-            pot->SetPosition(from, 0);
-            const CPoint16 mark = pot->GetLocation() + CPoint16(static_cast<int16_t>(std::floor(marks[k].first)),
-                                                                static_cast<int16_t>(std::floor(marks[k].second)));
-            const CPoint16 grip = centre + CPoint16(0, 8);
-            PressAt(grip);
-            // Past the lever's pause after the press's own step.
-            At(kLeverTicks + 2, ScriptModule::Step::Move, mark);
-            At(kLeverTicks + 4, ScriptModule::Step::Up, mark);
-            pot->Click(grip, 0);
-            mPressed = false;
-            EXPECT_EQ(pot->GetRow(), static_cast<int16_t>(k))
-                << "mark " << k << " drawn at (" << marks[k].first << ", " << marks[k].second << "), from " << from;
+    struct Case {
+        const char* name;
+        int16_t variant;
+        const char* drawing;
+        const char* markFill;
+        int16_t width;
+        int16_t height;
+    };
+    const Case cases[] = {
+        {"potentiometer", 2, "pot-0-real.svg", "#e9e9e9", 75, 45},
+        {"rotary switch", 1, "rotary-0-real.svg", "#a9742f", 75, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::pair<double, double>> marks = DrawnKnobMarks(c.drawing, c.markFill);
+        auto* knob = Place<RotaryControl>(kRTY, c.variant, {10, 10});
+        ASSERT_NE(knob, nullptr);
+        ASSERT_EQ(marks.size(), size_t(knob->GetPositions()));
+        // The drawing is the picture's cell, pixel for pixel.
+        ASSERT_EQ(knob->GetCellWidth(), c.width);
+        ASSERT_EQ(knob->GetCellHeight(), c.height);
+        lab.mode = kEditModeOperate;
+        const CPoint16 centre = knob->GetLocation() + knob->GetTurnedCentre();
+        for (int16_t from : {int16_t{0}, int16_t(knob->GetPositions() - 1)}) {
+            for (size_t k = 0; k < marks.size(); ++k) {
+                // Every pixel within 2 of the mark's middle: a hand aims
+                // at the mark, not at one point of it.
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        if (dx * dx + dy * dy > 4)
+                            continue;
+                        knob->SetPosition(from, 0);
+                        const CPoint16 mark =
+                            knob->GetLocation() +
+                            CPoint16(static_cast<int16_t>(std::floor(marks[k].first) + dx),
+                                     static_cast<int16_t>(std::floor(marks[k].second) + dy));
+                        const CPoint16 grip = centre + CPoint16(0, 8);
+                        PressAt(grip);
+                        // Past the lever's pause after the press's own step.
+                        At(kLeverTicks + 2, ScriptModule::Step::Move, mark);
+                        At(kLeverTicks + 4, ScriptModule::Step::Up, mark);
+                        knob->Click(grip, 0);
+                        mPressed = false;
+                        EXPECT_EQ(knob->GetRow(), static_cast<int16_t>(k))
+                            << "mark " << k << " drawn at (" << marks[k].first << ", " << marks[k].second
+                            << "), " << dx << ", " << dy << " off its middle, from " << from;
+                    }
+            }
         }
+        delete knob;
     }
-    delete pot;
+}
+
+// A quick hand: the knob is pressed on one stud (the knob goes there and
+// pauses), taken on to the next stud within the pause and held there still.
+// When the pause is over the knob follows, though the pointer has not moved
+// again; the hand lets go on the stud it rests on.
+TEST_F(OperatedSwitches, AKnobFollowsAPointerThatStoppedDuringItsPause)
+{
+    const std::vector<std::pair<double, double>> studs = DrawnKnobMarks("rotary-0-real.svg", "#a9742f");
+    ASSERT_EQ(studs.size(), 4u);
+    auto* knob = Place<RotarySwitch>(kRTY, 1, {10, 10});
+    ASSERT_NE(knob, nullptr);
+    lab.mode = kEditModeOperate;
+    auto stud = [&](size_t k) {
+        return knob->GetLocation() + CPoint16(static_cast<int16_t>(std::floor(studs[k].first)),
+                                              static_cast<int16_t>(std::floor(studs[k].second)));
+    };
+    for (const auto& [pressed, restedOn] : {std::pair<size_t, size_t>{2, 1}, {1, 3}, {3, 0}}) {
+        SCOPED_TRACE(testing::Message() << "pressed on " << pressed << ", rested on " << restedOn);
+        knob->SetPosition(0, 0);
+        PressAt(stud(pressed));
+        At(1, ScriptModule::Step::Move, stud(restedOn));
+        At(kLeverTicks + 6, ScriptModule::Step::Up, stud(restedOn));
+        knob->Click(stud(pressed), 0);
+        mPressed = false;
+        EXPECT_EQ(knob->GetRow(), static_cast<int16_t>(restedOn));
+    }
+    delete knob;
 }
 
 TEST_F(OperatedSwitches, ARotaryPositionOutsideItsRowsIsDamage)

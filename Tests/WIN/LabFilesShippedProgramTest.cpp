@@ -2,22 +2,29 @@
 // The ready-made labs in the whole program, as a child opens and plays
 // them: the Labs button, a double click on the lab, then presses on the
 // board and the palette. Every way of opening a lab puts the meter panel
-// back as the lab starts; lab 4's card shows the palette's hand, without
-// which its switch does not work; lab 6 starts with its motor still; on
-// lab 11 every click on either stair switch turns the light on or off.
+// back as the lab starts; a ready-made lab or an idea whose card says
+// "Click!" or "Turn!" opens with the palette's hand, which its part needs,
+// and so does a click on the card, while the child's own labs keep the
+// mode; lab 6 starts with its motor still; on lab 11 every click on either
+// stair switch turns the light on or off, and on lab 12 every click
+// throws its switch over.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "LabFilesProgram.h"
 #include "Ruvuzivi/Parts/CircuitFloater.h"
 #include "Ruvuzivi/Parts/OnOffSwitch.h"
 #include "Ruvuzivi/Parts/PoweredPart.h"
+#include "Ruvuzivi/Parts/RotaryControl.h"
 #include "Ruvuzivi/Parts/TwoWaySwitch.h"
 #include "Ruvuzivi/Workbench/CircuitDataAcquirer.h"
 #include "Ruvuzivi/Workbench/CircuitDataAcquirerInventory.h"
 #include "Ruvuzivi/Workbench/CircuitMultiTester.h"
 #include "Ruvuzivi/Workbench/CircuitPartEditModeButtonGroup.h"
+#include "Ruvuzivi/Workbench/LabCards.h"
+#include "Visual/EHelpMessageDisplay.h"
 
 namespace {
 
@@ -85,6 +92,38 @@ protected:
         Tick(10);
     }
     void PickMode(int16_t mode) { Click(CircuitPartEditModeButtonGroup::GetInstance()->GetModeButton(mode)); }
+    // The pointer rests there, the button up, until the lab has seen it.
+    void MoveTo(CPoint16 at)
+    {
+        platform::SetMousePosition(at.x, at.y);
+        Tick(20);
+    }
+    std::string HelpLine()
+    {
+        EGraphicText* item = GetHelpMessageItem();
+        return item ? std::string(item->GetText().GetChars(), item->GetText().GetLength()) : std::string();
+    }
+    // The knob held on its body and taken round, through the middle of
+    // each position on the way, to the middle of the given one.
+    void TurnKnob(RotaryControl* knob, int16_t to)
+    {
+        const CPoint16 centre = knob->GetLocation() + knob->GetTurnedCentre();
+        auto middleOf = [&](int16_t position) {
+            const double bearing = (knob->GetStart() + knob->GetStep() * position + knob->GetStep() / 2.0) * M_PI / 180;
+            return centre + CPoint16(static_cast<int16_t>(std::lround(14 * std::sin(bearing))),
+                                     static_cast<int16_t>(std::lround(-14 * std::cos(bearing))));
+        };
+        std::vector<CPoint16> through;
+        const int16_t from = knob->GetRow();
+        for (int16_t p = from; p != to; p = static_cast<int16_t>(p + (to > from ? 1 : -1)))
+            through.push_back(middleOf(p));
+        // The knob steps at most every few ticks: the hand rests there a
+        // moment before it lets go.
+        for (int i = 0; i < 4; ++i)
+            through.push_back(middleOf(to));
+        Press(centre + CPoint16(0, 6), through);
+        Tick(10);
+    }
     CircuitMultiTester* Meters() const { return builder->GetMeterPanel(); }
     // The child picks the second function on every channel, with its button.
     void PickOtherFunctions()
@@ -147,24 +186,111 @@ TEST_F(LabsForAChild, EveryWayOfOpeningALabPutsTheMetersBackOnTheirFirstFunction
     }
 }
 
-// Lab 4 in the move mode, as the lab starts: a click on its switch is a
-// drag that goes nowhere and the bulb stays dark; its card shows the hand
-// of the palette, pixel for pixel; with that hand picked, each click turns
-// the bulb on or off.
-TEST_F(LabsForAChild, Lab4sCardShowsTheHandThatWorksItsSwitch)
+// The palette's pixels, as the screen shows them.
+std::vector<uint8_t> PalettePixels(CDisplayEngine* display)
+{
+    CircuitPartEditModeButtonGroup* group = CircuitPartEditModeButtonGroup::GetInstance();
+    const CRect16 frame = group->GetPalette().GetFrameRect();
+    std::vector<uint8_t> pixels;
+    for (int y = frame.top; y < frame.bottom; ++y)
+        for (int x = frame.left; x < frame.right; ++x)
+            pixels.push_back(display->GetWorkPage().GetPixelXY(x, y));
+    return pixels;
+}
+
+// Labs 4, 8 and 12 opened from the move mode, with the child's clicks on
+// Labs and the lab: the palette shows the hand picked, pixel for pixel as
+// after the child's own press on it, the help line says what to do with
+// the part the card points at, and then the part does what the card says.
+TEST_F(LabsForAChild, Labs4And8And12OpenWithTheHandAndDoWhatTheirCardsSay)
+{
+    PickMode(kEditModeOperate);
+    const std::vector<uint8_t> handPicked = PalettePixels(display);
+    PickMode(kEditModeMove);
+    ASSERT_EQ(GetEditMode(), kEditModeMove);
+    ASSERT_NE(PalettePixels(display), handPicked);
+
+    struct SLab {
+        int16_t id;
+        const char* help;
+    };
+    for (const SLab lab : {SLab{4, "Click the switch with the hand."},
+                           SLab{8, "Turn the knob round with the hand."},
+                           SLab{12, "Click the switch with the hand."}}) {
+        SCOPED_TRACE("lab " + std::to_string(lab.id));
+        PickMode(kEditModeMove);
+        ASSERT_NO_FATAL_FAILURE(OpenReadyMade(lab.id));
+        EXPECT_EQ(GetEditMode(), kEditModeOperate) << "the hand is picked";
+        EXPECT_EQ(PalettePixels(display), handPicked) << "the palette shows it as the child's press does";
+        // The pointer onto the card: the help line says what to do.
+        ASSERT_FALSE(board->GetFloaters().empty());
+        CircuitFloater* card = board->GetFloaters().back();
+        ASSERT_TRUE(AsksForTheHand(card->GetId()));
+        MoveTo(Middle(card));
+        EXPECT_EQ(HelpLine(), lab.help);
+
+        if (lab.id == 4) {
+            OnOffSwitch* lever = Nth<OnOffSwitch>(0);
+            ASSERT_NE(lever, nullptr);
+            ClickPart(lever);
+            EXPECT_TRUE(lever->IsClosed());
+            EXPECT_EQ(Powered(), 1) << "switched on";
+            ClickPart(lever);
+            EXPECT_FALSE(lever->IsClosed());
+            EXPECT_EQ(Powered(), 0) << "and off";
+        } else if (lab.id == 8) {
+            RotaryControl* knob = Nth<RotaryControl>(0);
+            ASSERT_NE(knob, nullptr);
+            const CPoint16 place = knob->GetLocation();
+            EXPECT_EQ(Powered(), 1);
+            // The knob held and taken round to its last position and back.
+            TurnKnob(knob, static_cast<int16_t>(knob->GetPositions() - 1));
+            EXPECT_EQ(knob->GetRow(), knob->GetPositions() - 1);
+            EXPECT_EQ(Powered(), 0) << "turned down";
+            EXPECT_EQ(knob->GetLocation(), place) << "the knob turns; the part stays on its wires";
+            EXPECT_TRUE(knob->IsOnBoard());
+            TurnKnob(knob, 0);
+            EXPECT_EQ(knob->GetRow(), 0);
+            EXPECT_EQ(Powered(), 1) << "and up";
+        } else {
+            TwoWaySwitch* lever = Nth<TwoWaySwitch>(0);
+            ASSERT_NE(lever, nullptr);
+            Tick(180); // the capacitor fills up
+            EXPECT_EQ(Powered(), 0);
+            // Every click throws the lever over: to the bulb, which flashes
+            // and goes dark; back to the battery; and over again, at each
+            // place across the switch, the card's end among them.
+            for (const int place : {1, 0, 2}) {
+                SCOPED_TRACE(testing::Message() << "place " << place);
+                ClickPart(lever, place);
+                EXPECT_EQ(lever->GetRow(), 2) << "over to the bulb";
+                Tick(10);
+                EXPECT_EQ(Powered(), 1) << "the flash";
+                Tick(300);
+                EXPECT_EQ(Powered(), 0) << "and over";
+                ClickPart(lever, place);
+                EXPECT_EQ(lever->GetRow(), 1) << "back to the battery";
+                Tick(180);
+                EXPECT_EQ(Powered(), 0);
+            }
+        }
+    }
+}
+
+// Lab 4's card shows the palette's hand; in the move mode a click on its
+// switch does nothing, and a click on the card picks the hand, and the help
+// line says what to do; the card stays where it was. The child's own labs,
+// from My labs or Open, keep the child's mode, cards or none.
+TEST_F(LabsForAChild, TheCardsClickPicksTheHandAndTheChildsOwnLabsKeepTheMode)
 {
     ASSERT_NO_FATAL_FAILURE(OpenReadyMade(4));
-    ASSERT_EQ(GetEditMode(), kEditModeMove);
-    OnOffSwitch* lever = Nth<OnOffSwitch>(0);
-    ASSERT_NE(lever, nullptr);
-    ClickPart(lever);
-    EXPECT_FALSE(lever->IsClosed());
-    EXPECT_EQ(Powered(), 0);
-
+    PickMode(kEditModeMove);
     ASSERT_EQ(board->GetFloaters().size(), 1u);
+    CircuitFloater* card = board->GetFloaters()[0];
+    // The card shows the palette's hand, pixel for pixel.
     EFilmStrip* hand = CircuitPartEditModeButtonGroup::GetInstance()->GetModeButton(kEditModeOperate);
     const CPoint16 button = hand->GetLocation();
-    const CPoint16 card = board->GetFloaters()[0]->GetLocation() + CPoint16(6, -2);
+    const CPoint16 drawn = card->GetLocation() + CPoint16(6, -2);
     int same = 0, checked = 0;
     for (int y = 6; y < 20; ++y)
         for (int x = 4; x < 19; ++x) {
@@ -172,19 +298,72 @@ TEST_F(LabsForAChild, Lab4sCardShowsTheHandThatWorksItsSwitch)
             if (there != 24 && there != 25) // the hand's white and its outline
                 continue;
             ++checked;
-            same += display->GetWorkPage().GetPixelXY(card.x + x, card.y + y) == there ? 1 : 0;
+            same += display->GetWorkPage().GetPixelXY(drawn.x + x, drawn.y + y) == there ? 1 : 0;
         }
     EXPECT_GT(checked, 40);
     EXPECT_EQ(same, checked) << "the card shows the palette's hand";
+    // In the move mode a click on the switch is a drag that goes nowhere.
+    OnOffSwitch* lever = Nth<OnOffSwitch>(0);
+    ASSERT_NE(lever, nullptr);
+    ClickPart(lever);
+    EXPECT_FALSE(lever->IsClosed());
 
-    PickMode(kEditModeOperate);
-    ASSERT_EQ(GetEditMode(), kEditModeOperate);
+    const CPoint16 place = card->GetLocation();
+    Press(Middle(card), {});
+    Tick(10);
+    EXPECT_EQ(GetEditMode(), kEditModeOperate);
+    EXPECT_EQ(HelpLine(), "Click the switch with the hand.");
+    EXPECT_EQ(card->GetLocation(), place);
+
+    std::unique_ptr<DataWriter> record;
+    board->SaveState(record);
+    WriteMyLab("My switch", Bytes(record->Data(), record->Data() + record->Size()));
+    WriteLab(UserFolder() / "my switch.rsc", *record);
+    ElectricityModule* module = ElectricityModule::GetInstance();
+    for (const int16_t mode : {kEditModeMove, kEditModeRotate}) {
+        for (const char* way : {"My labs", "Open"}) {
+            SCOPED_TRACE(testing::Message() << way << ", mode " << mode);
+            PickMode(mode);
+            if (std::string(way) == "My labs") {
+                Click(module->GetLabsButton());
+                ASSERT_NE(Picker(), nullptr);
+                PressAnim(Picker()->GetThirdButton(), 20, 10);
+                ASSERT_NE(Picker(), nullptr);
+                ASSERT_EQ(Picker()->GetKind(), LabContainer::EKind::kUser);
+                const CPoint16 onLab = Middle(Picker()->GetEntry(0));
+                Press(onLab, {});
+                Tick(3);
+                Press(onLab, {});
+                Tick(30);
+                ASSERT_EQ(Picker(), nullptr);
+            } else {
+                ASSERT_NO_FATAL_FAILURE(OpenThrough("my switch.rsc"));
+                ASSERT_EQ(Chooser(), nullptr);
+            }
+            ASSERT_EQ(board->GetFloaters().size(), 1u) << "the child's lab has the card";
+            EXPECT_EQ(GetEditMode(), mode);
+        }
+    }
+}
+
+// The Ideas button from the move mode: the first idea, a bulb and a
+// battery with no card that asks for the hand, keeps the mode; the fourth,
+// a switch with its "Click!" card, picks the hand.
+TEST_F(LabsForAChild, AnIdeaWithAClickCardComesWithTheHand)
+{
+    PickMode(kEditModeMove);
+    IdeasButton* ideas = ElectricityModule::GetInstance()->GetIdeasButton();
+    ASSERT_GE(ideas->GetIdeas().size(), 4u);
+    Click(ideas);
+    EXPECT_EQ(GetEditMode(), kEditModeMove) << "idea 1";
+    for (int i = 2; i <= 4; ++i)
+        Click(ideas);
+    EXPECT_EQ(GetEditMode(), kEditModeOperate) << "idea 4";
+    OnOffSwitch* lever = Nth<OnOffSwitch>(0);
+    ASSERT_NE(lever, nullptr);
     ClickPart(lever);
     EXPECT_TRUE(lever->IsClosed());
     EXPECT_EQ(Powered(), 1);
-    ClickPart(lever);
-    EXPECT_FALSE(lever->IsClosed());
-    EXPECT_EQ(Powered(), 0);
 }
 
 // Lab 6 opens with its switch open and the motor still; the card's click

@@ -11,7 +11,9 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -19,6 +21,7 @@
 
 #include "Engine/Core/CRscFile.h"
 #include "Engine/Core/HandleTable.h"
+#include "Engine/Core/ResourceCalls.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Engine/Display/ToolboxDrawing.h"
 #include "LabEngine.h"
@@ -32,7 +35,9 @@
 #include "Ruvuzivi/Parts/TwoWaySwitch.h"
 #include "Ruvuzivi/Parts/CircuitFloater.h"
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
+#include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Workbench/CircuitPartEditModeButtonGroup.h"
+#include "Ruvuzivi/Workbench/LabCards.h"
 #include "Ruvuzivi/Parts/Records/PartRecords.h"
 #include "Ruvuzivi/Workbench/LabThumbnail.h"
 #include "Support/PngFile.h"
@@ -225,9 +230,6 @@ TEST_F(LabFilesShipped, EachLabDoesWhatItsNameSays)
     };
     auto close = [](int n) { return [n](LabFilesShipped& t) { t.Nth<OnOffSwitch>(n)->Close(0); }; };
     auto open = [](int n) { return [n](LabFilesShipped& t) { t.Nth<OnOffSwitch>(n)->Open(0); }; };
-    auto lever = [](int n, int16_t row) {
-        return [n, row](LabFilesShipped& t) { t.Nth<TwoWaySwitch>(n)->SetPosition(row, 0); };
-    };
     auto knob = [](int16_t position) {
         return [position](LabFilesShipped& t) { t.Nth<RotaryControl>(0)->SetPosition(position, 0); };
     };
@@ -270,11 +272,19 @@ TEST_F(LabFilesShipped, EachLabDoesWhatItsNameSays)
           {"downstairs, at the left", click(twoWay, 1, 0), 4, 0, false},
           {"downstairs, at the right", click(twoWay, 1, 2), 4, 1, false},
           {"downstairs, in the middle again", click(twoWay, 1), 4, 0, false}}},
+        // Every click on its switch throws the lever over: to the bulb,
+        // which flashes, and back to the battery, which fills the
+        // capacitor again.
         {12,
          0,
-         {{"charged, then switched over", lever(0, 2), 0, 1, false},
+         {{"charged, then clicked over", click(twoWay, 0), 0, 1, false},
           {"still glowing a second later", nullptr, 60, 1, false},
-          {"the flash is over", nullptr, 180, 0, false}}},
+          {"the flash is over", nullptr, 180, 0, false},
+          {"clicked back at its left end: filling up", click(twoWay, 0, 0), 180, 0, false},
+          {"clicked over at its right end: another flash", click(twoWay, 0, 2), 4, 1, false},
+          {"and over", nullptr, 240, 0, false},
+          {"clicked back in the middle", click(twoWay, 0), 180, 0, false},
+          {"clicked over in the middle: another flash", click(twoWay, 0), 4, 1, false}}},
         {13, 1, {{"the cell on the middle leg", close(0), 4, 0, false}, {"and off", open(0), 4, 1, false}}},
     };
     const std::vector<int16_t> slots = Slots();
@@ -406,6 +416,102 @@ TEST_F(LabFilesShipped, TheDimmerAndTheFlashTakeTheBulbThroughEveryGlowLevel)
     // at 2.2 s a time constant, the glow levels at 1, 0.5 and 0.1 W.
     EXPECT_NEAR(firstAt[2], 0.78, 0.15);
     EXPECT_NEAR(firstAt[0], 3.3, 0.3);
+}
+
+// The boards of a manifest's lines "KEY ID board FILE" (the labs' "data",
+// the ideas' "IDA"): id and the board text's file, beside the manifest.
+std::vector<std::pair<int16_t, std::filesystem::path>> BoardsOf(const std::filesystem::path& manifest,
+                                                                 const std::string& key)
+{
+    std::ifstream in(manifest);
+    std::vector<std::pair<int16_t, std::filesystem::path>> boards;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string first, kind, file;
+        int id = 0;
+        if (words >> first >> id >> kind >> file && first == key && kind == "board")
+            boards.emplace_back(static_cast<int16_t>(id), manifest.parent_path() / file);
+    }
+    return boards;
+}
+
+struct SCardLine {
+    int id = 0;
+    CircuitBoardPosition beside;
+};
+
+// The floater lines of a board text, in their order: "floater ID at X Y
+// [angle A] beside ROW,COLUMN".
+std::vector<SCardLine> CardsOf(const std::filesystem::path& board)
+{
+    std::ifstream in(board);
+    std::vector<SCardLine> cards;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string first;
+        SCardLine card;
+        if (!(words >> first >> card.id) || first != "floater")
+            continue;
+        const size_t beside = line.find("beside ");
+        if (beside == std::string::npos)
+            continue;
+        int row = 0, column = 0;
+        if (std::sscanf(line.c_str() + beside, "beside %d,%d", &row, &column) != 2)
+            continue;
+        card.beside = CircuitBoardPosition(static_cast<int16_t>(row), static_cast<int16_t>(column));
+        cards.push_back(card);
+    }
+    return cards;
+}
+
+// Every "Click!" and "Turn!" card of the labs and the ideas: the lab finds
+// the part the card names (its first leg in the hole the board line gives)
+// and has words of that part's own for the help line, never the words for
+// any part.
+TEST_F(LabFilesShipped, EveryCardThatAsksForTheHandFindsItsPartAndSaysWhatToDoWithIt)
+{
+    const std::filesystem::path content = std::filesystem::path(ZARAVI_TEST_SOURCE_DIR) / "Content";
+    struct SSource {
+        const char* what;
+        std::filesystem::path manifest;
+        const char* key;
+        bool lab;
+    };
+    int cards = 0;
+    for (const SSource& source : {SSource{"lab", content / "Labs" / "labs.manifest", "data", true},
+                                  SSource{"idea", content / "Ideas" / "ideas.manifest", "IDA", false}}) {
+        const auto boards = BoardsOf(source.manifest, source.key);
+        ASSERT_FALSE(boards.empty()) << source.manifest;
+        for (const auto& [id, text] : boards) {
+            SCOPED_TRACE(testing::Message() << source.what << " " << id << " (" << text.filename().string() << ")");
+            if (source.lab)
+                ASSERT_TRUE(LoadLab(id)) << board->GetLoadError();
+            else
+                ASSERT_TRUE(board->LoadResource(boardrec::kIdeaTag, id, 1, 0, 1)) << board->GetLoadError();
+            const std::vector<SCardLine> lines = CardsOf(text);
+            // The board lists its floaters newest first.
+            const std::vector<CircuitFloater*> floaters(board->GetFloaters().rbegin(), board->GetFloaters().rend());
+            ASSERT_EQ(floaters.size(), lines.size());
+            for (size_t i = 0; i < lines.size(); ++i) {
+                ASSERT_EQ(floaters[i]->GetId(), lines[i].id);
+                if (!AsksForTheHand(floaters[i]->GetId()))
+                    continue;
+                ++cards;
+                CircuitBoardPart* part = PartOfCard(board, floaters[i]);
+                ASSERT_NE(part, nullptr) << "card " << i;
+                ASSERT_FALSE(part->ConnectorList().empty());
+                EXPECT_EQ(part->ConnectorList().front()->GetHolePosition(), lines[i].beside)
+                    << "card " << i << " finds " << std::string(part->GetName().GetChars(), part->GetName().GetLength());
+                const int16_t entry = CardHelpFor(floaters[i]->GetId(), part);
+                EXPECT_NE(entry, kCardHelpClickPart) << "card " << i;
+                EXPECT_NE(entry, kCardHelpTurnPart) << "card " << i;
+                char words[kIndStringBufferSize] = {};
+                GetIndString(words, kCardHelpList, entry, sizeof words);
+                EXPECT_NE(words[0], '\0') << "entry " << entry;
+            }
+        }
+    }
+    EXPECT_GT(cards, 0) << "the boards have such cards";
 }
 
 } // namespace

@@ -80,6 +80,11 @@ public:
     // Floaters: the board lists them (and is modified) while they are on it.
     virtual void AddFloater(CircuitFloater*) {}
     virtual void RemoveFloater(CircuitFloater*) {}
+    // A card on the board is clicked, or the pointer comes onto it. The
+    // board answers whether it did something with it (then it has set the
+    // pointer's look itself).
+    virtual bool FloaterClicked(CircuitFloater*) { return false; }
+    virtual bool FloaterEntered(CircuitFloater*) { return false; }
 
     // The simulator.
     virtual CircuitAnalyzer* GetAnalyzer() = 0;

@@ -13,6 +13,7 @@
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
 #include "Visual/ECursorManager.h"
+#include "Visual/EHelpMessageDisplay.h"
 #include "Visual/EObjectCORE.h"
 #include "Visual/InventoryItem.h"
 
@@ -105,15 +106,25 @@ void CircuitFloater::Write(DataWriter* writer) const
 
 void CircuitFloater::MouseEnter(CPoint16)
 {
+    if (IsPlaced() && mBoard->FloaterEntered(this))
+        return;
     int16_t cursor = kCursorLocked;
     if (!IsPlaced())
         cursor = GetEditMode() == kEditModeRotate ? kCursorRotate : kCursorMove;
     ECursorManager::SetCurrentCursor(cursor);
 }
 
-void CircuitFloater::MouseLeave() { ECursorManager::SetCurrentCursor(kCursorDefault); }
+void CircuitFloater::MouseLeave()
+{
+    if (IsPlaced())
+        ClearHelpMessage();
+    ECursorManager::SetCurrentCursor(kCursorDefault);
+}
 
-int16_t CircuitFloater::Click(CPoint16, int16_t) { return 0; }
+int16_t CircuitFloater::Click(CPoint16, int16_t)
+{
+    return IsPlaced() && mBoard->FloaterClicked(this) ? int16_t{1} : int16_t{0};
+}
 
 int16_t CircuitFloater::CanDrag() { return 0; }
 

@@ -5,7 +5,8 @@
 // model), turns in quarter turns (the turned picture p + 1 at 90 and 270
 // degrees, the second column of either picture from 180 degrees on), is
 // saved with the board and removed when the board is cleared. It is always
-// locked: clicks and drags do nothing to it.
+// locked: it is never dragged, and a click on it moves nothing (the board
+// may answer a card's click, as the cards that ask for the hand do).
 //
 // Its supply is an inventory pile ('FLT' entries of an inventory list);
 // floaters read from lab data come from the pile named by their id (and
@@ -50,7 +51,7 @@ public:
 
     void MouseEnter(CPoint16 point) override;
     void MouseLeave() override;
-    // Locked: never handled, never dragged.
+    // Locked: never dragged; on the board the click goes to the board.
     int16_t Click(CPoint16 point, int16_t modifiers) override;
     int16_t CanDrag() override;
 

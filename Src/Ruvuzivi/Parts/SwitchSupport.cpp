@@ -111,7 +111,10 @@ int16_t FollowHeldPointer(CircuitBoardPart* part, int16_t shown, const std::func
                 next = TickCount() + kLeverTicks;
                 handled = 1;
             }
-            last = p;
+            // A point reached during the pause is asked again until the
+            // part has followed it: a hand that stops there gets its state.
+            if (wanted == shown)
+                last = p;
         }
         loop.Pass();
     }

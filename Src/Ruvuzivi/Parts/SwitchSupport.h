@@ -73,6 +73,7 @@ void SolveBoardOf(CircuitBoardPart* part);
 // button is held each new pointer point asks `wantedAt` for a state; one
 // other than the state shown (`shown` at the start), at most once every
 // kLeverTicks, is given to `show`, which sounds and shows it, and the
-// board solves. Whether anything changed; the part may be gone then.
+// board solves; a point the pause held back is asked again while the
+// pointer rests on it. Whether anything changed; the part may be gone then.
 int16_t FollowHeldPointer(CircuitBoardPart* part, int16_t shown, const std::function<int16_t(CPoint16)>& wantedAt,
                           const std::function<void(int16_t)>& show);

@@ -11,6 +11,7 @@
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitExploration.h"
 #include "Ruvuzivi/Workbench/ElectricityModule.h"
+#include "Ruvuzivi/Workbench/LabCards.h"
 #include "Visual/EDirectorRouting.h"
 
 namespace {
@@ -114,11 +115,16 @@ void IdeasButton::OnClick(int16_t modifiers)
         return;
     mIndex = NextIndex(mIndex, count, (modifiers & kModifierControl) != 0);
     CircuitBoard* board = CurrentBoard();
-    if (board && !board->LoadResource(boardrec::kIdeaTag, mIdeas[mIndex], 1, 0, 1)) {
+    if (!board)
+        return;
+    if (!board->LoadResource(boardrec::kIdeaTag, mIdeas[mIndex], 1, 0, 1)) {
         platform::Trace("%s(%d): idea %d not loaded: %s\n", __FILE__, __LINE__, mIdeas[mIndex],
                         board->GetLoadError());
         ShowLabUnreadableAlert();
+        return;
     }
+    // An idea whose card says "Click!" or "Turn!" comes with the hand.
+    PickTheHandForCards(board);
 }
 
 void IdeasButton::Execute(int16_t modifiers)

@@ -23,6 +23,7 @@
 #include "Ruvuzivi/Workbench/CircuitWireLayer.h"
 #include "Ruvuzivi/Workbench/CircuitWireLayout.h"
 #include "Ruvuzivi/Workbench/ConnectorLayer.h"
+#include "Ruvuzivi/Workbench/LabCards.h"
 #include "Visual/ECursorManager.h"
 #include "Visual/EDirectorRouting.h"
 #include "Visual/EDragIdler.h"
@@ -568,6 +569,10 @@ void CircuitBoard::RemoveFloater(CircuitFloater* floater)
     mFloaters.erase(std::remove(mFloaters.begin(), mFloaters.end(), floater), mFloaters.end());
     mModified = 1;
 }
+
+bool CircuitBoard::FloaterClicked(CircuitFloater* floater) { return CardClicked(this, floater); }
+
+bool CircuitBoard::FloaterEntered(CircuitFloater* floater) { return CardEntered(this, floater); }
 
 void CircuitBoard::RemovePart(CircuitPart* part)
 {

@@ -151,6 +151,9 @@ public:
     // ---- floaters (newest first) ----
     void AddFloater(CircuitFloater* floater) override;
     void RemoveFloater(CircuitFloater* floater) override;
+    // The cards that ask for the hand (LabCards.h).
+    bool FloaterClicked(CircuitFloater* floater) override;
+    bool FloaterEntered(CircuitFloater* floater) override;
     const std::vector<CircuitFloater*>& GetFloaters() const { return mFloaters; }
 
     // ---- the board data record and undo (CircuitBoardRecord.cpp) ----

@@ -15,6 +15,7 @@
 #include "Ruvuzivi/Workbench/CircuitExploration.h"
 #include "Ruvuzivi/Workbench/CircuitMultiTester.h"
 #include "Ruvuzivi/Workbench/FactBookButton.h"
+#include "Ruvuzivi/Workbench/LabCards.h"
 #include "Ruvuzivi/Workbench/LabsButton.h"
 #include "Ruvuzivi/Workbench/OpenSnapshotButtons.h"
 #include "Ruvuzivi/Workbench/PrintButton.h"
@@ -190,16 +191,22 @@ void ElectricityModule::CloseLabScrolls()
     // The picker's third button leads to the other labs: the child's own
     // from the ready-made ones, and back.
     const bool other = mLabPicker && mLabChosen == kPickerOtherLabs;
+    const bool readyMade = mLabPicker && mLabPicker->GetKind() == LabContainer::EKind::kReadyMade;
     const LabContainer::EKind next = mLabPicker && mLabPicker->GetKind() == LabContainer::EKind::kUser
                                          ? LabContainer::EKind::kReadyMade
                                          : LabContainer::EKind::kUser;
     mLabPicker.reset();
     EnableAdultSectionKey(0);
     if (mLabChosen == 1 && mChosenLab) {
-        // A damaged lab leaves the board as it was, and says so.
-        if (CircuitBoard* board = CurrentBoard())
+        // A damaged lab leaves the board as it was, and says so. A
+        // ready-made lab whose card says "Click!" or "Turn!" opens with the
+        // hand that works its part; the child's own keep the child's mode.
+        if (CircuitBoard* board = CurrentBoard()) {
             if (!OpenLabOnBoard(board, DerefHandle(mChosenLab), GetHandleSize(mChosenLab)))
                 ShowLabUnreadableAlert();
+            else if (readyMade)
+                PickTheHandForCards(board);
+        }
     }
     if (mChosenLab)
         DisposeHandle(mChosenLab);
