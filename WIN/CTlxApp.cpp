@@ -176,7 +176,9 @@ bool CTlxApp::InitInstance()
         return false;
     }
     // What writes of a run killed half way left in the program's own
-    // folders goes now; only now, as this copy alone writes there.
+    // folders goes now; only now, as this copy alone writes there. A folder
+    // the user made a link to somewhere else is not the program's own and
+    // is left alone (the sweep says so on standard error).
     platform::SweepStaleWrites(platform::ConfigFolder());
     platform::SweepStaleWrites(platform::DataFolder());
     // Whether anything can be kept, asked once; the child is told once the

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Platform/BinaryFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/Files.h"
 
@@ -44,26 +47,37 @@ int OpenRegularForWriting(const std::filesystem::path& path, int flags, struct s
     return fd;
 }
 
-// The new files Replace writes are named ".<name>.XXXXXX" beside the file.
-std::string ReplacementPrefix(const std::filesystem::path& path) { return "." + path.filename().string() + "."; }
-
-// A crash in the middle of a Replace leaves its new file behind. Whoever
-// holds the lock is the only one who could be writing one, so at that
-// moment every such file is left over and can go.
+// A crash in the middle of a Replace leaves its new file (named by
+// TemporaryNameFor) behind. Whoever holds the lock is the only one who
+// could be writing one, so at that moment every such file is left over and
+// can go: only regular files of this user's, looked at and removed through
+// the folder's descriptor, so that nothing put in a name's place meanwhile
+// is taken instead.
 void RemoveLeftovers(const std::filesystem::path& path)
 {
-    const std::string prefix = ReplacementPrefix(path);
+    const std::string target = path.filename().string();
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::error_code ec;
-    // Stepped with the error code: a folder that fails half-way through its
-    // listing ends the sweep, not the program.
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::error_code fileError;
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-            it->is_regular_file(fileError))
-            std::filesystem::remove(it->path(), fileError);
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR* listing = ::fdopendir(dirFd);
+    if (!listing) {
+        ::close(dirFd);
+        return;
     }
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::optional<std::string> of = TargetOfTemporary(entry->d_name);
+        if (of && *of == target)
+            leftovers.push_back(entry->d_name);
+    }
+    for (const std::string& name : leftovers) {
+        struct stat st {};
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid())
+            ::unlinkat(dirFd, name.c_str(), 0);
+    }
+    ::closedir(listing);
 }
 
 void SyncFolder(const std::filesystem::path& folder)
@@ -268,7 +282,7 @@ int BinaryFile::Replace(const std::function<int(BinaryFile& target)>& fill)
     if (!mWritable)
         return kFileAccessDenied;
     const std::filesystem::path folder = mPath.has_parent_path() ? mPath.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / (ReplacementPrefix(mPath) + "XXXXXX")).string();
+    std::string pattern = (folder / TemporaryNameFor(mPath.filename().string())).string();
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return LastCause();

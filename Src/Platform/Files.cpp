@@ -26,6 +26,10 @@ namespace {
 constexpr time_t kStaleAfterSeconds = 2;
 // mkstemp's six characters.
 constexpr size_t kUniqueLength = 6;
+// What marks a new file as this program's own, between the target's name
+// and the unique part.
+constexpr char kMark[] = ".zaravi-";
+constexpr size_t kMarkLength = sizeof kMark - 1;
 
 // A step a test makes fail fails as the system would: errno tells why.
 bool Fails(FileStep step)
@@ -64,10 +68,7 @@ int ReplaceFile(const std::filesystem::path& path, unsigned mode, Fill&& fill)
     // new file behind: it goes as the settings' leftovers do.
     RemoveStaleWritesOnce(path);
     std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string name = ".";
-    name += path.filename().string();
-    name += ".XXXXXX";
-    std::string pattern = (folder / name).string();
+    std::string pattern = (folder / TemporaryNameFor(path.filename().string())).string();
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return errno ? errno : EIO;
@@ -120,29 +121,33 @@ void SetError(int* error, int value)
 
 bool IsUniqueChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-// The target's name when `name` is one of the writer's new files
-// ("." + target + "." + six letters or digits), else nothing.
-std::optional<std::string> TargetOfWrite(const std::string& name)
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A regular file of this user's that no write has touched for a while.
+bool LooksAbandoned(const struct stat& st)
 {
-    const size_t fixed = 2 + kUniqueLength; // the two dots and the unique part
-    if (name.size() <= fixed || name[0] != '.' || name[name.size() - kUniqueLength - 1] != '.')
-        return std::nullopt;
-    for (size_t i = name.size() - kUniqueLength; i < name.size(); ++i)
-        if (!IsUniqueChar(name[i]))
-            return std::nullopt;
-    return name.substr(1, name.size() - fixed);
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_mtime + kStaleAfterSeconds <= std::time(nullptr);
 }
 
-// True when the file at `path` is a leftover nobody writes any more; then
-// it is removed.
-bool RemoveIfStale(const std::string& path)
+// Removes `name` in the folder open at `dirFd` when it is a leftover nobody
+// writes any more. Everything is asked of the folder's descriptor and of
+// the file's own, never of a path, so a name swapped meanwhile (a link put
+// in its place, another file renamed over it) is not what gets removed.
+bool RemoveIfStaleAt(int dirFd, const char* name)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    // Looked at before it is opened: a device or pipe of that name is never
+    // even opened.
+    struct stat seen {};
+    if (::fstatat(dirFd, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !LooksAbandoned(seen))
+        return false;
+    int fd;
+    do {
+        fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
-    struct stat st {};
-    bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-                 st.st_mtime + kStaleAfterSeconds <= std::time(nullptr);
+    struct stat held {};
+    bool stale = ::fstat(fd, &held) == 0 && SameFile(held, seen) && LooksAbandoned(held);
     if (stale) {
         int rc;
         while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
@@ -151,9 +156,80 @@ bool RemoveIfStale(const std::string& path)
         // a file system without locks falls back on the age alone.
         stale = rc == 0 || errno != EWOULDBLOCK;
     }
-    // Still holding the lock, so no writer can take the name meanwhile.
-    bool removed = stale && ::unlink(path.c_str()) == 0;
+    // Still holding the lock, so no writer can take the name meanwhile; and
+    // the name must still be the file that was opened and looked at.
+    struct stat now {};
+    bool removed = stale && ::fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, held) &&
+                   ::unlinkat(dirFd, name, 0) == 0;
     ::close(fd);
+    return removed;
+}
+
+using TargetFilter = std::function<bool(const std::string&)>;
+
+// Opens the folder `name` below the one open at `dirFd` for the sweep to go
+// on in: only a real folder of this user's, never a link. -1 otherwise.
+int OpenSubfolder(int dirFd, const char* name)
+{
+    int fd;
+    do {
+        fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Removes the stale temporaries whose target `ours` accepts in the folder
+// open at `dirFd` (taken over: closed before the return), `shown` being its
+// name for the trace; with `depth` > 0 also in the subfolders OpenSubfolder
+// opens, `depth` levels down. Each entry read costs one of `budget`, when
+// given; none is read once it is spent.
+size_t SweepFolder(int dirFd, const std::string& shown, const TargetFilter& ours, int depth, size_t* budget)
+{
+    DIR* listing = ::fdopendir(dirFd);
+    if (!listing) {
+        ::close(dirFd);
+        return 0;
+    }
+    std::vector<std::string> candidates;
+    std::vector<std::string> folders;
+    while (budget == nullptr || *budget > 0) {
+        const dirent* entry = ::readdir(listing);
+        if (!entry)
+            break;
+        if (budget)
+            --*budget;
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        std::optional<std::string> target = TargetOfTemporary(name);
+        if (target && ours(*target))
+            candidates.push_back(name);
+        else if (depth > 0 && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN))
+            folders.push_back(name);
+    }
+    const int fd = ::dirfd(listing);
+    size_t removed = 0;
+    for (const std::string& name : candidates) {
+        if (RemoveIfStaleAt(fd, name.c_str())) {
+            Trace("Removed %s/%s, left by an interrupted write\n", shown.c_str(), name.c_str());
+            ++removed;
+        }
+    }
+    for (const std::string& name : folders) {
+        if (budget && *budget == 0)
+            break;
+        const int below = OpenSubfolder(fd, name.c_str());
+        if (below >= 0)
+            removed += SweepFolder(below, shown + "/" + name, ours, depth - 1, budget);
+    }
+    ::closedir(listing);
     return removed;
 }
 
@@ -268,29 +344,32 @@ int CopyFileAtomically(const std::filesystem::path& from, const std::filesystem:
     return error;
 }
 
+std::string TemporaryNameFor(const std::string& target) { return "." + target + kMark + "XXXXXX"; }
+
+std::optional<std::string> TargetOfTemporary(const std::string& name)
+{
+    const size_t fixed = 1 + kMarkLength + kUniqueLength; // the dot, the mark and the unique part
+    if (name.size() <= fixed || name[0] != '.' ||
+        name.compare(name.size() - kUniqueLength - kMarkLength, kMarkLength, kMark) != 0)
+        return std::nullopt;
+    for (size_t i = name.size() - kUniqueLength; i < name.size(); ++i)
+        if (!IsUniqueChar(name[i]))
+            return std::nullopt;
+    return name.substr(1, name.size() - fixed);
+}
+
 size_t RemoveStaleWrites(const std::filesystem::path& folder, const std::function<bool(const std::string&)>& ours)
 {
-    std::string dir = folder.empty() ? std::string(".") : folder.string();
-    DIR* listing = ::opendir(dir.c_str());
-    if (!listing)
+    // The folder a writer writes in, through a link or not: what it takes
+    // there carries the writer's own mark.
+    const std::string dir = folder.empty() ? std::string(".") : folder.string();
+    int fd;
+    do {
+        fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
         return 0;
-    std::vector<std::string> candidates;
-    while (const dirent* entry = ::readdir(listing)) {
-        std::string name = entry->d_name;
-        std::optional<std::string> target = TargetOfWrite(name);
-        if (target && !target->empty() && ours(*target))
-            candidates.push_back(std::move(name));
-    }
-    ::closedir(listing);
-    size_t removed = 0;
-    for (const std::string& name : candidates) {
-        std::string path = dir + "/" + name;
-        if (RemoveIfStale(path)) {
-            Trace("Removed %s, left by an interrupted write\n", path.c_str());
-            ++removed;
-        }
-    }
-    return removed;
+    return SweepFolder(fd, dir, ours, 0, nullptr);
 }
 
 void RemoveStaleWritesOnce(const std::filesystem::path& path)
@@ -314,44 +393,42 @@ void RemoveStaleWritesOnce(const std::filesystem::path& path)
                       [&target](const std::string& name) { return name == target; });
 }
 
-namespace {
-
-size_t SweepBelow(const std::string& dir, int depth, size_t& budget)
-{
-    size_t removed = RemoveStaleWrites(dir, [](const std::string&) { return true; });
-    if (depth <= 0)
-        return removed;
-    DIR* listing = ::opendir(dir.c_str());
-    if (!listing)
-        return removed;
-    std::vector<std::string> folders;
-    const int dirFd = ::dirfd(listing);
-    while (const dirent* entry = ::readdir(listing)) {
-        if (budget == 0)
-            break;
-        --budget;
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        struct stat info {};
-        if (::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))
-            folders.push_back(name);
-    }
-    ::closedir(listing);
-    for (const std::string& name : folders)
-        if (budget > 0)
-            removed += SweepBelow(dir + "/" + name, depth - 1, budget);
-    return removed;
-}
-
-} // namespace
-
 size_t SweepStaleWrites(const std::filesystem::path& folder, int depth, size_t limit)
 {
-    if (folder.empty())
+    std::string dir = folder.string();
+    // "name/" would follow a link called name.
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    if (dir.empty())
+        return 0;
+    // The folder itself must be the program's own: a link (a data folder
+    // pointed at the home folder, or at a disk of labs) leads to files that
+    // are not, and a folder of another user's is not this run's to clear.
+    int fd;
+    do {
+        fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    const char* refusal = nullptr;
+    struct stat st {};
+    if (fd < 0) {
+        // Missing, or no folder: nothing to sweep, and nothing to say.
+        if (::lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            refusal = "is a symbolic link";
+    } else if (const bool known = ::fstat(fd, &st) == 0; !known || st.st_uid != ::geteuid()) {
+        if (known)
+            refusal = "is not this user's";
+        ::close(fd);
+        fd = -1;
+    }
+    if (refusal) {
+        std::fprintf(stderr, "zaravi: %s %s, so what interrupted writes left there is not looked for\n", dir.c_str(),
+                     refusal);
+        std::fflush(stderr);
+    }
+    if (fd < 0)
         return 0;
     size_t budget = limit;
-    return SweepBelow(folder.string(), depth, budget);
+    return SweepFolder(fd, dir, [](const std::string&) { return true; }, depth, &budget);
 }
 
 std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder, size_t limit, bool* truncated,

@@ -37,6 +37,17 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
 std::optional<std::vector<uint8_t>> ReadFileStart(const std::filesystem::path& path, size_t count,
                                                   int* error = nullptr);
 
+// The name every crash-safe writer gives the new file it makes beside
+// `target` (a file name, no folder), as a pattern for mkstemp: "." + target
+// + ".zaravi-XXXXXX". The mark in it is this program's own, so that what the
+// clean-up after a crash takes can never be a file of the user's or of
+// another program, whatever its name looks like.
+std::string TemporaryNameFor(const std::string& target);
+
+// The target's name when `name` is such a new file (the X's made six
+// letters or digits, the target not empty), else nothing.
+std::optional<std::string> TargetOfTemporary(const std::string& name);
+
 enum class WriteResult {
     Ok,
     ReadOnly,   // the file exists and may not be written: left as it is
@@ -50,9 +61,9 @@ enum class WriteResult {
 // file's place is replaced, not followed. A file the user may not write
 // (an adult made it read-only) is respected and not replaced.
 //
-// The new file is named "." + the file's name + "." + six letters or
-// digits, and stays locked (flock) while it is written, so that a later run
-// can tell a leftover of a killed run from a write in progress.
+// The new file is named by TemporaryNameFor (".NAME.zaravi-" and six
+// letters or digits), and stays locked (flock) while it is written, so that
+// a later run can tell a leftover of a killed run from a write in progress.
 //
 // `error`, when given, receives 0 on success, else the errno of what failed
 // (EACCES for a read-only file; ENOSPC when the disk is full). The first
@@ -67,9 +78,9 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* d
 int CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to, unsigned mode = 0600);
 
 // Removes the new files that interrupted atomic writes left in `folder`:
-// only names of the writer's pattern whose target name `ours` accepts, only
-// regular files of this user, and only those no write holds any more (a
-// write in progress keeps its lock) and that are older than a second.
+// only names of TemporaryNameFor's shape whose target name `ours` accepts,
+// only regular files of this user, and only those no write holds any more
+// (a write in progress keeps its lock) and that are older than two seconds.
 // Returns how many were removed.
 size_t RemoveStaleWrites(const std::filesystem::path& folder, const std::function<bool(const std::string&)>& ours);
 
@@ -80,11 +91,13 @@ void RemoveStaleWritesOnce(const std::filesystem::path& path);
 
 // The start-up sweep of the program's own folders: RemoveStaleWrites for
 // every target name in `folder` and in the folders below it (users' folders
-// sit below the data folder), `depth` levels down at most. Symbolic links
-// to folders are not followed, and at most `limit` entries are looked at in
-// all, so a huge or looping tree cannot hold up the start. Only the
-// writer's own temporary names go, and only those no write holds. Returns
-// how many were removed.
+// sit below the data folder), `depth` levels down at most. A `folder` that
+// is a symbolic link, or is not this user's, is not walked at all (one line
+// on standard error says so): what it leads to is not the program's own.
+// Below it the walk goes by descriptor, so no name swapped during the walk
+// can lead it elsewhere; links and other users' folders are not entered,
+// and at most `limit` entries are looked at in all, so a huge or looping
+// tree cannot hold up the start. Returns how many were removed.
 size_t SweepStaleWrites(const std::filesystem::path& folder, int depth = 4, size_t limit = 100000);
 
 // One entry of a folder listing.

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "Platform/Files.h"
+
 namespace platform {
 namespace {
 
@@ -155,7 +157,7 @@ bool CanKeepFilesIn(const fs::path& folder, int* error)
     } else {
         // The writer's own name for a new file, so that a probe left by a
         // killed start goes with the next start's sweep.
-        std::string probe = (folder / ".probe.XXXXXX").string();
+        std::string probe = (folder / TemporaryNameFor("probe")).string();
         const int fd = ::mkstemp(probe.data());
         if (fd < 0) {
             why = errno ? errno : EACCES;

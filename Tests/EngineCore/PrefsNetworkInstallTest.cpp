@@ -144,10 +144,10 @@ TEST_F(NetworkInstall, ServerFileNamesMatchWithoutLetterCase)
 TEST_F(NetworkInstall, CopiesAKilledRunLeftHalfMadeGoAtTheNextStart)
 {
     fs::create_directories(mCache);
-    const fs::path half = mCache / ".Zaravi2.res.aB3xQ9";   // our copy, cut short
-    const fs::path fresh = mCache / ".Zaravi5.res.Zz0011";  // may still be written
-    const fs::path foreign = mCache / ".notes.txt.aB3xQ9";  // not a module file of ours
-    const fs::path other = mCache / ".Other2.res.aB3xQ9";   // another program's name
+    const fs::path half = mCache / ".Zaravi2.res.zaravi-aB3xQ9";   // our copy, cut short
+    const fs::path fresh = mCache / ".Zaravi5.res.zaravi-Zz0011";  // may still be written
+    const fs::path foreign = mCache / ".notes.txt.zaravi-aB3xQ9";  // not a module file of ours
+    const fs::path other = mCache / ".Other2.res.zaravi-aB3xQ9";   // another program's name
     for (const fs::path& p : {half, fresh, foreign, other})
         testsupport::WriteText(p, "partial");
     const timespec old[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};

@@ -369,8 +369,8 @@ TEST_F(UserPrefsFile, WhatAKilledSaveLeftBesideTheFileGoesAtTheNextStart)
 {
     fs::create_directories(platform::ConfigFolder());
     WriteBytes(PrefsFile(), Bytes(318, 0));
-    const fs::path left = platform::ConfigFolder() / ".Zaravi.PRF.k9QmZ2";
-    const fs::path otherFile = platform::ConfigFolder() / ".registry.ini.k9QmZ2";
+    const fs::path left = platform::ConfigFolder() / ".Zaravi.PRF.zaravi-k9QmZ2";
+    const fs::path otherFile = platform::ConfigFolder() / ".registry.ini.zaravi-k9QmZ2";
     for (const fs::path& p : {left, otherFile}) {
         testsupport::WriteText(p, "half a save");
         const timespec old[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};

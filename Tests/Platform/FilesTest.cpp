@@ -6,15 +6,20 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Platform/BinaryFile.h"
 #include "Platform/Files.h"
 #include "Platform/Paths.h"
 #include "Platform/Settings.h"
@@ -230,28 +235,30 @@ TEST(StaleWrites, OnlyOurOwnAbandonedTemporariesGo)
         const char* name;
         bool removed;
     } cases[] = {
-        {".registry.ini.AbC123", true},  // a write a killed run left
-        {".registry.ini.XyZ789", false}, // a write still going on (locked)
-        {".registry.ini.Q1w2E3", false}, // just made: maybe not locked yet
-        {".registry.ini.abc", false},    // not the writer's pattern
-        {".registry.ini.ab-12x", false},
-        {"registry.ini.AbC123", false},
-        {".other.ini.AbC123", false},    // another file's
-        {".registry.ini.LnK123", false}, // a link, not a file we wrote
-        {".registry.ini.DiR123", false}, // a folder
+        {".registry.ini.zaravi-AbC123", true},  // a write a killed run left
+        {".registry.ini.zaravi-XyZ789", false}, // a write still going on (locked)
+        {".registry.ini.zaravi-Q1w2E3", false}, // just made: maybe not locked yet
+        {".registry.ini.zaravi-abc", false},    // not the writer's pattern
+        {".registry.ini.zaravi-ab-12x", false},
+        {".registry.ini.zaravi.AbC123", false},
+        {"registry.ini.zaravi-AbC123", false},
+        {".registry.ini.AbC123", false},        // no mark: not known to be ours
+        {".other.ini.zaravi-AbC123", false},    // another file's
+        {".registry.ini.zaravi-LnK123", false}, // a link, not a file we wrote
+        {".registry.ini.zaravi-DiR123", false}, // a folder
     };
     for (const Case& c : cases) {
         const fs::path p = dir / c.name;
-        if (std::string(c.name) == ".registry.ini.LnK123")
+        if (std::string(c.name) == ".registry.ini.zaravi-LnK123")
             fs::create_symlink(dir / "elsewhere.txt", p);
-        else if (std::string(c.name) == ".registry.ini.DiR123")
+        else if (std::string(c.name) == ".registry.ini.zaravi-DiR123")
             fs::create_directory(p);
         else
             WriteText(p, "half");
-        if (std::string(c.name) != ".registry.ini.Q1w2E3")
+        if (std::string(c.name) != ".registry.ini.zaravi-Q1w2E3")
             MakeOld(p);
     }
-    int held = ::open((dir / ".registry.ini.XyZ789").c_str(), O_RDONLY | O_CLOEXEC);
+    int held = ::open((dir / ".registry.ini.zaravi-XyZ789").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
@@ -265,7 +272,7 @@ TEST(StaleWrites, OnlyOurOwnAbandonedTemporariesGo)
 
     // Once the writer has gone (its lock with it) the next start removes it.
     EXPECT_EQ(platform::RemoveStaleWrites(dir.Path(), [](const std::string& t) { return t == "registry.ini"; }), 1u);
-    EXPECT_FALSE(fs::exists(dir / ".registry.ini.XyZ789"));
+    EXPECT_FALSE(fs::exists(dir / ".registry.ini.zaravi-XyZ789"));
 
     // A completed write leaves nothing of the kind behind.
     ASSERT_EQ(platform::WriteFileAtomically(dir / "new.ini", "x", 1), platform::WriteResult::Ok);
@@ -283,63 +290,286 @@ TEST(StaleWrites, AWritersFirstWriteInARunSweepsItsOwnLeftovers)
         const char* target;
         const char* leftover;
     } cases[] = {
-        {"picture.bmp", ".picture.bmp.AbC123"}, // WriteFileAtomically
-        {"copy.bin", ".copy.bin.XyZ789"},       // CopyFileAtomically
+        {"picture.bmp", ".picture.bmp.zaravi-AbC123"}, // WriteFileAtomically
+        {"copy.bin", ".copy.bin.zaravi-XyZ789"},       // CopyFileAtomically
     };
     for (const Case& c : cases) {
         WriteText(dir / c.leftover, "half");
         MakeOld(dir / c.leftover);
     }
-    WriteText(dir / ".another.bmp.AbC123", "half");
-    MakeOld(dir / ".another.bmp.AbC123");
+    WriteText(dir / ".another.bmp.zaravi-AbC123", "half");
+    MakeOld(dir / ".another.bmp.zaravi-AbC123");
     ASSERT_EQ(platform::WriteFileAtomically(dir / "picture.bmp", "x", 1), platform::WriteResult::Ok);
     ASSERT_EQ(platform::CopyFileAtomically(dir / "source.bin", dir / "copy.bin"), 0);
     for (const Case& c : cases)
         EXPECT_FALSE(fs::exists(dir / c.leftover)) << c.leftover;
-    EXPECT_TRUE(fs::exists(dir / ".another.bmp.AbC123")) << "another file's leftover is not this writer's";
+    EXPECT_TRUE(fs::exists(dir / ".another.bmp.zaravi-AbC123")) << "another file's leftover is not this writer's";
     EXPECT_EQ(ReadText(dir / "copy.bin"), "copied");
 }
 
+// What the start sweep is shown: the user's own files of every shape that is
+// nearly the writer's, files of the writer's shape that are not a leftover
+// of this user's killed writes, and those leftovers at every depth.
+enum class Made { File, Folder, Link, Pipe };
+struct SweepEntry {
+    const char* path; // below the folder swept
+    Made made;
+    bool fresh;       // written just now, not an hour ago
+    bool locked;      // a write holds it
+    bool otherUser;   // given to another user (only root can)
+    bool taken;       // by a sweep of the program's own folder
+};
+constexpr SweepEntry kSweepEntries[] = {
+    // A user's dotfiles whose names only look like a temporary's.
+    {".bashrc.backup", Made::File, false, false, false, false},
+    {".x.txt.AbC123", Made::File, false, false, false, false},
+    {"Documents/.report.odt.AbC123", Made::File, false, false, false, false},
+    {"a/b/c/.another program.tmp.Q1w2E3", Made::File, false, false, false, false},
+    {".x.AbC123", Made::File, false, false, false, false}, // the unmarked shape of earlier versions
+    {".x.zaravi-AbC12", Made::File, false, false, false, false},
+    {".x.zaravi-AbC-23", Made::File, false, false, false, false},
+    {".x.zaravi.AbC123", Made::File, false, false, false, false},
+    {"x.zaravi-AbC123", Made::File, false, false, false, false},
+    {"..zaravi-AbC123", Made::File, false, false, false, false}, // no file it was for
+    // The writer's own shape, but not a leftover of this user's.
+    {".a folder.lab.zaravi-DiR123", Made::Folder, false, false, false, false},
+    {".a link.lab.zaravi-LnK123", Made::Link, false, false, false, false},
+    {".a pipe.lab.zaravi-PiP123", Made::Pipe, false, false, false, false},
+    {".theirs.lab.zaravi-OtH123", Made::File, false, false, true, false},
+    {".young.lab.zaravi-YoU123", Made::File, true, false, false, false}, // maybe not locked yet
+    {".held.lab.zaravi-HeL123", Made::File, false, true, false, false},  // a write going on
+    // What killed writes of this program left, as deep as the sweep goes.
+    {".Zaravi.PRF.zaravi-AbC123", Made::File, false, false, false, true},
+    {".probe.zaravi-PrO123", Made::File, false, false, false, true},
+    {"users/.students.ini.zaravi-q1W2e3", Made::File, false, false, false, true},
+    {"users/ann/.My circuit.lab.zaravi-Q1w2E3", Made::File, false, false, false, true},
+    {"users/ann/labs/..sbkAbCdEf.zaravi-XyZ789", Made::File, false, false, false, true}, // a sound backup's copy
+    {"a/b/c/d/.deep.lab.zaravi-DeE123", Made::File, false, false, false, true},          // four levels down
+    {"a/b/c/d/e/.deeper.lab.zaravi-DeE123", Made::File, false, false, false, false},     // five: too deep
+};
+
+// The entries above made in `root`, and the things they point at: a file
+// the link names, and (below users/) a link to a folder elsewhere and a
+// folder of another user's, each holding a leftover of the writer's shape.
+class SweepTree {
+public:
+    explicit SweepTree(const fs::path& root) : mRoot(root) { Make(); }
+    ~SweepTree()
+    {
+        if (mHeld >= 0)
+            ::close(mHeld);
+    }
+    // Only root can give a file to another user; without that the row
+    // would be a file of this user's, so it is left out.
+    static bool CanChown() { return ::geteuid() == 0; }
+    static bool Makes(const SweepEntry& e) { return !e.otherUser || CanChown(); }
+    static size_t Taken()
+    {
+        size_t n = 0;
+        for (const SweepEntry& e : kSweepEntries)
+            n += e.taken ? 1 : 0;
+        return n;
+    }
+    // Each entry there (taken ones too when `allKept`), and nothing pointed
+    // at lost.
+    void ExpectKept(bool allKept, const std::string& what) const
+    {
+        for (const SweepEntry& e : kSweepEntries) {
+            if (Makes(e)) {
+                EXPECT_EQ(fs::exists(fs::symlink_status(mRoot / e.path)), allKept || !e.taken)
+                    << what << ": " << e.path;
+            }
+        }
+        EXPECT_EQ(ReadText(mElsewhere / "precious.txt"), "keep me") << what;
+        EXPECT_TRUE(fs::exists(mElsewhere / ".theirs.lab.zaravi-AbC123")) << what << ": a linked subfolder is not entered";
+        if (CanChown()) {
+            EXPECT_TRUE(fs::exists(mRoot / "users/bob/.bob.lab.zaravi-AbC123")) << what << ": nor another user's";
+        }
+    }
+
+    static constexpr uid_t kOtherUser = 54321;
+
+private:
+    void Make()
+    {
+        const fs::path& root = mRoot;
+        WriteText(mElsewhere / "precious.txt", "keep me");
+        WriteText(mElsewhere / ".theirs.lab.zaravi-AbC123", "not below the folder");
+        MakeOld(mElsewhere / ".theirs.lab.zaravi-AbC123");
+        for (const SweepEntry& e : kSweepEntries) {
+            if (!Makes(e))
+                continue;
+            const fs::path p = root / e.path;
+            fs::create_directories(p.parent_path());
+            switch (e.made) {
+            case Made::File: WriteText(p, "half"); break;
+            case Made::Folder: fs::create_directory(p); break;
+            case Made::Link: fs::create_symlink(mElsewhere / "precious.txt", p); break;
+            case Made::Pipe: ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0) << p; break;
+            }
+            if (!e.fresh)
+                MakeOld(p);
+            if (e.otherUser) {
+                ASSERT_EQ(::lchown(p.c_str(), kOtherUser, kOtherUser), 0) << p;
+            }
+            if (e.locked) {
+                mHeld = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE(mHeld, 0) << p;
+                ASSERT_EQ(::flock(mHeld, LOCK_EX), 0) << p;
+            }
+        }
+        fs::create_directories(root / "users");
+        fs::create_directory_symlink(mElsewhere.Path(), root / "users/linked");
+        if (CanChown()) {
+            fs::create_directory(root / "users/bob");
+            WriteText(root / "users/bob/.bob.lab.zaravi-AbC123", "in a folder not ours");
+            MakeOld(root / "users/bob/.bob.lab.zaravi-AbC123");
+            EXPECT_EQ(::chown((root / "users/bob").c_str(), kOtherUser, kOtherUser), 0);
+        }
+    }
+
+    fs::path mRoot;
+    TempFolder mElsewhere;
+    int mHeld = -1;
+};
+
 // At start the program sweeps its own folders, users' folders below the data
 // folder among them, for the leftovers of any file it writes: a lab saved
-// once under a name never written again keeps no leftover for ever.
-TEST(StaleWrites, TheStartSweepTakesEveryAbandonedTemporaryBelowTheFolderAndNothingElse)
+// once under a name never written again keeps no leftover for ever. It takes
+// those and nothing else.
+TEST(StartSweep, TakesOnlyTheWritersOwnAbandonedTemporariesBelowItsFolder)
 {
+    if (!SweepTree::CanChown())
+        std::printf("Not root: the rows of another user's file and folder are left out\n");
     TempFolder root;
-    TempFolder outside;
-    fs::create_directories(root / "users/ann/labs");
-    WriteText(outside / ".theirs.lab.AbC123", "not ours to touch");
-    MakeOld(outside / ".theirs.lab.AbC123");
-    fs::create_directory_symlink(outside.Path(), root / "linked");
-    struct Case {
-        const char* name;
-        bool removed;
-    } cases[] = {
-        {".Zaravi.PRF.AbC123", true},
-        {"users/ann/.My circuit.lab.Q1w2E3", true},
-        {"users/ann/labs/..sbkAbCdEf.XyZ789", true}, // the copy of a sound backup
-        {"users/ann/.held.lab.HeLd12", false},        // a write going on
-        {"users/ann/.young.lab.YoUnG1", false},       // maybe not locked yet
-        {"users/ann/My circuit.lab", false},
-        {"users/ann/.hidden", false},
-        {"users/ann/notes.abc123", false},
-        {".registry.ini.ab-12x", false},
-    };
-    for (const Case& c : cases) {
-        WriteText(root / c.name, "half");
-        if (std::string(c.name).find("young") == std::string::npos)
-            MakeOld(root / c.name);
-    }
-    const int held = ::open((root / "users/ann/.held.lab.HeLd12").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    EXPECT_EQ(platform::SweepStaleWrites(root.Path()), 3u);
-    ::close(held);
-    for (const Case& c : cases)
-        EXPECT_EQ(!fs::exists(root / c.name), c.removed) << c.name;
-    EXPECT_TRUE(fs::exists(outside / ".theirs.lab.AbC123")) << "a link to another folder is not followed";
+    SweepTree tree(root.Path());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(platform::SweepStaleWrites(root.Path()), SweepTree::Taken());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the program's own folder is swept without a word";
+    tree.ExpectKept(false, "own folder");
     // A missing folder is nothing to sweep.
     EXPECT_EQ(platform::SweepStaleWrites(root / "none"), 0u);
+}
+
+// A user may point the settings or the data folder at a folder of their own
+// (the home folder, a disk of labs) through a link. The folder the link leads
+// to is not the program's, so nothing in it is taken, not even what has the
+// writer's shape; nor in a folder that belongs to another user. One line on
+// standard error says why.
+TEST(StartSweep, ALinkedOrForeignFolderIsNotWalked)
+{
+    TempFolder user;
+    struct Case {
+        const char* what;
+        const char* link;   // below `user`, to the folder; none: the folder itself is given away
+        const char* suffix; // to the name the sweep is given
+        const char* says;
+    } cases[] = {
+        {"a linked data folder", "data/zaravi", "", "is a symbolic link"},
+        {"a linked settings folder", "config/zaravi", "", "is a symbolic link"},
+        {"a linked folder named with a slash", "other/zaravi", "/", "is a symbolic link"},
+        {"another user's folder", nullptr, "", "is not this user's"},
+    };
+    for (const Case& c : cases) {
+        if (!c.link && !SweepTree::CanChown()) {
+            std::printf("Not root: \"%s\" is left out, as only root can give a folder to another user\n", c.what);
+            continue;
+        }
+        TempFolder home;
+        SweepTree tree(home.Path());
+        fs::path folder = home.Path();
+        if (c.link) {
+            folder = user / c.link;
+            fs::create_directories(folder.parent_path());
+            fs::create_directory_symlink(home.Path(), folder);
+        } else {
+            ASSERT_EQ(::chown(home.Path().c_str(), SweepTree::kOtherUser, SweepTree::kOtherUser), 0);
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(platform::SweepStaleWrites(folder.string() + c.suffix), 0u) << c.what;
+        const std::string said = testing::internal::GetCapturedStderr();
+        tree.ExpectKept(true, c.what);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
+        EXPECT_NE(said.find(folder.string() + " " + c.says), std::string::npos) << c.what << ": " << said;
+        ::chown(home.Path().c_str(), ::geteuid(), ::getegid());
+    }
+}
+
+// However many files the folders hold, the start looks at no more entries
+// than it was allowed.
+TEST(StartSweep, LooksAtNoMoreEntriesThanItsLimit)
+{
+    TempFolder root;
+    constexpr size_t kLeft = 20;
+    for (size_t i = 0; i < kLeft; ++i) {
+        const fs::path p = root / (".lab" + std::to_string(i) + ".lab.zaravi-AbC123");
+        WriteText(p, "half");
+        MakeOld(p);
+    }
+    const size_t removed = platform::SweepStaleWrites(root.Path(), 4, 5);
+    EXPECT_LE(removed, 5u);
+    EXPECT_GE(removed, 3u) << "five entries, two of them at most \".\" and \"..\"";
+    size_t left = 0;
+    for (auto it = fs::directory_iterator(root.Path()); it != fs::directory_iterator(); ++it)
+        ++left;
+    EXPECT_EQ(left, kLeft - removed);
+    EXPECT_EQ(platform::SweepStaleWrites(root.Path()), kLeft - removed);
+}
+
+// Each crash-safe writer, killed in the middle of its write, leaves a file
+// of the writer's marked shape, which the next start takes.
+TEST(StartSweep, WhatEachWriterLeavesWhenKilledHasTheMarkAndGoes)
+{
+    TempFolder dir;
+    WriteText(dir / "source.bin", "copied");
+    WriteText(dir / "container.rsc", "old");
+    struct Case {
+        const char* writer;
+        const char* target;
+        std::function<void(const fs::path&)> write;
+    } cases[] = {
+        {"WriteFileAtomically", "picture.bmp",
+         [](const fs::path& p) { platform::WriteFileAtomically(p, "new", 3); }},
+        {"CopyFileAtomically", "copy.bin",
+         [&dir](const fs::path& p) { platform::CopyFileAtomically(dir / "source.bin", p); }},
+        {"BinaryFile::Replace", "container.rsc",
+         [](const fs::path& p) {
+             platform::BinaryFile file;
+             if (file.Open(p, platform::BinaryFile::Access::ReadWrite, false, true) == 0)
+                 file.Replace([](platform::BinaryFile& target) { return target.WriteAt(0, "new", 3); });
+         }},
+    };
+    for (const Case& c : cases) {
+        const fs::path target = dir / c.target;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The program ends as the new file is flushed.
+            platform::SetFileFaultHook([](platform::FileStep step) {
+                if (step == platform::FileStep::Flush)
+                    ::_exit(0);
+                return 0;
+            });
+            c.write(target);
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.writer << " reached no flush";
+        std::vector<std::string> left;
+        const std::string prefix = std::string(".") + c.target + ".zaravi-";
+        for (const auto& entry : fs::directory_iterator(dir.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".", 0) == 0)
+                left.push_back(name);
+        }
+        ASSERT_EQ(left.size(), 1u) << c.writer;
+        EXPECT_EQ(left[0].rfind(prefix, 0), 0u) << c.writer << ": " << left[0];
+        EXPECT_EQ(left[0].size(), prefix.size() + 6) << c.writer << ": " << left[0];
+        MakeOld(dir / left[0]);
+        EXPECT_EQ(platform::SweepStaleWrites(dir.Path()), 1u) << c.writer;
+        EXPECT_FALSE(fs::exists(dir / left[0])) << c.writer;
+    }
 }
 
 // Whether the program can keep anything is asked of the folder itself: a

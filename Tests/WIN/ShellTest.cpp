@@ -935,9 +935,11 @@ TEST_F(ExitStatusTest, TheStartSweepsWhatKilledWritesLeftInItsOwnFolders)
 {
     const fs::path config = folders.Root() / "config" / "zaravi";
     const fs::path data = folders.Root() / "data" / "zaravi";
-    const std::vector<fs::path> leftovers = {config / ".students.ini.AbC123", data / ".Old lab.lab.XyZ789",
-                                             data / "Ann/.Circuit.lab.Q1w2E3"};
-    const std::vector<fs::path> kept = {config / "notes.txt", data / "Ann/Circuit.lab", data / ".hidden.lab"};
+    const std::vector<fs::path> leftovers = {config / ".students.ini.zaravi-AbC123",
+                                             data / ".Old lab.lab.zaravi-XyZ789",
+                                             data / "Ann/.Circuit.lab.zaravi-Q1w2E3"};
+    const std::vector<fs::path> kept = {config / "notes.txt", data / "Ann/Circuit.lab", data / ".hidden.lab",
+                                        data / "Ann/.Circuit.lab.Q1w2E3"};
     for (const std::vector<fs::path>* list : {&leftovers, &kept})
         for (const fs::path& p : *list) {
             fs::create_directories(p.parent_path());
@@ -957,6 +959,51 @@ TEST_F(ExitStatusTest, TheStartSweepsWhatKilledWritesLeftInItsOwnFolders)
         EXPECT_FALSE(fs::exists(p)) << p;
     for (const fs::path& p : kept)
         EXPECT_TRUE(fs::exists(p)) << p;
+    shell.Run();
+    program.Exit();
+    program.SetSoundPort(nullptr);
+}
+
+// A user who pointed the data and the settings folder at folders of their
+// own through links (the home folder, a disk of labs) loses nothing there at
+// the start, whatever its name, and is told once why those are not swept.
+TEST_F(ExitStatusTest, AStartWithLinkedFoldersTakesNothingWhereTheyLead)
+{
+    const fs::path home = folders.Root() / "home";
+    const fs::path disk = folders.Root() / "disk";
+    fs::create_directories(home);
+    fs::create_directories(disk);
+    const fs::path data = folders.Root() / "data" / "zaravi";
+    const fs::path config = folders.Root() / "config" / "zaravi";
+    fs::create_directory_symlink(home, data);
+    fs::create_directory_symlink(disk, config);
+    const std::vector<fs::path> files = {home / ".bashrc.backup",
+                                         home / "Documents/.report.odt.AbC123",
+                                         home / "a/b/c/d/.another program.tmp.Q1w2E3",
+                                         home / ".Old lab.lab.zaravi-XyZ789",
+                                         disk / ".x.AbC123",
+                                         disk / ".students.ini.zaravi-AbC123"};
+    for (const fs::path& p : files) {
+        fs::create_directories(p.parent_path());
+        testsupport::WriteText(p, "the user's");
+        const struct timespec old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ::utimensat(AT_FDCWD, p.c_str(), old, 0);
+    }
+    ResetHomeModule();
+    CTlxApp shell;
+    TestEngine program;
+    TickCounter ticks;
+    ticks.quitAfter = 10;
+    program.SetSoundPort(&ticks);
+    program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+    testing::internal::CaptureStderr();
+    const bool started = shell.InitInstance();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started);
+    for (const fs::path& p : files)
+        EXPECT_TRUE(fs::exists(p)) << p;
+    for (const fs::path& folder : {config, data})
+        EXPECT_NE(said.find(folder.string() + " is a symbolic link"), std::string::npos) << said;
     shell.Run();
     program.Exit();
     program.SetSoundPort(nullptr);

@@ -306,7 +306,7 @@ TEST_F(LabSnapshot, AFailedWriteKeepsTheOldFileAndSaysWhy)
     EXPECT_EQ(ReadAll(folder / "shot.bmp").size(), 1078u + 20u * 6u);
 }
 
-// A Photo killed while it wrote leaves its new file (".<name>.XXXXXX")
+// A Photo killed while it wrote leaves its new file (".<name>.zaravi-XXXXXX")
 // beside the picture: the next Photo into that folder sweeps those of
 // pictures, whatever they were to be called, as the settings' are swept.
 TEST_F(LabSnapshot, WhatAKilledPhotoLeftGoesAtTheNextPhotoInItsFolder)
@@ -317,12 +317,13 @@ TEST_F(LabSnapshot, WhatAKilledPhotoLeftGoesAtTheNextPhotoInItsFolder)
         bool old; // its writer is long gone
         bool removed;
     } cases[] = {
-        {".shot.bmp.AbC123", true, true},   // a killed Photo of this name
-        {".other.bmp.Zz9Yx8", true, true},  // of another picture in the folder
-        {".CAPS.PCX.q1W2e3", true, true},
-        {".new.bmp.Q1w2E3", false, false},  // just made: a write maybe still going on
-        {".notes.txt.AbC123", true, false}, // not a picture's
-        {"kept.bmp", true, false},          // a picture
+        {".shot.bmp.zaravi-AbC123", true, true},   // a killed Photo of this name
+        {".other.bmp.zaravi-Zz9Yx8", true, true},  // of another picture in the folder
+        {".CAPS.PCX.zaravi-q1W2e3", true, true},
+        {".new.bmp.zaravi-Q1w2E3", false, false},  // just made: a write maybe still going on
+        {".notes.txt.zaravi-AbC123", true, false}, // not a picture's
+        {".holiday.bmp.AbC123", true, false},      // no mark: not this program's
+        {"kept.bmp", true, false},                 // a picture
     };
     for (const Case& c : cases) {
         testsupport::WriteText(folder / c.name, "half");
