@@ -57,8 +57,9 @@ for entry in "${cases[@]}"; do
       fail "$name: libdbus's leak was not reported: status $status, $(cat "$work/out")"
   else
     if dbus_frames; then fail "$name: libdbus's leak was reported: $(cat "$work/out")"; fi
+    # Ended clean, and quietly: not even the list of suppressions used.
     if [ "$what" = libdbus ]; then
-      [ "$status" = 0 ] && ! reported || fail "$name: status $status with only libdbus's leak: $(cat "$work/out")"
+      [ "$status" = 0 ] && [ ! -s "$work/out" ] || fail "$name: status $status with only libdbus's leak: $(cat "$work/out")"
     fi
   fi
 done
