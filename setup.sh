@@ -8,11 +8,33 @@
 #   ./setup.sh run [switches] build the program and its data, and start it
 #   ./setup.sh test [preset]  build and run every test (preset: release, asan)
 #   ./setup.sh build [preset] build everything, tests and benchmarks too
+#                             (preset: release, asan, fuzz)
 #   ./setup.sh fuzz [seconds] build the fuzz targets and run each one briefly
 set -euo pipefail
 cd "$(dirname "$0")"
 
+usage() {
+  cat >&2 <<EOF
+usage: $0 MODE
+  run [switches]   build the program and its data, and start it (the
+                   switches go to the program)
+  test [preset]    build and run every test (preset: release, asan)
+  build [preset]   build everything, tests and benchmarks too
+                   (preset: release, asan, fuzz)
+  fuzz [seconds]   build the fuzz targets and run each one briefly
+Missing Debian packages are installed first (as root) or named.
+EOF
+  exit 2
+}
+
+# A mistyped mode or preset is told before anything is installed.
 mode=${1:-run}
+case "$mode" in
+  run|fuzz) ;;
+  test) case "${2:-release}" in release|asan) ;; *) usage ;; esac ;;
+  build) case "${2:-release}" in release|asan|fuzz) ;; *) usage ;; esac ;;
+  *) usage ;;
+esac
 # What the program and its data are built from.
 packages=(build-essential cmake ninja-build pkg-config zlib1g-dev libsdl2-dev
           libfreetype-dev fonts-dejavu-core librsvg2-dev libavformat-dev libavcodec-dev
@@ -27,6 +49,7 @@ case "$mode" in
   *) packages+=(libgtest-dev libgmock-dev libbenchmark-dev poppler-utils desktop-file-utils appstream
                 xvfb xdotool x11-utils) ;;
 esac
+if [ "$mode" = build ] && [ "${2:-}" = fuzz ]; then packages+=(clang libclang-rt-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -131,9 +154,5 @@ case "$mode" in
       "$target" -max_total_time="$seconds" -print_final_stats=0 $corpus $seeds >"build/fuzz/$name.log" 2>&1 ||
         { tail -n 40 "build/fuzz/$name.log"; exit 1; }
     done
-    ;;
-  *)
-    echo "usage: $0 run [switches] | test [release|asan] | build [preset] | fuzz [seconds]" >&2
-    exit 2
     ;;
 esac

@@ -2,7 +2,10 @@
 # Copyright (C) 2026 The zaravi developers
 #
 # Removes what the last install from this build folder wrote, as its
-# install_manifest.txt lists it (the build copies this script beside it):
+# install_manifest.txt lists it (the build copies this script beside it).
+# The install writes that list before its first file, so after an install
+# that stopped part way it names all that install was about to write, and
+# what it did write goes the same way:
 #
 #   sudo cmake -P build/release/uninstall.cmake [-DZARAVI_MANIFEST=FILE]
 #

@@ -23,6 +23,19 @@ if(ZARAVI_SANITIZE)
   add_link_options(-fsanitize=${ZARAVI_SANITIZE})
 endif()
 
+# With LeakSanitizer, the program and the tests carry the suppressions of
+# cmake/lsan.supp built in (zaravi_lsan: link it into an executable), so that
+# a run by hand reports only our own leaks, as the asan preset's tests do.
+if(ZARAVI_SANITIZE MATCHES "address|leak")
+  set(lsan_rules ${PROJECT_SOURCE_DIR}/cmake/lsan.supp)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${lsan_rules})
+  file(STRINGS ${lsan_rules} rules REGEX "^[a-z_]+:")
+  list(JOIN rules "\\n" ZARAVI_LSAN_RULES)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/LeakSuppressions.cpp.in ${CMAKE_BINARY_DIR}/LeakSuppressions.cpp @ONLY)
+  add_library(zaravi_lsan OBJECT ${CMAKE_BINARY_DIR}/LeakSuppressions.cpp)
+  target_link_libraries(zaravi_lsan PRIVATE zaravi_options)
+endif()
+
 # Everything the program links, for benchmarks and fuzz targets.
 add_library(zaravi_all INTERFACE)
 
@@ -54,6 +67,9 @@ function(zaravi_test name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zaravi_options GTest::gtest GTest::gtest_main GTest::gmock)
+  if(TARGET zaravi_lsan)
+    target_link_libraries(${name} PRIVATE zaravi_lsan)
+  endif()
   target_compile_definitions(${name} PRIVATE
     ZARAVI_TEST_DATA_DIR="${ZARAVI_DATA_DIR}"
     ZARAVI_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
