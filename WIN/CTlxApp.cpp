@@ -15,6 +15,7 @@
 #include "Platform/Trace.h"
 #include "Platform/DisplayLoss.h"
 #include "Platform/Files.h"
+#include "Platform/OneLine.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Paths.h"
 #include "Platform/Printer.h"
@@ -383,13 +384,11 @@ int RunProgram(CTlxApp& framework, std::ostream& errors)
     const int result = started ? framework.Run() : 0;
     // The window is gone: from here the program's end runs its destructors.
     platform::GuardExitForLostDisplay(false);
-    std::string failure = framework.GetFailure();
+    // One line, whatever a file name in it holds: by the rule the alerts
+    // write theirs with, so that the same words compare equal.
+    const std::string failure = platform::OneLine(framework.GetFailure());
     if (failure.empty())
         return result;
-    // One line, whatever a file name in it holds.
-    for (char& c : failure)
-        if (static_cast<unsigned char>(c) < 0x20)
-            c = ' ';
     // The alert that ended the program has said it on standard error
     // already, in these words: once is enough.
     if (failure != platform::LastAlertErrorLine())

@@ -2,6 +2,8 @@
 // Copyright (C) 2026 The zaravi developers
 #include "Platform/CommandLine.h"
 
+#include "Platform/OneLine.h"
+
 #include <ostream>
 #include <string_view>
 
@@ -46,16 +48,6 @@ constexpr std::string_view kHelp =
     "To report a problem, tell whoever supplied the program (the distribution,\n"
     "or the school's administrator) what zaravi --version prints, what was done\n"
     "and what happened, and send the lab file if one was open.\n";
-
-// An option as written, on one line whatever it holds.
-std::string OneLine(std::string_view text)
-{
-    std::string line(text);
-    for (char& c : line)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = ' ';
-    return line;
-}
 
 } // namespace
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "Platform/OneLine.h"
+#include "Platform/SignalledChild.h"
 #include "Platform/Trace.h"
 #include "Platform/Window.h"
 #include "Platform/WindowAlert.h"
@@ -58,26 +60,28 @@ bool& DesktopBoxFails()
     return fails;
 }
 
-// One line, whatever the text holds: standard error is read line by line.
-std::string OneLine(const MessageRequest& r)
+// The line standard error gets: the request's own, else its caption and
+// text.
+std::string ErrorLine(const MessageRequest& r)
 {
-    std::string line = r.errorLine;
-    if (line.empty()) {
-        line = r.caption.empty() ? r.text : r.caption + ": " + r.text;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
-            line.pop_back();
-    }
-    std::string out;
-    for (char c : line) {
-        const bool space = static_cast<unsigned char>(c) < 0x20;
-        if (space && (out.empty() || out.back() == ' '))
-            continue;
-        out += space ? ' ' : c;
-    }
-    return out;
+    if (!r.errorLine.empty())
+        return OneLine(r.errorLine);
+    return OneLine(r.caption.empty() ? r.text : r.caption + ": " + r.text);
 }
 
-// The desktop's own box: true with the answer when it showed.
+// The answer a close of the box gives, as Escape does: Cancel, else No,
+// else the only button, else the default.
+MessageAnswer ClosingAnswer(const std::vector<ButtonSpec>& specs, int def)
+{
+    for (const MessageAnswer wanted : {MessageAnswer::Cancel, MessageAnswer::No})
+        for (const ButtonSpec& spec : specs)
+            if (spec.answer == wanted)
+                return spec.answer;
+    return specs[specs.size() == 1 ? 0 : static_cast<size_t>(def)].answer;
+}
+
+// The desktop's own box: true with the answer when it showed. A signal to
+// end the program while it is up takes it away, answered as a close.
 bool ShowDesktopBox(const MessageRequest& r, const std::vector<ButtonSpec>& specs, int def, MessageAnswer& answer)
 {
     std::vector<SDL_MessageBoxButtonData> buttons;
@@ -101,7 +105,13 @@ bool ShowDesktopBox(const MessageRequest& r, const std::vector<ButtonSpec>& spec
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int hit = -1;
-    if (SDL_ShowMessageBox(&data, &hit) != 0 || hit < 0) {
+    int shown = -1;
+    if (RunUntilSignalled([&] { shown = SDL_ShowMessageBox(&data, &hit); }) != 0) {
+        Trace("The message box was ended by a signal\n");
+        answer = ClosingAnswer(specs, def);
+        return true;
+    }
+    if (shown != 0 || hit < 0) {
         Trace("The desktop could not show a message box: %s\n", SDL_GetError());
         return false;
     }
@@ -132,7 +142,7 @@ MessageAnswer ShowReal(const MessageRequest& r)
     if (display && !DesktopBoxFails() && !fullScreen && ShowDesktopBox(r, specs, def, answer))
         return answer;
 
-    LastErrorLine() = OneLine(r);
+    LastErrorLine() = ErrorLine(r);
     std::fprintf(stderr, "zaravi: %s\n", LastErrorLine().c_str());
     std::fflush(stderr);
     if (seen) {

@@ -345,4 +345,26 @@ TEST(MemChunk, TheProgramListIsOneObjectThatKeepsItsItems)
     EXPECT_FALSE(TheMemChunkList().Find(&item).has_value());
 }
 
+// What frees its blocks from the destructor of a static object made before
+// the list was first asked for memory (the program's application objects,
+// whose display context frees its sprites at the program's end) frees them
+// through a heap that is still there. In a fresh copy of the test program,
+// so that the list is first asked here; with the sanitizers, a call on a
+// heap already gone ends that copy with an error.
+TEST(MemChunkDeathTest, BlocksFreedAtTheProgramsEndGoThroughALiveHeap)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct SHolder {
+                void* block = nullptr;
+                ~SHolder() { TheMemChunkList().FreeBlock(block); }
+            };
+            static SHolder holder;
+            holder.block = TheMemChunkList().Allocate(0, 64);
+            std::exit(holder.block ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace

@@ -28,6 +28,7 @@
 #include "Platform/EventLoop.h"
 #include "Platform/Input.h"
 #include "Platform/KeyboardState.h"
+#include "Platform/MessageBox.h"
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
 #include "Ruvuzivi/FactBook/FBButtons.h"
@@ -234,6 +235,17 @@ protected:
                     book.Add(fbrec::kPageRecordTag, id, record);
                 book.Add(fbrec::kPageTextTag, id, fbrec::EncodePageText(FixtureTitle(section, page), ""));
             }
+            // The section's contents: a line for each page after the first.
+            std::vector<std::string> lines;
+            std::vector<uint8_t> index = {0, 0};
+            for (int page = 2; page <= FBModule::LastPage(section); ++page) {
+                lines.push_back(FixtureTitle(section, page));
+                index.push_back(static_cast<uint8_t>(page));
+                index.push_back(0);
+            }
+            index[0] = static_cast<uint8_t>(lines.size());
+            book.Add(restag::kIST, static_cast<uint16_t>(base + 1), resfile::EncodeStringList(lines));
+            book.Add(MakeResTag("IN#"), static_cast<uint16_t>(base + 1), index);
         }
         // The pictures the shipped book does not draw yet: the title
         // screen's buttons, exit, pictures and lights, and the other

@@ -234,20 +234,40 @@ TEST_F(FactBookModule, APageOutsideTheSectionIsNotFollowed)
     EXPECT_FALSE(Book()->GetNextButton()->IsDown());
 }
 
-TEST_F(FactBookModule, AMissingOrShortRecordIsAnEmptyTextPage)
+// A page whose record is missing or cut short would be blank: the book says
+// it cannot be shown and stays on the page it was on, its history as it was.
+TEST_F(FactBookModule, AMissingOrShortRecordIsNotShown)
 {
+    std::vector<std::string> shown;
+    const platform::MessageBoxHandler old = platform::SetMessageBoxHandler([&shown](const platform::MessageRequest& r) {
+        shown.push_back(r.text);
+        return platform::MessageAnswer::Ok;
+    });
     ASSERT_NO_FATAL_FAILURE(StartBook());
     EnterSection(kSectionLight);
+    constexpr int16_t before = kLightPageMissing - 1;
+    ASSERT_TRUE(Book()->FollowPage(before));
+    const int16_t history = Book()->GetHistoryCount();
     for (const int16_t page : {int16_t{kLightPageMissing}, int16_t{kLightPageShort}}) {
         SCOPED_TRACE(page);
-        ASSERT_TRUE(Book()->FollowPage(page));
-        EXPECT_EQ(Book()->GetPageRecord().textId, 0);
-        EXPECT_FALSE(Frame()->IsContentsPage());
-        EXPECT_EQ(Title(), "");
-        EXPECT_FALSE(Frame()->GetContentsButton()->IsDisabled());
+        shown.clear();
+        EXPECT_FALSE(Book()->FollowPage(page));
+        EXPECT_EQ(shown, std::vector<std::string>{FBModule::kPageCannotBeShownText});
+        EXPECT_EQ(FBCurrentPage, before);
+        EXPECT_EQ(Title(), FixtureTitle(kSectionLight, before));
+        EXPECT_EQ(Book()->GetHistoryCount(), history);
     }
+    // Next on the page before them says so too, and stays.
+    shown.clear();
+    ClickOn(Book()->GetNextButton());
+    Step(12);
+    EXPECT_EQ(shown, std::vector<std::string>{FBModule::kPageCannotBeShownText});
+    EXPECT_EQ(FBCurrentPage, before);
+    shown.clear();
     ASSERT_TRUE(Book()->FollowPage(kLightPageShort + 1));
     EXPECT_EQ(Title(), FixtureTitle(kSectionLight, kLightPageShort + 1));
+    EXPECT_TRUE(shown.empty());
+    platform::SetMessageBoxHandler(old);
 }
 
 TEST_F(FactBookModule, HoldingNextTurnsAPageEveryTenTicksUpToTheLast)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -103,6 +104,52 @@ protected:
                 break;
             case Damage::WrongSize: littleendian::Put32(data, littleendian::Get32(data) * 2); break;
             }
+        });
+    }
+
+    // Module 5's file as read, `change`d, and written back.
+    void RewriteBook(const std::function<void(std::vector<uint8_t>&)>& change)
+    {
+        const fs::path file = content / "Zaravi5.res";
+        std::vector<uint8_t> bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_GE(bytes.size(), resfile::kHeaderSize);
+        change(bytes);
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Module 5's file without the directory entry of (tag, id): the
+    // resource is gone as far as any reader can tell.
+    void RemoveFromBook(ResTag tag, int16_t id)
+    {
+        bool found = false;
+        RewriteBook([&](std::vector<uint8_t>& bytes) {
+            const resfile::SHeader header = resfile::DecodeHeader(bytes.data());
+            for (size_t at = header.directoryOffset; at + resfile::kEntrySize <= bytes.size();
+                 at += resfile::kEntrySize) {
+                const resfile::SEntry e = resfile::DecodeEntry(bytes.data() + at);
+                if (e.tag == tag && e.id == static_cast<uint16_t>(id)) {
+                    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                bytes.begin() + static_cast<std::ptrdiff_t>(at + resfile::kEntrySize));
+                    found = true;
+                    break;
+                }
+            }
+        });
+        ASSERT_TRUE(found);
+    }
+    // Module 5's file with its header's directory offset moved on by
+    // `entries` entries: the first ones of the directory are lost.
+    void MoveDirectory(int entries)
+    {
+        RewriteBook([&](std::vector<uint8_t>& bytes) {
+            resfile::SHeader header = resfile::DecodeHeader(bytes.data());
+            header.directoryOffset += static_cast<uint32_t>(entries * resfile::kEntrySize);
+            ASSERT_LE(header.directoryOffset, bytes.size());
+            resfile::EncodeHeader(header, bytes.data());
         });
     }
 
@@ -265,7 +312,13 @@ constexpr size_t kBasePictureAt = 34;
 constexpr size_t kSecondStepArgumentAt = 8;
 constexpr size_t kInText = std::string::npos;
 
+// Byte offsets in a preload list: its 8-byte head, then 14-byte records
+// with their picture at +0 and their sound at +10.
+constexpr size_t kFirstPreloadPictureAt = 8;
+constexpr size_t kThirdPreloadSoundAt = 8 + 2 * 14 + 10;
+
 const ResTag kANI = MakeResTag("ANI");
+const ResTag kAN_ = MakeResTag("AN_");
 
 class FactBookChangedId : public FactBookDamaged, public ::testing::WithParamInterface<SChangedId> {
 protected:
@@ -327,9 +380,16 @@ INSTANTIATE_TEST_SUITE_P(
         SChangedId{"ButtonPicture", 4, fbrec::kPageRecordTag, 5704, kFirstButtonAt, 18001},
         SChangedId{"ButtonScript", 3, fbrec::kPageRecordTag, 5703, kFirstButtonAt, 27000},
         SChangedId{"IntroScript", 15, fbrec::kPageRecordTag, 5715, kIntroBaseAt, 6020},
-        SChangedId{"TogglePictures", 10, fbrec::kPageRecordTag, 5710, kBasePictureAt, 18520},
+        SChangedId{"TogglePicturesBase", 10, fbrec::kPageRecordTag, 5710, kBasePictureAt, 18520},
+        // The base picture is there, the last of the four its two buttons
+        // pick (5525 + 3) is not.
+        SChangedId{"TogglePictures", 10, fbrec::kPageRecordTag, 5710, kBasePictureAt, 5525},
         SChangedId{"PictureTheModuleLacks", 5, fbrec::kPageRecordTag, 5705, kBasePictureAt, 5999},
         SChangedId{"ScriptPicture", 3, kANI, 5500, kSecondStepArgumentAt, 13501},
+        // The first script of a button loads what its preload list names
+        // before it plays: the list's first picture, its third sound.
+        SChangedId{"PreloadPicture", 3, kAN_, 5500, kFirstPreloadPictureAt, 13501},
+        SChangedId{"PreloadSound", 3, kAN_, 5500, kThirdPreloadSoundAt, 7604},
         SChangedId{"ScriptSound", 15, kANI, 5520, kSecondStepArgumentAt, 7604},
         SChangedId{"LinkPicture", 2, fbrec::kPageTextTag, 5702, kInText, 0, "<#5203,3>", "<#7203,3>"},
         SChangedId{"LinkSound", 17, fbrec::kPageTextTag, 5717, kInText, 0, "<#5226,5603>", "<#5226,7603>"}),
@@ -395,18 +455,154 @@ TEST_F(FactBookDamaged, AnOpeningPageThatCannotBeShownGivesTheLabBack)
     }
 }
 
-// Every page the program ships can be shown.
+// Every shipped page can be shown, and the book's hot-spot table names
+// only its own pictures. The shipped book has its electricity section
+// alone (the lab opens it there, and that section shows no way to others).
 TEST_F(FactBookDamaged, EveryShippedPageCanBeShown)
 {
     ASSERT_NO_FATAL_FAILURE(StartLab());
     ASSERT_NO_FATAL_FAILURE(OpenBook());
     ASSERT_EQ(engine.GetCurrentModule(), 5);
-    for (const int16_t section : {kSectionElectricity, kSectionSound, kSectionLight}) {
-        const int16_t base = section == kSectionElectricity ? 5700 : section == kSectionSound ? 5400 : 5100;
-        for (int16_t page = 1; page <= FBModule::LastPage(section); ++page)
-            EXPECT_TRUE(fbcheck::CanShowPage(static_cast<int16_t>(base + page))) << section << " " << page;
-    }
+    for (int16_t page = 1; page <= FBModule::LastPage(kSectionElectricity); ++page)
+        EXPECT_TRUE(fbcheck::CanShowPage(static_cast<int16_t>(5700 + page))) << page;
+    EXPECT_TRUE(fbcheck::HasOwnHotSpots(FBook::kHotSpotTable));
     EXPECT_TRUE(shown.empty());
 }
+
+// The book's hot-spot table names a picture of a module without a file
+// (5000 changed to 13000), or one the book does not hold: opening the book
+// asks for no module file; the book says it cannot open and gives the lab
+// back, unchanged, and says so again when opened again.
+class FactBookHotSpots : public FactBookDamaged, public ::testing::WithParamInterface<int16_t> {};
+
+TEST_P(FactBookHotSpots, ATableNamingPicturesTheBookLacksKeepsItShut)
+{
+    // The picture of the table's first record.
+    ASSERT_NO_FATAL_FAILURE(ChangeId(MakeResTag("HT#"), kOrigin, 0, GetParam()));
+    ASSERT_NO_FATAL_FAILURE(StartLab());
+    ElectricityModule* lab = ElectricityModule::GetInstance();
+    ASSERT_NE(lab, nullptr);
+    for (int visit = 0; visit < 2; ++visit) {
+        shown.clear();
+        bool ended = false;
+        try {
+            OpenBook();
+            Ticks(3);
+        } catch (const CCorExceptionBase&) {
+            ended = true;
+        }
+        ASSERT_FALSE(ended) << "the run ended at the prompt for a module file";
+        EXPECT_EQ(shown, std::vector<std::string>{FBook::kCannotOpenText});
+        EXPECT_EQ(engine.GetCurrentModule(), 2);
+        EXPECT_EQ(GetFactBookDirector(), nullptr);
+        EXPECT_EQ(ElectricityModule::GetInstance(), lab);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, FactBookHotSpots, ::testing::Values(int16_t{13000}, int16_t{5999}),
+                         [](const ::testing::TestParamInfo<int16_t>& info) {
+                             return info.param == 13000 ? std::string("AModuleWithoutAFile")
+                                                        : std::string("APictureTheBookLacks");
+                         });
+
+// How the book's file lost what a page needs.
+enum class Loss { Removed, Emptied, Cut, Zeroed, DirectoryMoved };
+
+struct SLossCase {
+    const char* name;
+    int16_t page; // the electricity page that needs it; 1 is the one the book opens on
+    Loss loss;
+    ResTag tag;
+    int16_t id;
+};
+
+void PrintTo(const SLossCase& c, std::ostream* os) { *os << c.name; }
+
+const ResTag kIST = MakeResTag("IST");
+const ResTag kIndex = MakeResTag("IN#");
+
+class FactBookLost : public FactBookDamaged, public ::testing::WithParamInterface<SLossCase> {
+protected:
+    void Lose(const SLossCase& c)
+    {
+        switch (c.loss) {
+        case Loss::Removed: RemoveFromBook(c.tag, c.id); break;
+        case Loss::Emptied:
+            EditBook(c.tag, c.id, [](resfile::SEntry& e, uint8_t* entry, uint8_t*) {
+                e.size = 0;
+                resfile::EncodeEntry(e, entry);
+            });
+            break;
+        case Loss::Cut: DamageBook(c.tag, c.id, Damage::Cut); break;
+        case Loss::Zeroed: DamageBook(c.tag, c.id, Damage::Zeroed); break;
+        // Past every script, preload list and page text and the first 15
+        // page records (85 + 15 entries of the shipped file).
+        case Loss::DirectoryMoved: MoveDirectory(100); break;
+        }
+    }
+};
+
+// A page whose record is missing, empty, cut or blank, or a contents page
+// without the section's contents, would show a blank page: the book says
+// the page cannot be shown. On the page the book opens on, the lab comes
+// back unchanged; on a later page the book stays where it was.
+TEST_P(FactBookLost, ABlankPageIsNotShown)
+{
+    const SLossCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Lose(c));
+    ASSERT_NO_FATAL_FAILURE(StartLab());
+    ElectricityModule* lab = ElectricityModule::GetInstance();
+    ASSERT_NE(lab, nullptr);
+    bool ended = false;
+    try {
+        OpenBook();
+        Ticks(3);
+    } catch (const CCorExceptionBase&) {
+        ended = true;
+    }
+    ASSERT_FALSE(ended) << "the run ended at the prompt for a module file";
+    if (c.page == 1) {
+        EXPECT_EQ(shown, std::vector<std::string>{FBModule::kPageCannotBeShownText});
+        EXPECT_EQ(engine.GetCurrentModule(), 2);
+        EXPECT_EQ(GetFactBookDirector(), nullptr);
+        EXPECT_EQ(ElectricityModule::GetInstance(), lab);
+        return;
+    }
+    ASSERT_TRUE(shown.empty()) << shown.front();
+    FBModule* book = GetFactBookDirector();
+    ASSERT_NE(book, nullptr);
+    const int16_t before = static_cast<int16_t>(c.page - 1);
+    if (before > 1) {
+        ASSERT_TRUE(book->FollowPage(before));
+    }
+    const int16_t history = book->GetHistoryCount();
+    Click(book->GetNextButton()->GetCenter());
+    Ticks(10);
+    EXPECT_EQ(shown, std::vector<std::string>{FBModule::kPageCannotBeShownText});
+    ASSERT_EQ(GetFactBookDirector(), book);
+    EXPECT_EQ(FBCurrentPage, before);
+    EXPECT_EQ(book->GetHistoryCount(), history);
+    // The book goes on: the child leaves it for the lab.
+    shown.clear();
+    Click(book->GetExitButton()->GetCenter());
+    Ticks(200);
+    EXPECT_EQ(engine.GetCurrentModule(), 2);
+    EXPECT_TRUE(shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, FactBookLost,
+    ::testing::Values(SLossCase{"DirectoryMoved", 1, Loss::DirectoryMoved, 0, 0},
+                      SLossCase{"ContentsRecordMissing", 1, Loss::Removed, fbrec::kPageRecordTag, kFirstPage},
+                      SLossCase{"ContentsListMissing", 1, Loss::Removed, kIST, kFirstPage},
+                      SLossCase{"ContentsListEmpty", 1, Loss::Emptied, kIST, kFirstPage},
+                      SLossCase{"ContentsListZeroed", 1, Loss::Zeroed, kIST, kFirstPage},
+                      SLossCase{"ContentsIndexMissing", 1, Loss::Removed, kIndex, kFirstPage},
+                      SLossCase{"ContentsIndexEmpty", 1, Loss::Emptied, kIndex, kFirstPage},
+                      SLossCase{"PageRecordMissing", 3, Loss::Removed, fbrec::kPageRecordTag, 5703},
+                      SLossCase{"PageRecordEmpty", 3, Loss::Emptied, fbrec::kPageRecordTag, 5703},
+                      SLossCase{"PageRecordCut", 3, Loss::Cut, fbrec::kPageRecordTag, 5703},
+                      SLossCase{"PageRecordZeroed", 3, Loss::Zeroed, fbrec::kPageRecordTag, 5703}),
+    [](const ::testing::TestParamInfo<SLossCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "Platform/EventLoop.h"
 #include "Platform/Input.h"
 #include "Platform/MessageBox.h"
+#include "Platform/OneLine.h"
 #include "Platform/Settings.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/VirtualKeys.h"
@@ -827,19 +828,28 @@ TEST_F(ExitStatusTest, AMissingModuleFileIsOneLineOnStandardError)
     struct Case {
         const char* what;
         const char* reason;
+        const char* folder; // the data folder inside the test's own
     } cases[] = {
-        {"module 0's file", "Zaravi0.res is missing from the folder %s (reinstalling the lab puts it back)"},
-        {"the home module's file", "Zaravi1.res is missing from the folder %s (reinstalling the lab puts it back)"},
+        {"module 0's file", "Zaravi0.res is missing from the folder %s (reinstalling the lab puts it back)", ""},
+        {"the home module's file", "Zaravi1.res is missing from the folder %s (reinstalling the lab puts it back)",
+         ""},
+        // The alert and the end of the program put the name on one line by
+        // one rule: what the alert wrote is not written again.
+        {"a folder whose name holds control characters",
+         "Zaravi1.res is missing from the folder %s (reinstalling the lab puts it back)", "two\t\nlines \x7f\x1b[0m"},
     };
     const platform::MessageBoxHandler scripted = platform::SetMessageBoxHandler({});
     for (const Case& c : cases) {
         platform::ClearEvents();
         ResetHomeModule();
-        testsupport::TempFolder content;
-        if (std::string(c.what) == "the home module's file")
+        testsupport::TempFolder tree;
+        const fs::path content = *c.folder ? tree / c.folder : tree.Path();
+        fs::create_directories(content);
+        if (std::string(c.what) != "module 0's file")
             fs::copy_file(fs::path(ZARAVI_TEST_DATA_DIR) / "Zaravi0.res", content / "Zaravi0.res");
         std::string reason = c.reason;
-        reason.replace(reason.find("%s"), 2, content.Path().string());
+        reason.replace(reason.find("%s"), 2, content.string());
+        reason = platform::OneLine(reason);
         std::ostringstream errors;
         int status = 0;
         std::string written;
@@ -849,7 +859,7 @@ TEST_F(ExitStatusTest, AMissingModuleFileIsOneLineOnStandardError)
             TestEngine program;
             TickCounter ticks;
             program.SetSoundPort(&ticks);
-            program.SetLocalResourceFolder(content.Path().string() + "/");
+            program.SetLocalResourceFolder(content.string() + "/");
             status = RunProgram(shell, errors);
             program.Exit();
             program.SetSoundPort(nullptr);

@@ -27,8 +27,7 @@ CMemChunkList& TheMemChunkList()
 
 CMemAllocator& CMemChunkList::Allocator()
 {
-    static CMemAllocator heap;
-    return mAllocator ? *mAllocator : heap;
+    return mAllocator ? *mAllocator : mHeap;
 }
 
 CMemAllocator* CMemChunkList::SetAllocator(CMemAllocator* allocator)

@@ -65,7 +65,8 @@ public:
     // Head (most recent) first.
     std::vector<CMemChunk*> Items() const { return {mItems.begin(), mItems.end()}; }
 
-    // Replaces the allocator (null: the heap). Returns the previous one.
+    // Replaces the allocator (null: the list's own heap). Returns the
+    // previous one.
     CMemAllocator* SetAllocator(CMemAllocator* allocator);
 
 private:
@@ -79,6 +80,12 @@ private:
     // head once per drawn electron ball, so finding it must not walk the list.
     std::unordered_map<CMemChunk*, Position> mIndex;
     CMemAllocator* mAllocator = nullptr;
+    // Where blocks come from without one: the list's own, so that it lasts
+    // as long as the list. The program's list is never destroyed, and the
+    // application objects free their sprites through it from their
+    // destructors at the program's end, after function statics made later
+    // than them are gone.
+    CMemAllocator mHeap;
 };
 
 // The program's one list.

@@ -136,9 +136,13 @@ void CSpriteHash::LoadSpriteHotSpots(int32_t resourceId)
 
 void CSpriteHash::LoadSpriteHotSpotsFrom(const uint8_t* data, size_t size)
 {
+    // The ids are the table's data: a damaged one may name a module without
+    // a file, and resolving it would ask for that file (Cancel ends the
+    // run). Only pictures the program's own files hold get an origin.
     for (const spriteres::SHotSpot& spot : spriteres::DecodeHotSpots(data, size))
-        if (CSprite* sprite = GetSpriteById(spot.spriteId, false))
-            sprite->SetOrigin(spot.x, spot.y);
+        if (OwnResourceExists(restag::kSPR, spot.spriteId))
+            if (CSprite* sprite = GetSpriteById(spot.spriteId, false))
+                sprite->SetOrigin(spot.x, spot.y);
 }
 
 int16_t CSpriteHash::CreateSprite(int16_t width, int16_t height, bool transparent)

@@ -46,7 +46,9 @@ public:
     // the module's range is full (0 is module 0's first id).
     static constexpr int32_t kNoNewId = -1;
     int32_t FindNewId();
-    // Sets the origins the 'HT#' resource of this id lists.
+    // Sets the origins the 'HT#' resource of this id lists, of the pictures
+    // the program's own files hold (an id naming a module without a file
+    // never brings up the prompt for it).
     void LoadSpriteHotSpots(int32_t resourceId);
     void LoadSpriteHotSpotsFrom(const uint8_t* data, size_t size);
 

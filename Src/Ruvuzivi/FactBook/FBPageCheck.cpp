@@ -9,12 +9,16 @@
 #include "Engine/Core/ResourceCalls.h"
 #include "Engine/Display/AnimFormat.h"
 #include "Engine/Display/CAnimInstr.h"
+#include "Engine/Display/SpriteFormat.h"
 #include "Ruvuzivi/FactBook/FBDemoFrame.h"
 #include "Ruvuzivi/FactBook/FBPageText.h"
 #include "Ruvuzivi/FactBook/Records/FBPageRecord.h"
 
 namespace fbcheck {
 namespace {
+
+constexpr ResTag kIndexTag = MakeResTag("IN#");
+constexpr ResTag kHotSpotTag = MakeResTag("HT#");
 
 // Ids that name nothing to look up: none, and the engine's empty picture.
 bool NamesNothing(int16_t id) { return id == 0 || id == FBDemoFrame::kNoPicture; }
@@ -133,16 +137,59 @@ bool HasText(int16_t textId)
     return true;
 }
 
+// The contents list of the section whose pages are numbered from `base`:
+// its lines (an IST list with at least one) and the pages they open (an
+// IN# index with at least one after its count; a line the index has no
+// page for opens none).
+bool HasContents(int16_t base)
+{
+    const auto id = static_cast<int16_t>(base + 1);
+    if (!OwnResourceExists(restag::kIST, id) || !OwnResourceExists(kIndexTag, id))
+        return false;
+    const std::vector<uint8_t> lines = OwnBytes(restag::kIST, id);
+    if (lines.size() < 2)
+        return false;
+    const int count = static_cast<int16_t>(lines[0] | lines[1] << 8);
+    if (count <= 0)
+        return false;
+    return OwnBytes(kIndexTag, id).size() >= 4;
+}
+
 } // namespace
 
 bool CanShowPage(int16_t recordId)
 {
-    // The record's own id is the book's, not its data's.
+    // The record's own id is the book's, not its data's; but a damaged file
+    // may have lost the record, or cut it: a page without its whole record
+    // would show nothing.
     if (!OwnResourceExists(fbrec::kPageRecordTag, recordId))
-        return true;
+        return false;
     const std::vector<uint8_t> bytes = OwnBytes(fbrec::kPageRecordTag, recordId);
+    if (bytes.size() < fbrec::kPageRecordSize)
+        return false;
     const fbrec::SFBPageRecord record = fbrec::DecodePageRecord(std::span<const uint8_t>(bytes.data(), bytes.size()));
+    // Every page has its text, whose first line is its title.
+    if (record.textId == 0)
+        return false;
+    // A section's pages are numbered from its base, a multiple of 100; a
+    // contents page shows the section's contents list.
+    if (record.IsContentsPage() && !HasContents(static_cast<int16_t>(recordId - recordId % 100)))
+        return false;
     return HasText(record.textId) && HasDemo(record);
+}
+
+bool HasOwnHotSpots(int32_t tableId)
+{
+    if (tableId < 0 || tableId > INT16_MAX)
+        return false;
+    const auto id = static_cast<int16_t>(tableId);
+    if (!OwnResourceExists(kHotSpotTag, id))
+        return true;
+    const std::vector<uint8_t> bytes = OwnBytes(kHotSpotTag, id);
+    for (const spriteres::SHotSpot& spot : spriteres::DecodeHotSpots(bytes.data(), bytes.size()))
+        if (!HasPicture(spot.spriteId))
+            return false;
+    return true;
 }
 
 } // namespace fbcheck

@@ -7,6 +7,7 @@
 #include "Engine/Core/CoreCalls.h"
 #include "Ruvuzivi/FactBook/FBModule.h"
 #include "Ruvuzivi/FactBook/FBNotesFrame.h"
+#include "Ruvuzivi/FactBook/FBPageCheck.h"
 #include "Ruvuzivi/FactBook/FactBookPlace.h"
 #include "Platform/MessageBox.h"
 #include "Visual/OvMouseOverHelp.h"
@@ -23,6 +24,15 @@ FBook::FBook(ModuleJumpTable* descriptor) : EObjectCORE(descriptor, nullptr, InS
     // pages) ends the run from inside the director's making: the help goes
     // with it; a director already pushed goes with the module's base.
     try {
+        // A hot-spot table naming pictures the program does not have is a
+        // damaged book: it says so and the lab comes back, before anything
+        // of the book is made.
+        if (!fbcheck::HasOwnHotSpots(kHotSpotTable)) {
+            platform::ShowMessageBox(kCannotOpenText, LoadAppString(kStrAppTitle, ""), platform::MessageButtons::Ok,
+                                     platform::MessageIcon::Warning);
+            RequestCloseModule();
+            return;
+        }
         QueueDirector(new FBModule(nullptr));
         RunDeferredAction();
         // The page it was to open on cannot be shown (it has said so).

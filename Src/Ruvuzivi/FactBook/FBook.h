@@ -29,8 +29,11 @@ public:
     static constexpr int16_t kHelpFont = 72;
     static constexpr int16_t kHelpBubbles = 80;
     static constexpr int16_t kHelpLayer = 32000;
+    // The book's hot-spot table (its module's, module 5).
+    static constexpr int32_t kHotSpotTable = 5000;
     // What the book says when a damaged picture would leave it without its
-    // way back to the lab.
+    // way back to the lab, or its hot-spot table names pictures it does not
+    // have.
     static constexpr const char* kCannotOpenText =
         "The fact book cannot open: some of its pictures are damaged.\n"
         "Installing the program again mends them.";
