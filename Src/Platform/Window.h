@@ -3,35 +3,31 @@
 // The program's one window. The engine composes a 640 x 480 screen of 8-bit
 // palette indexes; the window shows it full screen (letterboxed at the
 // largest whole scale that fits) or as a window scaled by the largest whole
-// factor that fits the desktop.
+// factor that fits the desktop. On a display or in a window smaller than
+// the screen, the picture is scaled down to fit, its aspect kept, and the
+// mouse is mapped through the same placement.
 //
-// It presents through the window's own surface: only the rectangles that
-// changed are put through the palette, scaled by the whole factor into the
-// surface and handed to the window system (on X11 through shared memory,
-// without OpenGL). Where the window system has no such surface, or when
-// SDL_FRAMEBUFFER_ACCELERATION asks for acceleration, it presents through
-// SDL's accelerated renderer and a streaming texture instead.
+// A presenter behind the window puts the screen on the display (see
+// Presenter.h): through the window's own surface, only the rectangles that
+// changed, or, where the window system has no such surface or when
+// SDL_FRAMEBUFFER_ACCELERATION asks for acceleration, through SDL's
+// accelerated renderer. The window tells it when the window changed, with
+// where the window really is as the window system says then.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Platform/PaletteDevice.h"
+#include "Platform/Presenter.h"
 #include "Platform/WindowX11.h"
 
 namespace platform {
 
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
-
-// A rectangle of the screen in screen pixels.
-struct ScreenRect {
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-};
 
 // Starts the window system if it is not running; false when no video driver
 // can be started, and when the only one that starts shows nothing (SDL's
@@ -74,7 +70,8 @@ public:
     // back. Returns 0 on success, else a non-zero failure code.
     int SetFullScreen(bool fullScreen);
     bool IsFullScreen() const { return mFullScreen; }
-    // The whole factor the window is scaled by when not full screen.
+    // The whole factor the window is scaled by when not full screen (1 for
+    // a window scaled down to fit a desktop smaller than the screen).
     int WindowScale() const { return mScale; }
 
     // The screen the engine composes: Width() x Height() bytes, top row first.
@@ -98,15 +95,10 @@ public:
     // lost what the window showed.
     void PresentRects(const ScreenRect* rects, size_t count);
     // The window system lost what the window showed (exposed, resized):
-    // the next present repaints all of it.
-    // The window's size is asked of the window system again then (a
-    // window manager resizes the window after the request, and the window
-    // is exposed when it does).
-    void Exposed()
-    {
-        mWholePending = true;
-        mMeasurePending = true;
-    }
+    // the next present repaints all of it. Where the window really is is
+    // asked of the window system again now (a window manager resizes the
+    // window after the request, and the window is exposed when it does).
+    void Exposed();
     // How often a present has put a frame on the display, and how many of
     // those repainted the whole window.
     uint64_t PresentCount() const { return mPresents; }
@@ -115,7 +107,7 @@ public:
     uint64_t LastPresentPixels() const { return mLastPresentPixels; }
     // True when presenting through the window surface, false through the
     // accelerated renderer (or when nothing is open).
-    bool PresentsThroughSurface() const { return mSurfaceMode; }
+    bool PresentsThroughSurface() const { return mPresenter && mPresenter->ThroughSurface(); }
     // Reads back what the display shows: Width() x Height() colours
     // 0x00RRGGBB, top row first. False when there is no renderer to read.
     bool ReadPresentedFrame(std::vector<uint32_t>& rgb) const;
@@ -131,54 +123,33 @@ public:
     // mapped by the renderer's logical size when presenting through the
     // renderer) in screen coordinates; false when it lies outside the
     // screen, in the letterbox bars around it. A view moved by the view
-    // offset moves the pixels under the pointer with it.
+    // offset moves the pixels under the pointer with it. A picture scaled
+    // down maps each window pixel to the screen pixel under its middle.
     bool ToScreen(int wx, int wy, int& sx, int& sy) const;
 
     uint32_t SdlWindowId() const { return mWindowId; }
 
 private:
     int ScaleThatFits() const;
+    // The window's size for the desktop: the screen scaled by the whole
+    // factor that fits, or scaled down to fit a desktop smaller than it.
+    void SizeThatFits(int& w, int& h) const;
     void ApplyWindowSize();
-    bool CreateRenderer();
-    // Where the screen lies in an output of outW x outH pixels: the whole
-    // scale and the top-left corner of the letterboxed picture.
-    // The output may be smaller than the screen, even empty: the corner
-    // then lies outside it.
-    void Placement(const ScreenRect& out, int& scale, int& left, int& top) const;
-    // The part of a surface of surfaceW x surfaceH that a child sees: all
-    // of it, or less where the window is really smaller than the window
-    // system's surface for it, or (full screen) reaches off the display.
-    ScreenRect OutputRect(int surfaceW, int surfaceH) const;
-    // Rebuilds the palette's colours for the output's pixel format; true
-    // when they changed.
-    bool UpdateColours(const void* format);
-    void PresentToSurface(const ScreenRect* rects, size_t count, bool whole);
-    void PresentToRenderer(const ScreenRect* rects, size_t count, bool whole);
-    void NotePresented(uint64_t pixels, bool whole);
+    // Asks the window system where the window is, after it changed, has
+    // a full-screen window cover the display where no window manager made
+    // it, and tells the presenter.
+    void NoteWindowChanged();
+    ScreenImage Image() const { return ScreenImage{mPixels.data(), mViewOffsetX, mViewOffsetY}; }
 
-    void* mWindow = nullptr;   // SDL_Window
-    void* mRenderer = nullptr; // SDL_Renderer
-    void* mTexture = nullptr;  // SDL_Texture
-    bool mSurfaceMode = false;
-    // What the last present drew with: the palette, the surface and its
-    // size, the view offset. A change repaints everything.
-    std::array<PaletteEntry, 256> mShownPalette{};
-    uint32_t mShownFormat = 0;
-    std::array<uint32_t, 256> mColours{};
-    const void* mShownSurface = nullptr;
-    int mShownW = 0;
-    int mShownH = 0;
-    ScreenRect mShownOut;
-    // Where the window really is, as last asked of an X server (not known
-    // elsewhere: the surface is all shown), and the surface size it was
-    // asked for.
-    mutable bool mMeasurePending = true;
-    mutable int mMeasuredForW = -1;
-    mutable int mMeasuredForH = -1;
-    mutable bool mXPlaceKnown = false;
-    mutable XWindowPlace mXPlace;
+    void* mWindow = nullptr; // SDL_Window
+    std::unique_ptr<Presenter> mPresenter;
+    // The X library's calls, while an X window is open.
+    std::unique_ptr<XWindowCalls> mX;
+    // Where the window is, as asked when it last changed.
+    WindowArea mArea;
     // Whether this full screen has asked the window to cover the display.
-    mutable bool mCoverAsked = false;
+    bool mCoverAsked = false;
+    // The view offset the last present showed.
     int mShownOffsetX = 0;
     int mShownOffsetY = 0;
     bool mWholePending = true;

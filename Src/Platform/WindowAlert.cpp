@@ -271,6 +271,140 @@ AlertObserver& Observer()
     return observer;
 }
 
+// The window the alert shows in: the program's own, or (a start that fails
+// before the main window is made) one made for the alert alone and kept in
+// `own`. Null when there is a screen but the window system refused it, or
+// no window can be made.
+Window* WindowForAlert(const MessageRequest& request, std::unique_ptr<Window>& own)
+{
+    Window* window = Window::Main();
+    if (window && window->IsOpen())
+        return window;
+    if (window)
+        return nullptr; // the screen exists, the window system refused it
+    own = std::make_unique<Window>();
+    if (!own->Create(request.caption.empty() ? std::string("Zaravi") : request.caption))
+        return nullptr;
+    return own.get();
+}
+
+// An alert while it waits for its answer: which button has the focus and
+// which is held down, what was chosen, and the events kept for the lab.
+struct AlertRun {
+    AlertRun(const std::vector<AlertChoice>& c, int defaultIndex)
+        : choices(c), focus(std::clamp(defaultIndex, 0, static_cast<int>(c.size()) - 1)), escape(EscapeChoice(c))
+    {
+    }
+
+    // Takes the queued events until one answers the alert or closes it.
+    void TakeEvents(Window& window, const AlertLayout& layout)
+    {
+        Event e;
+        while (chosen < 0 && !closed && TakeEvent(e))
+            Take(window, layout, e);
+    }
+
+    void Take(Window& window, const AlertLayout& layout, const Event& e)
+    {
+        switch (e.kind) {
+        case EventKind::Close:
+        case EventKind::Quit:
+            keptEvents.push_back(e);
+            closed = true;
+            break;
+        case EventKind::KeyDown:
+        case EventKind::SysKeyDown: TakeKey(e); break;
+        case EventKind::LButtonDown:
+        case EventKind::LButtonDoubleClick:
+        case EventKind::LButtonUp: TakeClick(layout, e); break;
+        case EventKind::Paint:
+            // Drawn again now; the lab behind gets its paint afterwards
+            // (its first one starts it).
+            window.Exposed();
+            redraw = true;
+            if (!paintKept) {
+                keptEvents.push_back(e);
+                paintKept = true;
+            }
+            break;
+        case EventKind::Activate:
+        case EventKind::Deactivate:
+        case EventKind::Timer: keptEvents.push_back(e); break;
+        default:
+            // Keys let go, moves, the right button: the lab behind does
+            // not get them.
+            break;
+        }
+    }
+
+    // Enter and Space choose the focused button, Escape the escape one; Tab
+    // and the arrows move the focus; a letter chooses the button it begins.
+    void TakeKey(const Event& e)
+    {
+        if (e.key == kVkReturn || e.key == kVkSpace) {
+            chosen = focus;
+        } else if (e.key == kVkEscape) {
+            chosen = escape;
+        } else if (e.key == kVkTab || e.key == kVkLeft || e.key == kVkRight || e.key == kVkUp || e.key == kVkDown) {
+            const bool back = e.key == kVkLeft || e.key == kVkUp || (e.key == kVkTab && e.shift);
+            const int n = static_cast<int>(choices.size());
+            focus = (focus + (back ? n - 1 : 1)) % n;
+            redraw = true;
+        } else if (!e.control && !e.alt && e.key >= 'A' && e.key <= 'Z') {
+            chosen = LetterChoice(choices, e.key);
+        }
+    }
+
+    // A button is chosen by pressing and letting go on it.
+    void TakeClick(const AlertLayout& layout, const Event& e)
+    {
+        if (e.kind != EventKind::LButtonUp) {
+            if (!e.outsideView) {
+                pressed = HitButton(layout, e.x, e.y);
+                if (pressed >= 0)
+                    focus = pressed;
+                redraw = true;
+            }
+        } else if (pressed >= 0) {
+            if (!e.outsideView && HitButton(layout, e.x, e.y) == pressed)
+                chosen = pressed;
+            pressed = -1;
+            redraw = true;
+        }
+    }
+
+    const std::vector<AlertChoice>& choices;
+    int focus;
+    const int escape;
+    int pressed = -1;
+    int chosen = -1;
+    bool closed = false;
+    bool redraw = true;
+    std::vector<Event> keptEvents;
+    bool paintKept = false;
+};
+
+// Draws the alert as it is now over the screen and puts it on the display.
+void ShowAlert(Window& window, const FontFace& face, const AlertLayout& layout, const std::string& caption,
+               const std::vector<AlertChoice>& choices, const AlertRun& run)
+{
+    Draw(window, face, layout, caption, choices, run.focus, run.pressed);
+    window.Present();
+    if (Observer())
+        Observer()(layout);
+}
+
+// The screen as it was before the alert, and the events kept for the lab
+// queued again.
+void PutBackWhatWasBehind(Window& window, const std::vector<uint8_t>& behind, const std::vector<Event>& kept)
+{
+    std::copy(behind.begin(), behind.end(), window.Pixels());
+    window.Exposed();
+    window.Present();
+    for (const Event& e : kept)
+        PostEvent(e);
+}
+
 } // namespace
 
 void SetAlertFontData(const uint8_t* data, size_t size)
@@ -340,18 +474,10 @@ std::optional<MessageAnswer> RunWindowAlert(const MessageRequest& request, const
     const FontFace* face = AlertFace(keep);
     if (!face)
         return std::nullopt;
-    // Without a window of the program's own (a start that fails before the
-    // main window is made), one is made for the alert alone.
     std::unique_ptr<Window> own;
-    Window* window = Window::Main();
-    if (!window || !window->IsOpen()) {
-        if (window)
-            return std::nullopt; // the screen exists, the window system refused it
-        own = std::make_unique<Window>();
-        if (!own->Create(request.caption.empty() ? std::string("Zaravi") : request.caption))
-            return std::nullopt;
-        window = own.get();
-    }
+    Window* window = WindowForAlert(request, own);
+    if (!window)
+        return std::nullopt;
     const AlertLayout layout = LayOutAlert(request.caption, request.text, choices, window->Width(), window->Height());
     if (layout.buttons.size() != choices.size())
         return std::nullopt;
@@ -359,101 +485,25 @@ std::optional<MessageAnswer> RunWindowAlert(const MessageRequest& request, const
                                                                                static_cast<size_t>(window->Height()));
     window->Show();
 
-    int focus = std::clamp(defaultIndex, 0, static_cast<int>(choices.size()) - 1);
-    int pressed = -1;
-    const int escape = EscapeChoice(choices);
+    AlertRun run(choices, defaultIndex);
     const bool quitAtStart = IsQuitPending();
-    std::vector<Event> keptEvents;
-    bool paintKept = false;
-    int chosen = -1;
-    bool redraw = true;
     for (;;) {
-        if (redraw) {
-            Draw(*window, *face, layout, request.caption, choices, focus, pressed);
-            window->Present();
-            redraw = false;
-            if (Observer())
-                Observer()(layout);
+        if (run.redraw) {
+            ShowAlert(*window, *face, layout, request.caption, choices, run);
+            run.redraw = false;
         }
         PumpEvents();
-        bool closed = false;
-        Event e;
-        while (chosen < 0 && !closed && TakeEvent(e)) {
-            switch (e.kind) {
-            case EventKind::Close:
-            case EventKind::Quit:
-                keptEvents.push_back(e);
-                closed = true;
-                break;
-            case EventKind::KeyDown:
-            case EventKind::SysKeyDown:
-                if (e.key == kVkReturn || e.key == kVkSpace) {
-                    chosen = focus;
-                } else if (e.key == kVkEscape) {
-                    chosen = escape;
-                } else if (e.key == kVkTab || e.key == kVkLeft || e.key == kVkRight || e.key == kVkUp ||
-                           e.key == kVkDown) {
-                    const bool back = e.key == kVkLeft || e.key == kVkUp || (e.key == kVkTab && e.shift);
-                    const int n = static_cast<int>(choices.size());
-                    focus = (focus + (back ? n - 1 : 1)) % n;
-                    redraw = true;
-                } else if (!e.control && !e.alt && e.key >= 'A' && e.key <= 'Z') {
-                    chosen = LetterChoice(choices, e.key);
-                }
-                break;
-            case EventKind::LButtonDown:
-            case EventKind::LButtonDoubleClick:
-                if (!e.outsideView) {
-                    pressed = HitButton(layout, e.x, e.y);
-                    if (pressed >= 0)
-                        focus = pressed;
-                    redraw = true;
-                }
-                break;
-            case EventKind::LButtonUp:
-                if (pressed >= 0) {
-                    if (!e.outsideView && HitButton(layout, e.x, e.y) == pressed)
-                        chosen = pressed;
-                    pressed = -1;
-                    redraw = true;
-                }
-                break;
-            case EventKind::Paint:
-                // Drawn again now; the lab behind gets its paint afterwards
-                // (its first one starts it).
-                window->Exposed();
-                redraw = true;
-                if (!paintKept) {
-                    keptEvents.push_back(e);
-                    paintKept = true;
-                }
-                break;
-            case EventKind::Activate:
-            case EventKind::Deactivate:
-            case EventKind::Timer:
-                keptEvents.push_back(e);
-                break;
-            default:
-                // Keys let go, moves, the right button: the lab behind does
-                // not get them.
-                break;
-            }
-        }
-        if (chosen >= 0)
+        run.TakeEvents(*window, layout);
+        if (run.chosen >= 0)
             break;
-        if (closed || (!quitAtStart && IsQuitPending())) {
-            chosen = escape >= 0 ? escape : focus;
+        if (run.closed || (!quitAtStart && IsQuitPending())) {
+            run.chosen = run.escape >= 0 ? run.escape : run.focus;
             break;
         }
         WaitForEvents(kIdleWaitMs);
     }
-
-    std::copy(behind.begin(), behind.end(), window->Pixels());
-    window->Exposed();
-    window->Present();
-    for (const Event& kept : keptEvents)
-        PostEvent(kept);
-    return choices[static_cast<size_t>(chosen)].answer;
+    PutBackWhatWasBehind(*window, behind, run.keptEvents);
+    return choices[static_cast<size_t>(run.chosen)].answer;
 }
 
 AlertObserver SetAlertObserver(AlertObserver observer)

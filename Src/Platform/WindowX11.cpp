@@ -12,51 +12,46 @@ namespace platform {
 namespace {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-// From the X library SDL loaded; the program does not link it.
-using GetGeometry = int (*)(void*, unsigned long, unsigned long*, int*, int*, unsigned*, unsigned*, unsigned*,
-                            unsigned*);
-using TranslateCoordinates = int (*)(void*, unsigned long, unsigned long, int, int, int*, int*, unsigned long*);
-using MoveResizeWindow = int (*)(void*, unsigned long, int, int, unsigned, unsigned);
-
-struct XCalls {
-    GetGeometry getGeometry = nullptr;
-    TranslateCoordinates translate = nullptr;
-    MoveResizeWindow moveResize = nullptr;
-};
-
-const XCalls& Calls()
-{
-    static const XCalls calls = [] {
-        XCalls c;
-        if (void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD)) {
-            c.getGeometry = reinterpret_cast<GetGeometry>(::dlsym(x11, "XGetGeometry"));
-            c.translate = reinterpret_cast<TranslateCoordinates>(::dlsym(x11, "XTranslateCoordinates"));
-            c.moveResize = reinterpret_cast<MoveResizeWindow>(::dlsym(x11, "XMoveResizeWindow"));
-            ::dlclose(x11); // SDL keeps it loaded
-        }
-        return c;
-    }();
-    return calls;
-}
-
 bool X11Info(SDL_Window* window, SDL_SysWMinfo& info)
 {
     SDL_VERSION(&info.version);
-    return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display;
+    return window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display;
 }
 #endif
 
 } // namespace
 
-bool AskXWindowToCover(SDL_Window* window, int rootX, int rootY, int width, int height)
+XWindowCalls::XWindowCalls()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // Only the copy SDL loaded: where SDL runs on another window system
+    // there is no X window to ask about.
+    mLibrary = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!mLibrary)
+        return;
+    mGetGeometry = reinterpret_cast<GetGeometry>(::dlsym(mLibrary, "XGetGeometry"));
+    mTranslate = reinterpret_cast<TranslateCoordinates>(::dlsym(mLibrary, "XTranslateCoordinates"));
+    mMoveResize = reinterpret_cast<MoveResizeWindow>(::dlsym(mLibrary, "XMoveResizeWindow"));
+#endif
+}
+
+XWindowCalls::~XWindowCalls()
+{
+    mGetGeometry = nullptr;
+    mTranslate = nullptr;
+    mMoveResize = nullptr;
+    if (mLibrary)
+        ::dlclose(mLibrary);
+}
+
+bool XWindowCalls::AskToCover(SDL_Window* window, int rootX, int rootY, int width, int height) const
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
-    const XCalls& x = Calls();
-    if (!X11Info(window, info) || !x.moveResize || width <= 0 || height <= 0)
+    if (!mMoveResize || width <= 0 || height <= 0 || !X11Info(window, info))
         return false;
-    x.moveResize(info.info.x11.display, static_cast<unsigned long>(info.info.x11.window), rootX, rootY,
-                 static_cast<unsigned>(width), static_cast<unsigned>(height));
+    mMoveResize(info.info.x11.display, static_cast<unsigned long>(info.info.x11.window), rootX, rootY,
+                static_cast<unsigned>(width), static_cast<unsigned>(height));
     return true;
 #else
     (void)window;
@@ -68,23 +63,20 @@ bool AskXWindowToCover(SDL_Window* window, int rootX, int rootY, int width, int 
 #endif
 }
 
-bool AskXWindowPlace(SDL_Window* window, XWindowPlace& place)
+bool XWindowCalls::AskPlace(SDL_Window* window, XWindowPlace& place) const
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
-    if (!X11Info(window, info))
-        return false;
-    const XCalls& x = Calls();
-    if (!x.getGeometry || !x.translate)
+    if (!mGetGeometry || !mTranslate || !X11Info(window, info))
         return false;
     void* display = info.info.x11.display;
     const unsigned long xwindow = static_cast<unsigned long>(info.info.x11.window);
     unsigned long root = 0, child = 0;
     int at = 0, unused = 0;
     unsigned w = 0, h = 0, rootW = 0, rootH = 0, border = 0, depth = 0;
-    if (!x.getGeometry(display, xwindow, &root, &at, &at, &w, &h, &border, &depth) ||
-        !x.getGeometry(display, root, &child, &unused, &unused, &rootW, &rootH, &border, &depth) ||
-        !x.translate(display, xwindow, root, 0, 0, &place.rootX, &place.rootY, &child))
+    if (!mGetGeometry(display, xwindow, &root, &at, &at, &w, &h, &border, &depth) ||
+        !mGetGeometry(display, root, &child, &unused, &unused, &rootW, &rootH, &border, &depth) ||
+        !mTranslate(display, xwindow, root, 0, 0, &place.rootX, &place.rootY, &child))
         return false;
     place.width = static_cast<int>(w);
     place.height = static_cast<int>(h);

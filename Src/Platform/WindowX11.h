@@ -18,11 +18,36 @@ struct XWindowPlace {
     int rootHeight = 0;
 };
 
-// False when the window is not an X window (or the X library is not there).
-bool AskXWindowPlace(SDL_Window* window, XWindowPlace& place);
-// Asks for the window to cover that part of the display, as a window
-// manager makes a full-screen window do (without one, the X server does it
-// at once). False when the window is not an X window.
-bool AskXWindowToCover(SDL_Window* window, int rootX, int rootY, int width, int height);
+// The calls of the X library SDL loaded (the program does not link it),
+// with the library held open for as long as they may be called: none of
+// them outlives the handle it came from.
+class XWindowCalls {
+public:
+    // Holds the X library when SDL has it loaded; otherwise every call
+    // answers false.
+    XWindowCalls();
+    ~XWindowCalls();
+    XWindowCalls(const XWindowCalls&) = delete;
+    XWindowCalls& operator=(const XWindowCalls&) = delete;
+
+    // False when the window is not an X window (or the X library is not
+    // there).
+    bool AskPlace(SDL_Window* window, XWindowPlace& place) const;
+    // Asks for the window to cover that part of the display, as a window
+    // manager makes a full-screen window do (without one, the X server does
+    // it at once). False when the window is not an X window.
+    bool AskToCover(SDL_Window* window, int rootX, int rootY, int width, int height) const;
+
+private:
+    using GetGeometry = int (*)(void*, unsigned long, unsigned long*, int*, int*, unsigned*, unsigned*, unsigned*,
+                                unsigned*);
+    using TranslateCoordinates = int (*)(void*, unsigned long, unsigned long, int, int, int*, int*, unsigned long*);
+    using MoveResizeWindow = int (*)(void*, unsigned long, int, int, unsigned, unsigned);
+
+    void* mLibrary = nullptr;
+    GetGeometry mGetGeometry = nullptr;
+    TranslateCoordinates mTranslate = nullptr;
+    MoveResizeWindow mMoveResize = nullptr;
+};
 
 } // namespace platform

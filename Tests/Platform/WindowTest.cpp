@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -208,18 +210,96 @@ struct OutputSizeCase {
 
 // Every size a window can be made, from a single pixel to one pixel more
 // than twice the screen: the surface is written only inside itself, it
-// shows the middle of the screen when it is smaller (moved by the view
-// offset), and a position on it maps to the screen pixel shown under it.
-const OutputSizeCase kOutputSizes[] = {{1, 1}, {320, 240}, {600, 400}, {639, 480}, {640, 479},
+// shows all of the screen (scaled down to fit where it is smaller, moved by
+// the view offset), and a position on it maps to the screen pixel shown
+// under it.
+const OutputSizeCase kOutputSizes[] = {{1, 1},     {160, 120}, {213, 160}, {320, 240}, {320, 480},
+                                       {400, 300}, {600, 400}, {639, 480}, {640, 479}, {800, 300},
                                        {700, 479}, {640, 480}, {1281, 961}};
 
-// Where the screen pixel (sx, sy) lies on an output of w x h, as shown to a
-// child: the whole scale that fits (at least 1) and the picture centred.
-void ExpectedPlacement(int w, int h, int& scale, int& left, int& top)
+// Where the screen lies on an output of w x h, as shown to a child: at the
+// whole scale that fits, or scaled down to fit with its aspect kept (scale
+// 0), centred.
+struct Expected {
+    int scale = 0;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+Expected ExpectedPlacement(int w, int h)
 {
-    scale = std::max(1, std::min(w / 640, h / 480));
-    left = (w - 640 * scale) / 2;
-    top = (h - 480 * scale) / 2;
+    Expected e;
+    e.scale = std::min(w / 640, h / 480);
+    if (e.scale >= 1) {
+        e.width = 640 * e.scale;
+        e.height = 480 * e.scale;
+    } else if (w / 640.0 <= h / 480.0) {
+        e.width = w;
+        e.height = std::max(1, static_cast<int>(std::floor(480.0 * w / 640.0)));
+    } else {
+        e.height = h;
+        e.width = std::max(1, static_cast<int>(std::floor(640.0 * h / 480.0)));
+    }
+    e.left = (w - e.width) / 2;
+    e.top = (h - e.height) / 2;
+    return e;
+}
+
+// What an output pixel of a picture scaled down shows, worked out the long
+// way: the mean of the colours of the screen pixels it covers, each weighed
+// by the area of it covered (the screen moved by the view offset, black
+// where it is moved off).
+uint32_t AreaMean(const Window& w, const Expected& e, int offset, int px, int py)
+{
+    const double sx0 = px * 640.0 / e.width, sx1 = (px + 1) * 640.0 / e.width;
+    const double sy0 = py * 480.0 / e.height, sy1 = (py + 1) * 480.0 / e.height;
+    double sum[3] = {0, 0, 0};
+    for (int y = static_cast<int>(std::floor(sy0)); y < sy1; ++y)
+        for (int x = static_cast<int>(std::floor(sx0)); x < sx1; ++x) {
+            const double area = (std::min(sx1, x + 1.0) - std::max(sx0, double(x))) *
+                                (std::min(sy1, y + 1.0) - std::max(sy0, double(y)));
+            const int qx = x - offset, qy = y - offset;
+            if (qx < 0 || qy < 0 || qx >= 640 || qy >= 480)
+                continue;
+            const PaletteEntry& c = DisplayPalette().Entries()[w.Pixels()[qy * 640 + qx]];
+            sum[0] += area * c.red;
+            sum[1] += area * c.green;
+            sum[2] += area * c.blue;
+        }
+    const double total = (sx1 - sx0) * (sy1 - sy0);
+    uint32_t out = 0;
+    for (double channel : sum)
+        out = out << 8 | static_cast<uint32_t>(std::lround(channel / total));
+    return out;
+}
+
+// Whether two colours differ by at most one in each channel (rounding).
+bool NearlyEqual(uint32_t a, uint32_t b)
+{
+    for (int shift : {0, 8, 16}) {
+        const int x = static_cast<int>((a >> shift) & 0xFF), y = static_cast<int>((b >> shift) & 0xFF);
+        if (std::abs(x - y) > 1)
+            return false;
+    }
+    return true;
+}
+
+// The screen pixel shown under output position `at` on an axis where the
+// picture begins at `origin` and is `size` long: the one under the middle
+// of the output pixel.
+int UnderMiddle(int at, int origin, int size, int screenSize)
+{
+    return static_cast<int>(std::floor((at - origin + 0.5) * screenSize / size));
+}
+
+uint32_t SurfaceColour(SDL_Surface* surface, int x, int y)
+{
+    uint32_t v = 0;
+    std::memcpy(&v, static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * 4, 4);
+    uint8_t red = 0, green = 0, blue = 0;
+    SDL_GetRGB(v, surface->format, &red, &green, &blue);
+    return (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue;
 }
 
 TEST(Window, TheSurfaceIsWrittenOnlyInsideItselfAtEverySize)
@@ -247,28 +327,33 @@ TEST(Window, TheSurfaceIsWrittenOnlyInsideItselfAtEverySize)
             ASSERT_EQ(surface->w, c.w);
             ASSERT_EQ(surface->h, c.h);
             ASSERT_EQ(surface->format->BytesPerPixel, 4);
-            int scale = 1, left = 0, top = 0;
-            ExpectedPlacement(c.w, c.h, scale, left, top);
+            const Expected e = ExpectedPlacement(c.w, c.h);
+            EXPECT_TRUE(e.left >= 0 && e.top >= 0 && e.left + e.width <= c.w && e.top + e.height <= c.h);
             // A moved view stays inside the picture's place: the bars
             // around it stay black.
-            const int placeX0 = std::max(left, 0), placeY0 = std::max(top, 0);
-            const int placeX1 = std::min(left + 640 * scale, c.w), placeY1 = std::min(top + 480 * scale, c.h);
-            left += offset * scale;
-            top += offset * scale;
+            const int placeX0 = e.left, placeY0 = e.top;
+            const int placeX1 = e.left + e.width, placeY1 = e.top + e.height;
+            const int scale = std::max(e.scale, 1);
+            const int left = e.left + (e.scale >= 1 ? offset * e.scale : 0);
+            const int top = e.top + (e.scale >= 1 ? offset * e.scale : 0);
             int wrong = 0;
             for (int oy = 0; oy < c.h; ++oy)
                 for (int ox = 0; ox < c.w; ++ox) {
-                    uint32_t v = 0;
-                    std::memcpy(&v, static_cast<const uint8_t*>(surface->pixels) + oy * surface->pitch + ox * 4, 4);
-                    uint8_t red = 0, green = 0, blue = 0;
-                    SDL_GetRGB(v, surface->format, &red, &green, &blue);
-                    const uint32_t got = (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue;
-                    const int sx = ox - left >= 0 ? (ox - left) / scale : -1;
-                    const int sy = oy - top >= 0 ? (oy - top) / scale : -1;
-                    const bool inside = sx >= 0 && sy >= 0 && sx < 640 && sy < 480 && ox >= placeX0 &&
-                                        ox < placeX1 && oy >= placeY0 && oy < placeY1;
-                    const uint32_t want = inside ? EntryColour(w.Pixels()[sy * 640 + sx]) : 0x000000u;
-                    if (got != want && wrong++ < 3)
+                    const uint32_t got = SurfaceColour(surface, ox, oy);
+                    const bool place = ox >= placeX0 && ox < placeX1 && oy >= placeY0 && oy < placeY1;
+                    bool ok = false;
+                    uint32_t want = 0;
+                    if (place && e.scale == 0) {
+                        want = AreaMean(w, e, offset, ox - e.left, oy - e.top);
+                        ok = NearlyEqual(got, want);
+                    } else {
+                        const int sx = ox - left >= 0 ? (ox - left) / scale : -1;
+                        const int sy = oy - top >= 0 ? (oy - top) / scale : -1;
+                        const bool inside = place && sx >= 0 && sy >= 0 && sx < 640 && sy < 480;
+                        want = inside ? EntryColour(w.Pixels()[sy * 640 + sx]) : 0x000000u;
+                        ok = got == want;
+                    }
+                    if (!ok && wrong++ < 3)
                         ADD_FAILURE() << "output pixel " << ox << "," << oy << ": " << std::hex << got << ", not "
                                       << want;
                 }
@@ -281,24 +366,87 @@ TEST(Window, TheSurfaceIsWrittenOnlyInsideItselfAtEverySize)
                 int x = 0, y = 0;
                 const bool on = w.ToScreen(pt[0], pt[1], x, y);
                 // The pixel under the pointer, wherever the view is moved.
-                const int fx = pt[0] - left, fy = pt[1] - top;
-                const int mapX = fx >= 0 ? fx / scale : -((-fx + scale - 1) / scale);
-                const int mapY = fy >= 0 ? fy / scale : -((-fy + scale - 1) / scale);
+                int mapX = 0, mapY = 0;
+                if (e.scale >= 1) {
+                    const int fx = pt[0] - left, fy = pt[1] - top;
+                    mapX = fx >= 0 ? fx / scale : -((-fx + scale - 1) / scale);
+                    mapY = fy >= 0 ? fy / scale : -((-fy + scale - 1) / scale);
+                } else {
+                    mapX = UnderMiddle(pt[0], e.left, e.width, 640) - offset;
+                    mapY = UnderMiddle(pt[1], e.top, e.height, 480) - offset;
+                }
                 EXPECT_EQ(x, mapX) << "at " << pt[0] << "," << pt[1];
                 EXPECT_EQ(y, mapY) << "at " << pt[0] << "," << pt[1];
                 EXPECT_EQ(on, mapX >= 0 && mapY >= 0 && mapX < 640 && mapY < 480) << "at " << pt[0] << "," << pt[1];
             }
         }
     }
-    // A surface smaller than the screen shows its middle: the output's
-    // middle pixel is the screen's middle one.
+    // A surface half the screen's size shows all of it at half, each of
+    // its pixels two by two of the screen's: its corners are the screen's
+    // corners, its middle the screen's middle.
     SDL_SetWindowSize(sdl, 320, 240);
     PumpEvents();
     w.SetViewOffset(0, 0);
-    int x = 0, y = 0;
-    EXPECT_TRUE(w.ToScreen(160, 120, x, y));
-    EXPECT_EQ(x, 320);
-    EXPECT_EQ(y, 240);
+    const int corners[][4] = {{0, 0, 1, 1}, {319, 239, 639, 479}, {160, 120, 321, 241}};
+    for (const auto& k : corners) {
+        int x = 0, y = 0;
+        EXPECT_TRUE(w.ToScreen(k[0], k[1], x, y));
+        EXPECT_EQ(x, k[2]);
+        EXPECT_EQ(y, k[3]);
+    }
+    w.Destroy();
+    DisplayPalette() = PaletteDevice();
+    ClearEvents();
+}
+
+// At every size a button anywhere on the screen can be clicked: the screen
+// is laid with buttons of 8 x 8 pixels (smaller than any of the lab's), each
+// its own colour; where the display shows the middle of one in its own
+// colour, a click there reaches that button.
+TEST(Window, EveryButtonIsReachableAtEverySize)
+{
+    ClearEvents();
+    DisplayPalette() = PaletteDevice();
+    Window w;
+    ASSERT_TRUE(w.Create("Test"));
+    ASSERT_TRUE(w.PresentsThroughSurface());
+    SDL_Window* sdl = SDL_GetWindowFromID(w.SdlWindowId());
+    ASSERT_NE(sdl, nullptr);
+    constexpr int kButton = 8;
+    // Neighbouring buttons differ in colour both ways.
+    static const uint8_t kColours[] = {7, 249, 250, 251, 252, 253};
+    const auto colourOf = [](int bx, int by) { return kColours[(bx + 2 * (by % 3)) % 6]; };
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            w.Pixels()[y * 640 + x] = colourOf(x / kButton, y / kButton);
+    for (const OutputSizeCase& c : kOutputSizes) {
+        const Expected e = ExpectedPlacement(c.w, c.h);
+        if (e.width * kButton < 640 * 2)
+            continue; // a button smaller than two output pixels
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        SDL_SetWindowSize(sdl, c.w, c.h);
+        PumpEvents();
+        w.Present();
+        SDL_Surface* surface = SDL_GetWindowSurface(sdl);
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(surface->format->BytesPerPixel, 4);
+        int unreachable = 0;
+        for (int by = 0; by < 480 / kButton; ++by)
+            for (int bx = 0; bx < 640 / kButton; ++bx) {
+                // Where the button's middle is shown.
+                const int ox = e.left + static_cast<int>(std::floor((bx + 0.5) * kButton * e.width / 640.0));
+                const int oy = e.top + static_cast<int>(std::floor((by + 0.5) * kButton * e.height / 480.0));
+                ASSERT_TRUE(ox >= 0 && oy >= 0 && ox < c.w && oy < c.h);
+                const bool seen = SurfaceColour(surface, ox, oy) == EntryColour(colourOf(bx, by));
+                int x = -1, y = -1;
+                const bool on = w.ToScreen(ox, oy, x, y);
+                const bool reached = on && x / kButton == bx && y / kButton == by;
+                if (!(seen && reached) && unreachable++ < 3)
+                    ADD_FAILURE() << "button " << bx << "," << by << " shown at " << ox << "," << oy
+                                  << (seen ? "" : " in another colour") << ", clicked there: " << x << "," << y;
+            }
+        EXPECT_EQ(unreachable, 0);
+    }
     w.Destroy();
     DisplayPalette() = PaletteDevice();
     ClearEvents();
@@ -319,9 +467,21 @@ TEST(Window, TheRendererShowsTheScreenAtEverySize)
     ASSERT_FALSE(w.PresentsThroughSurface());
     SDL_Window* sdl = SDL_GetWindowFromID(w.SdlWindowId());
     ASSERT_NE(sdl, nullptr);
-    DrawPositionPattern(w);
     for (const OutputSizeCase& c : kOutputSizes) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        const Expected e = ExpectedPlacement(c.w, c.h);
+        // Scaled down, the renderer blends neighbouring pixels: the screen
+        // is of one colour then, with a red frame, and all of it is to be
+        // seen, the frame's corners too.
+        if (e.scale >= 1) {
+            DrawPositionPattern(w);
+        } else {
+            std::fill(w.Pixels(), w.Pixels() + 640 * 480, uint8_t{7});
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x)
+                    if (x < 2 || y < 2 || x >= 638 || y >= 478)
+                        w.Pixels()[y * 640 + x] = 249;
+        }
         SDL_SetWindowSize(sdl, c.w, c.h);
         PumpEvents();
         w.Exposed();
@@ -331,9 +491,28 @@ TEST(Window, TheRendererShowsTheScreenAtEverySize)
         std::vector<uint32_t> shown;
         if (!w.ReadPresentedFrame(shown))
             GTEST_SKIP() << "this renderer cannot be read back";
-        int scale = 1, left = 0, top = 0;
-        ExpectedPlacement(c.w, c.h, scale, left, top);
         int wrong = 0;
+        if (e.scale == 0) {
+            if (e.width < 100)
+                continue; // too few pixels to tell
+            // Inside the frame, a few pixels in from the edges where the
+            // blend may take in the frame: the screen's own colour.
+            for (int sy = 8; sy < 472; ++sy)
+                for (int sx = 8; sx < 632; ++sx) {
+                    const uint32_t got = shown[static_cast<size_t>(sy) * 640 + sx];
+                    if (got != EntryColour(7) && wrong++ < 3)
+                        ADD_FAILURE() << "screen pixel " << sx << "," << sy << ": " << std::hex << got;
+                }
+            EXPECT_EQ(wrong, 0);
+            // Red shows through at each corner (grey has as much green).
+            for (const int at : {0, 639, 479 * 640, 479 * 640 + 639}) {
+                const uint32_t c = shown[static_cast<size_t>(at)];
+                EXPECT_GT((c >> 16) & 0xFF, (c >> 8) & 0xFF) << "corner " << at % 640 << "," << at / 640 << ": "
+                                                             << std::hex << c;
+            }
+            continue;
+        }
+        const int scale = e.scale, left = e.left, top = e.top;
         for (int sy = 0; sy < 480; ++sy)
             for (int sx = 0; sx < 640; ++sx) {
                 const int ox = left + sx * scale, oy = top + sy * scale;
