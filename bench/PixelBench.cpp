@@ -236,7 +236,8 @@ void BM_TransparentRows(benchmark::State& state)
             Copy(to.data() + p.offset, from.data() + p.offset, p.width);
         benchmark::DoNotOptimize(to.data());
     });
-    state.SetLabel(std::string(kPictureNames[state.range(0)]) + (cut == Cut::kWholeRows ? ", whole rows" : ", dirty pieces"));
+    state.SetLabel(std::string(kPictureNames[state.range(0)]) +
+                   (cut == Cut::kWholeRows ? ", whole rows" : ", dirty pieces"));
 }
 BENCHMARK_TEMPLATE(BM_TransparentRows, ByteLoop)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
