@@ -2,16 +2,19 @@
 // The application's pixel routines at the sizes the lab uses them: a full
 // board of wires stroked as shaded tubes (300 segments), a dissolve of the
 // whole screen, a transparent copy of a 640 x 480 sprite and a sprite
-// mapped onto a quad. Each reports its time as a ratio to a plain memcpy
-// of one 640 x 480 frame.
+// mapped onto a quad, and the transparent copy of rows (the loop every
+// sprite goes through) against the one-pixel-at-a-time loop. Each reports
+// its time as a ratio to a plain memcpy of one 640 x 480 frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Engine/Display/BitmapRoutines.h"
+#include "Engine/Display/MaskedCopy.h"
 #include "Engine/Display/TexturedQuad.h"
 #include "Engine/Display/ThickLine.h"
 
@@ -147,6 +150,103 @@ void BM_TransparentCopyFrame(benchmark::State& state)
     });
 }
 BENCHMARK(BM_TransparentCopyFrame)->Unit(benchmark::kMicrosecond);
+
+// The transparent copy of rows, a frame's worth of pixels each time: the
+// one-pixel-at-a-time loop (the reference) against the masked copy that
+// pages, bitmaps and sprites draw with. The pictures run from no
+// transparent pixel to all; the rows are a frame's whole rows, or the
+// pieces that dirty rectangles of every size cut from them.
+enum class Picture { kShapes, kNoise25, kNoise50, kNoise75, kEmpty, kSolid };
+enum class Cut { kWholeRows, kDirtyPieces };
+constexpr const char* kPictureNames[] = {"shapes", "noise 25% clear", "noise 50% clear", "noise 75% clear",
+                                         "all clear", "no clear"};
+
+std::vector<uint8_t> PictureOf(Picture picture)
+{
+    std::vector<uint8_t> p(kW * kH);
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> colour(1, 255), percent(0, 99);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int dx = x % 80 - 40, dy = y % 60 - 30;
+            uint8_t v = static_cast<uint8_t>(colour(random));
+            switch (picture) {
+            case Picture::kShapes: v = dx * dx + dy * dy < 900 ? v : 0; break;
+            case Picture::kNoise25: v = percent(random) < 25 ? 0 : v; break;
+            case Picture::kNoise50: v = percent(random) < 50 ? 0 : v; break;
+            case Picture::kNoise75: v = percent(random) < 75 ? 0 : v; break;
+            case Picture::kEmpty: v = 0; break;
+            case Picture::kSolid: break;
+            }
+            p[static_cast<size_t>(y * kW + x)] = v;
+        }
+    return p;
+}
+
+struct RowPiece {
+    size_t offset; // the same place in source and destination
+    size_t width;
+};
+
+// Rows of a frame, or the rows of random rectangles (1 to 160 pixels wide,
+// anywhere) until they hold a frame's worth of pixels.
+std::vector<RowPiece> RowPieces(Cut cut)
+{
+    std::vector<RowPiece> pieces;
+    if (cut == Cut::kWholeRows) {
+        for (size_t y = 0; y < kH; ++y)
+            pieces.push_back({y * kW, kW});
+        return pieces;
+    }
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int> width(1, 160), height(1, 60);
+    size_t total = 0;
+    while (total < size_t{kW} * kH) {
+        const int w = width(random), h = height(random);
+        const int x = std::uniform_int_distribution<int>(0, kW - w)(random);
+        const int y = std::uniform_int_distribution<int>(0, kH - h)(random);
+        for (int r = y; r < y + h; ++r)
+            pieces.push_back({static_cast<size_t>(r * kW + x), static_cast<size_t>(w)});
+        total += static_cast<size_t>(w * h);
+    }
+    return pieces;
+}
+
+// Out of line, both, so that each is compiled once as it stands and costs
+// the same call per row.
+[[gnu::noinline]] void ByteLoop(uint8_t* to, const uint8_t* from, size_t width)
+{
+    pixelops::CopyRowTransparentBytewise(to, from, width);
+}
+[[gnu::noinline]] void MaskedCopy(uint8_t* to, const uint8_t* from, size_t width)
+{
+    pixelops::CopyRowTransparent(to, from, width);
+}
+
+template <void (*Copy)(uint8_t*, const uint8_t*, size_t)>
+void BM_TransparentRows(benchmark::State& state)
+{
+    const auto picture = static_cast<Picture>(state.range(0));
+    const auto cut = static_cast<Cut>(state.range(1));
+    const std::vector<uint8_t> from = PictureOf(picture);
+    std::vector<uint8_t> to(from.size(), 5);
+    const std::vector<RowPiece> pieces = RowPieces(cut);
+    Measure(state, [&] {
+        for (const RowPiece& p : pieces)
+            Copy(to.data() + p.offset, from.data() + p.offset, p.width);
+        benchmark::DoNotOptimize(to.data());
+    });
+    state.SetLabel(std::string(kPictureNames[state.range(0)]) +
+                   (cut == Cut::kWholeRows ? ", whole rows" : ", dirty pieces"));
+}
+BENCHMARK_TEMPLATE(BM_TransparentRows, ByteLoop)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->ArgNames({"picture", "cut"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_TransparentRows, MaskedCopy)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->ArgNames({"picture", "cut"})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_OpaqueCopyFrame(benchmark::State& state)
 {

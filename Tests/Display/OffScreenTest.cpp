@@ -2,9 +2,12 @@
 // Sprites drawn into pages: origin, transparency, clipping and mapping.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "DisplayFixture.h"
+#include "Engine/Display/CDirtyRectList.h"
 #include "Engine/Display/COffScreen.h"
 
 namespace {
@@ -128,6 +131,91 @@ TEST_F(OffScreenTest, MappedFormsTranslateWhatTheyDrawAndSkipIndexZero)
     missing.loadable = false;
     page.BltSprite(missing, {0, 0}, false);
     EXPECT_EQ(page.GetPixelXY(0, 0), 0xAA);
+}
+
+// A transparent sprite with rows of any length, the bytes past its width
+// not 0 (so drawing one of them shows).
+class PaddedSprite : public CSpriteImage {
+public:
+    PaddedSprite(int width, int height, int rowBytes, std::vector<uint8_t> bits, SPoint origin)
+        : mWidth(width), mHeight(height), mRowBytes(rowBytes), mOrigin(origin), mBits(std::move(bits))
+    {
+    }
+    bool EnsureLoaded() override { return true; }
+    const uint8_t* GetSpriteBits() const override { return mBits.data(); }
+    int32_t GetSpriteWidth() const override { return mWidth; }
+    int32_t GetSpriteHeight() const override { return mHeight; }
+    int32_t GetSpriteRowBytes() const override { return mRowBytes; }
+    SPoint GetSpriteOrigin() const override { return mOrigin; }
+    bool IsSpriteTransparent() const override { return true; }
+
+private:
+    int mWidth, mHeight, mRowBytes;
+    SPoint mOrigin;
+    std::vector<uint8_t> mBits;
+};
+
+// Random transparent sprites (any size, row length, origin and share of
+// transparent pixels, 0 to 100 %) drawn anywhere, partly off the page too,
+// through a random clip rectangle and random dirty rectangles, plain and
+// mapped: the page holds, pixel for pixel, what drawing one pixel at a time
+// gives.
+TEST(OffScreenRandomTest, TransparentSpritesInDirtyRectanglesMatchThePixelByPixelDrawing)
+{
+    InitDIBSystem("", true, 0);
+    constexpr int kPageW = 203, kPageH = 97;
+    std::mt19937 random(71);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    uint8_t table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = static_cast<uint8_t>(i * 37 + 11);
+    table[0] = 0x55;
+    FaultCounter faults; // sprites reaching off the page are cut, and reported
+    for (int trial = 0; trial < 400; ++trial) {
+        SCOPED_TRACE(trial);
+        const int w = any(1, 150), h = any(1, 40), rowBytes = w + any(0, 9);
+        const int zeroPercent = trial % 11 * 10;
+        std::vector<uint8_t> bits(static_cast<size_t>(rowBytes * h), 0xEE);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                bits[static_cast<size_t>(y * rowBytes + x)] =
+                    any(0, 99) < zeroPercent ? 0 : static_cast<uint8_t>(any(1, 255));
+        const SPoint origin{any(0, w), any(0, h)};
+        PaddedSprite sprite(w, h, rowBytes, bits, origin);
+        const SPoint at{any(-60, kPageW + 20), any(-30, kPageH + 10)};
+        const bool useOrigin = trial % 2 == 0;
+        const uint8_t* map = trial % 3 == 0 ? table : nullptr;
+        const SRect clip{any(-20, kPageW), any(-20, kPageH), any(0, kPageW + 20), any(0, kPageH + 20)};
+        CDirtyRectList dirty(kPageW, kPageH);
+        for (int k = any(1, 6); k > 0; --k) {
+            const int l = any(0, kPageW - 1), t = any(0, kPageH - 1);
+            dirty.Add({l, t, l + any(1, 120), t + any(1, 60)});
+        }
+
+        COffScreen page;
+        page.Create(kPageW, kPageH, nullptr);
+        FillPattern(page);
+        page.BltSpriteInDirty(sprite, at, clip, dirty, map, useOrigin);
+
+        const int left = at.x - (useOrigin ? origin.x : 0), top = at.y - (useOrigin ? origin.y : 0);
+        for (int y = 0; y < kPageH; ++y)
+            for (int x = 0; x < kPageW; ++x) {
+                uint8_t want = Pattern(x, y);
+                const int sx = x - left, sy = y - top;
+                bool inDirty = false;
+                for (const SRect& d : dirty)
+                    inDirty = inDirty || (x >= d.left && x < d.right && y >= d.top && y < d.bottom);
+                if (inDirty && sx >= 0 && sy >= 0 && sx < w && sy < h && x >= clip.left && x < clip.right &&
+                    y >= clip.top && y < clip.bottom) {
+                    const uint8_t p = bits[static_cast<size_t>(sy * rowBytes + sx)];
+                    if (p != 0)
+                        want = map ? map[p] : p;
+                }
+                ASSERT_EQ(page.GetPixelXY(x, y), want) << "at (" << x << ", " << y << "), sprite " << w << " x "
+                                                       << h << " (" << rowBytes << " a row), " << zeroPercent
+                                                       << "% transparent" << (map ? ", mapped" : "");
+            }
+    }
 }
 
 } // namespace

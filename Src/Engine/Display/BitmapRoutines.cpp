@@ -11,6 +11,7 @@
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/CSpriteBits.h"
 #include "Engine/Display/DisplayFaults.h"
+#include "Engine/Display/MaskedCopy.h"
 #include "Foundation/NArray.h"
 
 namespace {
@@ -83,31 +84,6 @@ bool OverlapsInMemory(const SPixelBlock& a, const SPixelBlock& b)
     const uint8_t* b0 = b.bits;
     const uint8_t* b1 = b.bits + b.ByteSize();
     return std::less<const uint8_t*>()(a0, b1) && std::less<const uint8_t*>()(b0, a1);
-}
-
-// Pixels of index 0 are skipped; eight at a time where none or all of
-// them are 0, which is most of a picture.
-void CopyRowTransparent(uint8_t* to, const uint8_t* from, int32_t width)
-{
-    constexpr uint64_t kLow = 0x0101010101010101ull;
-    constexpr uint64_t kHigh = 0x8080808080808080ull;
-    int32_t i = 0;
-    for (; i + 8 <= width; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, from + i, 8);
-        if (word == 0)
-            continue;
-        if (((word - kLow) & ~word & kHigh) == 0) {
-            std::memcpy(to + i, &word, 8);
-            continue;
-        }
-        for (int32_t k = i; k < i + 8; ++k)
-            if (from[k])
-                to[k] = from[k];
-    }
-    for (; i < width; ++i)
-        if (from[i])
-            to[i] = from[i];
 }
 
 bool NonZeroAt(const SPixelBlock& block, int32_t x, int32_t y) { return block.Contains(x, y) && block.At(x, y) != 0; }
@@ -246,13 +222,9 @@ void CopyRect(const SPixelBlock& source, const SPixelRect& rect, const SPixelBlo
             for (int32_t i = 0; i < width; ++i)
                 to[i] = table[from[i]];
         } else if (table) {
-            for (int32_t i = 0; i < width; ++i) {
-                const uint8_t v = from[i];
-                if (v != 0)
-                    to[i] = table[v];
-            }
+            pixelops::CopyRowTransparentMapped(to, from, static_cast<size_t>(width), table);
         } else {
-            CopyRowTransparent(to, from, width);
+            pixelops::CopyRowTransparent(to, from, static_cast<size_t>(width));
         }
     }
 }

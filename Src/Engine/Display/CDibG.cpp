@@ -11,6 +11,7 @@
 #include "Engine/Display/CPalId.h"
 #include "Engine/Display/CPcxFile.h"
 #include "Engine/Display/DisplayFaults.h"
+#include "Engine/Display/MaskedCopy.h"
 #include "Platform/Files.h"
 #include "Platform/PaletteDevice.h"
 #include "Platform/Window.h"
@@ -333,9 +334,7 @@ void CDibG::CopyBlock(const CDibG& source, SPoint from, SPoint to, SSize size, b
         if (!transparent) {
             std::memmove(d, s, static_cast<size_t>(w));
         } else {
-            for (int64_t i = 0; i < w; ++i)
-                if (s[i] != 0)
-                    d[i] = s[i];
+            pixelops::CopyRowTransparent(d, s, static_cast<size_t>(w));
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "Engine/Display/CDirtyRectList.h"
 #include "Engine/Display/DisplayFaults.h"
+#include "Engine/Display/MaskedCopy.h"
 #include "Platform/Trace.h"
 
 COffScreen::~COffScreen() { FreeBits(); }
@@ -57,13 +58,9 @@ void COffScreen::Draw(CSpriteImage& sprite, SPoint point, const SRect* clip, con
                     dst[i] = table[src[i]];
             }
         } else if (!table) {
-            for (size_t i = 0; i < w; ++i)
-                if (src[i] != 0)
-                    dst[i] = src[i];
+            pixelops::CopyRowTransparent(dst, src, w);
         } else {
-            for (size_t i = 0; i < w; ++i)
-                if (src[i] != 0)
-                    dst[i] = table[src[i]];
+            pixelops::CopyRowTransparentMapped(dst, src, w, table);
         }
     }
 }

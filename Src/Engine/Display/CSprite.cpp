@@ -11,6 +11,7 @@
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/SResDirEntry.h"
 #include "Engine/Display/CPalResItem.h"
+#include "Engine/Display/MaskedCopy.h"
 #include "Engine/Display/SpriteFormat.h"
 #include "Platform/Trace.h"
 
@@ -164,13 +165,11 @@ void CSprite::CopyRect(uint8_t* dest, int32_t x, int32_t y, int32_t width, int32
 void CSprite::CopyRectTransparent(uint8_t* dest, int32_t x, int32_t y, int32_t width, int32_t height,
                                   int32_t destRowBytes, const uint8_t* source, int32_t sourceRowBytes)
 {
-    for (int32_t r = 0; r < height; ++r) {
-        uint8_t* d = dest + static_cast<size_t>(y + r) * destRowBytes + x;
-        const uint8_t* s = source + static_cast<size_t>(r) * sourceRowBytes;
-        for (int32_t c = 0; c < width; ++c)
-            if (s[c] != 0)
-                d[c] = s[c];
-    }
+    if (width <= 0)
+        return;
+    for (int32_t r = 0; r < height; ++r)
+        pixelops::CopyRowTransparent(dest + static_cast<size_t>(y + r) * destRowBytes + x,
+                                     source + static_cast<size_t>(r) * sourceRowBytes, static_cast<size_t>(width));
 }
 
 bool CSprite::AddSprite(CSprite& source, int32_t x, int32_t y)
