@@ -225,25 +225,84 @@ TEST_F(TransientTest, RcAndRlFollowTheExponentialWithoutOvershootForEveryTimeCon
     }
 }
 
-// Where the circuit rings of itself the integration keeps the ringing:
-// 4.5 V through 11 ohm, the coil (1 H) and the big capacitor (1000 uF), a
-// swing to almost 6 V and back at 5 Hz, gone in about a second. Each tick's
-// reading is within 5 % of the battery of the exact series-RLC response
-// (the steps the oscillation's turns take with backward Euler damp it a
-// little), and the circuit settles at 4.5 V.
-TEST_F(TransientTest, ACoilAndCapacitorRingAndSettleAsTheyShould)
+// The voltage across the capacitor of a series circuit of a battery, a
+// resistor, a coil and a capacitor, all at rest when the battery is
+// connected at t = 0. With alpha = R / 2L and w0 = 1 / sqrt(LC), the charge
+// obeys q'' + 2 alpha q' + w0^2 q = w0^2 C V from q = q' = 0:
+// - underdamped (alpha < w0), with wd = sqrt(w0^2 - alpha^2):
+//   v = V (1 - e^(-alpha t) (cos wd t + alpha / wd sin wd t));
+// - critically damped (alpha = w0): v = V (1 - e^(-alpha t) (1 + alpha t));
+// - overdamped, with the roots s1,2 = -alpha +- sqrt(alpha^2 - w0^2):
+//   v = V (1 - (s2 e^(s1 t) - s1 e^(s2 t)) / (s2 - s1)).
+// ngspice at a relative tolerance of 1e-6 agrees with it within 6 uV at the
+// lab's ticks (Q 0.25, 0.5, 10 and 20 at 0.1 H and 1000 uF).
+double SeriesRlcStepResponse(double volts, double ohms, double henries, double farads, double t)
 {
-    testsupport::Netlist net(mAnalyzer, "V1 a 0 4.5; R1 a b 11");
-    net.AddModel("L1", records::Inductor(1.0), {"b", "c"});
-    net.AddModel("C1", records::Capacitor(1000e-6), {"c", "0"});
-    mAnalyzer.Rebuild();
-    const double alpha = 11 / (2 * 1.0);
-    const double omega = std::sqrt(1 / (1.0 * 1000e-6) - alpha * alpha);
-    auto exact = [&](double t) {
-        return 4.5 * (1 - std::exp(-alpha * t) * (std::cos(omega * t) + alpha / omega * std::sin(omega * t)));
+    const double alpha = ohms / (2 * henries);
+    const double w0 = 1 / std::sqrt(henries * farads);
+    if (std::fabs(alpha - w0) <= 1e-9 * w0)
+        return volts * (1 - std::exp(-alpha * t) * (1 + alpha * t));
+    if (alpha < w0) {
+        const double wd = std::sqrt(w0 * w0 - alpha * alpha);
+        return volts * (1 - std::exp(-alpha * t) * (std::cos(wd * t) + alpha / wd * std::sin(wd * t)));
+    }
+    const double root = std::sqrt(alpha * alpha - w0 * w0);
+    const double s1 = -alpha + root;
+    const double s2 = -alpha - root;
+    return volts * (1 - (s2 * std::exp(s1 * t) - s1 * std::exp(s2 * t)) / (s2 - s1));
+}
+
+// Where the circuit rings of itself the integration keeps the ringing: a
+// capacitor at the turn of a swing, its charge still and its current
+// changing, is no settled stiff state, and the trapezoid carries it on.
+// 4.5 V through a coil into the big capacitor (1000 uF), the resistor
+// setting Q = sqrt(L / C) / R from overdamped to ringing for some twenty
+// swings, read at the lab's ticks against the closed form above: within
+// 1 % of the battery at every tick (the bound of the stiff table above),
+// and settled at 4.5 V once the ringing has died away.
+TEST_F(TransientTest, ASeriesRlcFollowsItsStepResponseForEveryQ)
+{
+    const double kVolts = 4.5;
+    const double kFarads = 1000e-6;
+    struct Case {
+        double q;
+        double henries;
     };
-    Follow(30, [&] { return net.V("c", "0"); }, exact, 0.225);
-    EXPECT_NEAR(net.V("c", "0"), 4.5, 0.005);
+    // 5 Hz at 1 H, 16 Hz at 0.1 H; Q = 2.87 is 11 ohm on 1 H.
+    const Case cases[] = {{0.25, 1.0}, {0.5, 1.0}, {1, 1.0}, {2, 1.0},    {std::sqrt(1000.0) / 11, 1.0},
+                          {5, 1.0},    {10, 1.0},  {20, 1.0}, {0.5, 0.1}, {2, 0.1},
+                          {10, 0.1},   {20, 0.1}};
+    for (const Case& c : cases) {
+        const double ohms = std::sqrt(c.henries / kFarads) / c.q;
+        SCOPED_TRACE(testing::Message() << "Q = " << c.q << ", " << ohms << " ohm, " << c.henries << " H");
+        testsupport::Netlist net(mAnalyzer, "V1 a 0 4.5; R1 a b 1");
+        net.SetValue("R1", ohms);
+        net.AddModel("L1", records::Inductor(c.henries), {"b", "c"});
+        net.AddModel("C1", records::Capacitor(kFarads), {"c", "0"});
+        // Until what is left of the swing is well below a thousandth of it:
+        // eight of the slower root's time constants.
+        const double alpha = ohms / (2 * c.henries);
+        const double w0 = 1 / std::sqrt(c.henries * kFarads);
+        const double decay = alpha <= w0 ? alpha : alpha - std::sqrt(alpha * alpha - w0 * w0);
+        const int ticks = std::max(30, static_cast<int>(8 / decay * 1000 / kTickMs) + 1);
+
+        mAnalyzer.Rebuild();
+        // The worst reading, and when.
+        double worst = 0;
+        double worstAt = 0;
+        for (int tick = 0; tick < ticks; ++tick) {
+            Advance(kTickMs);
+            ASSERT_TRUE(mAnalyzer.HasSolution());
+            const double t = Time();
+            const double miss = std::fabs(net.V("c", "0") - SeriesRlcStepResponse(kVolts, ohms, c.henries, kFarads, t));
+            if (miss > worst) {
+                worst = miss;
+                worstAt = t;
+            }
+        }
+        EXPECT_LE(worst, 0.01 * kVolts) << "at t = " << worstAt;
+        EXPECT_NEAR(net.V("c", "0"), kVolts, 0.005);
+    }
 }
 
 TEST_F(TransientTest, StepsStartSmallAfterEveryTargetAndAtMostDouble)

@@ -482,8 +482,6 @@ void CircuitAnalyzer::Truncate(double& step) { step = MinOf(2 * step, Truncation
 double CircuitAnalyzer::TruncationLimit()
 {
     double candidate = 1e10;
-    if (mChoosingStateOrders)
-        mStiffness = 0;
     for (auto pos = mModels.GetHeadPosition(); pos;)
         mModels.GetNext(pos)->Truncate(&candidate);
     return candidate;
