@@ -445,6 +445,81 @@ TEST_F(TransientTest, AGridOfDiodesKeepsUpWithTheClock)
     EXPECT_LE(mAnalyzer.GetAcceptedTimePoints(), 200u);
 }
 
+// A diode that notes the start and step of every transient load: the loads
+// of one attempt at a step are the iterations of its Newton solution.
+class LoadRecordingDiode : public DiodeModel {
+public:
+    LoadRecordingDiode() : DiodeModel(records::Join({records::Value(0), records::Value(-1000), records::Value(1000),
+                                                      records::Value(1)})
+                                          .data())
+    {
+    }
+    void Load(SCircuitState* state) override
+    {
+        if (state->mode & kModeTransient) {
+            const double start = state->time - state->delta;
+            if (attempts.empty() || attempts.back().start != start || attempts.back().delta != state->delta)
+                attempts.push_back({start, state->delta, 0});
+            ++attempts.back().loads;
+        }
+        DiodeModel::Load(state);
+    }
+    struct Attempt {
+        double start;
+        double delta;
+        int loads;
+    };
+    std::vector<Attempt> attempts;
+};
+
+// The diode grid of the test above while its junctions switch on: a step
+// whose iteration has not converged in a few loads is cut and taken again
+// shorter instead of iterating on to the limit of 100 (the first
+// second-order step took all 100 before it was cut). The grid then settles
+// where ngspice puts its operating point (diode IS 1e-14 A, 27 C, 1 nF
+// junctions, GMIN 1e-12 S), every diagonal node within 1 mV.
+TEST_F(TransientTest, AStepOfTheDiodeGridIsCutWhenItsIterationRunsLong)
+{
+    constexpr int kSide = 20;
+    const double kNgspiceDiagonal[kSide] = {0.8166218, 0.6113494, 0.5676256, 0.5446554, 0.5299159,
+                                            0.5195448, 0.5118578, 0.5059755, 0.5013830, 0.4977529,
+                                            0.4948644, 0.4925609, 0.4907271, 0.4892757, 0.4881392,
+                                            0.4872648, 0.4866115, 0.4861478, 0.4858511, 0.4857065};
+    testsupport::Netlist net(mAnalyzer, "V1 plus 0 6; Rfeed plus n0_0 10");
+    auto node = [](int row, int col) { return "n" + std::to_string(row) + "_" + std::to_string(col); };
+    for (int row = 0; row < kSide; ++row) {
+        for (int col = 0; col < kSide; ++col) {
+            std::string here = node(row, col);
+            if (col + 1 < kSide)
+                net.Add("Rh" + here + " " + here + " " + node(row, col + 1) + " 100");
+            if (row + 1 < kSide)
+                net.Add("Rv" + here + " " + here + " " + node(row + 1, col) + " 100");
+            if (row == 0 && col == 0)
+                net.AddModel("D" + here, std::make_unique<LoadRecordingDiode>(), {here, "0"});
+            else
+                net.AddModel("D" + here, records::Diode(), {here, "0"});
+        }
+    }
+    auto* diode = net.As<LoadRecordingDiode>("Dn0_0");
+    mAnalyzer.Rebuild();
+    for (int tick = 0; tick < 15; ++tick) {
+        Advance(kTickMs);
+        ASSERT_TRUE(mAnalyzer.HasSolution()) << "tick " << tick;
+    }
+    int most = 0;
+    long loads = 0;
+    for (const auto& attempt : diode->attempts) {
+        most = std::max(most, attempt.loads);
+        loads += attempt.loads;
+    }
+    EXPECT_LE(most, 20) << "loads of one attempt";
+    // Few loads a time point on the whole.
+    EXPECT_LE(loads, 5 * static_cast<long>(mAnalyzer.GetAcceptedTimePoints()))
+        << loads << " loads for " << mAnalyzer.GetAcceptedTimePoints() << " time points";
+    for (int k = 0; k < kSide; ++k)
+        EXPECT_NEAR(net.V(node(k, k), "0"), kNgspiceDiagonal[k], 1e-3) << node(k, k);
+}
+
 TEST_F(TransientTest, APauseIsSkippedNotReplayed)
 {
     testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
@@ -754,8 +829,8 @@ TEST_F(TransientTest, AStiffCircuitDoesAtMostABoundedAmountOfWorkPerTick)
 TEST_F(TransientTest, ATickWhoseStepsKeepFailingStopsAtItsTimeBound)
 {
     // The circuit runs normally for a while, then the model stops converging
-    // while every load costs 0.2 ms: each attempt at a step (100 loads)
-    // costs 20 ms, and a tick may spend 50 ms. Cut by 8 at every failure,
+    // while every load costs 2 ms: each attempt at a step (10 loads) costs
+    // 20 ms, and a tick may spend 50 ms. Cut by 8 at every failure,
     // the step needs seven or more attempts to fall below the smallest
     // step; the tick must stop at its bound well before that.
     testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
@@ -769,7 +844,7 @@ TEST_F(TransientTest, ATickWhoseStepsKeepFailingStopsAtItsTimeBound)
     const int solutions = mOwner.solutions;
 
     awkward->SetMaxGoodStep(0);
-    awkward->SetLoadCost(&mClock, 5);
+    awkward->SetLoadCost(&mClock, 1, 2);
     const long loadsBefore = awkward->loads;
     const uint64_t spent = TickOverrun();
     EXPECT_GE(spent, 50u);
@@ -814,8 +889,8 @@ TEST_F(TransientTest, RejectedStepsCountAgainstTheTimeBoundToo)
 
 TEST_F(TransientTest, ATickThatRunsOutOfTimeInARetryDeliversWhatItReached)
 {
-    // Every second attempt at a step fails (100 loads, 20 ms); the others
-    // converge at once. The tick's time runs out in one of the failing
+    // Every second attempt at a step fails (10 loads of 2 ms, 20 ms); the
+    // others converge at once. The tick's time runs out in one of the failing
     // attempts, after several accepted steps: those steps are a solution,
     // and the tick delivers it instead of nothing.
     testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
@@ -827,7 +902,7 @@ TEST_F(TransientTest, ATickThatRunsOutOfTimeInARetryDeliversWhatItReached)
     const int solutions = mOwner.solutions;
 
     awkward->SetFailEveryOther(true);
-    awkward->SetLoadCost(&mClock, 5);
+    awkward->SetLoadCost(&mClock, 1, 2);
     const uint64_t spent = TickOverrun();
     EXPECT_GE(spent, 50u);
     EXPECT_LE(spent, 50u + 20u);
