@@ -256,10 +256,10 @@ double SeriesRlcStepResponse(double volts, double ohms, double henries, double f
 // capacitor at the turn of a swing, its charge still and its current
 // changing, is no settled stiff state, and the trapezoid carries it on.
 // 4.5 V through a coil into the big capacitor (1000 uF), the resistor
-// setting Q = sqrt(L / C) / R from overdamped to ringing for some twenty
-// swings, read at the lab's ticks against the closed form above: within
-// 1 % of the battery at every tick (the bound of the stiff table above),
-// and settled at 4.5 V once the ringing has died away.
+// setting Q = sqrt(L / C) / R from overdamped (0.25) through critically
+// damped (0.5) to ringing (20), read at the lab's ticks against the closed
+// form above: within 1 % of the battery at every tick (the bound of the
+// stiff table above), and settled at 4.5 V once the ringing has died away.
 TEST_F(TransientTest, ASeriesRlcFollowsItsStepResponseForEveryQ)
 {
     const double kVolts = 4.5;
@@ -268,10 +268,12 @@ TEST_F(TransientTest, ASeriesRlcFollowsItsStepResponseForEveryQ)
         double q;
         double henries;
     };
-    // 5 Hz at 1 H, 16 Hz at 0.1 H; Q = 2.87 is 11 ohm on 1 H.
-    const Case cases[] = {{0.25, 1.0}, {0.5, 1.0}, {1, 1.0}, {2, 1.0},    {std::sqrt(1000.0) / 11, 1.0},
-                          {5, 1.0},    {10, 1.0},  {20, 1.0}, {0.5, 0.1}, {2, 0.1},
-                          {10, 0.1},   {20, 0.1}};
+    // 5 Hz at 1 H, 16 Hz at 0.1 H. Q = 2.87 is 11 ohm on 1 H, the swing to
+    // almost 6 V; Q = 10 on 0.1 H is 1 ohm, the swing to 8.3 V.
+    const Case cases[] = {
+        {0.25, 1.0}, {0.5, 1.0}, {1, 1.0},  {2, 1.0},  {std::sqrt(1000.0) / 11, 1.0}, {5, 1.0}, {10, 1.0}, {20, 1.0},
+        {0.5, 0.1},  {2, 0.1},   {10, 0.1}, {20, 0.1},
+    };
     for (const Case& c : cases) {
         const double ohms = std::sqrt(c.henries / kFarads) / c.q;
         SCOPED_TRACE(testing::Message() << "Q = " << c.q << ", " << ohms << " ohm, " << c.henries << " H");

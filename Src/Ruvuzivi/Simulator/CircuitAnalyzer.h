@@ -171,7 +171,9 @@ private:
     int32_t SolveStep(double startTime);
     // The iteration failed: the same step again, shorter, from startTime.
     void ShortenAfterFailedIteration(double startTime);
-    // The error test (or the first step, which has none) passed.
+    // The error test (or the first step, which has none) passed; an
+    // accepted step chooses each state's formula, the order and the size of
+    // the next step from the error test's `limit`.
     void AcceptFirstStep();
     void AcceptStep(double limit);
     // The error test failed: the step again from startTime, `shorter` long.
@@ -202,7 +204,8 @@ private:
     };
     // After an accepted step, every state's formula for the next one.
     StateRates ChooseStateFormulas();
-    // One state's formula for the next step; raises the rates to its own.
+    // One state's formula for the next step; raises the rates to its own
+    // and notes its swing rate.
     StateFormula ChooseStateFormula(int32_t q, StateRates* rates);
     // The rate (1 / seconds) at which the state at q swings, fitted over
     // its last four points: the undamped angular frequency, sqrt(w^2 +
@@ -215,9 +218,11 @@ private:
     // gathered at every transient start, and every state entry's formula.
     std::vector<int32_t> mChargeStates;
     std::vector<StateFormula> mStateFormulas;
-    // Every state entry's swing rate (SwingRate) at the last
-    // accepted point.
+    // Every state entry's swing rate (SwingRate) at the last accepted point
+    // and the largest swing of its charge since the transient start (all
+    // sized as mStateFormulas).
     std::vector<double> mSwingRates;
+    std::vector<double> mLargestSwings;
     bool mBusy = false;
     bool mSolutionValid = false;
     int32_t mLastAnalysisResult = kAnalysisOk;

@@ -54,7 +54,8 @@ constexpr double kSwingStep = 0.07;
 // follow.
 constexpr double kMaxSwingTurn = 2;
 // A swing smaller than this share of the error test's relative tolerance
-// for the charge needs no resolving.
+// for the charge, or for the largest swing the state made, needs no
+// resolving: what the steps then miss of it stays below that share.
 constexpr double kSwingFloor = 0.25;
 // How far the rate of a swing may change from one accepted point to the
 // next.
@@ -152,6 +153,7 @@ int32_t CircuitAnalyzer::StartTransient()
         mModels.GetNext(pos)->AppendChargeStates(&mChargeStates);
     mStateFormulas.assign(static_cast<size_t>(ckt->stateCount), StateFormula::kTrapezoid);
     mSwingRates.assign(static_cast<size_t>(ckt->stateCount), 0);
+    mLargestSwings.assign(static_cast<size_t>(ckt->stateCount), 0);
     ckt->breakpointStep = 0;
     mFirstStep = 1;
     // Should even the initial load have failed, the stepping is still set
@@ -565,7 +567,7 @@ CircuitAnalyzer::StateRates CircuitAnalyzer::ChooseStateFormulas()
     // replaced in place.
     StateRates rates;
     for (int32_t q : mChargeStates) {
-        if (q >= 0 && static_cast<size_t>(q) < mStateFormulas.size() && static_cast<size_t>(q) < mSwingRates.size())
+        if (q >= 0 && static_cast<size_t>(q) < mStateFormulas.size())
             mStateFormulas[static_cast<size_t>(q)] = ChooseStateFormula(q, &rates);
     }
     return rates;
@@ -613,13 +615,16 @@ CircuitAnalyzer::StateFormula CircuitAnalyzer::ChooseStateFormula(int32_t q, Sta
     if (!decaying) {
         if (w > 0 && previous > 0 && std::fabs(w - previous) <= kSwingSpread * MaxOf(w, previous)) {
             // The swing of its charge, from its current and the current's
-            // rate of change; below a fraction of the error test's
-            // tolerance for the charge it no longer needs resolving.
+            // rate of change. Below a fraction of the error test's relative
+            // tolerance for the charge, or for the largest swing it made
+            // (a coil's flux swings about nothing), it no longer needs
+            // resolving.
             const double slope = (s0[q + 1] - s1[q + 1]) / ckt->deltaOld[0];
             const double swing = std::sqrt(s0[q + 1] * s0[q + 1] + slope * slope / (w * w)) / w;
-            const double floor =
-                kSwingFloor * ckt->relTol * MaxOf(MaxOf(std::fabs(s0[q]), std::fabs(s1[q])), ckt->chargeTol);
-            if (swing > floor)
+            double& largest = mLargestSwings[static_cast<size_t>(q)];
+            largest = MaxOf(largest, swing);
+            const double charge = MaxOf(MaxOf(std::fabs(s0[q]), std::fabs(s1[q])), ckt->chargeTol);
+            if (swing > kSwingFloor * ckt->relTol * MaxOf(charge, largest))
                 rates->swing = MaxOf(rates->swing, w);
         }
         return StateFormula::kTrapezoid;
