@@ -8,6 +8,8 @@
 // it is well above 1. "points" is the number of time points the step
 // control accepted for that second: the time divided by it is the cost of
 // one point, so a change of method shows whether it saved points or work.
+// The ringing circuit is 4.5 V in series with 1 ohm, 0.1 H and 1000 uF
+// (16 Hz, Q 10), whose swings the steps must follow.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,6 +19,7 @@
 #include "Ruvuzivi/Simulator/CapacitorModel.h"
 #include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
 #include "Ruvuzivi/Simulator/DiodeModel.h"
+#include "Ruvuzivi/Simulator/InductorModel.h"
 #include "Ruvuzivi/Simulator/ResistorModel.h"
 #include "Ruvuzivi/Simulator/VoltageSourceModel.h"
 #include "Visual/Base/EDirector.h"
@@ -32,6 +35,10 @@ constexpr int kTicksPerSecond = 15;
 const uint8_t kSixVolts[4] = {6, 0, 0, 0};
 const uint8_t kCapacitor[14] = {100, 0, 0xFA, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const uint8_t kDiode[16] = {0, 0, 0, 0, 0x18, 0xFC, 0, 0, 0xE8, 0x03, 0, 0, 1, 0, 0, 0};
+// 4.5 V; 0.1 H; 1000 uF (kind 0).
+const uint8_t kFourAndAHalfVolts[4] = {45, 0, 0xFF, 0xFF};
+const uint8_t kTenthHenry[4] = {1, 0, 0xFF, 0xFF};
+const uint8_t kBigCapacitor[14] = {1, 0, 0xFD, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 enum class Shunt { kCapacitor, kDiode };
 
@@ -87,6 +94,74 @@ private:
     std::vector<std::unique_ptr<CircuitModel>> mModels;
 };
 
+// A circuit of the benchmark's own: nodes and models made, connected and
+// attached, deleted with it.
+class Board {
+public:
+    explicit Board(CircuitAnalyzer& analyzer) : mAnalyzer(analyzer) {}
+    ~Board()
+    {
+        mModels.clear();
+        mNodes.clear();
+    }
+    CircuitNode* NewNode()
+    {
+        mNodes.push_back(std::make_unique<CircuitNode>(kVoltageNode));
+        mNodes.back()->AttachToAnalyzer(&mAnalyzer);
+        return mNodes.back().get();
+    }
+    void Join(std::unique_ptr<CircuitModel> model, CircuitNode* a, CircuitNode* b)
+    {
+        model->ConnectTerminal(a, 1);
+        model->ConnectTerminal(b, 2);
+        model->AttachToAnalyzer(&mAnalyzer);
+        mModels.push_back(std::move(model));
+    }
+
+private:
+    CircuitAnalyzer& mAnalyzer;
+    std::vector<std::unique_ptr<CircuitNode>> mNodes;
+    std::vector<std::unique_ptr<CircuitModel>> mModels;
+};
+
+void BM_RingingRlcOneSecond(benchmark::State& state)
+{
+    platform::SteppedClock clock(1000);
+    platform::ScopedClock scoped(clock);
+    EIdleList idle;
+    EIdleList* previous = EIdleList::SetCurrent(&idle);
+    double points = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            EDirector owner(nullptr);
+            CircuitAnalyzer analyzer(&owner);
+            Board board(analyzer);
+            CircuitNode* rail = board.NewNode();
+            CircuitNode* plus = board.NewNode();
+            CircuitNode* coil = board.NewNode();
+            CircuitNode* top = board.NewNode();
+            board.Join(std::make_unique<VoltageSourceModel>(kFourAndAHalfVolts), plus, rail);
+            board.Join(std::make_unique<ResistorModel>(1.0), plus, coil);
+            board.Join(std::make_unique<InductorModel>(kTenthHenry, 0.0), coil, top);
+            board.Join(std::make_unique<CapacitorModel>(kBigCapacitor, 0.0), top, rail);
+            state.ResumeTiming();
+            analyzer.Rebuild();
+            for (int tick = 0; tick < kTicksPerSecond; ++tick) {
+                clock.Advance(kTickMs);
+                analyzer.Tick();
+            }
+            points = static_cast<double>(analyzer.GetAcceptedTimePoints());
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    EIdleList::SetCurrent(previous);
+    state.counters["points"] = points;
+    state.counters["realtime"] =
+        benchmark::Counter(kTicksPerSecond * kTickMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void SimulateOneSecond(benchmark::State& state, Shunt shunt)
 {
     int side = static_cast<int>(state.range(0));
@@ -129,5 +204,6 @@ void BM_DiodeGridOneSecond(benchmark::State& state) { SimulateOneSecond(state, S
 // About 10, 100 and 400 grid nodes.
 BENCHMARK(BM_RcGridOneSecond)->Arg(3)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiodeGridOneSecond)->Arg(3)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RingingRlcOneSecond)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -195,7 +195,7 @@ TEST_F(AnalyzerTest, TimePointIterationStopsAtItsOwnLimit)
     state->mode = kModeTransient | kModeInitPredict;
     restless->loads = 0;
     EXPECT_EQ(mAnalyzer.NewtonIterate(state->transientIterationLimit), kAnalysisNoConvergence);
-    EXPECT_EQ(restless->loads, 100);
+    EXPECT_EQ(restless->loads, 10);
 }
 
 // Three unknowns of its own (branch-current nodes, so no ground rule is

@@ -225,25 +225,86 @@ TEST_F(TransientTest, RcAndRlFollowTheExponentialWithoutOvershootForEveryTimeCon
     }
 }
 
-// Where the circuit rings of itself the integration keeps the ringing:
-// 4.5 V through 11 ohm, the coil (1 H) and the big capacitor (1000 uF), a
-// swing to almost 6 V and back at 5 Hz, gone in about a second. Each tick's
-// reading is within 5 % of the battery of the exact series-RLC response
-// (the steps the oscillation's turns take with backward Euler damp it a
-// little), and the circuit settles at 4.5 V.
-TEST_F(TransientTest, ACoilAndCapacitorRingAndSettleAsTheyShould)
+// The voltage across the capacitor of a series circuit of a battery, a
+// resistor, a coil and a capacitor, all at rest when the battery is
+// connected at t = 0. With alpha = R / 2L and w0 = 1 / sqrt(LC), the charge
+// obeys q'' + 2 alpha q' + w0^2 q = w0^2 C V from q = q' = 0:
+// - underdamped (alpha < w0), with wd = sqrt(w0^2 - alpha^2):
+//   v = V (1 - e^(-alpha t) (cos wd t + alpha / wd sin wd t));
+// - critically damped (alpha = w0): v = V (1 - e^(-alpha t) (1 + alpha t));
+// - overdamped, with the roots s1,2 = -alpha +- sqrt(alpha^2 - w0^2):
+//   v = V (1 - (s2 e^(s1 t) - s1 e^(s2 t)) / (s2 - s1)).
+// ngspice at a relative tolerance of 1e-6 agrees with it within 6 uV at the
+// lab's ticks (Q 0.25, 0.5, 10 and 20 at 0.1 H and 1000 uF).
+double SeriesRlcStepResponse(double volts, double ohms, double henries, double farads, double t)
 {
-    testsupport::Netlist net(mAnalyzer, "V1 a 0 4.5; R1 a b 11");
-    net.AddModel("L1", records::Inductor(1.0), {"b", "c"});
-    net.AddModel("C1", records::Capacitor(1000e-6), {"c", "0"});
-    mAnalyzer.Rebuild();
-    const double alpha = 11 / (2 * 1.0);
-    const double omega = std::sqrt(1 / (1.0 * 1000e-6) - alpha * alpha);
-    auto exact = [&](double t) {
-        return 4.5 * (1 - std::exp(-alpha * t) * (std::cos(omega * t) + alpha / omega * std::sin(omega * t)));
+    const double alpha = ohms / (2 * henries);
+    const double w0 = 1 / std::sqrt(henries * farads);
+    if (std::fabs(alpha - w0) <= 1e-9 * w0)
+        return volts * (1 - std::exp(-alpha * t) * (1 + alpha * t));
+    if (alpha < w0) {
+        const double wd = std::sqrt(w0 * w0 - alpha * alpha);
+        return volts * (1 - std::exp(-alpha * t) * (std::cos(wd * t) + alpha / wd * std::sin(wd * t)));
+    }
+    const double root = std::sqrt(alpha * alpha - w0 * w0);
+    const double s1 = -alpha + root;
+    const double s2 = -alpha - root;
+    return volts * (1 - (s2 * std::exp(s1 * t) - s1 * std::exp(s2 * t)) / (s2 - s1));
+}
+
+// Where the circuit rings of itself the integration keeps the ringing: a
+// capacitor at the turn of a swing, its charge still and its current
+// changing, is no settled stiff state, and the trapezoid carries it on.
+// 4.5 V through a coil into the big capacitor (1000 uF), the resistor
+// setting Q = sqrt(L / C) / R from overdamped (0.25) through critically
+// damped (0.5) to ringing (20), read at the lab's ticks against the closed
+// form above: within 1 % of the battery at every tick (the bound of the
+// stiff table above), and settled at 4.5 V once the ringing has died away.
+TEST_F(TransientTest, ASeriesRlcFollowsItsStepResponseForEveryQ)
+{
+    const double kVolts = 4.5;
+    const double kFarads = 1000e-6;
+    struct Case {
+        double q;
+        double henries;
     };
-    Follow(30, [&] { return net.V("c", "0"); }, exact, 0.225);
-    EXPECT_NEAR(net.V("c", "0"), 4.5, 0.005);
+    // 5 Hz at 1 H, 16 Hz at 0.1 H. Q = 2.87 is 11 ohm on 1 H, the swing to
+    // almost 6 V; Q = 10 on 0.1 H is 1 ohm, the swing to 8.3 V.
+    const Case cases[] = {
+        {0.25, 1.0}, {0.5, 1.0}, {1, 1.0},  {2, 1.0},  {std::sqrt(1000.0) / 11, 1.0}, {5, 1.0}, {10, 1.0}, {20, 1.0},
+        {0.5, 0.1},  {2, 0.1},   {10, 0.1}, {20, 0.1},
+    };
+    for (const Case& c : cases) {
+        const double ohms = std::sqrt(c.henries / kFarads) / c.q;
+        SCOPED_TRACE(testing::Message() << "Q = " << c.q << ", " << ohms << " ohm, " << c.henries << " H");
+        testsupport::Netlist net(mAnalyzer, "V1 a 0 4.5; R1 a b 1");
+        net.SetValue("R1", ohms);
+        net.AddModel("L1", records::Inductor(c.henries), {"b", "c"});
+        net.AddModel("C1", records::Capacitor(kFarads), {"c", "0"});
+        // Until what is left of the swing is well below a thousandth of it:
+        // eight of the slower root's time constants.
+        const double alpha = ohms / (2 * c.henries);
+        const double w0 = 1 / std::sqrt(c.henries * kFarads);
+        const double decay = alpha <= w0 ? alpha : alpha - std::sqrt(alpha * alpha - w0 * w0);
+        const int ticks = std::max(30, static_cast<int>(8 / decay * 1000 / kTickMs) + 1);
+
+        mAnalyzer.Rebuild();
+        // The worst reading, and when.
+        double worst = 0;
+        double worstAt = 0;
+        for (int tick = 0; tick < ticks; ++tick) {
+            Advance(kTickMs);
+            ASSERT_TRUE(mAnalyzer.HasSolution());
+            const double t = Time();
+            const double miss = std::fabs(net.V("c", "0") - SeriesRlcStepResponse(kVolts, ohms, c.henries, kFarads, t));
+            if (miss > worst) {
+                worst = miss;
+                worstAt = t;
+            }
+        }
+        EXPECT_LE(worst, 0.01 * kVolts) << "at t = " << worstAt;
+        EXPECT_NEAR(net.V("c", "0"), kVolts, 0.005);
+    }
 }
 
 TEST_F(TransientTest, StepsStartSmallAfterEveryTargetAndAtMostDouble)
@@ -384,6 +445,81 @@ TEST_F(TransientTest, AGridOfDiodesKeepsUpWithTheClock)
     // Once on, the junctions hold still: their charges must not keep the
     // steps short (rung by the trapezoid, they took some 25000 points here).
     EXPECT_LE(mAnalyzer.GetAcceptedTimePoints(), 200u);
+}
+
+// A diode that notes the start and step of every transient load: the loads
+// of one attempt at a step are the iterations of its Newton solution.
+class LoadRecordingDiode : public DiodeModel {
+public:
+    LoadRecordingDiode() : DiodeModel(records::Join({records::Value(0), records::Value(-1000), records::Value(1000),
+                                                      records::Value(1)})
+                                          .data())
+    {
+    }
+    void Load(SCircuitState* state) override
+    {
+        if (state->mode & kModeTransient) {
+            const double start = state->time - state->delta;
+            if (attempts.empty() || attempts.back().start != start || attempts.back().delta != state->delta)
+                attempts.push_back({start, state->delta, 0});
+            ++attempts.back().loads;
+        }
+        DiodeModel::Load(state);
+    }
+    struct Attempt {
+        double start;
+        double delta;
+        int loads;
+    };
+    std::vector<Attempt> attempts;
+};
+
+// The diode grid of the test above while its junctions switch on: a step
+// whose iteration has not converged in a few loads is cut and taken again
+// shorter instead of iterating on to the limit of 100 (the first
+// second-order step took all 100 before it was cut). The grid then settles
+// where ngspice puts its operating point (diode IS 1e-14 A, 27 C, 1 nF
+// junctions, GMIN 1e-12 S), every diagonal node within 1 mV.
+TEST_F(TransientTest, AStepOfTheDiodeGridIsCutWhenItsIterationRunsLong)
+{
+    constexpr int kSide = 20;
+    const double kNgspiceDiagonal[kSide] = {0.8166218, 0.6113494, 0.5676256, 0.5446554, 0.5299159,
+                                            0.5195448, 0.5118578, 0.5059755, 0.5013830, 0.4977529,
+                                            0.4948644, 0.4925609, 0.4907271, 0.4892757, 0.4881392,
+                                            0.4872648, 0.4866115, 0.4861478, 0.4858511, 0.4857065};
+    testsupport::Netlist net(mAnalyzer, "V1 plus 0 6; Rfeed plus n0_0 10");
+    auto node = [](int row, int col) { return "n" + std::to_string(row) + "_" + std::to_string(col); };
+    for (int row = 0; row < kSide; ++row) {
+        for (int col = 0; col < kSide; ++col) {
+            std::string here = node(row, col);
+            if (col + 1 < kSide)
+                net.Add("Rh" + here + " " + here + " " + node(row, col + 1) + " 100");
+            if (row + 1 < kSide)
+                net.Add("Rv" + here + " " + here + " " + node(row + 1, col) + " 100");
+            if (row == 0 && col == 0)
+                net.AddModel("D" + here, std::make_unique<LoadRecordingDiode>(), {here, "0"});
+            else
+                net.AddModel("D" + here, records::Diode(), {here, "0"});
+        }
+    }
+    auto* diode = net.As<LoadRecordingDiode>("Dn0_0");
+    mAnalyzer.Rebuild();
+    for (int tick = 0; tick < 15; ++tick) {
+        Advance(kTickMs);
+        ASSERT_TRUE(mAnalyzer.HasSolution()) << "tick " << tick;
+    }
+    int most = 0;
+    long loads = 0;
+    for (const auto& attempt : diode->attempts) {
+        most = std::max(most, attempt.loads);
+        loads += attempt.loads;
+    }
+    EXPECT_LE(most, 20) << "loads of one attempt";
+    // Few loads a time point on the whole.
+    EXPECT_LE(loads, 5 * static_cast<long>(mAnalyzer.GetAcceptedTimePoints()))
+        << loads << " loads for " << mAnalyzer.GetAcceptedTimePoints() << " time points";
+    for (int k = 0; k < kSide; ++k)
+        EXPECT_NEAR(net.V(node(k, k), "0"), kNgspiceDiagonal[k], 1e-3) << node(k, k);
 }
 
 TEST_F(TransientTest, APauseIsSkippedNotReplayed)
@@ -695,8 +831,8 @@ TEST_F(TransientTest, AStiffCircuitDoesAtMostABoundedAmountOfWorkPerTick)
 TEST_F(TransientTest, ATickWhoseStepsKeepFailingStopsAtItsTimeBound)
 {
     // The circuit runs normally for a while, then the model stops converging
-    // while every load costs 0.2 ms: each attempt at a step (100 loads)
-    // costs 20 ms, and a tick may spend 50 ms. Cut by 8 at every failure,
+    // while every load costs 2 ms: each attempt at a step (10 loads) costs
+    // 20 ms, and a tick may spend 50 ms. Cut by 8 at every failure,
     // the step needs seven or more attempts to fall below the smallest
     // step; the tick must stop at its bound well before that.
     testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
@@ -710,7 +846,7 @@ TEST_F(TransientTest, ATickWhoseStepsKeepFailingStopsAtItsTimeBound)
     const int solutions = mOwner.solutions;
 
     awkward->SetMaxGoodStep(0);
-    awkward->SetLoadCost(&mClock, 5);
+    awkward->SetLoadCost(&mClock, 1, 2);
     const long loadsBefore = awkward->loads;
     const uint64_t spent = TickOverrun();
     EXPECT_GE(spent, 50u);
@@ -755,8 +891,8 @@ TEST_F(TransientTest, RejectedStepsCountAgainstTheTimeBoundToo)
 
 TEST_F(TransientTest, ATickThatRunsOutOfTimeInARetryDeliversWhatItReached)
 {
-    // Every second attempt at a step fails (100 loads, 20 ms); the others
-    // converge at once. The tick's time runs out in one of the failing
+    // Every second attempt at a step fails (10 loads of 2 ms, 20 ms); the
+    // others converge at once. The tick's time runs out in one of the failing
     // attempts, after several accepted steps: those steps are a solution,
     // and the tick delivers it instead of nothing.
     testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
@@ -768,7 +904,7 @@ TEST_F(TransientTest, ATickThatRunsOutOfTimeInARetryDeliversWhatItReached)
     const int solutions = mOwner.solutions;
 
     awkward->SetFailEveryOther(true);
-    awkward->SetLoadCost(&mClock, 5);
+    awkward->SetLoadCost(&mClock, 1, 2);
     const uint64_t spent = TickOverrun();
     EXPECT_GE(spent, 50u);
     EXPECT_LE(spent, 50u + 20u);

@@ -112,6 +112,8 @@ void CapacitorModel::Truncate(double* step)
     GetAnalyzer()->TruncationError(mStateIndex, *step);
 }
 
+void CapacitorModel::AppendChargeStates(std::vector<int32_t>* entries) const { entries->push_back(mStateIndex); }
+
 void CapacitorModel::Accept(SCircuitState* state)
 {
     if (state->time != 0)

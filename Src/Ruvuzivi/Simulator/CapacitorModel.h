@@ -30,6 +30,7 @@ public:
     void Setup(SMPmatrix* matrix, int32_t* stateCount) override;
     void Load(SCircuitState* state) override;
     void Truncate(double* step) override;
+    void AppendChargeStates(std::vector<int32_t>* entries) const override;
     void Accept(SCircuitState* state) override;
     // An over-voltage's clock stops when the part leaves the board: put
     // back over its rating, it has its whole delay again.

@@ -377,7 +377,11 @@ void CircuitAnalyzer::SetDefaultOptions()
     s->voltTol = 1e-6;
     s->truncationTol = 7;
     s->bypass = 1;
-    s->transientIterationLimit = 100;
+    // A time point whose iteration has not converged in 10 loads is taken
+    // again shorter (from a step that short, the last point is a close
+    // guess): iterating on to a hundred, as the first steps of a grid of
+    // diodes switching on did, only delays the cut that follows.
+    s->transientIterationLimit = 10;
     s->operatingPointIterationLimit = 50;
     // Second-order steps are trapezoidal, with every stiff state damped on
     // its own (Transient.cpp): second-order Gear rings about where a stiff
@@ -482,8 +486,6 @@ void CircuitAnalyzer::Truncate(double& step) { step = MinOf(2 * step, Truncation
 double CircuitAnalyzer::TruncationLimit()
 {
     double candidate = 1e10;
-    if (mChoosingStateOrders)
-        mStiffness = 0;
     for (auto pos = mModels.GetHeadPosition(); pos;)
         mModels.GetNext(pos)->Truncate(&candidate);
     return candidate;

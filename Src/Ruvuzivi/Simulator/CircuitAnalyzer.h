@@ -81,7 +81,7 @@ public:
     // Integrates the charge or flux state at q (models call it in Load).
     void Integrate(double& conductance, double& current, double capacitance, int32_t q);
     // Lowers the step to what the state at q allows (models call it in
-    // Truncate), and notes the state's stiffness for the order choice.
+    // Truncate), by the error of the formula the state took this step.
     void TruncationError(int32_t q, double& step);
 
     // Analysis steps. Those returning int32_t give kAnalysisOk when a
@@ -153,23 +153,76 @@ private:
     void SetInitMode(int32_t initBits);
     void SendSolution();
 
+    // The stepping of RunTransientTo, one named step each (Transient.cpp).
+    struct TickWork;
+    enum class StepEnd { kAccepted, kGaveUp };
+    // The target a tick aims at, with the gap of a long pause skipped.
+    double SkipPause(double target);
+    bool Reached(double target) const;
+    // The size and order of the next step, bounded by the breakpoints.
+    void PlanStep();
+    // The step history moves one point older for the step about to be taken.
+    void BeginTimePoint();
+    // Attempts the planned step until one is accepted or the tick gives up
+    // (the iteration failing below the smallest step, or the tick's work
+    // bound reached).
+    StepEnd TakeStep(TickWork& work, int32_t* result);
+    // Solves the step from startTime to startTime + delta.
+    int32_t SolveStep(double startTime);
+    // The iteration failed: the same step again, shorter, from startTime.
+    void ShortenAfterFailedIteration(double startTime);
+    // The error test (or the first step, which has none) passed; an
+    // accepted step chooses each state's formula, the order and the size of
+    // the next step from the error test's `limit`.
+    void AcceptFirstStep();
+    void AcceptStep(double limit);
+    // The error test failed: the step again from startTime, `shorter` long.
+    void RejectStep(double startTime, double shorter);
+    // The order of the next step; returns the error test's limit for it.
+    double ChooseOrder(double limit);
+    // A tick that gave up returns to its last accepted point.
+    void ReturnToLastAcceptedPoint(const TickWork& work);
+    void FinishTimePoint(TickWork& work);
+
     // The step after an accepted one from the error test's limit there.
     double NextStep(double limit) const;
-    // Whether the state at q takes this step by backward Euler.
-    bool IsFirstOrderState(int32_t q) const;
 
-    // The largest stiffness (1 / seconds) of a state still moving that the
-    // acceptance test met: it holds the next second-order step to
-    // kMaxStiffStep / stiffness.
-    double mStiffness = 0;
-    // Per state entry (charge index q): 1 while that state is integrated by
-    // backward Euler whatever the order of the step; the next step's flags
-    // are gathered beside them and take over when the step is accepted.
-    std::vector<uint8_t> mFirstOrderStates;
-    std::vector<uint8_t> mNextFirstOrderStates;
-    // Set while TruncationLimit runs the acceptance test, whose findings
-    // choose each state's formula for the next step.
-    bool mChoosingStateOrders = false;
+    // How each charge or flux state is integrated at a second-order step:
+    // by the trapezoid as the step comes, or damped by backward Euler on its
+    // own (where the trapezoid would ring about where it is heading).
+    enum class StateFormula : uint8_t { kTrapezoid, kBackwardEuler };
+    // The formula of the state at q for the present step.
+    StateFormula FormulaOf(int32_t q) const;
+    // The fastest rates (1 / seconds) the states met at an accepted step:
+    // that of the stiffest state still decaying towards where it is heading,
+    // which holds the next second-order step to kMaxStiffStep / stiffness,
+    // and that of the fastest swinging state, which holds the next step to
+    // kSwingStep / swing. 0 where no state had one.
+    struct StateRates {
+        double stiffness = 0;
+        double swing = 0;
+    };
+    // After an accepted step, every state's formula for the next one.
+    StateRates ChooseStateFormulas();
+    // One state's formula for the next step; raises the rates to its own
+    // and notes its swing rate.
+    StateFormula ChooseStateFormula(int32_t q, StateRates* rates);
+    // The rate (1 / seconds) at which the state at q swings, fitted over
+    // its last four points: the undamped angular frequency, sqrt(w^2 +
+    // damping^2); 0 when it does not swing.
+    double SwingRate(int32_t q) const;
+    // The error test's tolerance for the current of the state at q.
+    double StateTolerance(int32_t q) const;
+
+    // The charge and flux state entries of the models (AppendChargeStates),
+    // gathered at every transient start, and every state entry's formula.
+    std::vector<int32_t> mChargeStates;
+    std::vector<StateFormula> mStateFormulas;
+    // Every state entry's swing rate (SwingRate) at the last accepted point
+    // and the largest swing of its charge since the transient start (all
+    // sized as mStateFormulas).
+    std::vector<double> mSwingRates;
+    std::vector<double> mLargestSwings;
     bool mBusy = false;
     bool mSolutionValid = false;
     int32_t mLastAnalysisResult = kAnalysisOk;

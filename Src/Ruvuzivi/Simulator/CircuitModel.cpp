@@ -19,6 +19,8 @@ void CircuitModel::SetInitialConditions(SCircuitState*) {}
 
 void CircuitModel::Truncate(double*) {}
 
+void CircuitModel::AppendChargeStates(std::vector<int32_t>*) const {}
+
 void CircuitModel::ConvergenceTest(SCircuitState*) {}
 
 void CircuitModel::Accept(SCircuitState*) {}

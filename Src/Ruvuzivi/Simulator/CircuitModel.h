@@ -11,6 +11,7 @@
 // on removal it detaches, then disconnects.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Foundation/ENetWorkRouter.h"
 #include "Foundation/XList.h"
@@ -45,6 +46,10 @@ public:
     virtual void Load(SCircuitState* state) = 0;
     // After every transient Newton solution: may lower the next step.
     virtual void Truncate(double* step);
+    // Appends the state entries of the charges and fluxes the model
+    // integrates (each followed by its current): the states whose formula
+    // the transient chooses one by one. Models without any append nothing.
+    virtual void AppendChargeStates(std::vector<int32_t>* entries) const;
     // Sets nonConvergenceCount and troubleElement when the model's own
     // quantities have not converged.
     virtual void ConvergenceTest(SCircuitState* state);

@@ -210,6 +210,11 @@ void DiodeModel::Truncate(double* step)
     GetAnalyzer()->TruncationError(mStateIndex + kCharge, *step);
 }
 
+void DiodeModel::AppendChargeStates(std::vector<int32_t>* entries) const
+{
+    entries->push_back(mStateIndex + kCharge);
+}
+
 void DiodeModel::ConvergenceTest(SCircuitState* state)
 {
     const double* s0 = state->states[0] + mStateIndex;

@@ -33,6 +33,7 @@ public:
     void SetInitialConditions(SCircuitState* state) override;
     void Load(SCircuitState* state) override;
     void Truncate(double* step) override;
+    void AppendChargeStates(std::vector<int32_t>* entries) const override;
     void ConvergenceTest(SCircuitState* state) override;
     void Accept(SCircuitState* state) override;
 

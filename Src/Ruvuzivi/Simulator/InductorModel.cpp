@@ -91,6 +91,8 @@ void InductorModel::Truncate(double* step)
     GetAnalyzer()->TruncationError(mStateIndex, *step);
 }
 
+void InductorModel::AppendChargeStates(std::vector<int32_t>* entries) const { entries->push_back(mStateIndex); }
+
 void InductorModel::Accept(SCircuitState* state)
 {
     if (state->time != 0)

@@ -23,6 +23,7 @@ public:
     void Setup(SMPmatrix* matrix, int32_t* stateCount) override;
     void Load(SCircuitState* state) override;
     void Truncate(double* step) override;
+    void AppendChargeStates(std::vector<int32_t>* entries) const override;
     void Accept(SCircuitState* state) override;
     void DescribeValue(CString2* text) override;
 

@@ -342,3 +342,9 @@ void JFETModel::Truncate(double* step)
     GetAnalyzer()->TruncationError(mStateIndex + kGateSourceCharge, *step);
     GetAnalyzer()->TruncationError(mStateIndex + kGateDrainCharge, *step);
 }
+
+void JFETModel::AppendChargeStates(std::vector<int32_t>* entries) const
+{
+    entries->push_back(mStateIndex + kGateSourceCharge);
+    entries->push_back(mStateIndex + kGateDrainCharge);
+}

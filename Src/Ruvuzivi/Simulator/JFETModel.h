@@ -45,6 +45,7 @@ public:
     void SetInitialConditions(SCircuitState* state) override;
     void Load(SCircuitState* state) override;
     void Truncate(double* step) override;
+    void AppendChargeStates(std::vector<int32_t>* entries) const override;
 
     int32_t GetChannelType() const { return mChannelType; }
     CircuitNode* GetInnerDrainNode() const { return mInnerDrainNode; }

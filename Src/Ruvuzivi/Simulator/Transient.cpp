@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Transient analysis: the start from the models' stored initial conditions,
 // the stepping loop that brings simulated time to the wall clock, the
-// breakpoint list, the integration coefficients, the integration of one
-// state and the truncation-error step limit.
+// breakpoint list, the integration coefficients, the choice of each state's
+// formula, the integration of one state and the truncation-error step limit.
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -35,8 +35,31 @@ constexpr uint64_t kMaxTransientMilliseconds = 50;
 //   swings past at any step and whose error there is that of a settled state;
 // - every other state takes the trapezoid as it comes.
 // The stiffness of a state is how fast it is drawn towards where it is
-// heading, measured between its last two points.
+// heading, measured between its last two points; only a state whose
+// stiffness between the two points before agrees within this fraction is
+// decaying (ChooseStateFormula).
 constexpr double kMaxStiffStep = 0.75;
+constexpr double kRateSpread = 0.2;
+
+// A state that swings (a coil and a capacitor passing their energy to and
+// fro) is carried by the trapezoid with its amplitude kept, but each step
+// turns it by (w x step)^3 / 12 less than it should; the error test bounds
+// that turn step by step, while the reading drifts by their sum over every
+// swing the ringing lasts. So a swinging state holds the step to this many
+// radians of its swing: for a Q of 20 the drift then stays within 1 % of
+// the battery.
+constexpr double kSwingStep = 0.07;
+// A swing of this many radians a step or more (a third of a turn; a state
+// rung by the trapezoid turns half a turn a step) is no swing the steps
+// follow.
+constexpr double kMaxSwingTurn = 2;
+// A swing smaller than this share of the error test's relative tolerance
+// for the charge, or for the largest swing the state made, needs no
+// resolving: what the steps then miss of it stays below that share.
+constexpr double kSwingFloor = 0.25;
+// How far the rate of a swing may change from one accepted point to the
+// next.
+constexpr double kSwingSpread = 0.02;
 
 // Truncation-error factors by order, 1 first.
 constexpr double kGearErrorFactor[6] = {0.5, 0.2222222222, 0.1363636364, 0.096, 0.07299270073, 0.0583090379};
@@ -125,8 +148,12 @@ int32_t CircuitAnalyzer::StartTransient()
     ckt->integrationCoefficients[0] = 0;
     ckt->integrationCoefficients[1] = 0;
     CopyStates(ckt, 0, 1);
-    mFirstOrderStates.assign(static_cast<size_t>(ckt->stateCount), 0);
-    mNextFirstOrderStates.assign(static_cast<size_t>(ckt->stateCount), 0);
+    mChargeStates.clear();
+    for (auto pos = mModels.GetHeadPosition(); pos;)
+        mModels.GetNext(pos)->AppendChargeStates(&mChargeStates);
+    mStateFormulas.assign(static_cast<size_t>(ckt->stateCount), StateFormula::kTrapezoid);
+    mSwingRates.assign(static_cast<size_t>(ckt->stateCount), 0);
+    mLargestSwings.assign(static_cast<size_t>(ckt->stateCount), 0);
     ckt->breakpointStep = 0;
     mFirstStep = 1;
     // Should even the initial load have failed, the stepping is still set
@@ -136,169 +163,245 @@ int32_t CircuitAnalyzer::StartTransient()
     return RunTransientTo(ckt->startTarget);
 }
 
+// One tick's work is bounded, in attempts and in wall-clock time: a circuit
+// too stiff to keep up goes on from the reached time at the next tick. The
+// clock is read after every attempt, accepted or not, since a step whose
+// iteration keeps failing costs as much as one that succeeds.
+struct CircuitAnalyzer::TickWork {
+    explicit TickWork(const SCircuitState* ckt)
+        : accepted(ckt->solution, ckt->solution + ckt->equationCount), startMs(platform::NowMilliseconds())
+    {
+    }
+    bool Exhausted() const
+    {
+        return attempts >= kMaxTransientAttempts || platform::NowMilliseconds() - startMs >= kMaxTransientMilliseconds;
+    }
+
+    // What the last accepted time point left in the solution vector, put
+    // back when the tick gives up part way.
+    std::vector<double> accepted;
+    const uint64_t startMs;
+    int32_t attempts = 0;
+    // Whether a time point was accepted: a solution to deliver.
+    bool progressed = false;
+};
+
 int32_t CircuitAnalyzer::RunTransientTo(double target)
 {
     SCircuitState* ckt = mState;
     if (ckt->time >= target)
         return kAnalysisOk;
+    target = SkipPause(target);
+    SetBreakpoint(target);
 
-    // After a pause (another screen, an inactive window) the wall clock has
-    // run far ahead: the gap is skipped rather than replayed, so the circuit
-    // goes on from where it was instead of freezing the screen to catch up.
+    TickWork work(ckt);
+    while (!Reached(target)) {
+        PlanStep();
+        BeginTimePoint();
+        int32_t result = kAnalysisOk;
+        if (TakeStep(work, &result) == StepEnd::kGaveUp) {
+            ReturnToLastAcceptedPoint(work);
+            // Steps accepted before this one are a solution of their own
+            // time point: it is delivered, and the next tick goes on from it.
+            return work.progressed ? kAnalysisOk : result;
+        }
+        FinishTimePoint(work);
+        if (work.Exhausted())
+            return kAnalysisOk;
+    }
+    return kAnalysisOk;
+}
+
+// After a pause (another screen, an inactive window) the wall clock has run
+// far ahead: the gap is skipped rather than replayed, so the circuit goes on
+// from where it was instead of freezing the screen to catch up.
+double CircuitAnalyzer::SkipPause(double target)
+{
+    const SCircuitState* ckt = mState;
     if (target - ckt->time > kMaxTransientBacklog) {
         double skipped = target - ckt->time - kTransientCatchUpStep;
         mTransientStart += skipped;
         target -= skipped;
     }
-    SetBreakpoint(target);
+    return target;
+}
 
-    // What the last accepted time point left in the solution vector, put
-    // back when this tick gives up part way.
-    std::vector<double> accepted(ckt->solution, ckt->solution + ckt->equationCount);
-    // One tick's work is bounded, in attempts and in wall-clock time: a
-    // circuit too stiff to keep up goes on from the reached time at the next
-    // tick. The clock is read after every attempt, accepted or not, since a
-    // step whose iteration keeps failing costs as much as one that succeeds.
-    const uint64_t startMs = platform::NowMilliseconds();
-    auto outOfTime = [startMs] { return platform::NowMilliseconds() - startMs >= kMaxTransientMilliseconds; };
-    int32_t attempts = 0;
-    int32_t result = kAnalysisOk;
-    bool progressed = false;
+bool CircuitAnalyzer::Reached(double target) const
+{
+    const SCircuitState* ckt = mState;
+    return ckt->time == target || target - ckt->time <= ckt->minStep;
+}
 
-    while (!(ckt->time == target || target - ckt->time <= ckt->minStep)) {
-        ckt->delta = MinOf(ckt->delta, ckt->maxStep);
-        if (AtBreakpoint(ckt)) {
-            ckt->order = 1;
-            ckt->delta = MinOf(ckt->delta, 0.1 * MinOf(ckt->savedDelta, ckt->breakpoints[1] - ckt->breakpoints[0]));
-            if (mFirstStep)
-                ckt->delta = ckt->delta / 10;
-            ckt->delta = MaxOf(ckt->delta, 2 * ckt->minStep);
-        } else if (ckt->time + ckt->delta >= ckt->breakpoints[0]) {
-            ckt->savedDelta = ckt->delta;
-            ckt->delta = ckt->breakpoints[0] - ckt->time;
-            ckt->breakpointStep = 1;
-        }
-
-        for (int i = 5; i >= 0; --i)
-            ckt->deltaOld[i + 1] = ckt->deltaOld[i];
-        ckt->deltaOld[0] = ckt->delta;
-        RotateStatesForward(ckt);
-
-        bool accepted_step = false;
-        bool gaveUp = false;
-        while (!accepted_step) {
-            double startTime = ckt->time;
-            ckt->time = startTime + ckt->delta;
-            // A step cut to land on a breakpoint lands on it exactly.
-            if (ckt->breakpointStep && ckt->delta == ckt->breakpoints[0] - startTime)
-                ckt->time = ckt->breakpoints[0];
-            ckt->deltaOld[0] = ckt->delta;
-            ComputeIntegrationCoefficients();
-            int32_t newton = NewtonIterate(ckt->transientIterationLimit);
-            ++attempts;
-
-            if (newton != kAnalysisOk) {
-                // A step whose iteration fails is taken again, eight times
-                // shorter, from the same point; below the smallest step this
-                // tick gives up and the next one starts again from here.
-                ckt->time = startTime;
-                ckt->mode = (ckt->mode & kModeUseInitialConditions) | kModeTransient |
-                            (mFirstStep ? kModeInitTransient : kModeInitPredict);
-                ckt->order = 1;
-                ckt->delta = ckt->delta / 8;
-                // The pivot order was chosen for the longer step's matrix;
-                // refactored in it, the shorter step's matrix (its reactive
-                // conductances grown eightfold) can lose all precision, and
-                // the iteration would then fail at every shorter step too, the
-                // circuit frozen at this point tick after tick. The retry
-                // chooses its pivots afresh.
-                ckt->solverState |= kSolverReorder;
-                ckt->breakpointStep = 0;
-                if (ckt->delta < ckt->minStep || attempts >= kMaxTransientAttempts || outOfTime()) {
-                    result = newton;
-                    gaveUp = true;
-                    break;
-                }
-                ckt->deltaOld[0] = ckt->delta;
-                continue;
-            }
-
-            ckt->mode = (ckt->mode & kModeUseInitialConditions) | kModeTransient | kModeInitPredict;
-            if (mFirstStep) {
-                CopyStates(ckt, 1, 2);
-                CopyStates(ckt, 1, 3);
-                mFirstStep = 0;
-                accepted_step = true;
-                break;
-            }
-
-            // The acceptance test also finds what each state does next.
-            mChoosingStateOrders = true;
-            double limit = TruncationLimit();
-            mChoosingStateOrders = false;
-            double candidate = MinOf(2 * ckt->delta, limit);
-            // A step already at the smallest size is kept even when the
-            // error estimate asks for less: rejecting it again could only
-            // repeat the same step for ever.
-            if (candidate > 0.9 * ckt->delta || ckt->delta <= ckt->minStep) {
-                // The stiffest state still moving, and the formula of every
-                // state for the next step, as the acceptance test found them.
-                const double stiffness = mStiffness;
-                mFirstOrderStates.swap(mNextFirstOrderStates);
-                if (ckt->order == 1) {
-                    ckt->order = 2;
-                    double secondOrderLimit = TruncationLimit();
-                    if (MinOf(2 * ckt->delta, secondOrderLimit) <= 1.05 * ckt->delta)
-                        ckt->order = 1;
-                    else
-                        limit = secondOrderLimit;
-                }
-                double next = NextStep(limit);
-                if (ckt->order == 2 && stiffness > 0)
-                    next = MinOf(next, kMaxStiffStep / stiffness);
-                ckt->delta = MaxOf(next, ckt->minStep);
-                accepted_step = true;
-                break;
-            }
-
-            ckt->time = startTime;
-            ckt->delta = candidate;
-            if (ckt->delta <= ckt->minStep)
-                ckt->delta = ckt->minStep;
-            ckt->breakpointStep = 0;
-            if (attempts >= kMaxTransientAttempts || outOfTime()) {
-                result = kAnalysisNoConvergence;
-                gaveUp = true;
-                break;
-            }
-        }
-
-        if (gaveUp) {
-            // Back to the last accepted point: its states, step history and
-            // solution, so the node values stay those of that point.
-            RotateStatesBack(ckt);
-            for (int i = 0; i < 6; ++i)
-                ckt->deltaOld[i] = ckt->deltaOld[i + 1];
-            if (ckt->delta < ckt->minStep)
-                ckt->delta = ckt->minStep;
-            std::memcpy(ckt->solution, accepted.data(), sizeof(double) * accepted.size());
-            std::memcpy(ckt->previousSolution, accepted.data(), sizeof(double) * accepted.size());
-            // Steps accepted before this one are a solution of their own
-            // time point: it is delivered, and the next tick goes on from it.
-            return progressed ? kAnalysisOk : result;
-        }
-
-        progressed = true;
-        ++mAcceptedTimePoints;
-        std::memcpy(accepted.data(), ckt->solution, sizeof(double) * accepted.size());
-        if (ckt->breakpoints[0] < ckt->time)
-            ClearBreakpoint();
-        ckt->breakpointStep = 0;
-
-        if (attempts >= kMaxTransientAttempts || outOfTime())
-            return kAnalysisOk;
+// From a breakpoint (a tick target, the start) the steps start again at the
+// first order and short; a step that would pass the next breakpoint is cut
+// to land on it.
+void CircuitAnalyzer::PlanStep()
+{
+    SCircuitState* ckt = mState;
+    ckt->delta = MinOf(ckt->delta, ckt->maxStep);
+    if (AtBreakpoint(ckt)) {
+        ckt->order = 1;
+        ckt->delta = MinOf(ckt->delta, 0.1 * MinOf(ckt->savedDelta, ckt->breakpoints[1] - ckt->breakpoints[0]));
+        if (mFirstStep)
+            ckt->delta = ckt->delta / 10;
+        ckt->delta = MaxOf(ckt->delta, 2 * ckt->minStep);
+    } else if (ckt->time + ckt->delta >= ckt->breakpoints[0]) {
+        ckt->savedDelta = ckt->delta;
+        ckt->delta = ckt->breakpoints[0] - ckt->time;
+        ckt->breakpointStep = 1;
     }
-    return kAnalysisOk;
+}
+
+void CircuitAnalyzer::BeginTimePoint()
+{
+    SCircuitState* ckt = mState;
+    for (int i = 5; i >= 0; --i)
+        ckt->deltaOld[i + 1] = ckt->deltaOld[i];
+    ckt->deltaOld[0] = ckt->delta;
+    RotateStatesForward(ckt);
+}
+
+CircuitAnalyzer::StepEnd CircuitAnalyzer::TakeStep(TickWork& work, int32_t* result)
+{
+    SCircuitState* ckt = mState;
+    for (;;) {
+        const double startTime = ckt->time;
+        const int32_t newton = SolveStep(startTime);
+        ++work.attempts;
+        if (newton != kAnalysisOk) {
+            ShortenAfterFailedIteration(startTime);
+            // Below the smallest step this tick gives up, and the next one
+            // starts again from the last accepted point.
+            if (ckt->delta < ckt->minStep || work.Exhausted()) {
+                *result = newton;
+                return StepEnd::kGaveUp;
+            }
+            continue;
+        }
+
+        ckt->mode = (ckt->mode & kModeUseInitialConditions) | kModeTransient | kModeInitPredict;
+        if (mFirstStep) {
+            AcceptFirstStep();
+            return StepEnd::kAccepted;
+        }
+        const double limit = TruncationLimit();
+        const double shorter = MinOf(2 * ckt->delta, limit);
+        // A step already at the smallest size is kept even when the error
+        // estimate asks for less: rejecting it again could only repeat the
+        // same step for ever.
+        if (shorter > 0.9 * ckt->delta || ckt->delta <= ckt->minStep) {
+            AcceptStep(limit);
+            return StepEnd::kAccepted;
+        }
+        RejectStep(startTime, shorter);
+        if (work.Exhausted()) {
+            *result = kAnalysisNoConvergence;
+            return StepEnd::kGaveUp;
+        }
+    }
+}
+
+int32_t CircuitAnalyzer::SolveStep(double startTime)
+{
+    SCircuitState* ckt = mState;
+    ckt->time = startTime + ckt->delta;
+    // A step cut to land on a breakpoint lands on it exactly.
+    if (ckt->breakpointStep && ckt->delta == ckt->breakpoints[0] - startTime)
+        ckt->time = ckt->breakpoints[0];
+    ckt->deltaOld[0] = ckt->delta;
+    ComputeIntegrationCoefficients();
+    return NewtonIterate(ckt->transientIterationLimit);
+}
+
+// A step whose iteration fails is taken again, eight times shorter, from the
+// same point, at the first order.
+void CircuitAnalyzer::ShortenAfterFailedIteration(double startTime)
+{
+    SCircuitState* ckt = mState;
+    ckt->time = startTime;
+    ckt->mode =
+        (ckt->mode & kModeUseInitialConditions) | kModeTransient | (mFirstStep ? kModeInitTransient : kModeInitPredict);
+    ckt->order = 1;
+    ckt->delta = ckt->delta / 8;
+    // The pivot order was chosen for the longer step's matrix; refactored in
+    // it, the shorter step's matrix (its reactive conductances grown
+    // eightfold) can lose all precision, and the iteration would then fail
+    // at every shorter step too, the circuit frozen at this point tick after
+    // tick. The retry chooses its pivots afresh.
+    ckt->solverState |= kSolverReorder;
+    ckt->breakpointStep = 0;
+    ckt->deltaOld[0] = ckt->delta;
+}
+
+// The first step has no history to test its error against: it is taken as
+// it came, and its start fills the history.
+void CircuitAnalyzer::AcceptFirstStep()
+{
+    SCircuitState* ckt = mState;
+    CopyStates(ckt, 1, 2);
+    CopyStates(ckt, 1, 3);
+    mFirstStep = 0;
+}
+
+void CircuitAnalyzer::AcceptStep(double limit)
+{
+    SCircuitState* ckt = mState;
+    const StateRates rates = ChooseStateFormulas();
+    double next = NextStep(ChooseOrder(limit));
+    if (ckt->order == 2 && rates.stiffness > 0)
+        next = MinOf(next, kMaxStiffStep / rates.stiffness);
+    if (rates.swing > 0)
+        next = MinOf(next, kSwingStep / rates.swing);
+    ckt->delta = MaxOf(next, ckt->minStep);
+}
+
+// A first-order step is followed by a second-order one where the error test
+// at the second order lets the step grow.
+double CircuitAnalyzer::ChooseOrder(double limit)
+{
+    SCircuitState* ckt = mState;
+    if (ckt->order != 1)
+        return limit;
+    ckt->order = 2;
+    const double secondOrderLimit = TruncationLimit();
+    if (MinOf(2 * ckt->delta, secondOrderLimit) <= 1.05 * ckt->delta) {
+        ckt->order = 1;
+        return limit;
+    }
+    return secondOrderLimit;
+}
+
+void CircuitAnalyzer::RejectStep(double startTime, double shorter)
+{
+    SCircuitState* ckt = mState;
+    ckt->time = startTime;
+    ckt->delta = MaxOf(shorter, ckt->minStep);
+    ckt->breakpointStep = 0;
+}
+
+// Back to the last accepted point: its states, step history and solution,
+// so the node values stay those of that point.
+void CircuitAnalyzer::ReturnToLastAcceptedPoint(const TickWork& work)
+{
+    SCircuitState* ckt = mState;
+    RotateStatesBack(ckt);
+    for (int i = 0; i < 6; ++i)
+        ckt->deltaOld[i] = ckt->deltaOld[i + 1];
+    if (ckt->delta < ckt->minStep)
+        ckt->delta = ckt->minStep;
+    std::memcpy(ckt->solution, work.accepted.data(), sizeof(double) * work.accepted.size());
+    std::memcpy(ckt->previousSolution, work.accepted.data(), sizeof(double) * work.accepted.size());
+}
+
+void CircuitAnalyzer::FinishTimePoint(TickWork& work)
+{
+    SCircuitState* ckt = mState;
+    work.progressed = true;
+    ++mAcceptedTimePoints;
+    std::memcpy(work.accepted.data(), ckt->solution, sizeof(double) * work.accepted.size());
+    if (ckt->breakpoints[0] < ckt->time)
+        ClearBreakpoint();
+    ckt->breakpointStep = 0;
 }
 
 void CircuitAnalyzer::SetBreakpoint(double time)
@@ -418,8 +521,7 @@ void CircuitAnalyzer::Integrate(double& conductance, double& current, double cap
     SCircuitState* ckt = mState;
     const double* ag = ckt->integrationCoefficients;
     double* s0 = ckt->states[0];
-    if (ckt->order > 1 && IsFirstOrderState(q)) {
-        // A settled stiff state: backward Euler for it alone.
+    if (ckt->order > 1 && FormulaOf(q) == StateFormula::kBackwardEuler) {
         const double ag0 = 1 / ckt->delta;
         s0[q + 1] = ag0 * (s0[q] - ckt->states[1][q]);
         current = s0[q + 1] - ag0 * s0[q];
@@ -441,49 +543,161 @@ void CircuitAnalyzer::Integrate(double& conductance, double& current, double cap
     conductance = ag[0] * capacitance;
 }
 
-bool CircuitAnalyzer::IsFirstOrderState(int32_t q) const
+CircuitAnalyzer::StateFormula CircuitAnalyzer::FormulaOf(int32_t q) const
 {
-    return q >= 0 && static_cast<size_t>(q) < mFirstOrderStates.size() && mFirstOrderStates[static_cast<size_t>(q)] != 0;
+    if (q < 0 || static_cast<size_t>(q) >= mStateFormulas.size())
+        return StateFormula::kTrapezoid;
+    return mStateFormulas[static_cast<size_t>(q)];
+}
+
+double CircuitAnalyzer::StateTolerance(int32_t q) const
+{
+    const SCircuitState* ckt = mState;
+    const double* s0 = ckt->states[0];
+    const double* s1 = ckt->states[1];
+    double currentTol = ckt->absTol + ckt->relTol * MaxOf(std::fabs(s0[q + 1]), std::fabs(s1[q + 1]));
+    double chargeTol =
+        ckt->relTol * MaxOf(MaxOf(std::fabs(s0[q]), std::fabs(s1[q])), ckt->chargeTol) / ckt->delta;
+    return MaxOf(currentTol, chargeTol);
+}
+
+CircuitAnalyzer::StateRates CircuitAnalyzer::ChooseStateFormulas()
+{
+    // Each state's choice reads only its own present formula: they are
+    // replaced in place.
+    StateRates rates;
+    for (int32_t q : mChargeStates) {
+        if (q >= 0 && static_cast<size_t>(q) < mStateFormulas.size())
+            mStateFormulas[static_cast<size_t>(q)] = ChooseStateFormula(q, &rates);
+    }
+    return rates;
+}
+
+namespace {
+
+// How fast the state at q was drawn towards where it is heading between
+// the points `newer` and newer + 1: minus the change of its current over the
+// change of its charge (1 / RC for a capacitor, R / L for a coil); 0 when
+// the charge did not move.
+double ApparentStiffness(const SCircuitState* ckt, int newer, int32_t q)
+{
+    const double chargeChange = ckt->states[newer][q] - ckt->states[newer + 1][q];
+    if (chargeChange == 0)
+        return 0;
+    return -(ckt->states[newer][q + 1] - ckt->states[newer + 1][q + 1]) / chargeChange;
+}
+
+} // namespace
+
+CircuitAnalyzer::StateFormula CircuitAnalyzer::ChooseStateFormula(int32_t q, StateRates* rates)
+{
+    const SCircuitState* ckt = mState;
+    const double* s0 = ckt->states[0];
+    const double* s1 = ckt->states[1];
+    // A state that decays does so along a line in its charge and current:
+    // its current is its stiffness times how far it is from where it is
+    // heading, and the stiffness between its last two points is the one
+    // between the two before. An oscillating state goes round an ellipse
+    // instead, on which no three points are in line: at the turn of a swing
+    // its charge stands still while its current changes, an apparent
+    // stiffness that grows without bound from one step to the next. Such a
+    // state is no stiff one, and keeps the trapezoid.
+    const double stiffness = ApparentStiffness(ckt, 0, q);
+    const double before = ApparentStiffness(ckt, 1, q);
+    const bool decaying =
+        stiffness > 0 && before > 0 && std::fabs(stiffness - before) <= kRateSpread * MaxOf(stiffness, before);
+    // A coil and a capacitor swing at the same rate from one point to the
+    // next; a mixture of decays that the fit takes for a swing changes its
+    // rate as its parts die away at their own pace.
+    const double w = decaying ? 0 : SwingRate(q);
+    const double previous = mSwingRates[static_cast<size_t>(q)];
+    mSwingRates[static_cast<size_t>(q)] = w;
+    if (!decaying) {
+        if (w > 0 && previous > 0 && std::fabs(w - previous) <= kSwingSpread * MaxOf(w, previous)) {
+            // The swing of its charge, from its current and the current's
+            // rate of change. Below a fraction of the error test's relative
+            // tolerance for the charge, or for the largest swing it made
+            // (a coil's flux swings about nothing), it no longer needs
+            // resolving.
+            const double slope = (s0[q + 1] - s1[q + 1]) / ckt->deltaOld[0];
+            const double swing = std::sqrt(s0[q + 1] * s0[q + 1] + slope * slope / (w * w)) / w;
+            double& largest = mLargestSwings[static_cast<size_t>(q)];
+            largest = MaxOf(largest, swing);
+            const double charge = MaxOf(MaxOf(std::fabs(s0[q]), std::fabs(s1[q])), ckt->chargeTol);
+            if (swing > kSwingFloor * ckt->relTol * MaxOf(charge, largest))
+                rates->swing = MaxOf(rates->swing, w);
+        }
+        return StateFormula::kTrapezoid;
+    }
+    // Moving: both its mean current over the step and the change of its
+    // current exceed the error test's tolerance for it. A current that only
+    // swings about a charge that stays put (a junction rung by the
+    // trapezoid) is no movement.
+    const double tol = StateTolerance(q);
+    const bool moving = std::fabs(s0[q] - s1[q]) > tol * ckt->delta && std::fabs(s0[q + 1] - s1[q + 1]) > tol;
+    const bool damped = ckt->order > 1 && FormulaOf(q) == StateFormula::kBackwardEuler;
+    if (moving && !damped) {
+        rates->stiffness = MaxOf(rates->stiffness, stiffness);
+        return StateFormula::kTrapezoid;
+    }
+    // Settled (or damped already: a state once damped stays damped while it
+    // is stiff, since taken back to the trapezoid it would start from a
+    // backward-Euler point), and the next step, at most twice this one,
+    // would take it past where the trapezoid follows its decay.
+    return stiffness * 2 * ckt->delta > kMaxStiffStep ? StateFormula::kBackwardEuler : StateFormula::kTrapezoid;
+}
+
+double CircuitAnalyzer::SwingRate(int32_t q) const
+{
+    const SCircuitState* ckt = mState;
+    if (LastStateVector(ckt) < 3)
+        return 0;
+    // The state's last four points fitted to the motion of a coil and a
+    // capacitor, i' = -2a i - w0^2 (q - end): over each of the last three
+    // steps, the mean rate of change of the current (its change over the
+    // step) against the mean current (the charge's change over the step)
+    // and the mean charge (the trapezoid's, the mean of the two ends). The
+    // differences of consecutive steps leave out where the charge is
+    // heading. A state that decays by itself lies on one line of charge and
+    // current, and fits no such motion.
+    double meanSlope[3];
+    double meanCurrent[3];
+    for (int k = 0; k < 3; ++k) {
+        const double h = ckt->deltaOld[k];
+        if (h <= 0)
+            return 0;
+        meanSlope[k] = (ckt->states[k][q + 1] - ckt->states[k + 1][q + 1]) / h;
+        meanCurrent[k] = (ckt->states[k][q] - ckt->states[k + 1][q]) / h;
+    }
+    const double currentStep[2] = {meanCurrent[0] - meanCurrent[1], meanCurrent[1] - meanCurrent[2]};
+    const double chargeStep[2] = {0.5 * (ckt->states[0][q] - ckt->states[2][q]),
+                                  0.5 * (ckt->states[1][q] - ckt->states[3][q])};
+    const double slopeStep[2] = {meanSlope[0] - meanSlope[1], meanSlope[1] - meanSlope[2]};
+    const double left = currentStep[0] * chargeStep[1];
+    const double right = currentStep[1] * chargeStep[0];
+    const double det = left - right;
+    if (!(std::fabs(det) > 1e-6 * (std::fabs(left) + std::fabs(right))))
+        return 0;
+    const double twiceDamping = (-slopeStep[0] * chargeStep[1] + slopeStep[1] * chargeStep[0]) / det;
+    const double w0Squared = (-currentStep[0] * slopeStep[1] + currentStep[1] * slopeStep[0]) / det;
+    // It swings where the roots of s^2 + 2a s + w0^2 are a complex pair,
+    // and the swing dies away: a circuit of passive parts never makes a
+    // swing grow, and what the fit finds growing is a mixture of decays.
+    const double swingSquared = w0Squared - 0.25 * twiceDamping * twiceDamping;
+    if (!(swingSquared > 0 && twiceDamping > 0))
+        return 0;
+    if (std::sqrt(swingSquared) * ckt->deltaOld[0] >= kMaxSwingTurn)
+        return 0;
+    return std::sqrt(w0Squared);
 }
 
 void CircuitAnalyzer::TruncationError(int32_t q, double& step)
 {
     SCircuitState* ckt = mState;
-    double* s0 = ckt->states[0];
-    double* s1 = ckt->states[1];
-    double currentTol = ckt->absTol + ckt->relTol * MaxOf(std::fabs(s0[q + 1]), std::fabs(s1[q + 1]));
-    double chargeTol =
-        ckt->relTol * MaxOf(MaxOf(std::fabs(s0[q]), std::fabs(s1[q])), ckt->chargeTol) / ckt->delta;
-    double tol = MaxOf(currentTol, chargeTol);
-
-    // This step's formula for the state: the step's order, or backward Euler.
-    const bool firstOrder = ckt->order > 1 && IsFirstOrderState(q);
-    if (mChoosingStateOrders) {
-        // How fast this state is drawn towards where it is heading: minus the
-        // change of its current over the change of its charge between the
-        // last two points (1 / RC for a capacitor, R / L for a coil). A state
-        // once damped stays damped while it is stiff: taken back to the
-        // trapezoid it would start from a backward-Euler point.
-        bool damped = false;
-        const double chargeChange = s0[q] - s1[q];
-        if (chargeChange != 0) {
-            const double currentChange = s0[q + 1] - s1[q + 1];
-            const double stiffness = -currentChange / chargeChange;
-            // Moving: both its mean current over the step and the change of
-            // its current exceed the error test's tolerance for it. A
-            // current that only swings about a charge that stays put (a
-            // junction rung by the trapezoid) is no movement.
-            const bool moving = std::fabs(chargeChange) > tol * ckt->delta && std::fabs(currentChange) > tol;
-            if (moving && !firstOrder)
-                mStiffness = MaxOf(mStiffness, stiffness);
-            else if (stiffness * 2 * ckt->delta > kMaxStiffStep)
-                damped = true;
-        }
-        if (static_cast<size_t>(q) < mNextFirstOrderStates.size())
-            mNextFirstOrderStates[static_cast<size_t>(q)] = damped ? 1 : 0;
-    }
-
-    int order = firstOrder ? 1 : ckt->order;
+    const double tol = StateTolerance(q);
+    // The error of the formula the state took this step: the step's order,
+    // or backward Euler.
+    const int order = ckt->order > 1 && FormulaOf(q) == StateFormula::kBackwardEuler ? 1 : ckt->order;
     double diff[8];
     double dt[8];
     for (int i = 0; i <= order + 1; ++i)
