@@ -233,6 +233,8 @@ struct SCollector {
 // Far more than any picture draws: a chain of <use>s that multiplies its
 // elements is refused before it eats the build's memory.
 constexpr size_t kMostDrawnElements = 100000;
+// And a <use> drawing a <use> drawing a <use> ... is followed this deep.
+constexpr size_t kDeepestUse = 32;
 
 void CollectChildren(xmlNode* first, const SInherited& from, SCollector& collector);
 double Coordinate(const SDrawnElement& element, const char* name, const std::string& where);
@@ -344,6 +346,10 @@ void CollectElement(xmlNode* child, const SInherited& from, SCollector& collecto
     }
     if (!collector.following.insert(target).second) {
         throw ContentError(picture + ": the <use> of " + target + " draws itself");
+    }
+    if (collector.following.size() > kDeepestUse) {
+        throw ContentError(picture + ": <use>s draw <use>s more than " + std::to_string(kDeepestUse) +
+                           " deep: the check does not follow them so far");
     }
     const std::string where = picture + ": the <use> of " + target;
     here.offset.x += Coordinate(element, "x", where);

@@ -300,6 +300,24 @@ TEST(CircuitPictureCheck, FollowsUseAndRgbColoursAndCountsNoHiddenWire)
          loop + "<symbol id=\"s\" viewBox=\"0 0 10 10\">" + path(kShort, red) + "</symbol><use href=\"#s\"/>",
          "whose view box the check does not follow"},
         {"a <use> that draws itself", loop + "<g id=\"g\"><use href=\"#g\"/></g>", "draws itself"},
+        {"<use>s drawing <use>s 40 deep", loop + [] {
+             std::string chain = "<defs><g id=\"u0\"/>";
+             for (int i = 1; i <= 40; ++i)
+                 chain += "<use id=\"u" + std::to_string(i) + "\" href=\"#u" + std::to_string(i - 1) + "\"/>";
+             return chain + "</defs><use href=\"#u40\"/>";
+         }(),
+         "more than 32 deep"},
+        {"a <use> of a group drawn ten times a hundred thousand times", loop + [] {
+             std::string bomb = "<defs><path id=\"a0\" d=\"M0,0 H1\"/>";
+             for (int i = 1; i <= 6; ++i) {
+                 bomb += "<g id=\"a" + std::to_string(i) + "\">";
+                 for (int k = 0; k < 10; ++k)
+                     bomb += "<use href=\"#a" + std::to_string(i - 1) + "\"/>";
+                 bomb += "</g>";
+             }
+             return bomb + "</defs><use href=\"#a6\"/>";
+         }(),
+         "the check does not follow so many"},
         {"a <use> under a transform",
          loop + "<defs>" + path(kShort, red + " id=\"s\"") + "</defs><use href=\"#s\" transform=\"translate(1 0)\"/>",
          "is drawn under a transform"},
