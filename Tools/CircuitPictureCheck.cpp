@@ -71,14 +71,18 @@ std::string Lower(std::string s)
 
 // An element as it is drawn: its own attributes, and the stroke it draws
 // with, wherever that is given (its style=, its stroke attributes, or a
-// group's around it, as SVG passes them down).
+// group's around it, as SVG passes them down). An element a <use> draws is
+// there once more at the <use>'s place, moved by its x and y.
 struct SDrawnElement {
     std::string name; // the tag, without a namespace prefix
     std::map<std::string, std::string> attributes;
-    std::string stroke;      // lower case; "" when it draws no stroke
+    std::string stroke;      // "#rrggbb", or as written when it is no colour (a paint server); "" for none
     std::string strokeWidth; // as written; "" for the renderer's default
     bool underTransform = false;
     bool notDrawn = false; // in <defs>, a clip path, a mask, a pattern, a marker or a symbol
+    bool hidden = false;   // drawn without a stroke to see: display, visibility, opacity or stroke-opacity
+    SPoint offset;         // where the <use>s it is drawn through put it
+    std::string refused;   // why the check cannot follow what this element draws; "" when it can
 };
 
 struct SDrawing {
@@ -105,66 +109,276 @@ std::map<std::string, std::string> StyleProperties(const std::string& style)
         if (important != std::string::npos) {
             value = Trimmed(value.substr(0, important));
         }
-        properties[Trimmed(declaration.substr(0, colon))] = value;
+        properties[Lower(Trimmed(declaration.substr(0, colon)))] = value;
     }
     return properties;
+}
+
+// A number of 0 to 1, or a percentage: what an opacity says. An unreadable
+// one is ignored, as SVG ignores it.
+double Opacity(const std::string& text)
+{
+    const std::string t = Trimmed(text);
+    char* end = nullptr;
+    double value = std::strtod(t.c_str(), &end);
+    if (t.empty() || end == t.c_str() || !std::isfinite(value)) {
+        return 1;
+    }
+    if (*end == '%') {
+        value /= 100;
+        ++end;
+    }
+    if (*end != 0) {
+        return 1;
+    }
+    return std::clamp(value, 0.0, 1.0);
+}
+
+// A paint as the check compares it: "#rrggbb" for a colour written in hex
+// (#rgb, #rgba, #rrggbb, #rrggbbaa) or as rgb()/rgba() of numbers or
+// percentages; "" for none or a colour with no alpha; `readable` false for a
+// colour the check does not read (a colour's name, currentColor, hsl(), a
+// paint server with a fallback colour). A paint server alone is kept as
+// written: it is no wire's flat colour.
+std::string Paint(const std::string& written, bool* readable)
+{
+    *readable = true;
+    const std::string value = Lower(Trimmed(written));
+    if (value.empty() || value == "none" || value == "transparent") {
+        return "";
+    }
+    auto hex = [](int v) {
+        static const char* digits = "0123456789abcdef";
+        return std::string{digits[v / 16], digits[v % 16]};
+    };
+    if (value[0] == '#') {
+        const std::string digits = value.substr(1);
+        if (digits.find_first_not_of("0123456789abcdef") == std::string::npos &&
+            (digits.size() == 3 || digits.size() == 4 || digits.size() == 6 || digits.size() == 8)) {
+            const bool shortForm = digits.size() <= 4;
+            std::string rgb;
+            for (size_t i = 0; i < 3; ++i) {
+                rgb += shortForm ? std::string(2, digits[i]) : digits.substr(2 * i, 2);
+            }
+            const bool alpha = digits.size() == 4 || digits.size() == 8;
+            if (alpha) {
+                const std::string a = shortForm ? std::string(2, digits[3]) : digits.substr(6, 2);
+                if (std::strtol(a.c_str(), nullptr, 16) == 0) {
+                    return "";
+                }
+            }
+            return "#" + rgb;
+        }
+        *readable = false;
+        return value;
+    }
+    if (value.rfind("url(", 0) == 0) {
+        const size_t close = value.find(')');
+        *readable = close != std::string::npos && Trimmed(value.substr(close + 1)).empty();
+        return value;
+    }
+    const bool rgba = value.rfind("rgba(", 0) == 0;
+    if ((rgba || value.rfind("rgb(", 0) == 0) && value.back() == ')') {
+        std::string inside = value.substr(rgba ? 5 : 4);
+        inside.pop_back();
+        std::replace(inside.begin(), inside.end(), ',', ' ');
+        std::replace(inside.begin(), inside.end(), '/', ' ');
+        std::istringstream in(inside);
+        std::vector<std::string> parts;
+        for (std::string part; in >> part;) {
+            parts.push_back(part);
+        }
+        if (parts.size() == 3 || parts.size() == 4) {
+            std::string rgb = "#";
+            bool ok = true;
+            for (size_t i = 0; i < 3 && ok; ++i) {
+                char* end = nullptr;
+                double v = std::strtod(parts[i].c_str(), &end);
+                const bool percent = *end == '%';
+                ok = end != parts[i].c_str() && std::isfinite(v) && *(end + (percent ? 1 : 0)) == 0;
+                v = percent ? v * 255 / 100 : v;
+                rgb += hex(static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0))));
+            }
+            if (ok && parts.size() == 4 && Opacity(parts[3]) <= 0) {
+                return "";
+            }
+            if (ok) {
+                return rgb;
+            }
+        }
+    }
+    *readable = false;
+    return value;
 }
 
 struct SInherited {
     std::string stroke;
     std::string strokeWidth;
+    bool strokeUnreadable = false;
+    double strokeOpacity = 1;
+    bool invisible = false; // visibility: hidden, which a child may undo
+    bool hidden = false;    // display: none or opacity: 0 on the element or a group around it
     bool underTransform = false;
     bool notDrawn = false;
+    SPoint offset;
 };
 
-void CollectElements(xmlNode* node, const SInherited& from, const std::string& picture, SDrawing& drawing)
+struct SCollector {
+    const std::string& picture;
+    std::map<std::string, xmlNode*> byId;
+    std::set<std::string> following; // the <use>s being followed, against one that draws itself
+    SDrawing& drawing;
+};
+
+// Far more than any picture draws: a chain of <use>s that multiplies its
+// elements is refused before it eats the build's memory.
+constexpr size_t kMostDrawnElements = 100000;
+// And a <use> drawing a <use> drawing a <use> ... is followed this deep.
+constexpr size_t kDeepestUse = 32;
+
+void CollectChildren(xmlNode* first, const SInherited& from, SCollector& collector);
+double Coordinate(const SDrawnElement& element, const char* name, const std::string& where);
+
+void CollectElement(xmlNode* child, const SInherited& from, SCollector& collector, bool instance)
 {
     static const std::set<std::string> kNotDrawn = {"defs", "clipPath", "mask", "pattern", "marker", "symbol"};
-    for (xmlNode* child = node; child; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE) {
+    const std::string& picture = collector.picture;
+    if (collector.drawing.elements.size() >= kMostDrawnElements) {
+        throw ContentError(picture + ": the drawing draws more than " + std::to_string(kMostDrawnElements) +
+                           " elements (through <use>s): the check does not follow so many");
+    }
+    SDrawnElement element;
+    element.name = reinterpret_cast<const char*>(child->name);
+    for (xmlAttr* attribute = child->properties; attribute; attribute = attribute->next) {
+        xmlChar* value = xmlNodeListGetString(child->doc, attribute->children, 1);
+        element.attributes[reinterpret_cast<const char*>(attribute->name)] =
+            value ? reinterpret_cast<const char*>(value) : "";
+        xmlFree(value);
+    }
+    if (instance) {
+        // What a <use> draws has no id of its own: the marks are the originals.
+        element.attributes.erase("id");
+    }
+    if (element.name == "style") {
+        // Rules of a sheet could give any element the wires' stroke.
+        throw ContentError(picture + ": a circuit picture draws without a <style> sheet: give each wire its "
+                                     "stroke on the element itself");
+    }
+    SInherited here = from;
+    const std::map<std::string, std::string> style =
+        element.attributes.count("style") ? StyleProperties(element.attributes["style"])
+                                          : std::map<std::string, std::string>{};
+    // A property as the element sets it (style= before the attribute), or
+    // nothing; "inherit" is as nothing, since the group's value comes down.
+    auto property = [&](const char* name) -> std::optional<std::string> {
+        std::optional<std::string> value;
+        if (auto s = style.find(name); s != style.end()) {
+            value = s->second;
+        } else if (auto a = element.attributes.find(name); a != element.attributes.end()) {
+            value = Trimmed(a->second);
+        }
+        if (value && Lower(*value) == "inherit") {
+            value.reset();
+        }
+        return value;
+    };
+    if (auto stroke = property("stroke")) {
+        bool readable = true;
+        here.stroke = Paint(*stroke, &readable);
+        here.strokeUnreadable = !readable;
+    }
+    if (auto width = property("stroke-width")) {
+        here.strokeWidth = *width;
+    }
+    if (auto opacity = property("stroke-opacity")) {
+        here.strokeOpacity = Opacity(*opacity);
+    }
+    if (auto visibility = property("visibility")) {
+        const std::string v = Lower(*visibility);
+        here.invisible = v == "hidden" || v == "collapse";
+    }
+    if (auto display = property("display"); display && Lower(*display) == "none") {
+        here.hidden = true;
+    }
+    if (auto opacity = property("opacity"); opacity && Opacity(*opacity) <= 0) {
+        here.hidden = true;
+    }
+    here.underTransform |= element.attributes.count("transform") != 0 || style.count("transform") != 0;
+    here.notDrawn |= kNotDrawn.count(element.name) != 0;
+    element.stroke = here.stroke;
+    element.strokeWidth = here.strokeWidth;
+    element.underTransform = here.underTransform;
+    element.notDrawn = here.notDrawn;
+    element.offset = here.offset;
+    const double width = here.strokeWidth.empty() ? 1.0 : std::strtod(here.strokeWidth.c_str(), nullptr);
+    element.hidden = here.hidden || here.invisible || here.strokeOpacity <= 0 || !(width > 0);
+    if (here.strokeUnreadable && !here.stroke.empty()) {
+        element.refused = "strokes with '" + here.stroke +
+                          "', which the check cannot compare with a wire's colour: write it as #RRGGBB or rgb()";
+    }
+    if (element.name != "use") {
+        collector.drawing.elements.push_back(std::move(element));
+        CollectChildren(child->children, here, collector);
+        return;
+    }
+    // A <use> draws what it refers to, moved by its x and y, taking its
+    // stroke from the <use> (not from the original's groups).
+    const auto href = element.attributes.find("href"); // xlink:href too
+    const std::string target = href == element.attributes.end() ? std::string() : Trimmed(href->second);
+    auto refuse = [&](const std::string& why) {
+        element.refused = why;
+        collector.drawing.elements.push_back(std::move(element));
+    };
+    if (target.empty()) {
+        return refuse(""); // draws nothing
+    }
+    if (target[0] != '#') {
+        return refuse("uses " + target + ", outside the drawing: the check follows only the drawing's own elements");
+    }
+    const auto found = collector.byId.find(target.substr(1));
+    if (found == collector.byId.end()) {
+        return refuse("uses " + target + ", which the drawing does not have");
+    }
+    const std::string targetName = reinterpret_cast<const char*>(found->second->name);
+    if (targetName == "symbol" || targetName == "svg") {
+        return refuse("uses the <" + targetName + "> " + target +
+                      ", whose view box the check does not follow: use its elements or a group");
+    }
+    if (!collector.following.insert(target).second) {
+        throw ContentError(picture + ": the <use> of " + target + " draws itself");
+    }
+    if (collector.following.size() > kDeepestUse) {
+        throw ContentError(picture + ": <use>s draw <use>s more than " + std::to_string(kDeepestUse) +
+                           " deep: the check does not follow them so far");
+    }
+    const std::string where = picture + ": the <use> of " + target;
+    here.offset.x += Coordinate(element, "x", where);
+    here.offset.y += Coordinate(element, "y", where);
+    collector.drawing.elements.push_back(std::move(element));
+    CollectElement(found->second, here, collector, true);
+    collector.following.erase(target);
+}
+
+void CollectChildren(xmlNode* first, const SInherited& from, SCollector& collector)
+{
+    for (xmlNode* child = first; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE) {
+            CollectElement(child, from, collector, false);
+        }
+    }
+}
+
+void CollectIds(xmlNode* first, std::map<std::string, xmlNode*>& byId)
+{
+    for (xmlNode* node = first; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) {
             continue;
         }
-        SDrawnElement element;
-        element.name = reinterpret_cast<const char*>(child->name);
-        for (xmlAttr* attribute = child->properties; attribute; attribute = attribute->next) {
-            xmlChar* value = xmlNodeListGetString(child->doc, attribute->children, 1);
-            element.attributes[reinterpret_cast<const char*>(attribute->name)] =
-                value ? reinterpret_cast<const char*>(value) : "";
-            xmlFree(value);
+        if (xmlChar* id = xmlGetProp(node, reinterpret_cast<const xmlChar*>("id"))) {
+            byId.emplace(reinterpret_cast<const char*>(id), node); // the first of an id, as a renderer takes it
+            xmlFree(id);
         }
-        if (element.name == "style") {
-            // Rules of a sheet could give any element the wires' stroke.
-            throw ContentError(picture + ": a circuit picture draws without a <style> sheet: give each wire its "
-                                         "stroke on the element itself");
-        }
-        SInherited here = from;
-        const std::map<std::string, std::string> style =
-            element.attributes.count("style") ? StyleProperties(element.attributes["style"])
-                                              : std::map<std::string, std::string>{};
-        auto property = [&](const char* name, std::string& value) {
-            if (auto s = style.find(name); s != style.end()) {
-                value = s->second;
-            } else if (auto a = element.attributes.find(name); a != element.attributes.end()) {
-                value = Trimmed(a->second);
-            }
-            if (value == "inherit") {
-                value = name == std::string("stroke") ? from.stroke : from.strokeWidth;
-            }
-        };
-        property("stroke", here.stroke);
-        property("stroke-width", here.strokeWidth);
-        here.stroke = Lower(here.stroke);
-        if (here.stroke == "none") {
-            here.stroke.clear();
-        }
-        here.underTransform |= element.attributes.count("transform") != 0 || style.count("transform") != 0;
-        here.notDrawn |= kNotDrawn.count(element.name) != 0;
-        element.stroke = here.stroke;
-        element.strokeWidth = here.strokeWidth;
-        element.underTransform = here.underTransform;
-        element.notDrawn = here.notDrawn;
-        drawing.elements.push_back(std::move(element));
-        CollectElements(child->children, here, picture, drawing);
+        CollectIds(node->children, byId);
     }
 }
 
@@ -197,7 +411,9 @@ SDrawing ReadDrawing(const std::vector<uint8_t>& svg, const std::string& picture
         throw ContentError(picture + ": the drawing is not an <svg> drawing");
     }
     SDrawing drawing;
-    CollectElements(root, {}, picture, drawing);
+    SCollector collector{picture, {}, {}, drawing};
+    CollectIds(root, collector.byId);
+    CollectElement(root, {}, collector, false);
     return drawing;
 }
 
@@ -451,7 +667,11 @@ SNetlist ReadNetlist(const std::vector<uint8_t>& bytes, const std::string& name)
             if (!(words >> stroke.colour >> width) || stroke.colour.empty() || stroke.colour[0] != '#') {
                 throw ContentError(where + "expected wire #COLOUR WIDTH");
             }
-            stroke.colour = Lower(stroke.colour);
+            bool readable = true;
+            stroke.colour = Paint(stroke.colour, &readable);
+            if (!readable || stroke.colour.empty() || stroke.colour[0] != '#') {
+                throw ContentError(where + "the wire's colour must be #RRGGBB");
+            }
             char* end = nullptr;
             stroke.width = std::strtod(width.c_str(), &end);
             if (*end != 0 || !(stroke.width > 0 && stroke.width < 100)) {
@@ -532,8 +752,29 @@ double Coordinate(const SDrawnElement& element, const char* name, const std::str
     return value;
 }
 
-// The wire an element draws, in the picture's coordinates.
+SWire ShapeOf(const SDrawnElement& element, const std::string& where);
+
+// The wire an element draws, in the picture's coordinates: where its
+// <use>s put it.
 SWire WireOf(const SDrawnElement& element, const std::string& where)
+{
+    SWire wire = ShapeOf(element, where);
+    auto move = [&](SPoint& p) {
+        p.x += element.offset.x;
+        p.y += element.offset.y;
+    };
+    for (SSegment& segment : wire.segments) {
+        move(segment.a);
+        move(segment.b);
+    }
+    for (SPoint& end : wire.ends) {
+        move(end);
+    }
+    return wire;
+}
+
+// The wire an element draws, in its own coordinates.
+SWire ShapeOf(const SDrawnElement& element, const std::string& where)
 {
     if (element.name == "path") {
         const auto d = element.attributes.find("d");
@@ -571,10 +812,16 @@ SWire WireOf(const SDrawnElement& element, const std::string& where)
 std::vector<SWire> FindWires(const SDrawing& drawing, const std::vector<SWireStroke>& strokes, const std::string& picture)
 {
     static const std::set<std::string> kWireShapes = {"path", "line", "polyline", "polygon"};
-    static const std::set<std::string> kOtherShapes = {"rect", "circle", "ellipse", "use", "text", "image"};
+    static const std::set<std::string> kOtherShapes = {"rect", "circle", "ellipse", "text", "image"};
     std::vector<SWire> wires;
     for (const SDrawnElement& element : drawing.elements) {
-        if (element.notDrawn || element.stroke.empty() || (!kWireShapes.count(element.name) && !kOtherShapes.count(element.name))) {
+        if (element.notDrawn || element.hidden) {
+            continue; // nothing of it is seen, so it joins nothing
+        }
+        if (!element.refused.empty()) {
+            throw ContentError(picture + ": the <" + element.name + "> " + element.refused);
+        }
+        if (element.stroke.empty() || (!kWireShapes.count(element.name) && !kOtherShapes.count(element.name))) {
             continue;
         }
         const double drawnWidth = element.strokeWidth.empty() ? 1.0 : std::strtod(element.strokeWidth.c_str(), nullptr);
@@ -844,7 +1091,9 @@ bool DrawsStroke(const std::vector<uint8_t>& svg, const std::string& colour, dou
     try {
         for (const SDrawnElement& element : ReadDrawing(svg, "").elements) {
             const double drawnWidth = element.strokeWidth.empty() ? 1.0 : std::strtod(element.strokeWidth.c_str(), nullptr);
-            if (!element.notDrawn && element.stroke == Lower(colour) && drawnWidth == width) {
+            bool readable = true;
+            if (!element.notDrawn && !element.hidden && element.stroke == Paint(colour, &readable) &&
+                drawnWidth == width) {
                 return true;
             }
         }

@@ -15,10 +15,16 @@
 //                          colour); one line or more (a meter's red and
 //                          black leads). The stroke counts wherever SVG
 //                          takes it from: the element's style=, its
-//                          stroke attributes, or a group around it; any
+//                          stroke attributes, or a group around it, in hex
+//                          or as rgb() of numbers or percentages; any
 //                          other shape in a wire's stroke is refused, and
 //                          so is a <style> sheet, whose rules the check
-//                          does not follow.
+//                          does not follow, and a stroke in a colour's
+//                          name or another form the check does not read.
+//                          What is not seen is no wire: display="none",
+//                          visibility="hidden", opacity="0",
+//                          stroke-opacity="0", a stroke of none or of no
+//                          width, on the element or a group around it.
 //   net TERMINAL...        terminals the wires must join, and no others
 //
 // A terminal is a mark in the drawing, an element with id "t.NAME" (say
@@ -35,6 +41,10 @@
 // wire jumps the other. A path takes M, L, H, V, A and Z (absolute and
 // relative), C and Q curves (followed along their length); a polygon is a
 // closed run, with no loose end. No wire may sit under a transform.
+// A <use> of one of the drawing's own elements draws it once more, moved by
+// the <use>'s x and y and with the <use>'s stroke; a <use> of anything
+// outside the drawing, of a missing element, or of a <symbol> or <svg>
+// (whose view box would scale it) is refused.
 //
 // The drawing is read with libxml2: entities are not expanded and nothing
 // is fetched from outside the file.

@@ -222,6 +222,126 @@ TEST(CircuitPictureCheck, RefusesWhatItCannotFollow)
     }
 }
 
+// What SVG draws through a <use>, in an rgb() colour, or hides: a short
+// across the cell drawn each way is caught, a run that is not seen joins
+// nothing (the loop it should close is open), the same drawn right passes,
+// and what the check cannot follow is refused.
+TEST(CircuitPictureCheck, FollowsUseAndRgbColoursAndCountsNoHiddenWire)
+{
+    const std::string leftRun = Wire("M20,100 H10 V20 H40");
+    const std::string rightRun = Wire("M60,20 H90 V100 H80");
+    const std::string loop = leftRun + rightRun;
+    const char* kShort = "M20,100 V110 H80 V100";
+    const std::string red = R"(fill="none" stroke="#DA281E" stroke-width="4")";
+    auto path = [&](const std::string& d, const std::string& more) {
+        return "<path d=\"" + d + "\" " + more + "/>";
+    };
+    // The right-hand run in the wires' stroke, with more attributes.
+    auto right = [&](const std::string& more) { return path("M60,20 H90 V100 H80", more); };
+    const char* apart = "must be apart, but the wires join them";
+    const char* joined = "bulb.2 and cell.plus must be joined";
+    struct SCase {
+        const char* what;
+        std::string drawing;
+        const char* fault; // "" when the picture is right
+    };
+    const SCase cases[] = {
+        // A short drawn through <use>.
+        {"a <use> of a short in <defs>", loop + "<defs>" + path(kShort, red + " id=\"s\"") + "</defs><use href=\"#s\"/>",
+         apart},
+        {"a <use> moving a short by its x and y",
+         loop + "<defs>" + path("M0,0 V10 H60 V0", red + " id=\"s\"") + "</defs><use href=\"#s\" x=\"20\" y=\"100\"/>",
+         apart},
+        {"a <use> through xlink:href giving the stroke",
+         loop + "<defs>" + path(kShort, "id=\"s\" fill=\"none\"") +
+             R"(</defs><use xmlns:xlink="http://www.w3.org/1999/xlink" xlink:href="#s" stroke="#DA281E" stroke-width="4"/>)",
+         apart},
+        {"a <use> of a group holding the short",
+         loop + "<defs><g id=\"s\">" + path(kShort, red) + "</g></defs><use href=\"#s\"/>", apart},
+        // A short in rgb().
+        {"a short in rgb()", loop + path(kShort, R"x(fill="none" stroke="rgb(218, 40, 30)" stroke-width="4")x"), apart},
+        {"a short in rgb() of percentages",
+         loop + path(kShort, R"x(fill="none" stroke="rgb(85.49%, 15.69%, 11.76%)" stroke-width="4")x"), apart},
+        {"a short in rgb() in style=",
+         loop + path(kShort, R"(style="fill:none; stroke:RGB(218,40,30); stroke-width:4")"), apart},
+        {"a short in #rrggbbaa", loop + path(kShort, R"(fill="none" stroke="#da281eff" stroke-width="4")"), apart},
+        // The run that closes the loop, not seen.
+        {"display=\"none\"", leftRun + right(red + " display=\"none\""), joined},
+        {"display: none in style=", leftRun + right("style=\"fill:none; stroke:#DA281E; stroke-width:4; display: none\""),
+         joined},
+        {"stroke-opacity=\"0\"", leftRun + right(red + " stroke-opacity=\"0\""), joined},
+        {"stroke-opacity: 0% in style=", leftRun + right(red + " style=\"stroke-opacity: 0%\""), joined},
+        {"visibility=\"hidden\"", leftRun + right(red + " visibility=\"hidden\""), joined},
+        {"opacity=\"0\"", leftRun + right(red + " opacity=\"0\""), joined},
+        {"stroke-width=\"0\" from a group",
+         leftRun + R"(<g stroke-width="0">)" + right(R"(fill="none" stroke="#DA281E")") + "</g>", joined},
+        {"a group with display=\"none\"", leftRun + "<g display=\"none\">" + rightRun + "</g>", joined},
+        {"a group with visibility: hidden", leftRun + "<g style=\"visibility: hidden\">" + rightRun + "</g>", joined},
+        {"a group with opacity=\"0\"", leftRun + "<g opacity=\"0\">" + rightRun + "</g>", joined},
+        {"a group with stroke-opacity=\"0\"", leftRun + "<g stroke-opacity=\"0\">" + right(red) + "</g>", joined},
+        {"a <use> with display=\"none\"",
+         leftRun + "<defs>" + path("M60,20 H90 V100 H80", red + " id=\"r\"") + "</defs><use href=\"#r\" display=\"none\"/>",
+         joined},
+        {"an rgba() of no alpha", leftRun + right(R"x(fill="none" stroke="rgba(218, 40, 30, 0)" stroke-width="4")x"),
+         joined},
+        // The same drawn right.
+        {"the loop's runs through <use>",
+         "<defs>" + path("M0,0 H-10 V-80 H20", red + " id=\"l\"") + "</defs><use href=\"#l\" x=\"20\" y=\"100\"/>" +
+             rightRun,
+         ""},
+        {"the loop in rgb()", leftRun + right(R"x(fill="none" stroke="rgb(218,40,30)" stroke-width="4")x"), ""},
+        {"a run seen again inside a hidden group",
+         leftRun + "<g visibility=\"hidden\">" + right(red + " visibility=\"visible\"") + "</g>", ""},
+        {"a run half seen", leftRun + right(red + " opacity=\"0.5\" stroke-opacity=\"0.4\""), ""},
+        // What the check cannot follow.
+        {"a <use> of another file", loop + "<use href=\"parts.svg#s\"/>", "outside the drawing"},
+        {"a <use> of nothing", loop + "<use href=\"#nothing\"/>", "which the drawing does not have"},
+        {"a <use> of a <symbol>",
+         loop + "<symbol id=\"s\" viewBox=\"0 0 10 10\">" + path(kShort, red) + "</symbol><use href=\"#s\"/>",
+         "whose view box the check does not follow"},
+        {"a <use> that draws itself", loop + "<g id=\"g\"><use href=\"#g\"/></g>", "draws itself"},
+        {"<use>s drawing <use>s 40 deep", loop + [] {
+             std::string chain = "<defs><g id=\"u0\"/>";
+             for (int i = 1; i <= 40; ++i)
+                 chain += "<use id=\"u" + std::to_string(i) + "\" href=\"#u" + std::to_string(i - 1) + "\"/>";
+             return chain + "</defs><use href=\"#u40\"/>";
+         }(),
+         "more than 32 deep"},
+        {"a <use> of a group drawn ten times a hundred thousand times", loop + [] {
+             std::string bomb = "<defs><path id=\"a0\" d=\"M0,0 H1\"/>";
+             for (int i = 1; i <= 6; ++i) {
+                 bomb += "<g id=\"a" + std::to_string(i) + "\">";
+                 for (int k = 0; k < 10; ++k)
+                     bomb += "<use href=\"#a" + std::to_string(i - 1) + "\"/>";
+                 bomb += "</g>";
+             }
+             return bomb + "</defs><use href=\"#a6\"/>";
+         }(),
+         "the check does not follow so many"},
+        {"a <use> under a transform",
+         loop + "<defs>" + path(kShort, red + " id=\"s\"") + "</defs><use href=\"#s\" transform=\"translate(1 0)\"/>",
+         "is drawn under a transform"},
+        {"a stroke given by its colour's name", loop + path(kShort, R"(fill="none" stroke="crimson" stroke-width="4")"),
+         "which the check cannot compare with a wire's colour"},
+        {"a stroke in hsl()", loop + path(kShort, R"x(fill="none" stroke="hsl(3, 76%, 49%)" stroke-width="4")x"),
+         "which the check cannot compare with a wire's colour"},
+    };
+    for (const SCase& c : cases) {
+        const std::string fault = Fault(Bytes(Loop(c.drawing)), Bytes(kLoopNetlist));
+        if (*c.fault == 0) {
+            EXPECT_EQ(fault, "") << c.what;
+        } else {
+            EXPECT_NE(fault.find(c.fault), std::string::npos) << c.what << ": " << fault;
+            EXPECT_EQ(fault.rfind("picture.svg: ", 0), 0u) << c.what << ": " << fault;
+        }
+    }
+    // A netlist's own colour in another form names the same stroke.
+    EXPECT_EQ(Fault(Bytes(Loop(loop)), Bytes("wire #da281e 4\nnet cell.minus bulb.1\nnet bulb.2 cell.plus\n")), "");
+    EXPECT_TRUE(content::DrawsStroke(Bytes(Loop(right(R"x(fill="none" stroke="rgb(218,40,30)" stroke-width="4")x"))),
+                                     "#DA281E", 4));
+    EXPECT_FALSE(content::DrawsStroke(Bytes(Loop(right(red + " display=\"none\""))), "#DA281E", 4));
+}
+
 // The pictures as they shipped before they were mended, marked as they were
 // drawn: page 10's bulb straight across the cell with the two switches a
 // second path across it, page 9's test gap across the cell beside the bulb,

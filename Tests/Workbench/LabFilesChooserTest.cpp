@@ -18,6 +18,7 @@
 #include "Foundation/DataWriter.h"
 #include "Engine/Core/FileTypeList.h"
 #include "Engine/Core/Toolbox.h"
+#include "Engine/Display/DialogFrame.h"
 #include "Platform/Files.h"
 #include "Platform/MessageBox.h"
 #include "Platform/VirtualKeys.h"
@@ -26,6 +27,7 @@
 #include "Ruvuzivi/Workbench/OpenSnapshotButtons.h"
 #include "Ruvuzivi/Workbench/UserLabContainer.h"
 #include "Tests/Workbench/LabEngine.h"
+#include "Tests/Workbench/UnwritableHome.h"
 #include "Visual/CTextEntryField.h"
 
 namespace {
@@ -399,6 +401,33 @@ TEST_F(LabFilesChooser, OpenAndPhotoStartInTheChildsFolderShownByAShortName)
     }
     fs::remove(fs::path(home) / "lamp.rsc");
     fs::remove_all(fs::path(home) / "pictures");
+}
+
+// Where the child's folder cannot be made, Photo says that photos cannot
+// be kept on this computer and shows no file screen (never the system's
+// own folders from the root); Open, which writes nothing, starts in the
+// user's home.
+TEST_F(LabFilesChooser, WithoutAChildsFolderPhotoSaysSoAndOpenStartsAtHome)
+{
+    const wbtest::UnwritableHome unwritable;
+    EXPECT_EQ(StartSnapshot(), nullptr) << "no file screen";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Writing a picture"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("Photos cannot be kept on this computer"), std::string::npos) << messages[0];
+    ASSERT_NE(lab->GetSnapshotButton(), nullptr);
+    EXPECT_EQ(lab->GetSnapshotButton()->GetRow(), 0) << "the button is up again";
+    EXPECT_EQ(GetDimScreenCount(), 0) << "the lab is not left dimmed";
+    messages.clear();
+
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    CImpExpFileDialog* dialog = StartOpen();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(fs::path(dialog->GetFolder()), fs::path(home));
+    EXPECT_NE(dialog->GetFolder(), "/");
+    EXPECT_TRUE(messages.empty());
+    dialog->Cancel();
+    Settle();
 }
 
 TEST_F(LabFilesChooser, KeysTypeTheNameEnterIsOkAndEscapeCancels)

@@ -28,6 +28,7 @@
 #include "Ruvuzivi/Workbench/SaveSlotScreen.h"
 #include "Ruvuzivi/Workbench/UserLabContainer.h"
 #include "Support/ScriptedClock.h"
+#include "Tests/Workbench/UnwritableHome.h"
 #include "Visual/CTextEntryField.h"
 
 namespace fs = std::filesystem;
@@ -632,4 +633,50 @@ TEST_F(LabFilesSave, ADamagedContainerIsRefusedAndLeftAsItWas)
     // The lab goes on: the board still takes its keys and clicks.
     EXPECT_EQ(lab->GetOpenLabPicker(), nullptr);
     EXPECT_NE(lab->GetBuilder()->GetCurrentBoardOrNull(), nullptr);
+}
+
+// Save's alert tells a folder that cannot be written from a list that
+// cannot be read: a home where the child's folder cannot be made says the
+// labs cannot be saved on this computer (not that the list is unreadable);
+// a damaged container still says it cannot be read. Neither opens the
+// screen.
+TEST_F(LabFilesSave, TheAlertSaysWhetherTheLabsCannotBeWrittenOrTheirListCannotBeRead)
+{
+    const std::string cannotBeSaved = "Labs cannot be saved on this computer: the folder for them cannot be written.";
+    const std::string unreadable = "The list of labs could not be read.";
+    struct SCase {
+        const char* name;
+        bool unwritableHome;
+        const std::string& says;
+        const std::string& never;
+    };
+    const SCase cases[] = {
+        {"a home that cannot be written", true, cannotBeSaved, unreadable},
+        {"a damaged container", false, unreadable, cannotBeSaved},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<wbtest::UnwritableHome> home;
+        if (c.unwritableHome) {
+            home = std::make_unique<wbtest::UnwritableHome>();
+        } else {
+            fs::create_directories(ContainerPath().parent_path());
+            testsupport::WriteText(ContainerPath(), "not a lab container at all");
+        }
+        std::vector<std::string> alerts;
+        const platform::MessageBoxHandler old =
+            platform::SetMessageBoxHandler([&](const platform::MessageRequest& m) {
+                alerts.push_back(m.text);
+                return platform::MessageAnswer::Ok;
+            });
+        lab->GetSaveButton()->Execute(0);
+        platform::SetMessageBoxHandler(old);
+        EXPECT_EQ(lab->GetOpenSaveSlotScreen(), nullptr);
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_NE(alerts[0].find("At: Saving a lab."), std::string::npos) << alerts[0];
+        EXPECT_NE(alerts[0].find(c.says), std::string::npos) << alerts[0];
+        EXPECT_EQ(alerts[0].find(c.never), std::string::npos) << alerts[0];
+        if (!c.unwritableHome)
+            fs::remove(ContainerPath());
+    }
 }

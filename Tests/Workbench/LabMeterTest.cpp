@@ -43,14 +43,19 @@ TEST_F(LabMeterReadout, EachReadingReadsAsTheRulesSay)
     const ReadoutCase cases[] = {
         // A current or voltage under the hundredth is still there:
         // thousandths, under a thousandth millionths (the micro sign the
-        // meter font draws, 0xB5), down to a millionth, and only below
-        // that none.
+        // meter font draws, 0xB5), down to the meter's floor (ten
+        // microvolts, a microampere), and only below that none.
         {kReadingValue, 0.004, kUnitVoltage, "4 mVolts"},
         {kReadingValue, -0.004, kUnitVoltage, "-4 mVolts"},
         {kReadingValue, 0.001, kUnitVoltage, "1 mVolt"},
         {kReadingValue, 44.9e-6, kUnitVoltage, "44.9 \xB5Volts"},
-        {kReadingValue, -1e-6, kUnitVoltage, "-1 \xB5Volt"},
+        {kReadingValue, 1e-5, kUnitVoltage, "10 \xB5Volts"},
+        {kReadingValue, -1e-5, kUnitVoltage, "-10 \xB5Volts"},
+        {kReadingValue, 9.9e-6, kUnitVoltage, "0 Volts"},
+        {kReadingValue, 4.5e-6, kUnitVoltage, "0 Volts"},
+        {kReadingValue, -1e-6, kUnitVoltage, "0 Volts"},
         {kReadingValue, 9e-7, kUnitVoltage, "0 Volts"},
+        {kReadingValue, 4.5e-9, kUnitCurrent, "0 Amps"},
         {kReadingValue, 1, kUnitCurrent, "1 Amp"},
         {kReadingValue, 0.0075, kUnitCurrent, "7.5 mAmps"},
         {kReadingValue, 0.0088, kUnitCurrent, "8.8 mAmps"},
@@ -323,6 +328,79 @@ TEST_F(LabMeterReading, TheVoltmeterReadsMillivolts)
     ASSERT_EQ(volts->GetReading(&value, &unit), kReadingValue);
     EXPECT_NEAR(value, 0.00449, 0.00002);
     EXPECT_EQ(Readout(0, 0), "4.49 mVolts");
+}
+
+// The floors come from the solver's own tolerances: ten times the
+// smallest voltage and current it resolves, and no finer than the
+// read-out's millionth.
+TEST(LabMeterFloor, EachMeterReadsDownToTenTimesWhatTheSolverResolves)
+{
+    EXPECT_EQ(kSolverVoltageTolerance, 1e-6);
+    EXPECT_EQ(kSolverCurrentTolerance, 1e-12);
+    EXPECT_DOUBLE_EQ(kVoltmeterFloor, 10 * kSolverVoltageTolerance);
+    EXPECT_DOUBLE_EQ(kAmmeterFloor, kSmallestShownReading) << "ten picoamperes would not show as micro";
+    EXPECT_DOUBLE_EQ(MeterFloor(1e-6), 1e-5);
+    EXPECT_DOUBLE_EQ(MeterFloor(1e-12), 1e-6);
+    EXPECT_DOUBLE_EQ(MeterFloor(1e-4), 1e-3);
+}
+
+// The ammeter in series and the voltmeter across a resistor of one loop
+// on the 1.5 V cell agree on what is too small to read. By hand: the
+// reversed LED lets its leak through (1.5 V over 1 gigohm, 1.5 nA), which
+// leaves 1.5 uV across 1 kohm: both read 0. Behind 1 Mohm, 1.5 uA is a
+// reading but its 1.5 uV across 1 ohm is below the voltmeter's floor;
+// behind 100 kohm both read: 15 uA, 15 uV.
+TEST_F(LabMeterReading, ReadingsBelowTheSolversResolutionReadZeroOnBothMeters)
+{
+    struct SCase {
+        const char* name;
+        bool reversedLed;
+        double series;   // ohms from + to the ammeter, when no LED
+        double measured; // ohms the voltmeter is across
+        const char* amperes;
+        const char* volts;
+        bool needleMoves;
+    };
+    const SCase cases[] = {
+        {"reversed LED and 1 kohm", true, 0, 1000, "0 Amps", "0 Volts", false},
+        {"1 Mohm and 1 ohm", false, 1e6 - 1, 1, "1.5 \xB5" "Amps", "0 Volts", true},
+        {"100 kohm and 1 ohm", false, 1e5 - 1, 1, "15 \xB5" "Amps", "15 \xB5Volts", true},
+    };
+    CurrentAcquirer* amperes = Amperes();
+    VoltageDropAcquirer* volts = Volts();
+    ASSERT_NE(amperes, nullptr);
+    ASSERT_NE(volts, nullptr);
+    CurrentGauge* gauge = amperes->GetGauge();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [plus, minus] = Cell(Hole(2, 6));
+        if (c.reversedLed) {
+            CircuitBinPart* led = CreateOverHole(SupplyOf(partrec::code::kDIO, 1), Hole(8, 15), 0);
+            owned.emplace_back(led);
+            ASSERT_TRUE(led->PrepareDrop(board.get()) && led->SetOnBoard(1));
+            // Its anode to -, its cathode on towards +.
+            Resistor(testsupport::kJumperOhms, minus, Hole(8, 14));
+            Resistor(testsupport::kJumperOhms, Hole(8, 14), Hole(8, 15));
+            Resistor(testsupport::kJumperOhms, Hole(8, 17), Hole(8, 18));
+        } else {
+            Resistor(c.series, plus, Hole(8, 18));
+        }
+        ASSERT_TRUE(PlaceAt(gauge, Hole(8, 18)));
+        Resistor(testsupport::kJumperOhms, Hole(8, 20), Hole(10, 20));
+        Resistor(c.measured, Hole(10, 20), Hole(12, 20));
+        Resistor(testsupport::kJumperOhms, Hole(12, 20), c.reversedLed ? plus : minus);
+        ASSERT_TRUE(PlaceAt(volts->GetRedTip(), Hole(10, 20)));
+        ASSERT_TRUE(PlaceAt(volts->GetBlackTip(), Hole(12, 20)));
+        board->SolveNow();
+        tester->UpdateAllReadouts();
+        EXPECT_EQ(Readout(0, 1), c.amperes);
+        EXPECT_EQ(Readout(0, 0), c.volts);
+        EXPECT_EQ(gauge->GetRow() != kNeedleAtRest, c.needleMoves);
+        gauge->SetOnBoard(0);
+        volts->GetRedTip()->SetOnBoard(0);
+        volts->GetBlackTip()->SetOnBoard(0);
+        owned.clear();
+    }
 }
 
 TEST_F(LabMeterReading, TheNeedleRestsOnlyBelowAMicroampere)

@@ -271,6 +271,56 @@ TEST_F(LabRecord, ADamagedOrForeignRecordIsRefusedBeforeAnythingIsBuilt)
     EXPECT_TRUE(Load(part(code::kCAP, 1, {1, 0}, -2.5, true))) << labBoard->GetLoadError();
 }
 
+// Two parts of one kind (code and variant) on one hole at one angle would
+// be one picture over the other: refused. A part of another code or
+// variant there, or one of the same kind on another row, column or angle,
+// is a board that can be shown, and is taken as it was saved.
+TEST_F(LabRecord, TwoPartsOfOneKindInOnePlaceAreRefusedAndEveryNearMissTaken)
+{
+    struct SPlaced {
+        int32_t code;
+        int16_t variant;
+        int16_t row;
+        int16_t column;
+        int16_t angle;
+    };
+    struct SCase {
+        const char* what;
+        SPlaced first;
+        SPlaced second;
+        bool refused;
+    };
+    const SCase cases[] = {
+        {"two bulbs on one hole", {code::kLIT, 1, 6, 12, 0}, {code::kLIT, 1, 6, 12, 0}, true},
+        {"two batteries on one hole", {code::kBTY, 2, 14, 4, 90}, {code::kBTY, 2, 14, 4, 90}, true},
+        {"a bulb and a switch on one hole", {code::kLIT, 1, 6, 12, 0}, {code::kSWT, 1, 6, 12, 0}, false},
+        {"two batteries of other variants on one hole", {code::kBTY, 2, 14, 4, 0}, {code::kBTY, 1, 14, 4, 0}, false},
+        {"two bulbs on one hole at other angles", {code::kLIT, 1, 6, 12, 0}, {code::kLIT, 1, 6, 12, 90}, false},
+        {"two bulbs in one row", {code::kLIT, 1, 6, 12, 0}, {code::kLIT, 1, 6, 20, 0}, false},
+        {"two bulbs in one column", {code::kLIT, 1, 6, 12, 0}, {code::kLIT, 1, 12, 12, 0}, false},
+    };
+    for (const SCase& c : cases) {
+        RecordText record;
+        record.Add({0, 2}); // no wires, two parts
+        for (const SPlaced& p : {c.first, c.second}) {
+            // A battery has no fields of its own; a bulb's is whether it is broken, a switch's whether it is closed.
+            if (p.code == code::kBTY)
+                record.Part(p.code, p.variant, p.row, p.column, p.angle);
+            else
+                record.Part(p.code, p.variant, p.row, p.column, p.angle, {0});
+        }
+        record.Add({0}); // no floaters
+        const Bytes bytes = record.Build();
+        if (c.refused) {
+            ExpectRefused({c.what, bytes, "two parts of one kind in one place"});
+        } else {
+            SCOPED_TRACE(c.what);
+            EXPECT_TRUE(Load(bytes)) << labBoard->GetLoadError();
+            EXPECT_EQ(Saved(), bytes);
+        }
+    }
+}
+
 TEST_F(LabRecord, EveryCutOfAGoodRecordIsRefusedWhole)
 {
     ASSERT_TRUE(Load(FullRecord().Build()));

@@ -371,10 +371,10 @@ void CircuitAnalyzer::SetDefaultOptions()
 {
     SCircuitState* s = mState;
     s->gmin = 1e-12;
-    s->absTol = 1e-12;
+    s->absTol = kSolverCurrentTolerance;
     s->relTol = 0.01;
     s->chargeTol = 1e-14;
-    s->voltTol = 1e-6;
+    s->voltTol = kSolverVoltageTolerance;
     s->truncationTol = 7;
     s->bypass = 1;
     // A time point whose iteration has not converged in 10 loads is taken

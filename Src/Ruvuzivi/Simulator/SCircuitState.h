@@ -42,6 +42,13 @@ inline constexpr int32_t kSetUpDone = 0x2;
 // Number of state vectors the record has room for.
 inline constexpr int kStateVectorCount = 8;
 
+// The solver's absolute tolerances as every analysis starts with them
+// (voltTol and absTol): a node voltage has converged when it moves by less
+// than kSolverVoltageTolerance volts (and relTol of itself), a current by
+// less than kSolverCurrentTolerance amperes. Nothing smaller is resolved.
+inline constexpr double kSolverVoltageTolerance = 1e-6;
+inline constexpr double kSolverCurrentTolerance = 1e-12;
+
 struct SCircuitState {
     double* states[kStateVectorCount] = {};
     double wallClockSeconds = 0;

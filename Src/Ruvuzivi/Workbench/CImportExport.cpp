@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Ruvuzivi/Workbench/CImportExport.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "Engine/Core/CRscFile.h"
 #include "Engine/Core/CUserPrefs.h"
@@ -26,6 +28,23 @@ constexpr uint8_t kDimColour = 25;
 int16_t gLastFilter = 1;
 
 } // namespace
+
+std::string ChooserStartFolder(int16_t mode)
+{
+    // The child's own folder, where the child's labs and Photo's pictures
+    // are kept (made when it is not there yet, as a save would).
+    const std::string mine = GetUserFolder(GetPrefsHost().CurrentUser());
+    if (mode == CImportExport::kSave)
+        return !mine.empty() && platform::CanKeepFilesIn(mine) ? mine : std::string();
+    std::error_code ec;
+    if (!mine.empty() && platform::EnsureFolder(mine))
+        return mine;
+    // A lab file can still be opened from elsewhere: the user's home.
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/' && std::string(home) != "/" && std::filesystem::is_directory(home, ec))
+        return home;
+    return {};
+}
 
 SFileTypeList LoadFileTypes(int16_t typesId, bool allFiles, bool* read)
 {
@@ -162,13 +181,14 @@ CImportExportWithExt::CImportExportWithExt(int16_t containerId, int16_t typesId,
     mTypes = LoadFileTypes(typesId, allFiles != 0, &read);
     mTypesRead = read;
 
-    // The child's own folder, where the child's labs and Photo's pictures
-    // are kept (made when it is not there yet, as a save would).
-    std::string start = GetUserFolder(GetPrefsHost().CurrentUser());
-    if (!start.empty() && !platform::EnsureFolder(start))
-        start.clear();
-    if (start.empty())
-        start = "/";
+    const std::string start = ChooserStartFolder(mode);
+    if (start.empty()) {
+        // Nowhere a child's file could go: the screen does not open (never
+        // on the system's own folders), and the caller says why.
+        mError = rsc::kNotWritable;
+        mFinished = true;
+        return;
+    }
 
     if (!GetCurrentModule()) {
         // No screen to show it on: nothing is chosen.

@@ -128,6 +128,12 @@ private:
     bool mModuleClosing = false;
 };
 
+// Where a chooser of the mode starts: the child's own folder, made when
+// missing; in save mode only when a file can be written there, in open mode
+// else the user's home folder. Empty when there is no such folder: the
+// chooser then does not open, and answers rsc::kNotWritable.
+std::string ChooserStartFolder(int16_t mode);
+
 // The filter texts of the chooser's resource, with the types: the whole
 // list a chooser offers (All Files added when asked). Without a resource:
 // "All Files (*.*)" alone and no types.

@@ -30,7 +30,7 @@ constexpr int16_t kFaceCell[2] = {37, 39};
 constexpr uint8_t kReadoutAlignment = 0x44;
 
 // Below this a voltage or current reads in thousandths (milli), and below
-// a thousandth in millionths (micro), down to kNeedleThreshold.
+// a thousandth in millionths (micro), down to its meter's floor.
 constexpr double kSmallReadingBelow = 0.01;
 constexpr double kMicroReadingBelow = 0.001;
 constexpr int16_t kMilliPower = -3;
@@ -272,8 +272,9 @@ void CircuitDataAcquirerInventory::DescribeReading(int16_t result, double value,
     const double size = std::fabs(value);
     // A current or voltage too small for the meter's usual texts is still
     // there: it reads in thousandths or millionths rather than as none,
-    // down to a millionth, below which it is none.
-    if ((unit == kUnitCurrent || unit == kUnitVoltage) && size >= kNeedleThreshold && size < kSmallReadingBelow) {
+    // down to the meter's floor, below which it is none.
+    const double floor = unit == kUnitVoltage ? kVoltmeterFloor : kAmmeterFloor;
+    if ((unit == kUnitCurrent || unit == kUnitVoltage) && size >= floor && size < kSmallReadingBelow) {
         DescribeSmallReading(value, unit, name, text);
         return;
     }

@@ -59,7 +59,7 @@ void CurrentGauge::DisconnectTerminal(CircuitNode* node, int16_t terminal)
 
 int16_t CurrentGauge::NeedleRow(double current, double voltage, int16_t ballMode)
 {
-    if (!(current >= kNeedleThreshold))
+    if (!(current >= kAmmeterFloor))
         return kNeedleAtRest;
     if (ballMode != 0)
         return voltage > 0 ? kNeedleLeft : kNeedleRight;

@@ -7,6 +7,7 @@
 
 #include "Ruvuzivi/Parts/CircuitRotateablePart.h"
 #include "Ruvuzivi/Simulator/ResistorModel.h"
+#include "Ruvuzivi/Simulator/SCircuitState.h"
 
 class CircuitDataAcquirer;
 
@@ -14,12 +15,27 @@ class CircuitDataAcquirer;
 inline constexpr int16_t kNeedleAtRest = 0;
 inline constexpr int16_t kNeedleLeft = 1;
 inline constexpr int16_t kNeedleRight = 2;
-// Below this current (amperes) the needle rests and the read-out says 0,
-// and below this voltage (volts) the voltmeter says 0: a millionth, far
-// above the solver's leakage (picoamperes) and an LED's reverse leak (a few
-// nanoamperes), and below anything a cell, a bulb or a lit LED carries.
-// Small readings down to it read in thousandths, then millionths (micro).
-inline constexpr double kNeedleThreshold = 1e-6;
+// The floors of the meters: below them a reading is 0. Each is ten times
+// the smallest change the solver resolves in its unit, and never below the
+// read-out's last figure, a millionth (micro): the meters show only what
+// the simulation knows. Small readings down to the floor read in
+// thousandths, then millionths.
+inline constexpr double kMeterToleranceFactor = 10;
+inline constexpr double kSmallestShownReading = 1e-6;
+constexpr double MeterFloor(double solverTolerance)
+{
+    return kMeterToleranceFactor * solverTolerance > kSmallestShownReading ? kMeterToleranceFactor * solverTolerance
+                                                                           : kSmallestShownReading;
+}
+// Volts: ten microvolts. An LED the wrong way round in series with a
+// kilohm on a 9 V battery leaves 9 microvolts of its leak across the
+// kilohm, which reads 0 as its current does.
+inline constexpr double kVoltmeterFloor = MeterFloor(kSolverVoltageTolerance);
+// Amperes: the read-out's microampere, far above what the solver resolves
+// (ten picoamperes) and above an LED's reverse leak (a few nanoamperes),
+// and below anything a cell, a bulb or a lit LED carries. Below it the
+// needle rests too.
+inline constexpr double kAmmeterFloor = MeterFloor(kSolverCurrentTolerance);
 
 class CurrentGauge : public CircuitRotateablePart {
 public:

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "Engine/Core/CRscFile.h"
 #include "Engine/Core/ErrorAlert.h"
 #include "Engine/Core/HandleTable.h"
 #include "Engine/Display/SpriteCalls.h"
@@ -28,6 +29,7 @@ constexpr int16_t kWhatOpen = 3;
 constexpr int16_t kWhereOpen = 4;
 constexpr int16_t kWhatSnapshot = 4;
 constexpr int16_t kWhereSnapshot = 6;
+constexpr int16_t kWhatPhotosNotKept = 11;
 constexpr int16_t kBadLabFile = -20;
 
 CircuitBoard* LabBoard()
@@ -77,6 +79,9 @@ void OpenButton::OpenLab()
     mChooser = std::make_unique<CImportExportWithExt>(
         kLabFilesContainer, kLabFileTypes, nullptr, CImportExport::kOpen, 1,
         [this](CImportExportWithExt& chooser) { OnChosen(chooser); });
+    // No folder to start in: it ends at once, and says so.
+    if (!mChooser->IsRunning() && mChooser->GetErrorCode() != 0)
+        OnChosen(*mChooser);
 }
 
 int16_t OpenButton::OnChosen(CImportExportWithExt& chooser)
@@ -130,6 +135,9 @@ void SnapshotButton::SaveSnapshot()
     mChooser = std::make_unique<CImportExportWithExt>(
         kLabFilesContainer, kPictureFileTypes, nullptr, CImportExport::kSave, 1,
         [this](CImportExportWithExt& chooser) { OnChosen(chooser); });
+    // No folder where a photo can be written: it ends at once, and says so.
+    if (!mChooser->IsRunning() && mChooser->GetErrorCode() != 0)
+        OnChosen(*mChooser);
 }
 
 int16_t SnapshotButton::OnChosen(CImportExportWithExt& chooser)
@@ -152,7 +160,8 @@ int16_t SnapshotButton::OnChosen(CImportExportWithExt& chooser)
             DeleteSprite(sprite);
     } else if (chooser.GetErrorCode() != 0) {
         result = chooser.GetErrorCode();
-        ShowErrorAlert(result, kWhatList, kWhatSnapshot, kWhereList, kWhereSnapshot, 0);
+        ShowErrorAlert(result, kWhatList, result == rsc::kNotWritable ? kWhatPhotosNotKept : kWhatSnapshot, kWhereList,
+                       kWhereSnapshot, 0);
     }
     mPumpLock.reset();
     SetUp(0);

@@ -63,6 +63,9 @@ constexpr int16_t kSmallWidth = 40, kSmallHeight = 30;
 constexpr int16_t kListTop = kCellTop - 8;
 constexpr int16_t kListBottom = kCellTop + kSaveVisibleRows * kCellPitchY - 8;
 constexpr int16_t kMaxNameLength = 31;
+// The slot screen's alert texts (lists 986 and 987).
+constexpr int16_t kWhatListUnreadable = 2, kWhatCannotBeSavedHere = 10;
+constexpr int16_t kWhereSaving = 2;
 
 CRect16 RectAt(CPoint16 at, int16_t w, int16_t h)
 {
@@ -95,8 +98,13 @@ SaveSlotScreen::SaveSlotScreen(CRscFile* container, bool owns, int16_t container
 {
     if (mResult)
         *mResult = 0;
-    if (!mContainer || !mContainer->IsOpen() || !mContainer->IsWritable()) {
-        Fail(mContainer ? mContainer->GetLastError() : rsc::kNotOpen, 2, 2);
+    if (!mContainer || !mContainer->IsOpen()) {
+        Fail(mContainer ? mContainer->GetLastError() : rsc::kNotOpen, kWhatListUnreadable, kWhereSaving);
+        mDone = 1;
+        return;
+    }
+    if (!mContainer->IsWritable()) {
+        Fail(rsc::kNotWritable, kWhatCannotBeSavedHere, kWhereSaving);
         mDone = 1;
         return;
     }
@@ -107,6 +115,14 @@ SaveSlotScreen::SaveSlotScreen(CRscFile* container, bool owns, int16_t container
 }
 
 namespace {
+// Whether the child's container failed to open for want of writing: the
+// file or its folder could not be made, or may not be written.
+bool CannotWrite(int16_t code)
+{
+    return code == 0 || code == platform::kFileNotFound || code == platform::kFileBadPath ||
+           code == platform::kFileAccessDenied || code == platform::kFileDiskFull;
+}
+
 CRscFile* OpenUserContainer(int16_t* code)
 {
     auto* file = new CRscFile;
@@ -124,8 +140,11 @@ SaveSlotScreen::SaveSlotScreen(int16_t newLabPicture, std::vector<uint8_t> board
     int16_t code = 0;
     mContainer = OpenUserContainer(&code);
     if (code != 0 || !mContainer->IsWritable()) {
-        // A damaged or locked container is left as it is.
-        Fail(code != 0 ? code : rsc::kNotWritable, 2, 2);
+        // A damaged or locked container is left as it is. One that cannot
+        // be made or written (a home the program may not write) is not
+        // unreadable: the alert says the labs cannot be saved here.
+        Fail(code != 0 ? code : rsc::kNotWritable, CannotWrite(code) ? kWhatCannotBeSavedHere : kWhatListUnreadable,
+             kWhereSaving);
         mDone = 1;
         return;
     }
@@ -187,7 +206,7 @@ bool SaveSlotScreen::RefuseLostTable()
     // them: the container is left as it is, and the child is told.
     if (!IsLabSlotTableLost(*mContainer, mNumber, ELabSlotOrder::kNative))
         return false;
-    Fail(rsc::kBadFile, 2, 2);
+    Fail(rsc::kBadFile, kWhatListUnreadable, kWhereSaving);
     mDone = 1;
     return true;
 }
