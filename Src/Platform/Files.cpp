@@ -15,6 +15,7 @@
 #include <set>
 
 #include "Platform/BinaryFile.h"
+#include "Platform/OneLine.h"
 #include "Platform/Trace.h"
 
 namespace platform {
@@ -421,8 +422,8 @@ size_t SweepStaleWrites(const std::filesystem::path& folder, int depth, size_t l
         fd = -1;
     }
     if (refusal) {
-        std::fprintf(stderr, "zaravi: %s %s, so what interrupted writes left there is not looked for\n", dir.c_str(),
-                     refusal);
+        const std::string line = OneLine(dir + " " + refusal + ", so what interrupted writes left there is not looked for");
+        std::fprintf(stderr, "zaravi: %s\n", line.c_str());
         std::fflush(stderr);
     }
     if (fd < 0)
