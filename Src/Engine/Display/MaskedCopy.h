@@ -37,16 +37,25 @@ namespace maskedcopy {
 // Eight pixels in a 64-bit word; a byte's top bit of `nonZero` is set
 // where the byte is not zero (without the borrow that the shorter test
 // lets run into the next byte).
-inline void Blend8(uint8_t* to, const uint8_t* from)
+inline uint64_t Load8(const uint8_t* at)
+{
+    uint64_t v;
+    std::memcpy(&v, at, 8);
+    return v;
+}
+
+inline uint64_t Blended8(uint64_t s, uint64_t d)
 {
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
     constexpr uint64_t kHigh = 0x8080808080808080ull;
-    uint64_t s, d;
-    std::memcpy(&s, from, 8);
-    std::memcpy(&d, to, 8);
     const uint64_t nonZero = (((s & kLow7) + kLow7) | s) & kHigh;
     const uint64_t take = (nonZero >> 7) * 0xFF;
-    d = (s & take) | (d & ~take);
+    return (s & take) | (d & ~take);
+}
+
+inline void Blend8(uint8_t* to, const uint8_t* from)
+{
+    const uint64_t d = Blended8(Load8(from), Load8(to));
     std::memcpy(to, &d, 8);
 }
 
@@ -62,13 +71,19 @@ inline bool Apart(const uint8_t* to, const uint8_t* from, size_t width)
 #if defined(__GNUC__) // GCC and Clang, on every target: SSE2, NEON, or plain words
 using Pixels16 = uint8_t __attribute__((vector_size(16)));
 
+inline Pixels16 Load16(const uint8_t* at)
+{
+    Pixels16 v;
+    std::memcpy(&v, at, 16);
+    return v;
+}
+
+// Where s is zero, d; elsewhere s.
+inline Pixels16 Blended16(Pixels16 s, Pixels16 d) { return s | (d & reinterpret_cast<Pixels16>(s == 0)); }
+
 inline void Blend16(uint8_t* to, const uint8_t* from)
 {
-    Pixels16 s, d;
-    std::memcpy(&s, from, 16);
-    std::memcpy(&d, to, 16);
-    const Pixels16 keep = reinterpret_cast<Pixels16>(s == 0);
-    d = s | (d & keep); // where s is zero, d; elsewhere s
+    const Pixels16 d = Blended16(Load16(from), Load16(to));
     std::memcpy(to, &d, 16);
 }
 #endif
@@ -89,33 +104,43 @@ inline void CopyRowTransparentWords(uint8_t* to, const uint8_t* from, size_t wid
 }
 
 #if defined(__GNUC__)
-// Sixteen pixels at a time, two a step; the last few as one more block
-// ending at the row's end, or a word, and the rest one at a time.
+// Sixteen pixels at a time, two a step. Where the rows share no byte, the
+// last 16 are one more block ending at the row's end, read before anything
+// is written and written last: the pixels it shares with the block before
+// come out as that block left them, and no load waits on a store it
+// half overlaps (which costs more than the block itself on the short rows
+// that dirty rectangles cut). A row of 8 to 15 pixels goes the same way
+// as two words. Rows that share bytes, and shorter ones, go in whole
+// blocks, then a word, then one pixel at a time.
 inline void CopyRowTransparentVectors(uint8_t* to, const uint8_t* from, size_t width)
 {
+    if (width >= 16 && maskedcopy::Apart(to, from, width)) {
+        const maskedcopy::Pixels16 lastFrom = maskedcopy::Load16(from + width - 16);
+        const maskedcopy::Pixels16 lastTo = maskedcopy::Load16(to + width - 16);
+        size_t i = 0;
+        for (; i + 32 < width; i += 32) {
+            maskedcopy::Blend16(to + i, from + i);
+            maskedcopy::Blend16(to + i + 16, from + i + 16);
+        }
+        if (i + 16 < width)
+            maskedcopy::Blend16(to + i, from + i);
+        const maskedcopy::Pixels16 last = maskedcopy::Blended16(lastFrom, lastTo);
+        std::memcpy(to + width - 16, &last, 16);
+        return;
+    }
+    if (width >= 8 && width < 16 && maskedcopy::Apart(to, from, width)) {
+        const uint64_t lastFrom = maskedcopy::Load8(from + width - 8), lastTo = maskedcopy::Load8(to + width - 8);
+        maskedcopy::Blend8(to, from);
+        const uint64_t last = maskedcopy::Blended8(lastFrom, lastTo);
+        std::memcpy(to + width - 8, &last, 8);
+        return;
+    }
     size_t i = 0;
-    for (; i + 32 <= width; i += 32) {
+    for (; i + 16 <= width; i += 16)
         maskedcopy::Blend16(to + i, from + i);
-        maskedcopy::Blend16(to + i + 16, from + i + 16);
-    }
-    if (i + 16 <= width) {
-        maskedcopy::Blend16(to + i, from + i);
-        i += 16;
-    }
-    if (i == width)
-        return;
-    const bool apart = maskedcopy::Apart(to, from, width);
-    if (width >= 16 && apart) {
-        maskedcopy::Blend16(to + width - 16, from + width - 16);
-        return;
-    }
     if (i + 8 <= width) {
         maskedcopy::Blend8(to + i, from + i);
         i += 8;
-    }
-    if (i < width && width >= 8 && apart) {
-        maskedcopy::Blend8(to + width - 8, from + width - 8);
-        return;
     }
     CopyRowTransparentBytewise(to + i, from + i, width - i);
 }
