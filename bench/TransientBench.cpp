@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchCircuit.h"
 #include "Platform/Clock.h"
 #include "Ruvuzivi/Simulator/CapacitorModel.h"
 #include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
@@ -42,87 +43,33 @@ const uint8_t kBigCapacitor[14] = {1, 0, 0xFD, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 
 
 enum class Shunt { kCapacitor, kDiode };
 
-class Grid {
-public:
-    Grid(CircuitAnalyzer& analyzer, int side, Shunt shunt) : mAnalyzer(analyzer)
-    {
-        CircuitNode* rail = NewNode();
-        CircuitNode* plus = NewNode();
-        CircuitNode* feed = NewNode();
-        Join(std::make_unique<VoltageSourceModel>(kSixVolts), plus, rail);
-        Join(std::make_unique<ResistorModel>(10.0), plus, feed);
-        std::vector<CircuitNode*> nodes(static_cast<size_t>(side * side));
-        for (int i = 0; i < side * side; ++i)
-            nodes[static_cast<size_t>(i)] = i == 0 ? feed : NewNode();
-        for (int row = 0; row < side; ++row) {
-            for (int col = 0; col < side; ++col) {
-                CircuitNode* here = nodes[static_cast<size_t>(row * side + col)];
-                if (col + 1 < side)
-                    Join(std::make_unique<ResistorModel>(100.0), here, nodes[static_cast<size_t>(row * side + col + 1)]);
-                if (row + 1 < side)
-                    Join(std::make_unique<ResistorModel>(100.0), here, nodes[static_cast<size_t>((row + 1) * side + col)]);
-                if (shunt == Shunt::kCapacitor)
-                    Join(std::make_unique<CapacitorModel>(kCapacitor, 0.0), here, rail);
-                else
-                    Join(std::make_unique<DiodeModel>(kDiode), here, rail);
-            }
+// The grid of side x side nodes, fed at its first corner.
+void MakeGrid(bench::Circuit& circuit, int side, Shunt shunt)
+{
+    CircuitNode* rail = circuit.NewNode();
+    CircuitNode* plus = circuit.NewNode();
+    CircuitNode* feed = circuit.NewNode();
+    circuit.Join(std::make_unique<VoltageSourceModel>(kSixVolts), plus, rail);
+    circuit.Join(std::make_unique<ResistorModel>(10.0), plus, feed);
+    std::vector<CircuitNode*> nodes(static_cast<size_t>(side * side));
+    for (int i = 0; i < side * side; ++i)
+        nodes[static_cast<size_t>(i)] = i == 0 ? feed : circuit.NewNode();
+    for (int row = 0; row < side; ++row) {
+        for (int col = 0; col < side; ++col) {
+            CircuitNode* here = nodes[static_cast<size_t>(row * side + col)];
+            if (col + 1 < side)
+                circuit.Join(std::make_unique<ResistorModel>(100.0), here,
+                             nodes[static_cast<size_t>(row * side + col + 1)]);
+            if (row + 1 < side)
+                circuit.Join(std::make_unique<ResistorModel>(100.0), here,
+                             nodes[static_cast<size_t>((row + 1) * side + col)]);
+            if (shunt == Shunt::kCapacitor)
+                circuit.Join(std::make_unique<CapacitorModel>(kCapacitor, 0.0), here, rail);
+            else
+                circuit.Join(std::make_unique<DiodeModel>(kDiode), here, rail);
         }
     }
-    ~Grid()
-    {
-        mModels.clear();
-        mNodes.clear();
-    }
-
-private:
-    CircuitNode* NewNode()
-    {
-        mNodes.push_back(std::make_unique<CircuitNode>(kVoltageNode));
-        mNodes.back()->AttachToAnalyzer(&mAnalyzer);
-        return mNodes.back().get();
-    }
-    void Join(std::unique_ptr<CircuitModel> model, CircuitNode* a, CircuitNode* b)
-    {
-        model->ConnectTerminal(a, 1);
-        model->ConnectTerminal(b, 2);
-        model->AttachToAnalyzer(&mAnalyzer);
-        mModels.push_back(std::move(model));
-    }
-
-    CircuitAnalyzer& mAnalyzer;
-    std::vector<std::unique_ptr<CircuitNode>> mNodes;
-    std::vector<std::unique_ptr<CircuitModel>> mModels;
-};
-
-// A circuit of the benchmark's own: nodes and models made, connected and
-// attached, deleted with it.
-class Board {
-public:
-    explicit Board(CircuitAnalyzer& analyzer) : mAnalyzer(analyzer) {}
-    ~Board()
-    {
-        mModels.clear();
-        mNodes.clear();
-    }
-    CircuitNode* NewNode()
-    {
-        mNodes.push_back(std::make_unique<CircuitNode>(kVoltageNode));
-        mNodes.back()->AttachToAnalyzer(&mAnalyzer);
-        return mNodes.back().get();
-    }
-    void Join(std::unique_ptr<CircuitModel> model, CircuitNode* a, CircuitNode* b)
-    {
-        model->ConnectTerminal(a, 1);
-        model->ConnectTerminal(b, 2);
-        model->AttachToAnalyzer(&mAnalyzer);
-        mModels.push_back(std::move(model));
-    }
-
-private:
-    CircuitAnalyzer& mAnalyzer;
-    std::vector<std::unique_ptr<CircuitNode>> mNodes;
-    std::vector<std::unique_ptr<CircuitModel>> mModels;
-};
+}
 
 void BM_RingingRlcOneSecond(benchmark::State& state)
 {
@@ -136,7 +83,7 @@ void BM_RingingRlcOneSecond(benchmark::State& state)
         {
             EDirector owner(nullptr);
             CircuitAnalyzer analyzer(&owner);
-            Board board(analyzer);
+            bench::Circuit board(analyzer);
             CircuitNode* rail = board.NewNode();
             CircuitNode* plus = board.NewNode();
             CircuitNode* coil = board.NewNode();
@@ -176,7 +123,8 @@ void SimulateOneSecond(benchmark::State& state, Shunt shunt)
         {
             EDirector owner(nullptr);
             CircuitAnalyzer analyzer(&owner);
-            Grid grid(analyzer, side, shunt);
+            bench::Circuit grid(analyzer);
+            MakeGrid(grid, side, shunt);
             state.ResumeTiming();
             analyzer.Rebuild();
             for (int tick = 0; tick < kTicksPerSecond; ++tick) {
