@@ -24,16 +24,7 @@ set -uo pipefail
 mode=$1
 build=$2
 work=$3
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-finish() {
-  if [ "$failures" -gt 0 ]; then
-    echo "$failures checks failed"
-    exit 1
-  fi
-  echo "$1"
-  exit 0
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../Support/Checks.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -111,7 +102,7 @@ whole)
   for folder in share/zaravi share/doc/zaravi; do
     [ ! -e "$prefix/$folder" ] || fail "the uninstall left $folder"
   done
-  finish "the program target makes all the install takes, and it installs and uninstalls whole"
+  finish_checks "the program target makes all the install takes, and it installs and uninstalls whole"
   ;;
 
 stopped)
@@ -136,7 +127,7 @@ stopped)
   for folder in share/zaravi share/doc/zaravi; do
     [ ! -e "$prefix/$folder" ] || fail "the uninstall left $folder"
   done
-  finish "an install that stops part way is undone by the uninstall"
+  finish_checks "an install that stops part way is undone by the uninstall"
   ;;
 
 missing)
@@ -156,7 +147,7 @@ missing)
   [ "$(cat "$manifest")" = "an earlier list" ] || fail "the refused install replaced the list of the last one"
   [ "$(cat "$where")" = "an earlier place" ] || fail "the refused install replaced where the last one went"
   rm -f "$manifest" "$where"
-  finish "an install missing a file writes nothing"
+  finish_checks "an install missing a file writes nothing"
   ;;
 
 *)
