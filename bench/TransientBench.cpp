@@ -12,6 +12,7 @@
 // (16 Hz, Q 10), whose swings the steps must follow.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,47 +72,10 @@ void MakeGrid(bench::Circuit& circuit, int side, Shunt shunt)
     }
 }
 
-void BM_RingingRlcOneSecond(benchmark::State& state)
+// One second of circuit time, at the lab's ticks, of the circuit `make`
+// puts on the board; only the rebuild and the ticks are timed.
+void SimulateOneSecond(benchmark::State& state, const std::function<void(bench::Circuit&)>& make)
 {
-    platform::SteppedClock clock(1000);
-    platform::ScopedClock scoped(clock);
-    EIdleList idle;
-    EIdleList* previous = EIdleList::SetCurrent(&idle);
-    double points = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            EDirector owner(nullptr);
-            CircuitAnalyzer analyzer(&owner);
-            bench::Circuit board(analyzer);
-            CircuitNode* rail = board.NewNode();
-            CircuitNode* plus = board.NewNode();
-            CircuitNode* coil = board.NewNode();
-            CircuitNode* top = board.NewNode();
-            board.Join(std::make_unique<VoltageSourceModel>(kFourAndAHalfVolts), plus, rail);
-            board.Join(std::make_unique<ResistorModel>(1.0), plus, coil);
-            board.Join(std::make_unique<InductorModel>(kTenthHenry, 0.0), coil, top);
-            board.Join(std::make_unique<CapacitorModel>(kBigCapacitor, 0.0), top, rail);
-            state.ResumeTiming();
-            analyzer.Rebuild();
-            for (int tick = 0; tick < kTicksPerSecond; ++tick) {
-                clock.Advance(kTickMs);
-                analyzer.Tick();
-            }
-            points = static_cast<double>(analyzer.GetAcceptedTimePoints());
-            state.PauseTiming();
-        }
-        state.ResumeTiming();
-    }
-    EIdleList::SetCurrent(previous);
-    state.counters["points"] = points;
-    state.counters["realtime"] =
-        benchmark::Counter(kTicksPerSecond * kTickMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
-}
-
-void SimulateOneSecond(benchmark::State& state, Shunt shunt)
-{
-    int side = static_cast<int>(state.range(0));
     platform::SteppedClock clock(1000);
     platform::ScopedClock scoped(clock);
     EIdleList idle;
@@ -123,8 +87,8 @@ void SimulateOneSecond(benchmark::State& state, Shunt shunt)
         {
             EDirector owner(nullptr);
             CircuitAnalyzer analyzer(&owner);
-            bench::Circuit grid(analyzer);
-            MakeGrid(grid, side, shunt);
+            bench::Circuit board(analyzer);
+            make(board);
             state.ResumeTiming();
             analyzer.Rebuild();
             for (int tick = 0; tick < kTicksPerSecond; ++tick) {
@@ -138,7 +102,6 @@ void SimulateOneSecond(benchmark::State& state, Shunt shunt)
         state.ResumeTiming();
     }
     EIdleList::SetCurrent(previous);
-    state.counters["nodes"] = side * side;
     // Circuit time that the ticks asked for and that was reached.
     state.counters["circuit_s"] = reached;
     state.counters["points"] = points;
@@ -146,8 +109,29 @@ void SimulateOneSecond(benchmark::State& state, Shunt shunt)
         benchmark::Counter(kTicksPerSecond * kTickMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_RcGridOneSecond(benchmark::State& state) { SimulateOneSecond(state, Shunt::kCapacitor); }
-void BM_DiodeGridOneSecond(benchmark::State& state) { SimulateOneSecond(state, Shunt::kDiode); }
+void BM_RingingRlcOneSecond(benchmark::State& state)
+{
+    SimulateOneSecond(state, [](bench::Circuit& board) {
+        CircuitNode* rail = board.NewNode();
+        CircuitNode* plus = board.NewNode();
+        CircuitNode* coil = board.NewNode();
+        CircuitNode* top = board.NewNode();
+        board.Join(std::make_unique<VoltageSourceModel>(kFourAndAHalfVolts), plus, rail);
+        board.Join(std::make_unique<ResistorModel>(1.0), plus, coil);
+        board.Join(std::make_unique<InductorModel>(kTenthHenry, 0.0), coil, top);
+        board.Join(std::make_unique<CapacitorModel>(kBigCapacitor, 0.0), top, rail);
+    });
+}
+
+void SimulateGrid(benchmark::State& state, Shunt shunt)
+{
+    const int side = static_cast<int>(state.range(0));
+    SimulateOneSecond(state, [&](bench::Circuit& board) { MakeGrid(board, side, shunt); });
+    state.counters["nodes"] = side * side;
+}
+
+void BM_RcGridOneSecond(benchmark::State& state) { SimulateGrid(state, Shunt::kCapacitor); }
+void BM_DiodeGridOneSecond(benchmark::State& state) { SimulateGrid(state, Shunt::kDiode); }
 
 // About 10, 100 and 400 grid nodes.
 BENCHMARK(BM_RcGridOneSecond)->Arg(3)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
