@@ -206,6 +206,31 @@ protected:
         EXPECT_EQ(engine.GetCurrentModule(), 2);
         EXPECT_TRUE(shown.empty());
     }
+    // From the electricity page before `page`, the book's Next button: the
+    // book says the page cannot be shown and stays open on the page before,
+    // with its history as it was, and asks for no module file. The book goes
+    // on: the child leaves it for the lab.
+    void TurnToAPageThatCannotBeShown(FBModule* book, int16_t page)
+    {
+        const int16_t before = static_cast<int16_t>(page - 1);
+        if (before > 1) {
+            ASSERT_TRUE(book->FollowPage(before));
+        }
+        ASSERT_EQ(FBCurrentPage, before);
+        const int16_t history = book->GetHistoryCount();
+        ASSERT_NO_FATAL_FAILURE(WithoutPrompt([&] {
+            Click(book->GetNextButton()->GetCenter());
+            Ticks(10);
+        }));
+        EXPECT_EQ(shown, std::vector<std::string>{FBModule::kPageCannotBeShownText});
+        EXPECT_EQ(engine.GetCurrentModule(), 5);
+        ASSERT_EQ(GetFactBookDirector(), book);
+        EXPECT_EQ(FBCurrentSection, kSectionElectricity);
+        EXPECT_EQ(FBCurrentPage, before);
+        EXPECT_EQ(book->GetHistoryCount(), history);
+        shown.clear();
+        LeaveForTheLab(book);
+    }
     bool Said(const std::string& text) const { return std::find(shown.begin(), shown.end(), text) != shown.end(); }
 
     // What the child does, carried out: a prompt for a module file would
@@ -371,25 +396,7 @@ TEST_P(FactBookChangedId, ThePageIsNotShownAndTheBookStays)
     FBModule* book = GetFactBookDirector();
     ASSERT_NE(book, nullptr);
     ASSERT_TRUE(shown.empty());
-    const int16_t before = static_cast<int16_t>(c.page - 1);
-    if (before > 1) {
-        ASSERT_TRUE(book->FollowPage(before));
-    }
-    ASSERT_EQ(FBCurrentPage, before);
-    const int16_t history = book->GetHistoryCount();
-    ASSERT_NO_FATAL_FAILURE(WithoutPrompt([&] {
-        Click(book->GetNextButton()->GetCenter());
-        Ticks(10);
-    }));
-    EXPECT_EQ(shown, std::vector<std::string>{FBModule::kPageCannotBeShownText});
-    EXPECT_EQ(engine.GetCurrentModule(), 5);
-    ASSERT_EQ(GetFactBookDirector(), book);
-    EXPECT_EQ(FBCurrentSection, kSectionElectricity);
-    EXPECT_EQ(FBCurrentPage, before);
-    EXPECT_EQ(book->GetHistoryCount(), history);
-    // The book goes on: the child leaves it for the lab.
-    shown.clear();
-    LeaveForTheLab(book);
+    TurnToAPageThatCannotBeShown(book, c.page);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -558,20 +565,7 @@ TEST_P(FactBookLost, ABlankPageIsNotShown)
     ASSERT_TRUE(shown.empty()) << shown.front();
     FBModule* book = GetFactBookDirector();
     ASSERT_NE(book, nullptr);
-    const int16_t before = static_cast<int16_t>(c.page - 1);
-    if (before > 1) {
-        ASSERT_TRUE(book->FollowPage(before));
-    }
-    const int16_t history = book->GetHistoryCount();
-    Click(book->GetNextButton()->GetCenter());
-    Ticks(10);
-    EXPECT_EQ(shown, std::vector<std::string>{FBModule::kPageCannotBeShownText});
-    ASSERT_EQ(GetFactBookDirector(), book);
-    EXPECT_EQ(FBCurrentPage, before);
-    EXPECT_EQ(book->GetHistoryCount(), history);
-    // The book goes on: the child leaves it for the lab.
-    shown.clear();
-    LeaveForTheLab(book);
+    TurnToAPageThatCannotBeShown(book, c.page);
 }
 
 INSTANTIATE_TEST_SUITE_P(
