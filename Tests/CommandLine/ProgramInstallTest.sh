@@ -33,6 +33,14 @@ where=$build/install_where_Unspecified.txt
 install_lab() { cmake --install "$build" --component Unspecified "$@"; }
 uninstall_lab() { cmake -DZARAVI_MANIFEST="$manifest" -P "$build/uninstall.cmake"; }
 files_below() { (cd "$1" && find . -type f -o -type l) | sed 's|^\./||' | sort; }
+# The uninstall goes through and takes the lab's own folders below $prefix
+# with it.
+uninstall_checked() {
+  uninstall_lab >"$work/uninstall.log" 2>&1 || fail "the uninstall failed: $(cat "$work/uninstall.log")"
+  for folder in share/zaravi share/doc/zaravi; do
+    [ ! -e "$prefix/$folder" ] || fail "the uninstall left $folder"
+  done
+}
 
 case "$mode" in
 whole)
@@ -96,12 +104,9 @@ whole)
   done
 
   # ---- And out again.
-  uninstall_lab >"$work/uninstall.log" 2>&1 || fail "the uninstall failed: $(cat "$work/uninstall.log")"
+  uninstall_checked
   left=$(files_below "$prefix" | head -n5)
   [ -z "$left" ] || fail "the uninstall left files: $left"
-  for folder in share/zaravi share/doc/zaravi; do
-    [ ! -e "$prefix/$folder" ] || fail "the uninstall left $folder"
-  done
   finish_checks "the program target makes all the install takes, and it installs and uninstalls whole"
   ;;
 
@@ -121,12 +126,9 @@ stopped)
   while IFS= read -r file; do
     grep -qxF "$prefix/$file" "$manifest" || fail "the stopped install's list does not name $file"
   done <<<"$written"
-  uninstall_lab >"$work/uninstall.log" 2>&1 || fail "the uninstall failed: $(cat "$work/uninstall.log")"
+  uninstall_checked
   left=$(files_below "$prefix")
   [ "$left" = share/man ] || fail "the uninstall left more than the file in the way: $left"
-  for folder in share/zaravi share/doc/zaravi; do
-    [ ! -e "$prefix/$folder" ] || fail "the uninstall left $folder"
-  done
   finish_checks "an install that stops part way is undone by the uninstall"
   ;;
 
