@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchCircuit.h"
 #include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
 #include "Ruvuzivi/Simulator/ResistorModel.h"
 #include "Ruvuzivi/Simulator/VoltageSourceModel.h"
@@ -19,30 +20,10 @@ namespace {
 // 6 volts as a part value: mantissa 6, exponent 0.
 const uint8_t kSixVolts[4] = {6, 0, 0, 0};
 
-class Circuit {
+// The benchmark's circuit, with the two parts its networks are made of.
+class Circuit : public bench::Circuit {
 public:
-    explicit Circuit(CircuitAnalyzer& analyzer) : mAnalyzer(analyzer) {}
-    ~Circuit()
-    {
-        mModels.clear();
-        mNodes.clear();
-    }
-    CircuitNode* NewNode()
-    {
-        mNodes.push_back(std::make_unique<CircuitNode>(kVoltageNode));
-        mNodes.back()->AttachToAnalyzer(&mAnalyzer);
-        return mNodes.back().get();
-    }
-    template <typename Model>
-    Model* Join(std::unique_ptr<Model> model, CircuitNode* a, CircuitNode* b)
-    {
-        model->ConnectTerminal(a, 1);
-        model->ConnectTerminal(b, 2);
-        model->AttachToAnalyzer(&mAnalyzer);
-        Model* raw = model.get();
-        mModels.push_back(std::move(model));
-        return raw;
-    }
+    using bench::Circuit::Circuit;
     ResistorModel* Resistor(CircuitNode* a, CircuitNode* b, double ohms)
     {
         return Join(std::make_unique<ResistorModel>(ohms), a, b);
@@ -51,11 +32,6 @@ public:
     {
         Join(std::make_unique<VoltageSourceModel>(kSixVolts), plus, minus);
     }
-
-private:
-    CircuitAnalyzer& mAnalyzer;
-    std::vector<std::unique_ptr<CircuitNode>> mNodes;
-    std::vector<std::unique_ptr<CircuitModel>> mModels;
 };
 
 // n x n nodes; returns one resistor to change between solves.

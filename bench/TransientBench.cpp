@@ -12,9 +12,11 @@
 // (16 Hz, Q 10), whose swings the steps must follow.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "BenchCircuit.h"
 #include "Platform/Clock.h"
 #include "Ruvuzivi/Simulator/CapacitorModel.h"
 #include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
@@ -42,129 +44,38 @@ const uint8_t kBigCapacitor[14] = {1, 0, 0xFD, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 
 
 enum class Shunt { kCapacitor, kDiode };
 
-class Grid {
-public:
-    Grid(CircuitAnalyzer& analyzer, int side, Shunt shunt) : mAnalyzer(analyzer)
-    {
-        CircuitNode* rail = NewNode();
-        CircuitNode* plus = NewNode();
-        CircuitNode* feed = NewNode();
-        Join(std::make_unique<VoltageSourceModel>(kSixVolts), plus, rail);
-        Join(std::make_unique<ResistorModel>(10.0), plus, feed);
-        std::vector<CircuitNode*> nodes(static_cast<size_t>(side * side));
-        for (int i = 0; i < side * side; ++i)
-            nodes[static_cast<size_t>(i)] = i == 0 ? feed : NewNode();
-        for (int row = 0; row < side; ++row) {
-            for (int col = 0; col < side; ++col) {
-                CircuitNode* here = nodes[static_cast<size_t>(row * side + col)];
-                if (col + 1 < side)
-                    Join(std::make_unique<ResistorModel>(100.0), here, nodes[static_cast<size_t>(row * side + col + 1)]);
-                if (row + 1 < side)
-                    Join(std::make_unique<ResistorModel>(100.0), here, nodes[static_cast<size_t>((row + 1) * side + col)]);
-                if (shunt == Shunt::kCapacitor)
-                    Join(std::make_unique<CapacitorModel>(kCapacitor, 0.0), here, rail);
-                else
-                    Join(std::make_unique<DiodeModel>(kDiode), here, rail);
-            }
-        }
-    }
-    ~Grid()
-    {
-        mModels.clear();
-        mNodes.clear();
-    }
-
-private:
-    CircuitNode* NewNode()
-    {
-        mNodes.push_back(std::make_unique<CircuitNode>(kVoltageNode));
-        mNodes.back()->AttachToAnalyzer(&mAnalyzer);
-        return mNodes.back().get();
-    }
-    void Join(std::unique_ptr<CircuitModel> model, CircuitNode* a, CircuitNode* b)
-    {
-        model->ConnectTerminal(a, 1);
-        model->ConnectTerminal(b, 2);
-        model->AttachToAnalyzer(&mAnalyzer);
-        mModels.push_back(std::move(model));
-    }
-
-    CircuitAnalyzer& mAnalyzer;
-    std::vector<std::unique_ptr<CircuitNode>> mNodes;
-    std::vector<std::unique_ptr<CircuitModel>> mModels;
-};
-
-// A circuit of the benchmark's own: nodes and models made, connected and
-// attached, deleted with it.
-class Board {
-public:
-    explicit Board(CircuitAnalyzer& analyzer) : mAnalyzer(analyzer) {}
-    ~Board()
-    {
-        mModels.clear();
-        mNodes.clear();
-    }
-    CircuitNode* NewNode()
-    {
-        mNodes.push_back(std::make_unique<CircuitNode>(kVoltageNode));
-        mNodes.back()->AttachToAnalyzer(&mAnalyzer);
-        return mNodes.back().get();
-    }
-    void Join(std::unique_ptr<CircuitModel> model, CircuitNode* a, CircuitNode* b)
-    {
-        model->ConnectTerminal(a, 1);
-        model->ConnectTerminal(b, 2);
-        model->AttachToAnalyzer(&mAnalyzer);
-        mModels.push_back(std::move(model));
-    }
-
-private:
-    CircuitAnalyzer& mAnalyzer;
-    std::vector<std::unique_ptr<CircuitNode>> mNodes;
-    std::vector<std::unique_ptr<CircuitModel>> mModels;
-};
-
-void BM_RingingRlcOneSecond(benchmark::State& state)
+// The grid of side x side nodes, fed at its first corner.
+void MakeGrid(bench::Circuit& circuit, int side, Shunt shunt)
 {
-    platform::SteppedClock clock(1000);
-    platform::ScopedClock scoped(clock);
-    EIdleList idle;
-    EIdleList* previous = EIdleList::SetCurrent(&idle);
-    double points = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            EDirector owner(nullptr);
-            CircuitAnalyzer analyzer(&owner);
-            Board board(analyzer);
-            CircuitNode* rail = board.NewNode();
-            CircuitNode* plus = board.NewNode();
-            CircuitNode* coil = board.NewNode();
-            CircuitNode* top = board.NewNode();
-            board.Join(std::make_unique<VoltageSourceModel>(kFourAndAHalfVolts), plus, rail);
-            board.Join(std::make_unique<ResistorModel>(1.0), plus, coil);
-            board.Join(std::make_unique<InductorModel>(kTenthHenry, 0.0), coil, top);
-            board.Join(std::make_unique<CapacitorModel>(kBigCapacitor, 0.0), top, rail);
-            state.ResumeTiming();
-            analyzer.Rebuild();
-            for (int tick = 0; tick < kTicksPerSecond; ++tick) {
-                clock.Advance(kTickMs);
-                analyzer.Tick();
-            }
-            points = static_cast<double>(analyzer.GetAcceptedTimePoints());
-            state.PauseTiming();
+    CircuitNode* rail = circuit.NewNode();
+    CircuitNode* plus = circuit.NewNode();
+    CircuitNode* feed = circuit.NewNode();
+    circuit.Join(std::make_unique<VoltageSourceModel>(kSixVolts), plus, rail);
+    circuit.Join(std::make_unique<ResistorModel>(10.0), plus, feed);
+    std::vector<CircuitNode*> nodes(static_cast<size_t>(side * side));
+    for (int i = 0; i < side * side; ++i)
+        nodes[static_cast<size_t>(i)] = i == 0 ? feed : circuit.NewNode();
+    for (int row = 0; row < side; ++row) {
+        for (int col = 0; col < side; ++col) {
+            CircuitNode* here = nodes[static_cast<size_t>(row * side + col)];
+            if (col + 1 < side)
+                circuit.Join(std::make_unique<ResistorModel>(100.0), here,
+                             nodes[static_cast<size_t>(row * side + col + 1)]);
+            if (row + 1 < side)
+                circuit.Join(std::make_unique<ResistorModel>(100.0), here,
+                             nodes[static_cast<size_t>((row + 1) * side + col)]);
+            if (shunt == Shunt::kCapacitor)
+                circuit.Join(std::make_unique<CapacitorModel>(kCapacitor, 0.0), here, rail);
+            else
+                circuit.Join(std::make_unique<DiodeModel>(kDiode), here, rail);
         }
-        state.ResumeTiming();
     }
-    EIdleList::SetCurrent(previous);
-    state.counters["points"] = points;
-    state.counters["realtime"] =
-        benchmark::Counter(kTicksPerSecond * kTickMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void SimulateOneSecond(benchmark::State& state, Shunt shunt)
+// One second of circuit time, at the lab's ticks, of the circuit `make`
+// puts on the board; only the rebuild and the ticks are timed.
+void SimulateOneSecond(benchmark::State& state, const std::function<void(bench::Circuit&)>& make)
 {
-    int side = static_cast<int>(state.range(0));
     platform::SteppedClock clock(1000);
     platform::ScopedClock scoped(clock);
     EIdleList idle;
@@ -176,7 +87,8 @@ void SimulateOneSecond(benchmark::State& state, Shunt shunt)
         {
             EDirector owner(nullptr);
             CircuitAnalyzer analyzer(&owner);
-            Grid grid(analyzer, side, shunt);
+            bench::Circuit board(analyzer);
+            make(board);
             state.ResumeTiming();
             analyzer.Rebuild();
             for (int tick = 0; tick < kTicksPerSecond; ++tick) {
@@ -190,7 +102,6 @@ void SimulateOneSecond(benchmark::State& state, Shunt shunt)
         state.ResumeTiming();
     }
     EIdleList::SetCurrent(previous);
-    state.counters["nodes"] = side * side;
     // Circuit time that the ticks asked for and that was reached.
     state.counters["circuit_s"] = reached;
     state.counters["points"] = points;
@@ -198,8 +109,29 @@ void SimulateOneSecond(benchmark::State& state, Shunt shunt)
         benchmark::Counter(kTicksPerSecond * kTickMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_RcGridOneSecond(benchmark::State& state) { SimulateOneSecond(state, Shunt::kCapacitor); }
-void BM_DiodeGridOneSecond(benchmark::State& state) { SimulateOneSecond(state, Shunt::kDiode); }
+void BM_RingingRlcOneSecond(benchmark::State& state)
+{
+    SimulateOneSecond(state, [](bench::Circuit& board) {
+        CircuitNode* rail = board.NewNode();
+        CircuitNode* plus = board.NewNode();
+        CircuitNode* coil = board.NewNode();
+        CircuitNode* top = board.NewNode();
+        board.Join(std::make_unique<VoltageSourceModel>(kFourAndAHalfVolts), plus, rail);
+        board.Join(std::make_unique<ResistorModel>(1.0), plus, coil);
+        board.Join(std::make_unique<InductorModel>(kTenthHenry, 0.0), coil, top);
+        board.Join(std::make_unique<CapacitorModel>(kBigCapacitor, 0.0), top, rail);
+    });
+}
+
+void SimulateGrid(benchmark::State& state, Shunt shunt)
+{
+    const int side = static_cast<int>(state.range(0));
+    SimulateOneSecond(state, [&](bench::Circuit& board) { MakeGrid(board, side, shunt); });
+    state.counters["nodes"] = side * side;
+}
+
+void BM_RcGridOneSecond(benchmark::State& state) { SimulateGrid(state, Shunt::kCapacitor); }
+void BM_DiodeGridOneSecond(benchmark::State& state) { SimulateGrid(state, Shunt::kDiode); }
 
 // About 10, 100 and 400 grid nodes.
 BENCHMARK(BM_RcGridOneSecond)->Arg(3)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);

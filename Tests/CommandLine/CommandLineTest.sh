@@ -13,8 +13,7 @@ set -uo pipefail
 program=$1
 version=$2
 work=$3
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/../Support/Checks.sh"
 
 rm -rf "$work"
 mkdir -p "$work/home" "$work/config" "$work/data"
@@ -89,8 +88,4 @@ run /R /r /LM /NETLAUNCH /DEBUG /debug word
 if grep -q 'unknown option' "$work/err"; then fail "the lab's own switches were refused: $(cat "$work/err")"; fi
 grep -q '^zaravi: ' "$work/err" || fail "without a display the lab did not say why: $(cat "$work/err")"
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures checks failed"
-  exit 1
-fi
-echo "--help, --version and unknown options are answered without a display"
+finish_checks "--help, --version and unknown options are answered without a display"

@@ -10,8 +10,7 @@
 set -uo pipefail
 source=$1
 work=$2
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/../Support/Checks.sh"
 
 rm -rf "$work"
 if ! cmake -S "$source" -B "$work" -G Ninja -DZARAVI_TESTS=ON -DZARAVI_BENCH=ON \
@@ -32,8 +31,4 @@ done
 if grep -qE '^(TestWin|bench_[A-Za-z]+): ' <<<"$targets"; then fail "the build still has tests or benchmarks"; fi
 
 rm -rf "$work" "$work.log"
-if [ "$failures" -gt 0 ]; then
-  echo "$failures checks failed"
-  exit 1
-fi
-echo "without GoogleTest the configure keeps the program and says what it left out"
+finish_checks "without GoogleTest the configure keeps the program and says what it left out"

@@ -14,8 +14,7 @@ with=$1
 without=$2
 rules=$3
 work=$4
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/../Support/Checks.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -70,8 +69,4 @@ status=$?
   fail "our leak alone: status $status, $(cat "$work/out")"
 
 rm -rf "$work"
-if [ "$failures" -gt 0 ]; then
-  echo "$failures checks failed"
-  exit 1
-fi
-echo "the leak suppressions take libdbus's leak and report ours"
+finish_checks "the leak suppressions take libdbus's leak and report ours"

@@ -24,16 +24,7 @@ set -uo pipefail
 mode=$1
 build=$2
 work=$3
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-finish() {
-  if [ "$failures" -gt 0 ]; then
-    echo "$failures checks failed"
-    exit 1
-  fi
-  echo "$1"
-  exit 0
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../Support/Checks.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -42,6 +33,14 @@ where=$build/install_where_Unspecified.txt
 install_lab() { cmake --install "$build" --component Unspecified "$@"; }
 uninstall_lab() { cmake -DZARAVI_MANIFEST="$manifest" -P "$build/uninstall.cmake"; }
 files_below() { (cd "$1" && find . -type f -o -type l) | sed 's|^\./||' | sort; }
+# The uninstall goes through and takes the lab's own folders below $prefix
+# with it.
+uninstall_checked() {
+  uninstall_lab >"$work/uninstall.log" 2>&1 || fail "the uninstall failed: $(cat "$work/uninstall.log")"
+  for folder in share/zaravi share/doc/zaravi; do
+    [ ! -e "$prefix/$folder" ] || fail "the uninstall left $folder"
+  done
+}
 
 case "$mode" in
 whole)
@@ -105,13 +104,10 @@ whole)
   done
 
   # ---- And out again.
-  uninstall_lab >"$work/uninstall.log" 2>&1 || fail "the uninstall failed: $(cat "$work/uninstall.log")"
+  uninstall_checked
   left=$(files_below "$prefix" | head -n5)
   [ -z "$left" ] || fail "the uninstall left files: $left"
-  for folder in share/zaravi share/doc/zaravi; do
-    [ ! -e "$prefix/$folder" ] || fail "the uninstall left $folder"
-  done
-  finish "the program target makes all the install takes, and it installs and uninstalls whole"
+  finish_checks "the program target makes all the install takes, and it installs and uninstalls whole"
   ;;
 
 stopped)
@@ -130,13 +126,10 @@ stopped)
   while IFS= read -r file; do
     grep -qxF "$prefix/$file" "$manifest" || fail "the stopped install's list does not name $file"
   done <<<"$written"
-  uninstall_lab >"$work/uninstall.log" 2>&1 || fail "the uninstall failed: $(cat "$work/uninstall.log")"
+  uninstall_checked
   left=$(files_below "$prefix")
   [ "$left" = share/man ] || fail "the uninstall left more than the file in the way: $left"
-  for folder in share/zaravi share/doc/zaravi; do
-    [ ! -e "$prefix/$folder" ] || fail "the uninstall left $folder"
-  done
-  finish "an install that stops part way is undone by the uninstall"
+  finish_checks "an install that stops part way is undone by the uninstall"
   ;;
 
 missing)
@@ -156,7 +149,7 @@ missing)
   [ "$(cat "$manifest")" = "an earlier list" ] || fail "the refused install replaced the list of the last one"
   [ "$(cat "$where")" = "an earlier place" ] || fail "the refused install replaced where the last one went"
   rm -f "$manifest" "$where"
-  finish "an install missing a file writes nothing"
+  finish_checks "an install missing a file writes nothing"
   ;;
 
 *)

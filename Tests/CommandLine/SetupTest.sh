@@ -13,8 +13,7 @@
 set -uo pipefail
 source=$1
 work=$2
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/../Support/Checks.sh"
 
 rm -rf "$work"
 mkdir -p "$work/bin"
@@ -65,8 +64,4 @@ diff "$work/test-packages" "$work/readme-test" >"$work/test.diff" ||
   fail "the README's packages with the tests are not those of ./setup.sh test (< setup, > README): $(cat "$work/test.diff")"
 
 rm -rf "$work"
-if [ "$failures" -gt 0 ]; then
-  echo "$failures checks failed"
-  exit 1
-fi
-echo "setup.sh tells a mistyped mode before it installs anything, and asks for the README's packages"
+finish_checks "setup.sh tells a mistyped mode before it installs anything, and asks for the README's packages"

@@ -12,8 +12,7 @@
 set -uo pipefail
 uninstall=$1
 work=$2
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/../Support/Checks.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -56,8 +55,4 @@ cmake -DZARAVI_MANIFEST="$work/lists/install_manifest.txt" -P "$uninstall" >"$wo
 [ -s "$work/elsewhere/notes.txt" ] && [ -s "$work/prefix-old/bin/zaravi" ] || fail "the uninstall removed files outside"
 
 rm -rf "$work"
-if [ "$failures" -gt 0 ]; then
-  echo "$failures checks failed"
-  exit 1
-fi
-echo "the uninstall refuses a list naming a path outside its prefix and removes nothing"
+finish_checks "the uninstall refuses a list naming a path outside its prefix and removes nothing"

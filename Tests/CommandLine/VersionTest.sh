@@ -14,8 +14,7 @@ date=$3
 readme=$4
 manpage=$5
 metainfo=$6
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/../Support/Checks.sh"
 
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version | head -n1)" = "zaravi $version" ] ||
   fail "--version does not say zaravi $version"
@@ -30,8 +29,4 @@ if grep -o 'zaravi [0-9][0-9.]*' "$readme" | grep -vx "zaravi $version" | grep -
   fail "the README names another version: $(grep -o 'zaravi [0-9][0-9.]*' "$readme" | sort -u | tr '\n' ' ')"
 fi
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures checks failed"
-  exit 1
-fi
-echo "zaravi $version everywhere"
+finish_checks "zaravi $version everywhere"

@@ -10,8 +10,7 @@ set -uo pipefail
 program=$1
 version=$2
 work=$3
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/../Support/Checks.sh"
 
 rm -rf "$work"
 mkdir -p "$work/config" "$work/data"
@@ -64,8 +63,4 @@ status=$?
 kill -KILL "$first" 2>/dev/null
 wait "$first" 2>/dev/null
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures checks failed"
-  exit 1
-fi
-echo "--version and --help answer while another copy holds the lock"
+finish_checks "--version and --help answer while another copy holds the lock"

@@ -11,6 +11,7 @@
 #
 #   LeaveFromTheBookTest.sh <the zaravi program> <scratch folder>
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../Support/LabOnXvfb.sh"
 program=$1
 work=$2
 command -v Xvfb >/dev/null || { echo "no Xvfb: skipped"; exit 77; }
@@ -19,15 +20,7 @@ rm -rf "$work"
 mkdir -p "$work/config" "$work/data"
 mkdir -m 700 -p "$work/run"
 
-Xvfb ${ZARAVI_TEST_DISPLAY:+":$ZARAVI_TEST_DISPLAY"} -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-server=$!
-for _ in $(seq 1 300); do
-  [ -s "$work/display" ] && break
-  kill -0 "$server" 2>/dev/null || break
-  sleep 0.1
-done
-display=$(head -n1 "$work/display")
-[ -n "$display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
+start_xvfb
 finish() {
   kill -KILL "$pid" 2>/dev/null
   kill -TERM "$server" 2>/dev/null
@@ -36,21 +29,8 @@ finish() {
 
 # SDL's D-Bus connection is never given back by SDL itself: not ours.
 printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
-env -u SDL_VIDEODRIVER -u ZARAVI_DATA_DIR DISPLAY=":$display" SDL_AUDIODRIVER=dummy ZARAVI_TRACE=1 \
-  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp" \
-  XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" \
-  "$program" /R /LM 2>"$work/zaravi.log" &
-pid=$!
-# Waits until the log has a line, or the program ends; 1 when it never came.
-await() {
-  for _ in $(seq 1 1500); do
-    grep -qx "$1" "$work/zaravi.log" && return 0
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  grep -qx "$1" "$work/zaravi.log"
-}
-if ! await 'Module 2 entered'; then
+start_lab "$program" LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+if ! await_line 'Module 2 entered'; then
   tail -n 20 "$work/zaravi.log"
   finish
   echo "FAIL: the lab never opened on Xvfb"
@@ -61,7 +41,7 @@ window=$(DISPLAY=":$display" xdotool search --sync --pid "$pid" 2>/dev/null | he
 # The lab's Facts button (75 x 25 at 5, 364 of the 640 x 480 screen, which
 # a window on 800 x 600 shows at its own size).
 DISPLAY=":$display" xdotool mousemove --window "$window" 42 376 click 1
-if ! await 'Module 5 entered'; then
+if ! await_line 'Module 5 entered'; then
   tail -n 20 "$work/zaravi.log"
   finish
   echo "FAIL: the fact book did not open"

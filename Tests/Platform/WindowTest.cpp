@@ -302,15 +302,32 @@ uint32_t SurfaceColour(SDL_Surface* surface, int x, int y)
     return (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue;
 }
 
-TEST(Window, TheSurfaceIsWrittenOnlyInsideItselfAtEverySize)
-{
-    ClearEvents();
-    DisplayPalette() = PaletteDevice();
+// A window that presents through its surface, with the display's palette
+// as at the start; put away after the test however it ends.
+class SurfaceWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearEvents();
+        DisplayPalette() = PaletteDevice();
+        ASSERT_TRUE(w.Create("Test"));
+        ASSERT_TRUE(w.PresentsThroughSurface());
+        sdl = SDL_GetWindowFromID(w.SdlWindowId());
+        ASSERT_NE(sdl, nullptr);
+    }
+    void TearDown() override
+    {
+        w.Destroy();
+        DisplayPalette() = PaletteDevice();
+        ClearEvents();
+    }
+
     Window w;
-    ASSERT_TRUE(w.Create("Test"));
-    ASSERT_TRUE(w.PresentsThroughSurface());
-    SDL_Window* sdl = SDL_GetWindowFromID(w.SdlWindowId());
-    ASSERT_NE(sdl, nullptr);
+    SDL_Window* sdl = nullptr;
+};
+
+TEST_F(SurfaceWindow, TheSurfaceIsWrittenOnlyInsideItselfAtEverySize)
+{
     DrawPositionPattern(w);
     for (const OutputSizeCase& c : kOutputSizes) {
         for (const int offset : {0, -3}) {
@@ -394,24 +411,14 @@ TEST(Window, TheSurfaceIsWrittenOnlyInsideItselfAtEverySize)
         EXPECT_EQ(x, k[2]);
         EXPECT_EQ(y, k[3]);
     }
-    w.Destroy();
-    DisplayPalette() = PaletteDevice();
-    ClearEvents();
 }
 
 // At every size a button anywhere on the screen can be clicked: the screen
 // is laid with buttons of 8 x 8 pixels (smaller than any of the lab's), each
 // its own colour; where the display shows the middle of one in its own
 // colour, a click there reaches that button.
-TEST(Window, EveryButtonIsReachableAtEverySize)
+TEST_F(SurfaceWindow, EveryButtonIsReachableAtEverySize)
 {
-    ClearEvents();
-    DisplayPalette() = PaletteDevice();
-    Window w;
-    ASSERT_TRUE(w.Create("Test"));
-    ASSERT_TRUE(w.PresentsThroughSurface());
-    SDL_Window* sdl = SDL_GetWindowFromID(w.SdlWindowId());
-    ASSERT_NE(sdl, nullptr);
     constexpr int kButton = 8;
     // Neighbouring buttons differ in colour both ways.
     static const uint8_t kColours[] = {7, 249, 250, 251, 252, 253};
@@ -447,9 +454,6 @@ TEST(Window, EveryButtonIsReachableAtEverySize)
             }
         EXPECT_EQ(unreachable, 0);
     }
-    w.Destroy();
-    DisplayPalette() = PaletteDevice();
-    ClearEvents();
 }
 
 // Where the window system has no surface for the window, the accelerated
@@ -533,15 +537,8 @@ TEST(Window, TheRendererShowsTheScreenAtEverySize)
 // The surface holds the screen scaled by the whole factor that fits and
 // letterboxed in the middle; a rectangle lands as whole blocks of pixels
 // there, and mouse positions map back through the same placement.
-TEST(Window, TheSurfaceShowsTheScreenScaledAndLetterboxed)
+TEST_F(SurfaceWindow, TheSurfaceShowsTheScreenScaledAndLetterboxed)
 {
-    ClearEvents();
-    DisplayPalette() = PaletteDevice();
-    Window w;
-    ASSERT_TRUE(w.Create("Test"));
-    ASSERT_TRUE(w.PresentsThroughSurface());
-    SDL_Window* sdl = SDL_GetWindowFromID(w.SdlWindowId());
-    ASSERT_NE(sdl, nullptr);
     // Twice the screen, and 40 pixels more each way: bars of 20.
     SDL_SetWindowSize(sdl, 1320, 1000);
     PumpEvents();
@@ -553,13 +550,7 @@ TEST(Window, TheSurfaceShowsTheScreenScaledAndLetterboxed)
     SDL_Surface* surface = SDL_GetWindowSurface(sdl);
     ASSERT_NE(surface, nullptr);
     ASSERT_EQ(surface->w, 1320);
-    auto at = [&](int x, int y) {
-        uint32_t v = 0;
-        std::memcpy(&v, static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * 4, 4);
-        uint8_t red = 0, green = 0, blue = 0;
-        SDL_GetRGB(v, surface->format, &red, &green, &blue);
-        return (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue;
-    };
+    auto at = [&](int x, int y) { return SurfaceColour(surface, x, y); };
     ASSERT_EQ(surface->format->BytesPerPixel, 4);
     for (int dy = 0; dy < 2; ++dy)
         for (int dx = 0; dx < 2; ++dx) {
@@ -589,9 +580,6 @@ TEST(Window, TheSurfaceShowsTheScreenScaledAndLetterboxed)
     EXPECT_EQ(at(19, 500), 0x000000u);
     EXPECT_EQ(at(20 + 394, 20 + 200), 0xFF0000u);
     w.SetViewOffset(0, 0);
-    w.Destroy();
-    DisplayPalette() = PaletteDevice();
-    ClearEvents();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,29 @@
 namespace {
 
 constexpr uint32_t kTickMs = 67; // 4 ticks of 1/60 s
+
+// The grids below: 6 V through 10 ohm into the corner n0_0 of a square of
+// 100 ohm resistors, with a part from every node to the rail.
+constexpr const char* kGridFeed = "V1 plus 0 6; Rfeed plus n0_0 10";
+
+std::string GridNode(int row, int col) { return "n" + std::to_string(row) + "_" + std::to_string(col); }
+
+// The side x side grid added to `net` (made from kGridFeed); the part that
+// `shunt` gives for a node is named `prefix` and the node's name.
+void AddGrid(testsupport::Netlist& net, int side, const std::string& prefix,
+             const std::function<std::unique_ptr<CircuitModel>(int row, int col)>& shunt)
+{
+    for (int row = 0; row < side; ++row) {
+        for (int col = 0; col < side; ++col) {
+            const std::string here = GridNode(row, col);
+            if (col + 1 < side)
+                net.Add("Rh" + here + " " + here + " " + GridNode(row, col + 1) + " 100");
+            if (row + 1 < side)
+                net.Add("Rv" + here + " " + here + " " + GridNode(row + 1, col) + " 100");
+            net.AddModel(prefix + here, shunt(row, col), {here, "0"});
+        }
+    }
+}
 
 class TransientTest : public AnalyzerTest {
 protected:
@@ -340,21 +364,12 @@ TEST_F(TransientTest, TheStepAfterAnAcceptedOneIsOneTheErrorTestPasses)
     // rail, fed 6 V through 10 ohm: time constants from a millisecond to
     // seconds at once.
     constexpr int kSide = 10;
-    testsupport::Netlist net(mAnalyzer, "V1 plus 0 6; Rfeed plus n0_0 10");
-    auto node = [](int row, int col) { return "n" + std::to_string(row) + "_" + std::to_string(col); };
-    for (int row = 0; row < kSide; ++row) {
-        for (int col = 0; col < kSide; ++col) {
-            std::string here = node(row, col);
-            if (col + 1 < kSide)
-                net.Add("Rh" + here + " " + here + " " + node(row, col + 1) + " 100");
-            if (row + 1 < kSide)
-                net.Add("Rv" + here + " " + here + " " + node(row + 1, col) + " 100");
-            if (row == 0 && col == 0)
-                net.AddModel("C" + here, std::make_unique<StepRecordingCapacitor>(), {here, "0"});
-            else
-                net.AddModel("C" + here, records::Capacitor(100e-6), {here, "0"});
-        }
-    }
+    testsupport::Netlist net(mAnalyzer, kGridFeed);
+    AddGrid(net, kSide, "C", [](int row, int col) -> std::unique_ptr<CircuitModel> {
+        if (row == 0 && col == 0)
+            return std::make_unique<StepRecordingCapacitor>();
+        return records::Capacitor(100e-6);
+    });
     auto* capacitor = net.As<StepRecordingCapacitor>("Cn0_0");
     mAnalyzer.Rebuild();
     for (int tick = 0; tick < 15; ++tick)
@@ -385,27 +400,17 @@ TEST_F(TransientTest, TheStepAfterAnAcceptedOneIsOneTheErrorTestPasses)
 TEST_F(TransientTest, ALargeRcGridTakesSecondOrderStepsAndFollowsTheReference)
 {
     constexpr int kSide = rcgrid::kSide;
-    testsupport::Netlist net(mAnalyzer, "V1 plus 0 6; Rfeed plus n0_0 10");
-    auto node = [](int row, int col) { return "n" + std::to_string(row) + "_" + std::to_string(col); };
-    for (int row = 0; row < kSide; ++row) {
-        for (int col = 0; col < kSide; ++col) {
-            std::string here = node(row, col);
-            if (col + 1 < kSide)
-                net.Add("Rh" + here + " " + here + " " + node(row, col + 1) + " 100");
-            if (row + 1 < kSide)
-                net.Add("Rv" + here + " " + here + " " + node(row + 1, col) + " 100");
-            net.AddModel("C" + here, records::Capacitor(100e-6), {here, "0"});
-        }
-    }
+    testsupport::Netlist net(mAnalyzer, kGridFeed);
+    AddGrid(net, kSide, "C", [](int, int) { return records::Capacitor(100e-6); });
     mAnalyzer.Rebuild();
     for (int tick = 0; tick < rcgrid::kTicks; ++tick) {
         Advance(kTickMs);
         ASSERT_TRUE(mAnalyzer.HasSolution()) << "tick " << tick;
         ASSERT_NEAR(Time(), (tick + 1) * kTickMs / 1000.0, 1e-9);
         for (int k = 0; k < kSide; ++k) {
-            const double v = net.V(node(k, k), "0");
+            const double v = net.V(GridNode(k, k), "0");
             const double reference = rcgrid::kDiagonalVolts[tick][k];
-            EXPECT_NEAR(v, reference, 0.06) << node(k, k) << " at t = " << Time();
+            EXPECT_NEAR(v, reference, 0.06) << GridNode(k, k) << " at t = " << Time();
         }
     }
     EXPECT_LE(mAnalyzer.GetAcceptedTimePoints(), 170u);
@@ -419,18 +424,8 @@ TEST_F(TransientTest, AGridOfDiodesKeepsUpWithTheClock)
     // first one. The iteration at such a step must not fail in the pivot
     // order of the longer one, which froze the circuit at 1 us for good.
     constexpr int kSide = 20;
-    testsupport::Netlist net(mAnalyzer, "V1 plus 0 6; Rfeed plus n0_0 10");
-    auto node = [](int row, int col) { return "n" + std::to_string(row) + "_" + std::to_string(col); };
-    for (int row = 0; row < kSide; ++row) {
-        for (int col = 0; col < kSide; ++col) {
-            std::string here = node(row, col);
-            if (col + 1 < kSide)
-                net.Add("Rh" + here + " " + here + " " + node(row, col + 1) + " 100");
-            if (row + 1 < kSide)
-                net.Add("Rv" + here + " " + here + " " + node(row + 1, col) + " 100");
-            net.AddModel("D" + here, records::Diode(), {here, "0"});
-        }
-    }
+    testsupport::Netlist net(mAnalyzer, kGridFeed);
+    AddGrid(net, kSide, "D", [](int, int) { return records::Diode(); });
     mAnalyzer.Rebuild();
     for (int tick = 0; tick < 15; ++tick) {
         Advance(kTickMs);
@@ -441,7 +436,7 @@ TEST_F(TransientTest, AGridOfDiodesKeepsUpWithTheClock)
     double feed = net.V("n0_0", "0");
     EXPECT_GT(feed, 0.5);
     EXPECT_LT(feed, 1.0);
-    EXPECT_LT(net.V(node(kSide - 1, kSide - 1), "0"), feed);
+    EXPECT_LT(net.V(GridNode(kSide - 1, kSide - 1), "0"), feed);
     // Once on, the junctions hold still: their charges must not keep the
     // steps short (rung by the trapezoid, they took some 25000 points here).
     EXPECT_LE(mAnalyzer.GetAcceptedTimePoints(), 200u);
@@ -487,21 +482,12 @@ TEST_F(TransientTest, AStepOfTheDiodeGridIsCutWhenItsIterationRunsLong)
                                             0.5195448, 0.5118578, 0.5059755, 0.5013830, 0.4977529,
                                             0.4948644, 0.4925609, 0.4907271, 0.4892757, 0.4881392,
                                             0.4872648, 0.4866115, 0.4861478, 0.4858511, 0.4857065};
-    testsupport::Netlist net(mAnalyzer, "V1 plus 0 6; Rfeed plus n0_0 10");
-    auto node = [](int row, int col) { return "n" + std::to_string(row) + "_" + std::to_string(col); };
-    for (int row = 0; row < kSide; ++row) {
-        for (int col = 0; col < kSide; ++col) {
-            std::string here = node(row, col);
-            if (col + 1 < kSide)
-                net.Add("Rh" + here + " " + here + " " + node(row, col + 1) + " 100");
-            if (row + 1 < kSide)
-                net.Add("Rv" + here + " " + here + " " + node(row + 1, col) + " 100");
-            if (row == 0 && col == 0)
-                net.AddModel("D" + here, std::make_unique<LoadRecordingDiode>(), {here, "0"});
-            else
-                net.AddModel("D" + here, records::Diode(), {here, "0"});
-        }
-    }
+    testsupport::Netlist net(mAnalyzer, kGridFeed);
+    AddGrid(net, kSide, "D", [](int row, int col) -> std::unique_ptr<CircuitModel> {
+        if (row == 0 && col == 0)
+            return std::make_unique<LoadRecordingDiode>();
+        return records::Diode();
+    });
     auto* diode = net.As<LoadRecordingDiode>("Dn0_0");
     mAnalyzer.Rebuild();
     for (int tick = 0; tick < 15; ++tick) {
@@ -519,7 +505,7 @@ TEST_F(TransientTest, AStepOfTheDiodeGridIsCutWhenItsIterationRunsLong)
     EXPECT_LE(loads, 5 * static_cast<long>(mAnalyzer.GetAcceptedTimePoints()))
         << loads << " loads for " << mAnalyzer.GetAcceptedTimePoints() << " time points";
     for (int k = 0; k < kSide; ++k)
-        EXPECT_NEAR(net.V(node(k, k), "0"), kNgspiceDiagonal[k], 1e-3) << node(k, k);
+        EXPECT_NEAR(net.V(GridNode(k, k), "0"), kNgspiceDiagonal[k], 1e-3) << GridNode(k, k);
 }
 
 TEST_F(TransientTest, APauseIsSkippedNotReplayed)

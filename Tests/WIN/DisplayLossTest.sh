@@ -7,6 +7,7 @@
 #
 #   DisplayLossTest.sh <the zaravi program> <scratch folder>
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../Support/LabOnXvfb.sh"
 program=$1
 work=$2
 command -v Xvfb >/dev/null || { echo "no Xvfb: skipped"; exit 77; }
@@ -14,28 +15,9 @@ rm -rf "$work"
 mkdir -p "$work/config" "$work/data"
 mkdir -m 700 -p "$work/run"
 
-# A display number of its own, whatever else runs on this machine, or the
-# one ZARAVI_TEST_DISPLAY names for it (where display numbers are shared out).
-Xvfb ${ZARAVI_TEST_DISPLAY:+":$ZARAVI_TEST_DISPLAY"} -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-server=$!
-for _ in $(seq 1 300); do
-  [ -s "$work/display" ] && break
-  kill -0 "$server" 2>/dev/null || break
-  sleep 0.1
-done
-display=$(head -n1 "$work/display")
-[ -n "$display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
-
-env -u SDL_VIDEODRIVER -u ZARAVI_DATA_DIR DISPLAY=":$display" SDL_AUDIODRIVER=dummy ZARAVI_TRACE=1 \
-  XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" \
-  "$program" /R /LM 2>"$work/zaravi.log" &
-pid=$!
-for _ in $(seq 1 1500); do
-  grep -q '^Module 2 entered$' "$work/zaravi.log" && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-if ! grep -q '^Module 2 entered$' "$work/zaravi.log"; then
+start_xvfb
+start_lab "$program"
+if ! await_line 'Module 2 entered'; then
   kill -KILL "$pid" "$server" 2>/dev/null
   tail -n 20 "$work/zaravi.log"
   echo "FAIL: the lab never opened on Xvfb"

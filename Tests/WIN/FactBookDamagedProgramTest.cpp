@@ -65,26 +65,20 @@ protected:
     // Module 5's file with one resource changed in place by `edit`.
     void EditBook(ResTag tag, int16_t id, const std::function<void(resfile::SEntry&, uint8_t* entry, uint8_t* data)>& edit)
     {
-        const fs::path file = content / "Zaravi5.res";
-        std::vector<uint8_t> bytes;
-        {
-            std::ifstream in(file, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        ASSERT_GE(bytes.size(), resfile::kHeaderSize);
-        const resfile::SHeader header = resfile::DecodeHeader(bytes.data());
         bool found = false;
-        for (size_t at = header.directoryOffset; at + resfile::kEntrySize <= bytes.size(); at += resfile::kEntrySize) {
-            resfile::SEntry e = resfile::DecodeEntry(bytes.data() + at);
-            if (e.tag != tag || e.id != static_cast<uint16_t>(id))
-                continue;
-            ASSERT_LE(size_t{e.offset} + e.size, bytes.size());
-            found = true;
-            edit(e, bytes.data() + at, bytes.data() + e.offset);
-        }
+        RewriteBook([&](std::vector<uint8_t>& bytes) {
+            const resfile::SHeader header = resfile::DecodeHeader(bytes.data());
+            for (size_t at = header.directoryOffset; at + resfile::kEntrySize <= bytes.size();
+                 at += resfile::kEntrySize) {
+                resfile::SEntry e = resfile::DecodeEntry(bytes.data() + at);
+                if (e.tag != tag || e.id != static_cast<uint16_t>(id))
+                    continue;
+                ASSERT_LE(size_t{e.offset} + e.size, bytes.size());
+                found = true;
+                edit(e, bytes.data() + at, bytes.data() + e.offset);
+            }
+        });
         ASSERT_TRUE(found);
-        std::ofstream(file, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     // Module 5's file with one resource damaged in place.
@@ -204,7 +198,70 @@ protected:
         ASSERT_NE(lab, nullptr);
         Click(lab->GetFactBookButton()->GetCenter());
     }
+    // The book's Lab button takes the child back to the lab, without a word.
+    void LeaveForTheLab(FBModule* book)
+    {
+        Click(book->GetExitButton()->GetCenter());
+        Ticks(200);
+        EXPECT_EQ(engine.GetCurrentModule(), 2);
+        EXPECT_TRUE(shown.empty());
+    }
+    // From the electricity page before `page`, the book's Next button: the
+    // book says the page cannot be shown and stays open on the page before,
+    // with its history as it was, and asks for no module file. The book goes
+    // on: the child leaves it for the lab.
+    void TurnToAPageThatCannotBeShown(FBModule* book, int16_t page)
+    {
+        const int16_t before = static_cast<int16_t>(page - 1);
+        if (before > 1) {
+            ASSERT_TRUE(book->FollowPage(before));
+        }
+        ASSERT_EQ(FBCurrentPage, before);
+        const int16_t history = book->GetHistoryCount();
+        ASSERT_NO_FATAL_FAILURE(WithoutPrompt([&] {
+            Click(book->GetNextButton()->GetCenter());
+            Ticks(10);
+        }));
+        EXPECT_EQ(shown, std::vector<std::string>{FBModule::kPageCannotBeShownText});
+        EXPECT_EQ(engine.GetCurrentModule(), 5);
+        ASSERT_EQ(GetFactBookDirector(), book);
+        EXPECT_EQ(FBCurrentSection, kSectionElectricity);
+        EXPECT_EQ(FBCurrentPage, before);
+        EXPECT_EQ(book->GetHistoryCount(), history);
+        shown.clear();
+        LeaveForTheLab(book);
+    }
     bool Said(const std::string& text) const { return std::find(shown.begin(), shown.end(), text) != shown.end(); }
+
+    // What the child does, carried out: a prompt for a module file would
+    // end the run with an exception, and no damage may lead there.
+    void WithoutPrompt(const std::function<void()>& act)
+    {
+        bool ended = false;
+        try {
+            act();
+        } catch (const CCorExceptionBase&) {
+            ended = true;
+        }
+        ASSERT_FALSE(ended) << "the run ended at the prompt for a module file";
+    }
+    // The book opened from the lab and refused with `text`: the lab is
+    // back, the same one, and the book gone.
+    void OpenBookRefused(ElectricityModule* lab, const std::string& text)
+    {
+        ASSERT_NO_FATAL_FAILURE(WithoutPrompt([&] {
+            OpenBook();
+            Ticks(3);
+        }));
+        ExpectRefusedWithTheLabBack(lab, text);
+    }
+    void ExpectRefusedWithTheLabBack(ElectricityModule* lab, const std::string& text)
+    {
+        EXPECT_EQ(shown, std::vector<std::string>{text});
+        EXPECT_EQ(engine.GetCurrentModule(), 2);
+        EXPECT_EQ(GetFactBookDirector(), nullptr);
+        EXPECT_EQ(ElectricityModule::GetInstance(), lab);
+    }
 
     testsupport::TempFolder content;
     CDisplayEngine* display = nullptr;
@@ -238,9 +295,7 @@ TEST_P(FactBookWayBack, TheChildGetsBackToTheLab)
         FBModule* book = GetFactBookDirector();
         ASSERT_NE(book, nullptr);
         ASSERT_TRUE(book->CanBeLeft());
-        Click(book->GetExitButton()->GetCenter());
-        Ticks(200);
-        EXPECT_TRUE(shown.empty());
+        LeaveForTheLab(book);
     } else {
         // It did not open: it said why.
         Ticks(3);
@@ -282,10 +337,7 @@ TEST_F(FactBookDamaged, ADamagedPagePictureLeavesTheWayBack)
     FBModule* book = GetFactBookDirector();
     ASSERT_NE(book, nullptr);
     EXPECT_TRUE(book->CanBeLeft());
-    Click(book->GetExitButton()->GetCenter());
-    Ticks(200);
-    EXPECT_EQ(engine.GetCurrentModule(), 2);
-    EXPECT_TRUE(shown.empty());
+    LeaveForTheLab(book);
 }
 
 // Where in the book's data an id is changed, and to what: a module the
@@ -344,32 +396,7 @@ TEST_P(FactBookChangedId, ThePageIsNotShownAndTheBookStays)
     FBModule* book = GetFactBookDirector();
     ASSERT_NE(book, nullptr);
     ASSERT_TRUE(shown.empty());
-    const int16_t before = static_cast<int16_t>(c.page - 1);
-    if (before > 1) {
-        ASSERT_TRUE(book->FollowPage(before));
-    }
-    ASSERT_EQ(FBCurrentPage, before);
-    const int16_t history = book->GetHistoryCount();
-    bool ended = false;
-    try {
-        Click(book->GetNextButton()->GetCenter());
-        Ticks(10);
-    } catch (const CCorExceptionBase&) {
-        ended = true;
-    }
-    ASSERT_FALSE(ended) << "the run ended at the prompt for a module file";
-    EXPECT_EQ(shown, std::vector<std::string>{FBModule::kPageCannotBeShownText});
-    EXPECT_EQ(engine.GetCurrentModule(), 5);
-    ASSERT_EQ(GetFactBookDirector(), book);
-    EXPECT_EQ(FBCurrentSection, kSectionElectricity);
-    EXPECT_EQ(FBCurrentPage, before);
-    EXPECT_EQ(book->GetHistoryCount(), history);
-    // The book goes on: the child leaves it for the lab.
-    shown.clear();
-    Click(book->GetExitButton()->GetCenter());
-    Ticks(200);
-    EXPECT_EQ(engine.GetCurrentModule(), 2);
-    EXPECT_TRUE(shown.empty());
+    TurnToAPageThatCannotBeShown(book, c.page);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -408,15 +435,11 @@ TEST_F(FactBookDamaged, AContentsLineForAPageThatCannotBeShownIsNotChosen)
     ASSERT_NE(list, nullptr);
     // The second topic: page 3.
     const CRect16 row = list->GetRow(1)->GetFrameRect();
-    bool ended = false;
-    try {
+    ASSERT_NO_FATAL_FAILURE(WithoutPrompt([&] {
         Click(CPoint16(static_cast<int16_t>(row.left + 22 + engine.GetModuleOriginX()),
                        static_cast<int16_t>(row.top + 5 + engine.GetModuleOriginY())));
         Ticks(5);
-    } catch (const CCorExceptionBase&) {
-        ended = true;
-    }
-    ASSERT_FALSE(ended) << "the run ended at the prompt for a module file";
+    }));
     EXPECT_EQ(shown, std::vector<std::string>{FBModule::kPageCannotBeShownText});
     ASSERT_EQ(GetFactBookDirector(), book);
     EXPECT_EQ(FBCurrentPage, 1);
@@ -435,18 +458,7 @@ TEST_F(FactBookDamaged, AnOpeningPageThatCannotBeShownGivesTheLabBack)
     ASSERT_NE(lab, nullptr);
     for (int visit = 0; visit < 2; ++visit) {
         shown.clear();
-        bool ended = false;
-        try {
-            OpenBook();
-            Ticks(3);
-        } catch (const CCorExceptionBase&) {
-            ended = true;
-        }
-        ASSERT_FALSE(ended) << "the run ended at the prompt for a module file";
-        EXPECT_EQ(shown, std::vector<std::string>{FBModule::kPageCannotBeShownText});
-        EXPECT_EQ(engine.GetCurrentModule(), 2);
-        EXPECT_EQ(GetFactBookDirector(), nullptr);
-        EXPECT_EQ(ElectricityModule::GetInstance(), lab);
+        ASSERT_NO_FATAL_FAILURE(OpenBookRefused(lab, FBModule::kPageCannotBeShownText));
         CAnimList* anims = display->GetAnimList();
         for (int32_t i = 0; anims && i < anims->GetCount(); ++i) {
             const int32_t id = anims->GetAt(i)->GetSpriteId();
@@ -484,18 +496,7 @@ TEST_P(FactBookHotSpots, ATableNamingPicturesTheBookLacksKeepsItShut)
     ASSERT_NE(lab, nullptr);
     for (int visit = 0; visit < 2; ++visit) {
         shown.clear();
-        bool ended = false;
-        try {
-            OpenBook();
-            Ticks(3);
-        } catch (const CCorExceptionBase&) {
-            ended = true;
-        }
-        ASSERT_FALSE(ended) << "the run ended at the prompt for a module file";
-        EXPECT_EQ(shown, std::vector<std::string>{FBook::kCannotOpenText});
-        EXPECT_EQ(engine.GetCurrentModule(), 2);
-        EXPECT_EQ(GetFactBookDirector(), nullptr);
-        EXPECT_EQ(ElectricityModule::GetInstance(), lab);
+        ASSERT_NO_FATAL_FAILURE(OpenBookRefused(lab, FBook::kCannotOpenText));
     }
 }
 
@@ -553,41 +554,18 @@ TEST_P(FactBookLost, ABlankPageIsNotShown)
     ASSERT_NO_FATAL_FAILURE(StartLab());
     ElectricityModule* lab = ElectricityModule::GetInstance();
     ASSERT_NE(lab, nullptr);
-    bool ended = false;
-    try {
+    ASSERT_NO_FATAL_FAILURE(WithoutPrompt([&] {
         OpenBook();
         Ticks(3);
-    } catch (const CCorExceptionBase&) {
-        ended = true;
-    }
-    ASSERT_FALSE(ended) << "the run ended at the prompt for a module file";
+    }));
     if (c.page == 1) {
-        EXPECT_EQ(shown, std::vector<std::string>{FBModule::kPageCannotBeShownText});
-        EXPECT_EQ(engine.GetCurrentModule(), 2);
-        EXPECT_EQ(GetFactBookDirector(), nullptr);
-        EXPECT_EQ(ElectricityModule::GetInstance(), lab);
+        ExpectRefusedWithTheLabBack(lab, FBModule::kPageCannotBeShownText);
         return;
     }
     ASSERT_TRUE(shown.empty()) << shown.front();
     FBModule* book = GetFactBookDirector();
     ASSERT_NE(book, nullptr);
-    const int16_t before = static_cast<int16_t>(c.page - 1);
-    if (before > 1) {
-        ASSERT_TRUE(book->FollowPage(before));
-    }
-    const int16_t history = book->GetHistoryCount();
-    Click(book->GetNextButton()->GetCenter());
-    Ticks(10);
-    EXPECT_EQ(shown, std::vector<std::string>{FBModule::kPageCannotBeShownText});
-    ASSERT_EQ(GetFactBookDirector(), book);
-    EXPECT_EQ(FBCurrentPage, before);
-    EXPECT_EQ(book->GetHistoryCount(), history);
-    // The book goes on: the child leaves it for the lab.
-    shown.clear();
-    Click(book->GetExitButton()->GetCenter());
-    Ticks(200);
-    EXPECT_EQ(engine.GetCurrentModule(), 2);
-    EXPECT_TRUE(shown.empty());
+    TurnToAPageThatCannotBeShown(book, c.page);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,8 +10,7 @@ set -uo pipefail
 build=$1
 work=$2
 app_id=org.zaravi.Zaravi
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/../Support/Checks.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -155,8 +154,4 @@ done
 [ "$(cat "$build/install_manifest.txt" 2>/dev/null || echo none)" = "$manifest_before" ] ||
   fail "the test's installs changed the list a real install left in install_manifest.txt"
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures checks failed"
-  exit 1
-fi
-echo "the installed lab starts from its own place and its desktop files are valid"
+finish_checks "the installed lab starts from its own place and its desktop files are valid"

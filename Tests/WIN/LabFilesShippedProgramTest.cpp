@@ -53,13 +53,36 @@ protected:
         for (int i = 0; i < 10 && GetAnimY(picker->GetEntry(slot)) + 80 > panel.bottom; ++i)
             PressAnim(picker->GetScrollDown(), 10, 10);
         ASSERT_LE(GetAnimY(picker->GetEntry(slot)) + 80, panel.bottom) << "the lab is in sight";
-        const CPoint16 onLab = Middle(picker->GetEntry(slot));
+        ASSERT_NO_FATAL_FAILURE(DoubleClickLab(Middle(picker->GetEntry(slot))));
+        Tick(10);
+    }
+    // A double click on a lab of the picker: the picker goes, the lab opens.
+    void DoubleClickLab(CPoint16 onLab)
+    {
         Press(onLab, {});
         Tick(3);
         Press(onLab, {});
         Tick(30);
         ASSERT_EQ(Picker(), nullptr);
-        Tick(10);
+    }
+    // Labs, then My labs, then a double click on the child's first lab.
+    void OpenFirstOfMyLabs()
+    {
+        Click(ElectricityModule::GetInstance()->GetLabsButton());
+        ASSERT_NE(Picker(), nullptr);
+        PressAnim(Picker()->GetThirdButton(), 20, 10);
+        ASSERT_NE(Picker(), nullptr);
+        ASSERT_EQ(Picker()->GetKind(), LabContainer::EKind::kUser);
+        ASSERT_NO_FATAL_FAILURE(DoubleClickLab(Middle(Picker()->GetEntry(0))));
+    }
+    // The board as it is, kept as the child's own lab `name` in My labs and
+    // as the lab file `file` in the child's folder.
+    void KeepAsTheChildsOwn(const std::string& name, const std::string& file)
+    {
+        std::unique_ptr<DataWriter> record;
+        board->SaveState(record);
+        WriteMyLab(name, Bytes(record->Data(), record->Data() + record->Size()));
+        WriteLab(UserFolder() / file, *record);
     }
     // The nth part of the kind on the board, oldest first.
     template <class T>
@@ -152,11 +175,7 @@ protected:
 TEST_F(LabsForAChild, EveryWayOfOpeningALabPutsTheMetersBackOnTheirFirstFunctions)
 {
     ASSERT_TRUE(board->LoadResource(MakeResTag("IDA"), 1, 1, 0, 1));
-    std::unique_ptr<DataWriter> record;
-    board->SaveState(record);
-    WriteMyLab("My lamp", Bytes(record->Data(), record->Data() + record->Size()));
-    WriteLab(UserFolder() / "my lamp.rsc", *record);
-    ElectricityModule* module = ElectricityModule::GetInstance();
+    KeepAsTheChildsOwn("My lamp", "my lamp.rsc");
 
     for (const char* way : {"Labs", "My labs", "Open"}) {
         SCOPED_TRACE(way);
@@ -164,17 +183,7 @@ TEST_F(LabsForAChild, EveryWayOfOpeningALabPutsTheMetersBackOnTheirFirstFunction
         if (std::string(way) == "Labs") {
             ASSERT_NO_FATAL_FAILURE(OpenReadyMade(1));
         } else if (std::string(way) == "My labs") {
-            Click(module->GetLabsButton());
-            ASSERT_NE(Picker(), nullptr);
-            PressAnim(Picker()->GetThirdButton(), 20, 10);
-            ASSERT_NE(Picker(), nullptr);
-            ASSERT_EQ(Picker()->GetKind(), LabContainer::EKind::kUser);
-            const CPoint16 onLab = Middle(Picker()->GetEntry(0));
-            Press(onLab, {});
-            Tick(3);
-            Press(onLab, {});
-            Tick(30);
-            ASSERT_EQ(Picker(), nullptr);
+            ASSERT_NO_FATAL_FAILURE(OpenFirstOfMyLabs());
         } else {
             ASSERT_NO_FATAL_FAILURE(OpenThrough("my lamp.rsc"));
             ASSERT_EQ(Chooser(), nullptr);
@@ -315,27 +324,13 @@ TEST_F(LabsForAChild, TheCardsClickPicksTheHandAndTheChildsOwnLabsKeepTheMode)
     EXPECT_EQ(HelpLine(), "Click the switch with the hand.");
     EXPECT_EQ(card->GetLocation(), place);
 
-    std::unique_ptr<DataWriter> record;
-    board->SaveState(record);
-    WriteMyLab("My switch", Bytes(record->Data(), record->Data() + record->Size()));
-    WriteLab(UserFolder() / "my switch.rsc", *record);
-    ElectricityModule* module = ElectricityModule::GetInstance();
+    KeepAsTheChildsOwn("My switch", "my switch.rsc");
     for (const int16_t mode : {kEditModeMove, kEditModeRotate}) {
         for (const char* way : {"My labs", "Open"}) {
             SCOPED_TRACE(testing::Message() << way << ", mode " << mode);
             PickMode(mode);
             if (std::string(way) == "My labs") {
-                Click(module->GetLabsButton());
-                ASSERT_NE(Picker(), nullptr);
-                PressAnim(Picker()->GetThirdButton(), 20, 10);
-                ASSERT_NE(Picker(), nullptr);
-                ASSERT_EQ(Picker()->GetKind(), LabContainer::EKind::kUser);
-                const CPoint16 onLab = Middle(Picker()->GetEntry(0));
-                Press(onLab, {});
-                Tick(3);
-                Press(onLab, {});
-                Tick(30);
-                ASSERT_EQ(Picker(), nullptr);
+                ASSERT_NO_FATAL_FAILURE(OpenFirstOfMyLabs());
             } else {
                 ASSERT_NO_FATAL_FAILURE(OpenThrough("my switch.rsc"));
                 ASSERT_EQ(Chooser(), nullptr);

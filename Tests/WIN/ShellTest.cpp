@@ -185,6 +185,44 @@ public:
     std::vector<bool> activations;
 };
 
+// One start of the program as the shell makes it, on a TickCounter that
+// presses Ctrl+X once `quitAfter` ticks have gone (-1: never), its module
+// files read from `folder`. Ended, and its sound port let go of, by End()
+// or when it goes.
+struct ProgramRun {
+    ProgramRun(const std::string& folder, int quitAfter)
+    {
+        ticks.quitAfter = quitAfter;
+        program.SetSoundPort(&ticks);
+        program.SetLocalResourceFolder(folder);
+    }
+    ~ProgramRun() { End(); }
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+    void End()
+    {
+        if (ended)
+            return;
+        ended = true;
+        program.Exit();
+        program.SetSoundPort(nullptr);
+    }
+
+    CTlxApp shell;
+    TestEngine program;
+    TickCounter ticks;
+    bool ended = false;
+};
+
+// A file left as by a run killed an hour ago.
+void WriteAnHourOld(const fs::path& p, const std::string& text)
+{
+    fs::create_directories(p.parent_path());
+    testsupport::WriteText(p, text);
+    const struct timespec old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ::utimensat(AT_FDCWD, p.c_str(), old, 0);
+}
+
 class ShellTest : public ::testing::Test {
 protected:
     ShellTest()
@@ -623,17 +661,12 @@ TEST_F(ExitStatusTest, AFailedStartEndsWithStatusOneAndItsReasonOnOneLine)
                     fs::copy_file(item.path(), content / item.path().filename());
             testsupport::WriteText(content / "Zaravi2.res", "not a module file");
         }
-        CTlxApp shell;
-        TestEngine program;
-        TickCounter ticks;
-        program.SetSoundPort(&ticks);
-        program.SetLocalResourceFolder(content.Path().string() + "/");
-        if (what == "a run ended with Ctrl+X") {
-            program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
-            ticks.quitAfter = 10;
-        }
+        const bool endsWell = what == "a run ended with Ctrl+X";
+        ProgramRun run(endsWell ? std::string(ZARAVI_TEST_DATA_DIR "/") : content.Path().string() + "/",
+                       endsWell ? 10 : -1);
+        const TickCounter& ticks = run.ticks;
         std::ostringstream errors;
-        const int status = RunProgram(shell, errors);
+        const int status = RunProgram(run.shell, errors);
         EXPECT_EQ(CountShown("The lab's file Zaravi1.res") + CountShown("The lab's file Zaravi2.res"),
                   c.cannotOpenPrompts)
             << what;
@@ -649,8 +682,6 @@ TEST_F(ExitStatusTest, AFailedStartEndsWithStatusOneAndItsReasonOnOneLine)
             EXPECT_GE(ticks.ticksAtPress, 10) << what;
             EXPECT_LT(ticks.ticks - ticks.ticksAtPress, 90) << what;
         }
-        program.Exit();
-        program.SetSoundPort(nullptr);
     }
 }
 
@@ -674,15 +705,12 @@ TEST_F(ExitStatusTest, AQuitKeyPressedDuringTheIntroEndsTheProgramWithStatusZero
         ResetHomeModule();
         EndlessIntro intro;
         intro.atReading = [&c] { Tap(c.modifiers, c.key); };
-        CTlxApp shell;
-        TestEngine program;
-        TickCounter ticks;
-        program.SetSoundPort(&ticks);
-        program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        ProgramRun run(ZARAVI_TEST_DATA_DIR "/", -1);
+        TestEngine& program = run.program;
         program.realIntro = true;
         program.SetIntroMovies(&intro);
         std::ostringstream errors;
-        EXPECT_EQ(RunProgram(shell, errors), 0) << c.what;
+        EXPECT_EQ(RunProgram(run.shell, errors), 0) << c.what;
         EXPECT_EQ(errors.str(), "") << c.what;
         EXPECT_TRUE(intro.killed) << c.what;
         // Seen by the intro's loop within a tick or two of the press.
@@ -690,8 +718,7 @@ TEST_F(ExitStatusTest, AQuitKeyPressedDuringTheIntroEndsTheProgramWithStatusZero
         // Nothing more is loaded once the quit is asked for.
         EXPECT_TRUE(program.modulesAsked.empty()) << c.what;
         EXPECT_FALSE(program.IsRunning()) << c.what;
-        program.Exit();
-        program.SetSoundPort(nullptr);
+        run.End();
         program.SetIntroMovies(nullptr);
     }
 }
@@ -748,11 +775,9 @@ TEST_F(ExitStatusTest, AStartWhereNoWindowCanBeMadeFailsWithItsReason)
         ScopedVariable driver("SDL_VIDEODRIVER", c.driver);
         ScopedVariable x11("DISPLAY", nullptr);
         ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
-        CTlxApp shell;
-        TestEngine program;
-        TickCounter ticks;
-        program.SetSoundPort(&ticks);
-        program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        ProgramRun run(ZARAVI_TEST_DATA_DIR "/", -1);
+        CTlxApp& shell = run.shell;
+        TestEngine& program = run.program;
         const bool started = shell.InitInstance();
         const std::string shownOn = platform::VideoDriverName();
         if (started && shownOn != "offscreen" && shownOn != "dummy") {
@@ -772,8 +797,6 @@ TEST_F(ExitStatusTest, AStartWhereNoWindowCanBeMadeFailsWithItsReason)
             shell.Quit();
             shell.Run();
         }
-        program.Exit();
-        program.SetSoundPort(nullptr);
     }
     platform::ShutdownWindowSystem();
 }
@@ -855,14 +878,9 @@ TEST_F(ExitStatusTest, AMissingModuleFileIsOneLineOnStandardError)
         std::string written;
         {
             CapturedStandardError captured;
-            CTlxApp shell;
-            TestEngine program;
-            TickCounter ticks;
-            program.SetSoundPort(&ticks);
-            program.SetLocalResourceFolder(content.string() + "/");
-            status = RunProgram(shell, errors);
-            program.Exit();
-            program.SetSoundPort(nullptr);
+            ProgramRun run(content.string() + "/", -1);
+            status = RunProgram(run.shell, errors);
+            run.End();
             written = captured.Stop();
         }
         EXPECT_EQ(status, 1) << c.what;
@@ -914,14 +932,9 @@ TEST_F(ExitStatusTest, WithoutTheDesktopsBoxTheChildAnswersThePromptInTheWindow)
             platform::PostEvent(e);
         }
     });
-    CTlxApp shell;
-    TestEngine program;
-    TickCounter ticks;
-    ticks.quitAfter = 10;
-    program.SetSoundPort(&ticks);
-    program.SetLocalResourceFolder(content.Path().string() + "/");
+    ProgramRun run(content.Path().string() + "/", 10);
     std::ostringstream errors;
-    EXPECT_EQ(RunProgram(shell, errors), 0);
+    EXPECT_EQ(RunProgram(run.shell, errors), 0);
     EXPECT_EQ(shows, 2);
     // As wrapped in the box.
     std::string expected = "The lab's file Zaravi1.res is missing from the folder " + content.Path().string() +
@@ -931,11 +944,10 @@ TEST_F(ExitStatusTest, WithoutTheDesktopsBoxTheChildAnswersThePromptInTheWindow)
             ch = ch == '\n' ? ' ' : ch;
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(errors.str(), "");
-    EXPECT_GE(ticks.ticksAtPress, 10) << "the lab ran once the file was back";
+    EXPECT_GE(run.ticks.ticksAtPress, 10) << "the lab ran once the file was back";
     platform::SetAlertObserver({});
     platform::SetDesktopMessageBoxFails(false);
-    program.Exit();
-    program.SetSoundPort(nullptr);
+    run.End();
     platform::SetMessageBoxHandler(scripted);
 }
 
@@ -951,27 +963,16 @@ TEST_F(ExitStatusTest, TheStartSweepsWhatKilledWritesLeftInItsOwnFolders)
     const std::vector<fs::path> kept = {config / "notes.txt", data / "Ann/Circuit.lab", data / ".hidden.lab",
                                         data / "Ann/.Circuit.lab.Q1w2E3"};
     for (const std::vector<fs::path>* list : {&leftovers, &kept})
-        for (const fs::path& p : *list) {
-            fs::create_directories(p.parent_path());
-            testsupport::WriteText(p, "half");
-            const struct timespec old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-            ::utimensat(AT_FDCWD, p.c_str(), old, 0);
-        }
+        for (const fs::path& p : *list)
+            WriteAnHourOld(p, "half");
     ResetHomeModule();
-    CTlxApp shell;
-    TestEngine program;
-    TickCounter ticks;
-    ticks.quitAfter = 10;
-    program.SetSoundPort(&ticks);
-    program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
-    ASSERT_TRUE(shell.InitInstance());
+    ProgramRun run(ZARAVI_TEST_DATA_DIR "/", 10);
+    ASSERT_TRUE(run.shell.InitInstance());
     for (const fs::path& p : leftovers)
         EXPECT_FALSE(fs::exists(p)) << p;
     for (const fs::path& p : kept)
         EXPECT_TRUE(fs::exists(p)) << p;
-    shell.Run();
-    program.Exit();
-    program.SetSoundPort(nullptr);
+    run.shell.Run();
 }
 
 // A user who pointed the data and the settings folder at folders of their
@@ -993,30 +994,19 @@ TEST_F(ExitStatusTest, AStartWithLinkedFoldersTakesNothingWhereTheyLead)
                                          home / ".Old lab.lab.zaravi-XyZ789",
                                          disk / ".x.AbC123",
                                          disk / ".students.ini.zaravi-AbC123"};
-    for (const fs::path& p : files) {
-        fs::create_directories(p.parent_path());
-        testsupport::WriteText(p, "the user's");
-        const struct timespec old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-        ::utimensat(AT_FDCWD, p.c_str(), old, 0);
-    }
+    for (const fs::path& p : files)
+        WriteAnHourOld(p, "the user's");
     ResetHomeModule();
-    CTlxApp shell;
-    TestEngine program;
-    TickCounter ticks;
-    ticks.quitAfter = 10;
-    program.SetSoundPort(&ticks);
-    program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+    ProgramRun run(ZARAVI_TEST_DATA_DIR "/", 10);
     testing::internal::CaptureStderr();
-    const bool started = shell.InitInstance();
+    const bool started = run.shell.InitInstance();
     const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(started);
     for (const fs::path& p : files)
         EXPECT_TRUE(fs::exists(p)) << p;
     for (const fs::path& folder : {config, data})
         EXPECT_NE(said.find(folder.string() + " is a symbolic link"), std::string::npos) << said;
-    shell.Run();
-    program.Exit();
-    program.SetSoundPort(nullptr);
+    run.shell.Run();
 }
 
 // Where the per-user folders cannot be written, the child is told once, at
@@ -1038,18 +1028,11 @@ TEST_F(ExitStatusTest, AHomeThatCannotBeWrittenIsToldOnceAndTheLabRunsOn)
         // written (which the root user, who runs these tests, could).
         testsupport::WriteText(folders.Root() / "file", "x");
         ScopedVariable home(c.variable, (folders.Root() / "file" / "home").c_str());
-        CTlxApp shell;
-        TestEngine program;
-        TickCounter ticks;
-        ticks.quitAfter = 10;
-        program.SetSoundPort(&ticks);
-        program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        ProgramRun run(ZARAVI_TEST_DATA_DIR "/", 10);
         std::ostringstream errors;
-        EXPECT_EQ(RunProgram(shell, errors), 0) << c.what;
+        EXPECT_EQ(RunProgram(run.shell, errors), 0) << c.what;
         EXPECT_EQ(CountShown("Your labs and settings cannot be saved on this computer."), 1) << c.what;
-        EXPECT_GE(ticks.ticksAtPress, 10) << c.what << ": the lab ran on";
-        program.Exit();
-        program.SetSoundPort(nullptr);
+        EXPECT_GE(run.ticks.ticksAtPress, 10) << c.what << ": the lab ran on";
     }
     // Without the desktop's box the child reads it in the window and
     // answers it with Enter; the lab behind it then starts as always.
@@ -1071,38 +1054,25 @@ TEST_F(ExitStatusTest, AHomeThatCannotBeWrittenIsToldOnceAndTheLabRunsOn)
         platform::ClearEvents();
         ResetHomeModule();
         ScopedVariable home("XDG_DATA_HOME", (folders.Root() / "file" / "home").c_str());
-        CTlxApp shell;
-        TestEngine program;
-        TickCounter ticks;
-        ticks.quitAfter = 10;
-        program.SetSoundPort(&ticks);
-        program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        ProgramRun run(ZARAVI_TEST_DATA_DIR "/", 10);
         std::ostringstream errors;
-        EXPECT_EQ(RunProgram(shell, errors), 0);
+        EXPECT_EQ(RunProgram(run.shell, errors), 0);
         EXPECT_EQ(shows, 1);
         EXPECT_EQ(seen, "Your labs and settings cannot be saved on this computer.");
-        EXPECT_GE(ticks.ticksAtPress, 10) << "the lab ran on";
+        EXPECT_GE(run.ticks.ticksAtPress, 10) << "the lab ran on";
         platform::SetAlertObserver({});
         platform::SetDesktopMessageBoxFails(false);
         platform::SetMessageBoxHandler(scripted);
-        program.Exit();
-        program.SetSoundPort(nullptr);
+        run.End();
     }
     // A home that can be written says nothing.
     shown.clear();
     ResetHomeModule();
     {
-        CTlxApp shell;
-        TestEngine program;
-        TickCounter ticks;
-        ticks.quitAfter = 10;
-        program.SetSoundPort(&ticks);
-        program.SetLocalResourceFolder(ZARAVI_TEST_DATA_DIR "/");
+        ProgramRun run(ZARAVI_TEST_DATA_DIR "/", 10);
         std::ostringstream errors;
-        EXPECT_EQ(RunProgram(shell, errors), 0);
+        EXPECT_EQ(RunProgram(run.shell, errors), 0);
         EXPECT_EQ(CountShown("Your labs"), 0);
-        program.Exit();
-        program.SetSoundPort(nullptr);
     }
 }
 
