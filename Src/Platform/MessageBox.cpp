@@ -69,15 +69,20 @@ std::string ErrorLine(const MessageRequest& r)
     return OneLine(r.caption.empty() ? r.text : r.caption + ": " + r.text);
 }
 
-// The answer a close of the box gives, as Escape does: Cancel, else No,
-// else the only button, else the default.
+std::vector<AlertChoice> ChoicesOf(const std::vector<ButtonSpec>& specs)
+{
+    std::vector<AlertChoice> choices;
+    for (const ButtonSpec& spec : specs)
+        choices.push_back({spec.answer, spec.label});
+    return choices;
+}
+
+// The answer a close of the box gives: the one Escape gives in the
+// program's own alert, else the default.
 MessageAnswer ClosingAnswer(const std::vector<ButtonSpec>& specs, int def)
 {
-    for (const MessageAnswer wanted : {MessageAnswer::Cancel, MessageAnswer::No})
-        for (const ButtonSpec& spec : specs)
-            if (spec.answer == wanted)
-                return spec.answer;
-    return specs[specs.size() == 1 ? 0 : static_cast<size_t>(def)].answer;
+    const int escape = EscapeChoice(ChoicesOf(specs));
+    return specs[static_cast<size_t>(escape >= 0 ? escape : def)].answer;
 }
 
 // The desktop's own box: true with the answer when it showed. A signal to
@@ -146,10 +151,7 @@ MessageAnswer ShowReal(const MessageRequest& r)
     std::fprintf(stderr, "zaravi: %s\n", LastErrorLine().c_str());
     std::fflush(stderr);
     if (seen) {
-        std::vector<AlertChoice> choices;
-        for (const ButtonSpec& spec : specs)
-            choices.push_back({spec.answer, spec.label});
-        if (std::optional<MessageAnswer> a = RunWindowAlert(r, choices, def))
+        if (std::optional<MessageAnswer> a = RunWindowAlert(r, ChoicesOf(specs), def))
             return *a;
         Trace("The alert could not be shown in the window either\n");
     }

@@ -6,12 +6,8 @@
 #include <algorithm>
 
 namespace platform {
-namespace {
 
-// Rounded down, for either sign.
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-} // namespace
 
 ScreenRect VisiblePart(int surfaceW, int surfaceH, const WindowArea& area)
 {

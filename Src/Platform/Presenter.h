@@ -63,6 +63,10 @@ struct Placement {
 };
 Placement PlaceScreen(const ScreenRect& out, int screenW, int screenH);
 
+// a / b rounded down, for either sign of a (b > 0): where a scaled
+// coordinate falls, to the left of the origin too.
+int64_t FloorDiv(int64_t a, int64_t b);
+
 // The screen coordinate shown at output coordinate `at` on an axis where
 // the picture begins at `origin` and is `size` output pixels long for
 // `screenSize` screen pixels: the screen pixel under the middle of that

@@ -16,14 +16,12 @@ bool UsableSurface(const SDL_Surface* surface)
            (surface->format->BytesPerPixel == 4 || surface->format->BytesPerPixel == 2);
 }
 
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
 // The output pixels of picture pixels d0..d1-1 of an axis whose screen
 // range [from, to) changed.
 void PictureRange(int from, int to, int source, int picture, int& d0, int& d1)
 {
-    d0 = std::clamp(FloorDiv(from * picture, source), 0, picture);
-    d1 = std::clamp(-FloorDiv(-to * picture, source), 0, picture);
+    d0 = std::clamp(static_cast<int>(FloorDiv(int64_t{from} * picture, source)), 0, picture);
+    d1 = std::clamp(static_cast<int>(-FloorDiv(-int64_t{to} * picture, source)), 0, picture);
 }
 
 template <class Pixel>

@@ -245,16 +245,6 @@ int FindAnswer(const std::vector<AlertChoice>& choices, MessageAnswer answer)
     return -1;
 }
 
-// What Escape and a close answer: Cancel, else No, else the only button.
-int EscapeChoice(const std::vector<AlertChoice>& choices)
-{
-    if (int i = FindAnswer(choices, MessageAnswer::Cancel); i >= 0)
-        return i;
-    if (int i = FindAnswer(choices, MessageAnswer::No); i >= 0)
-        return i;
-    return choices.size() == 1 ? 0 : -1;
-}
-
 int LetterChoice(const std::vector<AlertChoice>& choices, int key)
 {
     for (size_t i = 0; i < choices.size(); ++i) {
@@ -406,6 +396,15 @@ void PutBackWhatWasBehind(Window& window, const std::vector<uint8_t>& behind, co
 }
 
 } // namespace
+
+int EscapeChoice(const std::vector<AlertChoice>& choices)
+{
+    if (int i = FindAnswer(choices, MessageAnswer::Cancel); i >= 0)
+        return i;
+    if (int i = FindAnswer(choices, MessageAnswer::No); i >= 0)
+        return i;
+    return choices.size() == 1 ? 0 : -1;
+}
 
 void SetAlertFontData(const uint8_t* data, size_t size)
 {

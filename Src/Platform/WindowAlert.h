@@ -45,6 +45,10 @@ void SetAlertFontData(const uint8_t* data, size_t size);
 // Whether a font to draw alerts with can be had.
 bool HasAlertFont();
 
+// The choice Escape and a close of an alert answer: Cancel, else No, else
+// the only button; -1 when there is none of them.
+int EscapeChoice(const std::vector<AlertChoice>& choices);
+
 // Lays an alert out on a screen of width x height pixels.
 AlertLayout LayOutAlert(const std::string& caption, const std::string& text, const std::vector<AlertChoice>& choices,
                         int width = kScreenWidth, int height = kScreenHeight);

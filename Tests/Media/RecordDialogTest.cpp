@@ -9,6 +9,7 @@
 #include "Platform/Clock.h"
 #include "Platform/EventLoop.h"
 #include "Platform/MessageBox.h"
+#include "Support/ScopedVariable.h"
 
 #include "SoundFixture.h"
 
@@ -409,27 +410,7 @@ TEST_F(RecordTest, RecordSoundOpensTheScreenOnTheReferencesFile)
 
 namespace {
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-            mOld = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (mOld)
-            setenv(mName, mOld->c_str(), 1);
-        else
-            unsetenv(mName);
-    }
-
-private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
+using ScopedEnv = testsupport::ScopedVariable;
 
 } // namespace
 

@@ -26,6 +26,7 @@
 #include "Platform/SingleInstance.h"
 #include "Platform/Trace.h"
 #include "Support/Fifo.h"
+#include "Support/ScopedVariable.h"
 #include "Support/TempFolder.h"
 
 namespace {
@@ -39,33 +40,7 @@ using testsupport::ReadText;
 using testsupport::TempFolder;
 using testsupport::WriteText;
 
-// Sets an environment variable for the life of the object (unset: null).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : mName(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            mHad = true;
-            mOld = old;
-        }
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (mHad)
-            ::setenv(mName.c_str(), mOld.c_str(), 1);
-        else
-            ::unsetenv(mName.c_str());
-    }
-
-private:
-    std::string mName;
-    std::string mOld;
-    bool mHad = false;
-};
+using ScopedEnv = testsupport::ScopedVariable;
 
 // Collects trace messages while it lives.
 class TraceLog {

@@ -15,6 +15,7 @@
 #include "Platform/Files.h"
 #include "Platform/Paths.h"
 #include "Platform/Settings.h"
+#include "Support/ScopedVariable.h"
 #include "Support/TempFolder.h"
 
 namespace {
@@ -212,34 +213,7 @@ TEST(Paths, FoldersFollowXdgAndNamesIgnoreCase)
     EXPECT_FALSE(platform::EqualsNoCase("BRIVEL.INI", "Brivel.in"));
 }
 
-// Sets (or, given null, unsets) an environment variable while it lives.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-            mOld = old;
-        mHad = std::getenv(name) != nullptr;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (mHad)
-            ::setenv(mName, mOld.c_str(), 1);
-        else
-            ::unsetenv(mName);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* mName;
-    std::string mOld;
-    bool mHad = false;
-};
+using testsupport::ScopedVariable;
 
 // No home and a temporary folder that is not there: the folders fall back to
 // /tmp instead of ending the program with an exception.

@@ -33,6 +33,7 @@
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
 #include "Platform/WindowAlert.h"
+#include "Support/ScopedVariable.h"
 #include "Support/TempFolder.h"
 #include "WIN/CMainFrame.h"
 #include "WIN/COrvanApp.h"
@@ -725,33 +726,7 @@ TEST_F(ExitStatusTest, AQuitKeyPressedDuringTheIntroEndsTheProgramWithStatusZero
 
 namespace {
 
-// Sets an environment variable (null: removes it) while it lives, and puts
-// the old value back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-            mOld = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (mOld)
-            ::setenv(mName.c_str(), mOld->c_str(), 1);
-        else
-            ::unsetenv(mName.c_str());
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    std::string mName;
-    std::optional<std::string> mOld;
-};
+using testsupport::ScopedVariable;
 
 } // namespace
 

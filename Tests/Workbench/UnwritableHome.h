@@ -4,14 +4,16 @@
 // A data folder that cannot be made, whoever runs the test (root too): while
 // it lives, XDG_DATA_HOME points below a regular file, so the child's folder
 // and everything in it are out of reach.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "Support/ScopedVariable.h"
 
 namespace wbtest {
 
@@ -21,18 +23,11 @@ public:
         : mFile(std::filesystem::path(::testing::TempDir()) / ("not-a-folder-" + std::to_string(::getpid())))
     {
         std::ofstream(mFile) << "a file where a folder would be";
-        if (const char* old = std::getenv("XDG_DATA_HOME")) {
-            mHad = true;
-            mOld = old;
-        }
-        ::setenv("XDG_DATA_HOME", (mFile / "data").c_str(), 1);
+        mData.emplace("XDG_DATA_HOME", (mFile / "data").string());
     }
     ~UnwritableHome()
     {
-        if (mHad)
-            ::setenv("XDG_DATA_HOME", mOld.c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
+        mData.reset();
         std::error_code ec;
         std::filesystem::remove(mFile, ec);
     }
@@ -41,8 +36,7 @@ public:
 
 private:
     std::filesystem::path mFile;
-    std::string mOld;
-    bool mHad = false;
+    std::optional<testsupport::ScopedVariable> mData;
 };
 
 } // namespace wbtest

@@ -23,14 +23,17 @@ FBook::FBook(ModuleJumpTable* descriptor) : EObjectCORE(descriptor, nullptr, InS
     // The exit exception (Cancel at a prompt while the book reads its
     // pages) ends the run from inside the director's making: the help goes
     // with it; a director already pushed goes with the module's base.
+    // The book says why it cannot open, and the lab comes back.
+    const auto cannotOpen = [this] {
+        platform::ShowMessageBox(kCannotOpenText, LoadAppString(kStrAppTitle, ""), platform::MessageButtons::Ok,
+                                 platform::MessageIcon::Warning);
+        RequestCloseModule();
+    };
     try {
         // A hot-spot table naming pictures the program does not have is a
-        // damaged book: it says so and the lab comes back, before anything
-        // of the book is made.
+        // damaged book, found before anything of the book is made.
         if (!fbcheck::HasOwnHotSpots(kHotSpotTable)) {
-            platform::ShowMessageBox(kCannotOpenText, LoadAppString(kStrAppTitle, ""), platform::MessageButtons::Ok,
-                                     platform::MessageIcon::Warning);
-            RequestCloseModule();
+            cannotOpen();
             return;
         }
         QueueDirector(new FBModule(nullptr));
@@ -40,12 +43,9 @@ FBook::FBook(ModuleJumpTable* descriptor) : EObjectCORE(descriptor, nullptr, InS
             RequestCloseModule();
             return;
         }
-        // Without its exit the book would hold the child: it says why it
-        // cannot open and the lab comes back.
+        // Without its exit the book would hold the child.
         if (FBModule* book = GetFactBookDirector(); book && !book->CanBeLeft()) {
-            platform::ShowMessageBox(kCannotOpenText, LoadAppString(kStrAppTitle, ""), platform::MessageButtons::Ok,
-                                     platform::MessageIcon::Warning);
-            RequestCloseModule();
+            cannotOpen();
             return;
         }
         ShowWorkPage(0);
