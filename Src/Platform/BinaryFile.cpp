@@ -52,12 +52,13 @@ int OpenRegularForWriting(const std::filesystem::path& path, int flags, struct s
 // could be writing one, so at that moment every such file is left over and
 // can go: only regular files of this user's, looked at and removed through
 // the folder's descriptor, so that nothing put in a name's place meanwhile
-// is taken instead.
+// is taken instead; and in the settings and data folders only where the
+// start sweep would look.
 void RemoveLeftovers(const std::filesystem::path& path)
 {
     const std::string target = path.filename().string();
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    const int dirFd = OpenFolderForCleanUp(folder);
     if (dirFd < 0)
         return;
     DIR* listing = ::fdopendir(dirFd);

@@ -16,6 +16,7 @@
 
 #include "Platform/BinaryFile.h"
 #include "Platform/OneLine.h"
+#include "Platform/Paths.h"
 #include "Platform/Trace.h"
 
 namespace platform {
@@ -234,7 +235,111 @@ size_t SweepFolder(int dirFd, const std::string& shown, const TargetFilter& ours
     return removed;
 }
 
+// "name/" would follow a link called name.
+std::string WithoutTrailingSlashes(std::string dir)
+{
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir;
+}
+
+// Opens one of the program's own folders for its clean-up: only a real
+// folder of this user's, never a link (a data folder pointed at the home
+// folder, or at a disk of labs, leads to files that are not the program's,
+// and a folder of another user's is not this run's to clear). -1 otherwise;
+// `refusal`, when given, then says why where there is something to say (a
+// missing folder, or no folder, says nothing).
+int OpenOwnFolder(const std::string& dir, const char** refusal)
+{
+    int fd;
+    do {
+        fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    const char* why = nullptr;
+    struct stat st {};
+    if (fd < 0) {
+        if (::lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            why = "is a symbolic link";
+    } else if (const bool known = ::fstat(fd, &st) == 0; !known || st.st_uid != ::geteuid()) {
+        if (known)
+            why = "is not this user's";
+        ::close(fd);
+        fd = -1;
+    }
+    if (refusal)
+        *refusal = why;
+    return fd;
+}
+
+// A folder as one spelling: absolute, without "." and "..", without a
+// slash at the end.
+std::filesystem::path Normalised(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    return WithoutTrailingSlashes((ec ? folder : absolute).lexically_normal().string());
+}
+
+// Where `folder` lies in the program's own folders: the innermost of the
+// settings and data folders that holds it, and the names that lead from
+// there down to it. Nothing for a folder outside both.
+struct PlaceInOwnFolder {
+    std::string root;
+    std::vector<std::string> below;
+};
+
+std::optional<PlaceInOwnFolder> PlaceInOwnFolders(const std::filesystem::path& folder)
+{
+    const std::filesystem::path where = Normalised(folder);
+    std::optional<PlaceInOwnFolder> place;
+    for (const std::filesystem::path& own : {ConfigFolder(), DataFolder()}) {
+        const std::filesystem::path root = Normalised(own);
+        const std::filesystem::path relative = where.lexically_relative(root);
+        if (relative.empty() || *relative.begin() == "..")
+            continue;
+        PlaceInOwnFolder found{root.string(), {}};
+        for (const std::filesystem::path& name : relative)
+            if (name != "." && !name.empty())
+                found.below.push_back(name.string());
+        if (!place || found.below.size() < place->below.size())
+            place = std::move(found);
+    }
+    return place;
+}
+
+// Goes down from the folder open at `fd` (taken over) through `names` as
+// the start sweep would: only into real folders of this user's. The last
+// one's descriptor, or -1 where the way stops.
+int OpenDownTo(int fd, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names) {
+        if (fd < 0)
+            break;
+        const int below = OpenSubfolder(fd, name.c_str());
+        ::close(fd);
+        fd = below;
+    }
+    return fd;
+}
+
 } // namespace
+
+int OpenFolderForCleanUp(const std::filesystem::path& folder)
+{
+    const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
+    // In the settings and data folders only what the start sweep would
+    // reach is cleared: a linked or foreign folder there is not looked in,
+    // though the write itself still goes where its path leads.
+    if (const std::optional<PlaceInOwnFolder> place = PlaceInOwnFolders(dir))
+        return OpenDownTo(OpenOwnFolder(place->root, nullptr), place->below);
+    // Elsewhere the folder a writer writes in, through a link or not: what
+    // it takes there carries the writer's own mark.
+    int fd;
+    do {
+        fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
 
 int OpenFileForReading(const std::filesystem::path& path, uint64_t* size)
 {
@@ -361,16 +466,10 @@ std::optional<std::string> TargetOfTemporary(const std::string& name)
 
 size_t RemoveStaleWrites(const std::filesystem::path& folder, const std::function<bool(const std::string&)>& ours)
 {
-    // The folder a writer writes in, through a link or not: what it takes
-    // there carries the writer's own mark.
-    const std::string dir = folder.empty() ? std::string(".") : folder.string();
-    int fd;
-    do {
-        fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = OpenFolderForCleanUp(folder);
     if (fd < 0)
         return 0;
-    return SweepFolder(fd, dir, ours, 0, nullptr);
+    return SweepFolder(fd, folder.empty() ? std::string(".") : folder.string(), ours, 0, nullptr);
 }
 
 void RemoveStaleWritesOnce(const std::filesystem::path& path)
@@ -396,31 +495,11 @@ void RemoveStaleWritesOnce(const std::filesystem::path& path)
 
 size_t SweepStaleWrites(const std::filesystem::path& folder, int depth, size_t limit)
 {
-    std::string dir = folder.string();
-    // "name/" would follow a link called name.
-    while (dir.size() > 1 && dir.back() == '/')
-        dir.pop_back();
+    const std::string dir = WithoutTrailingSlashes(folder.string());
     if (dir.empty())
         return 0;
-    // The folder itself must be the program's own: a link (a data folder
-    // pointed at the home folder, or at a disk of labs) leads to files that
-    // are not, and a folder of another user's is not this run's to clear.
-    int fd;
-    do {
-        fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
     const char* refusal = nullptr;
-    struct stat st {};
-    if (fd < 0) {
-        // Missing, or no folder: nothing to sweep, and nothing to say.
-        if (::lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-            refusal = "is a symbolic link";
-    } else if (const bool known = ::fstat(fd, &st) == 0; !known || st.st_uid != ::geteuid()) {
-        if (known)
-            refusal = "is not this user's";
-        ::close(fd);
-        fd = -1;
-    }
+    const int fd = OpenOwnFolder(dir, &refusal);
     if (refusal) {
         const std::string line = OneLine(dir + " " + refusal + ", so what interrupted writes left there is not looked for");
         std::fprintf(stderr, "zaravi: %s\n", line.c_str());

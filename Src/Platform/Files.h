@@ -77,11 +77,19 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, const void* d
 // source is not a regular file); a failed copy leaves nothing behind.
 int CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to, unsigned mode = 0600);
 
-// Removes the new files that interrupted atomic writes left in `folder`:
-// only names of TemporaryNameFor's shape whose target name `ours` accepts,
-// only regular files of this user, and only those no write holds any more
-// (a write in progress keeps its lock) and that are older than two seconds.
-// Returns how many were removed.
+// Opens the folder a writer cleans beside its file (close-on-exec), or -1.
+// In the settings and data folders (ConfigFolder, DataFolder) the start
+// sweep's rule holds: the folder itself must be no link and this user's,
+// and so must every folder from there down, else nothing there is cleaned
+// (the write itself still goes through the link). Elsewhere it is the
+// folder the writer writes in, through a link or not.
+int OpenFolderForCleanUp(const std::filesystem::path& folder);
+
+// Removes the new files that interrupted atomic writes left in `folder`
+// (opened by OpenFolderForCleanUp): only names of TemporaryNameFor's shape
+// whose target name `ours` accepts, only regular files of this user, and
+// only those no write holds any more (a write in progress keeps its lock)
+// and that are older than two seconds. Returns how many were removed.
 size_t RemoveStaleWrites(const std::filesystem::path& folder, const std::function<bool(const std::string&)>& ours);
 
 // The same for the one file `path`, once per process for each path: the

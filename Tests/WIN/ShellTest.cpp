@@ -951,9 +951,11 @@ TEST_F(ExitStatusTest, TheStartSweepsWhatKilledWritesLeftInItsOwnFolders)
 }
 
 // A user who pointed the data and the settings folder at folders of their
-// own through links (the home folder, a disk of labs) loses nothing there at
-// the start, whatever its name, and is told once why those are not swept.
-TEST_F(ExitStatusTest, AStartWithLinkedFoldersTakesNothingWhereTheyLead)
+// own through links (the home folder, a disk of labs) loses nothing there,
+// whatever its name, neither at the start nor when the settings are written
+// at the end, and is told once why those are not swept. The settings are
+// still kept where the link leads.
+TEST_F(ExitStatusTest, ALabWithLinkedFoldersTakesNothingWhereTheyLead)
 {
     const fs::path home = folders.Root() / "home";
     const fs::path disk = folders.Root() / "disk";
@@ -968,7 +970,10 @@ TEST_F(ExitStatusTest, AStartWithLinkedFoldersTakesNothingWhereTheyLead)
                                          home / "a/b/c/d/.another program.tmp.Q1w2E3",
                                          home / ".Old lab.lab.zaravi-XyZ789",
                                          disk / ".x.AbC123",
-                                         disk / ".students.ini.zaravi-AbC123"};
+                                         disk / ".students.ini.zaravi-AbC123",
+                                         // Of the very files the end writes there.
+                                         disk / ".registry.ini.zaravi-AbC123",
+                                         disk / ".Zaravi.PRF.zaravi-AbC123"};
     for (const fs::path& p : files)
         WriteAnHourOld(p, "the user's");
     ResetHomeModule();
@@ -982,6 +987,10 @@ TEST_F(ExitStatusTest, AStartWithLinkedFoldersTakesNothingWhereTheyLead)
     for (const fs::path& folder : {config, data})
         EXPECT_NE(said.find(folder.string() + " is a symbolic link"), std::string::npos) << said;
     run.shell.Run();
+    run.End();
+    for (const fs::path& p : files)
+        EXPECT_TRUE(fs::exists(p)) << p << " after the settings were written";
+    EXPECT_TRUE(fs::is_regular_file(disk / "registry.ini")) << "the settings are kept through the link";
 }
 
 // Where the per-user folders cannot be written, the child is told once, at
