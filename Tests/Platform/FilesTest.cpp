@@ -282,6 +282,56 @@ TEST(StaleWrites, AWritersFirstWriteInARunSweepsItsOwnLeftovers)
     EXPECT_EQ(ReadText(dir / "copy.bin"), "copied");
 }
 
+// The clean-up a write makes beside its file keeps the start sweep's rule in
+// the program's own folders: where the settings or the data folder, or a
+// user's folder below it, is a link, what it leads to is the user's, and
+// nothing of the writer's shape there is taken; the write still lands
+// through the link. A real folder of the program's is cleaned, and so is a
+// folder outside its own, link or not: the writer writes there.
+TEST(StaleWrites, AWriteCleansBesideItsFileOnlyWhereTheStartSweepLooks)
+{
+    using Write = std::function<bool(const fs::path&)>;
+    const Write settings = [](const fs::path& p) { return Registry(p).SetString("Software\\Brivel", "User", "Ann"); };
+    const Write labs = [](const fs::path& p) {
+        platform::BinaryFile file;
+        return file.Open(p, platform::BinaryFile::Access::ReadWrite, true, true) == 0 &&
+               file.Replace([](platform::BinaryFile& target) { return target.WriteAt(0, "lab", 3); }) == 0;
+    };
+    const Write picture = [](const fs::path& p) { return platform::WriteFileAtomically(p, "bmp", 3) == platform::WriteResult::Ok; };
+    struct Case {
+        const char* what;
+        const char* link;   // below the user's root, to a folder elsewhere; none: real folders
+        const char* folder; // the folder written in, below the user's root
+        const char* file;
+        const Write& write;
+        bool taken;
+    } cases[] = {
+        {"a linked settings folder", "config/zaravi", "config/zaravi", "registry.ini", settings, false},
+        {"a linked data folder", "data/zaravi", "data/zaravi/users/ann", "Labs.rsc", labs, false},
+        {"a linked user's folder", "data/zaravi/users/ann", "data/zaravi/users/ann", "Labs.rsc", labs, false},
+        {"a picture in a linked data folder", "data/zaravi", "data/zaravi", "shot.bmp", picture, false},
+        {"the settings folder", nullptr, "config/zaravi", "registry.ini", settings, true},
+        {"a user's folder", nullptr, "data/zaravi/users/ann", "Labs.rsc", labs, true},
+        {"a linked folder outside the program's", "desk", "desk", "shot.bmp", picture, true},
+    };
+    for (const Case& c : cases) {
+        testsupport::ScopedUserFolders user;
+        TempFolder elsewhere;
+        if (c.link) {
+            fs::create_directories((user.Root() / c.link).parent_path());
+            fs::create_directory_symlink(elsewhere.Path(), user.Root() / c.link);
+        }
+        const fs::path folder = user.Root() / c.folder;
+        fs::create_directories(folder);
+        const fs::path leftover = folder / (std::string(".") + c.file + ".zaravi-AbC123");
+        WriteText(leftover, "half");
+        MakeOld(leftover);
+        EXPECT_TRUE(c.write(folder / c.file)) << c.what;
+        EXPECT_TRUE(fs::is_regular_file(folder / c.file)) << c.what << ": the write lands";
+        EXPECT_EQ(!fs::exists(leftover), c.taken) << c.what;
+    }
+}
+
 // What the start sweep is shown: the user's own files of every shape that is
 // nearly the writer's, files of the writer's shape that are not a leftover
 // of this user's killed writes, and those leftovers at every depth.
@@ -545,6 +595,97 @@ TEST(StartSweep, WhatEachWriterLeavesWhenKilledHasTheMarkAndGoes)
         EXPECT_EQ(platform::SweepStaleWrites(dir.Path()), 1u) << c.writer;
         EXPECT_FALSE(fs::exists(dir / left[0])) << c.writer;
     }
+}
+
+// A temporary younger than two seconds may be a write's that has made its
+// file but not yet locked it: the start leaves it; one two seconds old goes.
+// The ages are in whole seconds of the wall clock, read before the files are
+// made; a round in which the clock's second turned before the sweep was done
+// is made again, so that no case depends on the machine's speed.
+TEST(StartSweep, ALeftoverGoesFromTwoSecondsOldOn)
+{
+    struct Case {
+        const char* name;
+        time_t secondsOld;
+        long nanoseconds; // of the file's time
+        bool taken;
+    } cases[] = {
+        {".just under.lab.zaravi-Un1234", 1, 999999999, false},
+        {".two seconds.lab.zaravi-Tw1234", 2, 0, true},
+        {".an hour.lab.zaravi-Ho1234", 3600, 0, true},
+    };
+    bool swept = false;
+    for (int round = 0; round < 5 && !swept; ++round) {
+        TempFolder dir;
+        const time_t now = ::time(nullptr);
+        for (const Case& c : cases) {
+            WriteText(dir / c.name, "half");
+            const struct timespec times[2] = {{now - c.secondsOld, c.nanoseconds}, {now - c.secondsOld, c.nanoseconds}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, (dir / c.name).c_str(), times, 0), 0) << c.name;
+        }
+        platform::SweepStaleWrites(dir.Path());
+        if (::time(nullptr) != now)
+            continue;
+        swept = true;
+        for (const Case& c : cases)
+            EXPECT_EQ(!fs::exists(dir / c.name), c.taken) << c.name;
+    }
+    EXPECT_TRUE(swept) << "the clock's second turned in every round";
+}
+
+// Whoever holds a file's lock is the only one who could be writing its new
+// file, so on taking the lock it removes every file of its marked shape,
+// however young; but only a regular file of this user's. A link of that
+// shape goes nowhere and what it points at stays, and a folder or pipe of
+// that shape is not the writer's either.
+TEST(LockedFile, TakingTheLockRemovesOnlyTheWritersOwnRegularFilesBesideIt)
+{
+    TempFolder dir;
+    TempFolder elsewhere;
+    WriteText(elsewhere / "precious.txt", "keep me");
+    fs::create_directory(elsewhere / "folder");
+    WriteText(dir / "Labs.rsc", "old");
+    struct Case {
+        const char* name;
+        Made made;
+        bool otherUser;
+        bool taken;
+    } cases[] = {
+        {".Labs.rsc.zaravi-AbC123", Made::File, false, true},
+        {".Labs.rsc.zaravi-LnK123", Made::Link, false, false},
+        {".Labs.rsc.zaravi-LnD123", Made::Link, false, false}, // to a folder
+        {".Labs.rsc.zaravi-DiR123", Made::Folder, false, false},
+        {".Labs.rsc.zaravi-PiP123", Made::Pipe, false, false},
+        {".Labs.rsc.zaravi-OtH123", Made::File, true, false},
+        {".Other.rsc.zaravi-AbC123", Made::File, false, false}, // another file's
+    };
+    for (const Case& c : cases) {
+        if (c.otherUser && ::geteuid() != 0)
+            continue; // only root can give a file to another user
+        const fs::path p = dir / c.name;
+        switch (c.made) {
+        case Made::File: WriteText(p, "half"); break;
+        case Made::Folder: fs::create_directory(p); break;
+        case Made::Link:
+            fs::create_symlink(std::string(c.name).find("LnD") != std::string::npos ? elsewhere / "folder"
+                                                                                     : elsewhere / "precious.txt",
+                               p);
+            break;
+        case Made::Pipe: ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0) << p; break;
+        }
+        if (c.otherUser) {
+            ASSERT_EQ(::lchown(p.c_str(), SweepTree::kOtherUser, SweepTree::kOtherUser), 0) << p;
+        }
+    }
+    platform::BinaryFile file;
+    ASSERT_EQ(file.Open(dir / "Labs.rsc", platform::BinaryFile::Access::ReadWrite, false, true), 0);
+    for (const Case& c : cases) {
+        if (!c.otherUser || ::geteuid() == 0) {
+            EXPECT_EQ(!fs::exists(fs::symlink_status(dir / c.name)), c.taken) << c.name;
+        }
+    }
+    EXPECT_EQ(ReadText(elsewhere / "precious.txt"), "keep me");
+    EXPECT_TRUE(fs::is_directory(elsewhere / "folder"));
 }
 
 // Whether the program can keep anything is asked of the folder itself: a
