@@ -280,14 +280,16 @@ std::filesystem::path Normalised(const std::filesystem::path& folder)
     return WithoutTrailingSlashes((ec ? folder : absolute).lexically_normal().string());
 }
 
-// Where `folder` lies in the program's own folders: the innermost of the
-// settings and data folders that holds it, and the names that lead from
-// there down to it. Nothing for a folder outside both.
+// A folder inside one of the program's own: that folder, and the names
+// that lead from there down to it.
 struct PlaceInOwnFolder {
     std::string root;
     std::vector<std::string> below;
 };
 
+// Where `folder` lies in the program's own folders, counted from the
+// innermost of the settings and data folders that holds it. Nothing for a
+// folder outside both.
 std::optional<PlaceInOwnFolder> PlaceInOwnFolders(const std::filesystem::path& folder)
 {
     const std::filesystem::path where = Normalised(folder);

@@ -101,7 +101,8 @@ void RemoveStaleWritesOnce(const std::filesystem::path& path);
 // every target name in `folder` and in the folders below it (users' folders
 // sit below the data folder), `depth` levels down at most. A `folder` that
 // is a symbolic link, or is not this user's, is not walked at all (one line
-// on standard error says so): what it leads to is not the program's own.
+// on standard error says so): what it leads to is not the program's own,
+// and no write's clean-up there takes anything either (OpenFolderForCleanUp).
 // Below it the walk goes by descriptor, so no name swapped during the walk
 // can lead it elsewhere; links and other users' folders are not entered,
 // and at most `limit` entries are looked at in all, so a huge or looping

@@ -282,56 +282,6 @@ TEST(StaleWrites, AWritersFirstWriteInARunSweepsItsOwnLeftovers)
     EXPECT_EQ(ReadText(dir / "copy.bin"), "copied");
 }
 
-// The clean-up a write makes beside its file keeps the start sweep's rule in
-// the program's own folders: where the settings or the data folder, or a
-// user's folder below it, is a link, what it leads to is the user's, and
-// nothing of the writer's shape there is taken; the write still lands
-// through the link. A real folder of the program's is cleaned, and so is a
-// folder outside its own, link or not: the writer writes there.
-TEST(StaleWrites, AWriteCleansBesideItsFileOnlyWhereTheStartSweepLooks)
-{
-    using Write = std::function<bool(const fs::path&)>;
-    const Write settings = [](const fs::path& p) { return Registry(p).SetString("Software\\Brivel", "User", "Ann"); };
-    const Write labs = [](const fs::path& p) {
-        platform::BinaryFile file;
-        return file.Open(p, platform::BinaryFile::Access::ReadWrite, true, true) == 0 &&
-               file.Replace([](platform::BinaryFile& target) { return target.WriteAt(0, "lab", 3); }) == 0;
-    };
-    const Write picture = [](const fs::path& p) { return platform::WriteFileAtomically(p, "bmp", 3) == platform::WriteResult::Ok; };
-    struct Case {
-        const char* what;
-        const char* link;   // below the user's root, to a folder elsewhere; none: real folders
-        const char* folder; // the folder written in, below the user's root
-        const char* file;
-        const Write& write;
-        bool taken;
-    } cases[] = {
-        {"a linked settings folder", "config/zaravi", "config/zaravi", "registry.ini", settings, false},
-        {"a linked data folder", "data/zaravi", "data/zaravi/users/ann", "Labs.rsc", labs, false},
-        {"a linked user's folder", "data/zaravi/users/ann", "data/zaravi/users/ann", "Labs.rsc", labs, false},
-        {"a picture in a linked data folder", "data/zaravi", "data/zaravi", "shot.bmp", picture, false},
-        {"the settings folder", nullptr, "config/zaravi", "registry.ini", settings, true},
-        {"a user's folder", nullptr, "data/zaravi/users/ann", "Labs.rsc", labs, true},
-        {"a linked folder outside the program's", "desk", "desk", "shot.bmp", picture, true},
-    };
-    for (const Case& c : cases) {
-        testsupport::ScopedUserFolders user;
-        TempFolder elsewhere;
-        if (c.link) {
-            fs::create_directories((user.Root() / c.link).parent_path());
-            fs::create_directory_symlink(elsewhere.Path(), user.Root() / c.link);
-        }
-        const fs::path folder = user.Root() / c.folder;
-        fs::create_directories(folder);
-        const fs::path leftover = folder / (std::string(".") + c.file + ".zaravi-AbC123");
-        WriteText(leftover, "half");
-        MakeOld(leftover);
-        EXPECT_TRUE(c.write(folder / c.file)) << c.what;
-        EXPECT_TRUE(fs::is_regular_file(folder / c.file)) << c.what << ": the write lands";
-        EXPECT_EQ(!fs::exists(leftover), c.taken) << c.what;
-    }
-}
-
 // What the start sweep is shown: the user's own files of every shape that is
 // nearly the writer's, files of the writer's shape that are not a leftover
 // of this user's killed writes, and those leftovers at every depth.
@@ -594,6 +544,66 @@ TEST(StartSweep, WhatEachWriterLeavesWhenKilledHasTheMarkAndGoes)
         MakeOld(dir / left[0]);
         EXPECT_EQ(platform::SweepStaleWrites(dir.Path()), 1u) << c.writer;
         EXPECT_FALSE(fs::exists(dir / left[0])) << c.writer;
+    }
+}
+
+// The clean-up a write makes beside its file keeps the start sweep's rule in
+// the program's own folders: where the settings or the data folder, or a
+// user's folder below it, is a link, what it leads to is the user's, and
+// nothing of the writer's shape there is taken; the write still lands
+// through the link. Nor is anything taken in a folder of another user's
+// there. A real folder of the program's is cleaned, and so is a folder
+// outside its own, link or not: the writer writes there.
+TEST(StaleWrites, AWriteCleansBesideItsFileOnlyWhereTheStartSweepLooks)
+{
+    using Write = std::function<bool(const fs::path&)>;
+    const Write settings = [](const fs::path& p) { return Registry(p).SetString("Software\\Brivel", "User", "Ann"); };
+    const Write labs = [](const fs::path& p) {
+        platform::BinaryFile file;
+        return file.Open(p, platform::BinaryFile::Access::ReadWrite, true, true) == 0 &&
+               file.Replace([](platform::BinaryFile& target) { return target.WriteAt(0, "lab", 3); }) == 0;
+    };
+    const Write picture = [](const fs::path& p) { return platform::WriteFileAtomically(p, "bmp", 3) == platform::WriteResult::Ok; };
+    struct Case {
+        const char* what;
+        const char* link;   // below the user's root, to a folder elsewhere; none: real folders
+        const char* folder; // the folder written in, below the user's root
+        const char* file;
+        const Write& write;
+        bool foreign; // the folder written in given to another user (only root can)
+        bool taken;
+    } cases[] = {
+        {"a linked settings folder", "config/zaravi", "config/zaravi", "registry.ini", settings, false, false},
+        {"a linked data folder", "data/zaravi", "data/zaravi/users/ann", "Labs.rsc", labs, false, false},
+        {"a linked user's folder", "data/zaravi/users/ann", "data/zaravi/users/ann", "Labs.rsc", labs, false, false},
+        {"a picture in a linked data folder", "data/zaravi", "data/zaravi", "shot.bmp", picture, false, false},
+        {"another user's settings folder", nullptr, "config/zaravi", "registry.ini", settings, true, false},
+        {"another user's folder below the data folder", nullptr, "data/zaravi/users/bob", "Labs.rsc", labs, true,
+         false},
+        {"the settings folder", nullptr, "config/zaravi", "registry.ini", settings, false, true},
+        {"a user's folder", nullptr, "data/zaravi/users/ann", "Labs.rsc", labs, false, true},
+        {"a linked folder outside the program's", "desk", "desk", "shot.bmp", picture, false, true},
+    };
+    for (const Case& c : cases) {
+        if (c.foreign && !SweepTree::CanChown())
+            continue;
+        testsupport::ScopedUserFolders user;
+        TempFolder elsewhere;
+        if (c.link) {
+            fs::create_directories((user.Root() / c.link).parent_path());
+            fs::create_directory_symlink(elsewhere.Path(), user.Root() / c.link);
+        }
+        const fs::path folder = user.Root() / c.folder;
+        fs::create_directories(folder);
+        const fs::path leftover = folder / (std::string(".") + c.file + ".zaravi-AbC123");
+        WriteText(leftover, "half");
+        MakeOld(leftover);
+        if (c.foreign) {
+            ASSERT_EQ(::chown(folder.c_str(), SweepTree::kOtherUser, SweepTree::kOtherUser), 0) << folder;
+        }
+        EXPECT_TRUE(c.write(folder / c.file)) << c.what;
+        EXPECT_TRUE(fs::is_regular_file(folder / c.file)) << c.what << ": the write lands";
+        EXPECT_EQ(!fs::exists(leftover), c.taken) << c.what;
     }
 }
 
