@@ -563,7 +563,9 @@ TEST(StaleWrites, AWriteCleansBesideItsFileOnlyWhereTheStartSweepLooks)
         return file.Open(p, platform::BinaryFile::Access::ReadWrite, true, true) == 0 &&
                file.Replace([](platform::BinaryFile& target) { return target.WriteAt(0, "lab", 3); }) == 0;
     };
-    const Write picture = [](const fs::path& p) { return platform::WriteFileAtomically(p, "bmp", 3) == platform::WriteResult::Ok; };
+    const Write picture = [](const fs::path& p) {
+        return platform::WriteFileAtomically(p, "bmp", 3) == platform::WriteResult::Ok;
+    };
     struct Case {
         const char* what;
         const char* link;   // below the user's root, to a folder elsewhere; none: real folders
