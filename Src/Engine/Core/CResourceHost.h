@@ -36,11 +36,18 @@ public:
     virtual bool DownloadResourceFile(int32_t module, bool announce);
     // Called when a needed module file could not be had.
     virtual void Quit();
+    // A module's file names something the program does not have (an id of
+    // a module without a file among them): the file is damaged. The engine
+    // says so, naming the file; this default says nothing.
+    virtual void ReportDamagedModuleFile(int32_t module);
     // Called before a resource copy is loaded, to keep sound playing.
     virtual void ServiceSound();
 
     // Resolves an id (see ResourceId.h), opening the file of a module named
-    // by a full id the first time it is needed.
+    // by a full id the first time it is needed. The file is opened without
+    // its prompt: the id may have come out of a data file and name a module
+    // the program never had. Only the program's own opening of a module
+    // (entering it, its shared module) may bring up the "missing" prompt.
     int16_t ResolveResourceId(int16_t id, ResTag tag);
     // The entry of (tag, id) when the program's own files hold it, opening
     // a module's file without its prompt: an id from outside (a lab file)

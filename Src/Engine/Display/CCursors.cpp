@@ -6,6 +6,7 @@
 #include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Core/CResourceHost.h"
+#include "Engine/Core/ResourceCalls.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/CPalId.h"
 #include "Engine/Display/CSprite.h"
@@ -103,6 +104,12 @@ bool CCursors::Build(int16_t id, platform::ColorCursor** made)
     if (entry->size < sizeof bytes || !mgr->ReadAt(bytes, entry, sizeof bytes, 0) ||
         !ParseCursorResource(bytes, sizeof bytes, cursor))
         return false;
+    // The sprite id is the resource's data: one the program does not have
+    // makes the file damaged, and the role keeps its plain pointer.
+    if (!OwnResourceNamedBy(restag::kSPR, cursor.spriteId, static_cast<uint16_t>(full))) {
+        *made = nullptr;
+        return true;
+    }
     CSprite* sprite = display->GetSpriteTable()->GetSpriteById(cursor.spriteId, true);
     if (!sprite) {
         platform::Trace("Tried to set the cursor to an invalid sprite ID\n");

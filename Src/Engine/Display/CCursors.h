@@ -45,7 +45,8 @@ public:
 private:
     // False (nothing changed) when the resource manager, the 'CUR'
     // resource or its sprite is missing; otherwise the made cursor (null
-    // when it could not be made).
+    // when it could not be made, and when the resource names a sprite the
+    // program's files do not hold: the role shows the system's pointer).
     bool Build(int16_t id, platform::ColorCursor** made);
 
     platform::ColorCursor* mArrow = nullptr;
