@@ -105,11 +105,10 @@ bool CCursors::Build(int16_t id, platform::ColorCursor** made)
         !ParseCursorResource(bytes, sizeof bytes, cursor))
         return false;
     // The sprite id is the resource's data: one the program does not have
-    // makes the file damaged, and the role keeps its plain pointer.
-    if (!OwnResourceNamedBy(restag::kSPR, cursor.spriteId, static_cast<uint16_t>(full))) {
-        *made = nullptr;
-        return true;
-    }
+    // makes the file damaged (the engine says so), and leaves the cursors
+    // as they were, as a missing sprite does.
+    if (!OwnResourceNamedBy(restag::kSPR, cursor.spriteId, static_cast<uint16_t>(full)))
+        return false;
     CSprite* sprite = display->GetSpriteTable()->GetSpriteById(cursor.spriteId, true);
     if (!sprite) {
         platform::Trace("Tried to set the cursor to an invalid sprite ID\n");
