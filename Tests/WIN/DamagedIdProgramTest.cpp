@@ -108,10 +108,11 @@ protected:
         bool ended = false;
         try {
             act();
-        } catch (const CCorExceptionBase&) {
+        } catch (...) {
             ended = true;
         }
-        ASSERT_FALSE(ended) << "the run ended at the prompt for a module file";
+        ASSERT_FALSE(ended) << "the run ended at the prompt for a module file: "
+                            << (shown.empty() ? std::string() : shown.back());
     }
 
     // The lab started, with a cell on its board.
@@ -119,7 +120,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(WithoutPrompt([&] { engine.SafeInit(); }));
         ASSERT_TRUE(engine.IsInitComplete()) << engine.GetFailure();
-        engine.SafePaint();
+        // The lab is entered at the first paint.
+        ASSERT_NO_FATAL_FAILURE(WithoutPrompt([&] { engine.SafePaint(); }));
         ASSERT_EQ(engine.GetCurrentModule(), 2);
         lab = ElectricityModule::GetInstance();
         ASSERT_NE(lab, nullptr);
