@@ -43,11 +43,17 @@ public:
     // Called before a resource copy is loaded, to keep sound playing.
     virtual void ServiceSound();
 
+    // Whether the program's own code names ids of this module by their
+    // full ids, its file opened when one is first needed: such a file that
+    // cannot be had brings up the "missing" prompt. None by default.
+    virtual bool IsOnDemandModule(int32_t module) const;
+
     // Resolves an id (see ResourceId.h), opening the file of a module named
-    // by a full id the first time it is needed. The file is opened without
-    // its prompt: the id may have come out of a data file and name a module
-    // the program never had. Only the program's own opening of a module
-    // (entering it, its shared module) may bring up the "missing" prompt.
+    // by a full id the first time it is needed. The id may have come out of
+    // a data file and name a module the program never had, so the file is
+    // opened without its prompt, unless it is an on-demand module's: only
+    // the modules the program itself names (entering a module, its shared
+    // module, the on-demand ones) may bring up the "missing" prompt.
     int16_t ResolveResourceId(int16_t id, ResTag tag);
     // The entry of (tag, id) when the program's own files hold it, opening
     // a module's file without its prompt: an id from outside (a lab file)
