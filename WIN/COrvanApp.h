@@ -50,6 +50,10 @@ public:
     double GetGamma(int32_t paletteId) override;
     bool GetUserNameAndPath(char* name, int nameSize, char* folder, int folderSize) override;
     void GetScreenSize(int32_t* width, int32_t* height) override;
+    // The lab's second file: pictures and sounds the lab's own code names
+    // by their full ids (8000 on), opened when the lab first needs one.
+    static constexpr int32_t kLabOnDemandModule = 8;
+    bool IsOnDemandModule(int32_t module) const override { return module == kLabOnDemandModule; }
 
     // Null puts the engine's movie player back.
     void SetIntroMovies(CIntroMovies* movies);

@@ -8,6 +8,7 @@
 #include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/AnimFormat.h"
 #include "Engine/Display/BitmapRoutines.h"
+#include "Engine/Display/CAnimInstr.h"
 #include "Engine/Display/CCorAnim.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/ScanCalls.h"
@@ -531,8 +532,14 @@ void EAnimation::PlayScript(int16_t resourceId)
         return;
     // The records are read within the resource's bytes: a script that
     // lacks its end record stops at its last whole step.
-    const std::vector<animres::SRecord> steps = animres::ParseRecords(static_cast<const uint8_t*>(copy), size);
+    std::vector<animres::SRecord> steps = animres::ParseRecords(static_cast<const uint8_t*>(copy), size);
     FreeResourceCopy(copy);
+    // A step naming what the program lacks is left out (a no-op in its
+    // place); the script's file is said to be damaged.
+    const auto script = static_cast<uint16_t>(ResolveResourceId(resourceId, restag::kANI));
+    for (animres::SRecord& r : steps)
+        if (!CAnimInstr::NamesOwnResources(r.opcode, r.argument, script))
+            r = {kOpNoOp, 0};
     // Each record becomes exactly one instruction, so the jumps of loops
     // and branches, counted in instructions, land where the script meant:
     // the moves go in without the moved notification that an item's own

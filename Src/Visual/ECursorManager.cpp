@@ -3,6 +3,7 @@
 
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/ResourceCalls.h"
+#include "Engine/Display/CSpriteHash.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/SpotFormat.h"
 #include "Visual/EObjectCORE.h"
@@ -37,6 +38,20 @@ bool ReadCursor(int16_t id, SCursorResource& cursor)
 }
 
 uint32_t Now() { return TickCount(); }
+
+int16_t gPlainArrow = 0;
+int16_t gPlainBusy = 0;
+
+// The picture of the plain arrow, for a cursor (`other`) whose own cannot
+// show; no picture when the plain arrow's cannot show either.
+int16_t PlainArrowSprite(int16_t other)
+{
+    SCursorResource cursor;
+    if (gPlainArrow == 0 || gPlainArrow == other || !ReadCursor(gPlainArrow, cursor) ||
+        !OwnResourceExists(restag::kSPR, cursor.spriteId))
+        return static_cast<int16_t>(CSpriteHash::kNoSprite);
+    return cursor.spriteId;
+}
 
 } // namespace
 
@@ -75,7 +90,13 @@ CPoint16 ControlledCursor::GetHotSpot(int16_t id)
 int16_t ControlledCursor::GetCursorSprite(int16_t id)
 {
     SCursorResource cursor;
-    return ReadCursor(id, cursor) ? cursor.spriteId : id;
+    if (!ReadCursor(id, cursor))
+        return id;
+    // The sprite id is the resource's data: one the program does not have
+    // makes the file damaged, and the plain arrow's picture shows instead.
+    if (OwnResourceNamedBy(restag::kSPR, cursor.spriteId, static_cast<uint16_t>(ResolveResourceId(id, restag::kCUR))))
+        return cursor.spriteId;
+    return PlainArrowSprite(id);
 }
 
 CPoint16 ControlledCursor::GetLocation() { return EAnimation::GetLocation() + mHotSpot; }
@@ -96,9 +117,6 @@ void ControlledCursor::SetPosition(CPoint16 point) { EAnimation::SetPosition(poi
 // ---- the manager ----
 
 namespace {
-int16_t gPlainArrow = 0;
-int16_t gPlainBusy = 0;
-
 // Cursor 0 and busy pointer 0 show the plain pointers.
 void ShowPointers(int16_t cursorId, int16_t busyCursorId)
 {

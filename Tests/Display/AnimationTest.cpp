@@ -25,6 +25,7 @@
 #include "Engine/Media/CEngineSound.h"
 #include "Engine/Media/SoundInterface.h"
 #include "Platform/Input.h"
+#include "Platform/MessageBox.h"
 #include "SpriteFixture.h"
 #include "Support/EngineFixture.h"
 #include "Support/ModuleFiles.h"
@@ -109,6 +110,11 @@ protected:
         // A script: A, wait 5, B, wait 5, and a call that must be refused.
         w.Add(restag::kANI, 1030,
               animres::EncodeRecords({{1, kA}, {3, 5}, {10, 1}, {1, kB}, {3, 5}, {0, 0}}));
+        // A script naming pictures and sounds of modules without a file
+        // (13 and 28), between its own and the engine's no-picture.
+        w.Add(restag::kANI, 1032,
+              animres::EncodeRecords({{1, 13000}, {3, 5}, {4, 28005}, {1, kB}, {21, 28010}, {1, 2}, {5, -13005},
+                                      {4, kSoundShort}}));
         // A preload list whose count 0 counts as one record.
         std::vector<uint8_t> preload = animres::EncodePreload({{kDot, kSoundShort}, {kB, 0}});
         preload[0] = preload[1] = 0;
@@ -548,6 +554,35 @@ TEST_F(Anims, CallsGoThroughTheRegisteredTableAndScriptsCannotCall)
     EXPECT_EQ(gCalls, 1);
     // A missing script adds nothing.
     AnimAddScript(s, 31);
+}
+
+// A script's step naming what the program lacks is left out in its place,
+// asking for no module file; the script's file is said to be damaged, once.
+TEST_F(Anims, AScriptsStepsNamingModulesWithoutAFileAreLeftOut)
+{
+    std::vector<std::string> shown;
+    const platform::MessageBoxHandler old = platform::SetMessageBoxHandler([&](const platform::MessageRequest& r) {
+        shown.push_back(r.text);
+        return platform::MessageAnswer::Cancel;
+    });
+    CCorAnim* s = At(200, 100, kA);
+    EXPECT_NO_THROW(AnimAddScript(s, 32));
+    EXPECT_NO_THROW(AnimAddScript(s, 32));
+    platform::SetMessageBoxHandler(old);
+    ASSERT_EQ(s->GetInstructionCount(), 16);
+    const std::vector<std::pair<int16_t, int32_t>> kept = {
+        {CAnimInstr::kNoOp, 0},      {CAnimInstr::kWait, 5},           {CAnimInstr::kNoOp, 0},
+        {CAnimInstr::kSetSprite, 1000 + kB}, {CAnimInstr::kNoOp, 0},   {CAnimInstr::kSetSprite, 1002},
+        {CAnimInstr::kNoOp, 0},      {CAnimInstr::kPlaySound, 1000 + kSoundShort}};
+    for (int32_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(s->GetInstruction(i)->GetOpcode(), kept[static_cast<size_t>(i)].first) << i;
+        EXPECT_EQ(s->GetInstruction(i)->GetArgument(), kept[static_cast<size_t>(i)].second) << i;
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Zaravi1.res"), std::string::npos) << shown[0];
+    // The left-out picture leaves the one shown.
+    Tick();
+    EXPECT_EQ(GetAnimSprite(s), kA);
 }
 
 TEST_F(Anims, SetSpriteDeleteKeepsTheSpriteForItsOtherHolders)

@@ -11,6 +11,7 @@
 #include "Engine/Core/CCoreException.h"
 #include "Engine/Core/ResFileFormat.h"
 #include "Engine/Core/ResFileIo.h"
+#include "Engine/Core/ResourceCalls.h"
 #include "Platform/Clock.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Settings.h"
@@ -244,6 +245,74 @@ TEST_F(CoreAppTest, OpenModuleResFilePromptsWithTheFileNameAndCancelEndsTheRun)
     EXPECT_EQ(boxes.shown[0].find("%1"), std::string::npos);
     EXPECT_EQ(app.quits, 1);
     EXPECT_NE(app.GetFailure().find("Zaravi7.res"), std::string::npos) << app.GetFailure();
+}
+
+// Ids a data file holds may name a module the program never had: every
+// way an id is looked up opens that module's file without the "missing"
+// prompt, so nothing is asked, nothing quits, and the id names nothing.
+TEST_F(CoreAppTest, AnIdOfAModuleWithoutAFileNeverBringsThePrompt)
+{
+    WriteEmptyModuleFile(tree / "local");
+    app.Init();
+    ScriptedBoxes boxes;
+    const struct {
+        const char* name;
+        bool (*lookUp)(int16_t id);
+    } calls[] = {
+        {"ResolveResourceId", [](int16_t id) { return ResolveResourceId(id, restag::kSPR) != id; }},
+        {"ResourceExists", [](int16_t id) { return ResourceExists(restag::kSPR, id); }},
+        {"GetResourceSize", [](int16_t id) { return GetResourceSize(restag::kSND, id) != 0; }},
+        {"LoadResourceCopy", [](int16_t id) { return LoadResourceCopy(restag::kIST, id) != nullptr; }},
+        {"GetIndString",
+         [](int16_t id) {
+             char text[kIndStringBufferSize];
+             GetIndString(text, id, 1);
+             return text[0] != '\0';
+         }},
+        {"OwnResourceExists", [](int16_t id) { return OwnResourceExists(restag::kPNT, id); }},
+    };
+    for (const auto& call : calls)
+        for (const int16_t id : {int16_t{13000}, int16_t{28000}}) {
+            bool found = true;
+            EXPECT_NO_THROW(found = call.lookUp(id)) << call.name << " " << id;
+            EXPECT_FALSE(found) << call.name << " " << id;
+        }
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
+    EXPECT_EQ(app.quits, 0);
+    // The module's own entry still asks for its file.
+    EXPECT_THROW(app.OpenModuleResFile(13, true), CCorExceptionExit);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].find("Zaravi13.res"), std::string::npos);
+}
+
+// A file found damaged is named, with its folder, once a run, and the alert
+// has only OK: nothing ends for it.
+TEST_F(CoreAppTest, ADamagedModuleFileIsNamedOnceARun)
+{
+    WriteEmptyModuleFile(tree / "local");
+    WriteEmptyModuleFile(tree / "local", 2);
+    app.Init();
+    std::vector<platform::MessageRequest> requests;
+    const platform::MessageBoxHandler old = platform::SetMessageBoxHandler([&](const platform::MessageRequest& r) {
+        requests.push_back(r);
+        return platform::MessageAnswer::Cancel;
+    });
+    EXPECT_FALSE(OwnResourceNamedBy(restag::kSPR, 13000, 2200));
+    EXPECT_FALSE(OwnResourceNamedBy(restag::kSPR, 28000, 2201));
+    app.ReportDamagedModuleFile(2);
+    app.ReportDamagedModuleFile(0);
+    platform::SetMessageBoxHandler(old);
+    ASSERT_EQ(requests.size(), 2u);
+    const std::string folder = (tree / "local").string();
+    EXPECT_NE(requests[0].text.find("Zaravi2.res in the folder " + folder + " is damaged"), std::string::npos)
+        << requests[0].text;
+    EXPECT_NE(requests[1].text.find("Zaravi0.res in the folder " + folder + " is damaged"), std::string::npos)
+        << requests[1].text;
+    EXPECT_NE(requests[0].errorLine.find("Zaravi2.res"), std::string::npos);
+    for (const platform::MessageRequest& r : requests)
+        EXPECT_EQ(r.buttons, platform::MessageButtons::Ok);
+    EXPECT_EQ(requests[0].text.find("Zaravi13"), std::string::npos);
+    EXPECT_EQ(app.quits, 0);
 }
 
 TEST_F(CoreAppTest, StartAndExitRunOnceWhateverAsksForThem)

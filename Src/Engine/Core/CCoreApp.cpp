@@ -59,6 +59,23 @@ constexpr const char* kModuleFileUnreadableText =
     "The lab's file %1 in the folder %2 cannot be read.\nReinstalling the lab puts it back.\n\n"
     "Press OK to try again, or Cancel to end the lab.";
 
+constexpr const char* kModuleFileDamagedText =
+    "The lab's file %1 in the folder %2 is damaged: some of its pictures or sounds are left out.\n"
+    "Reinstalling the lab puts it back.";
+
+// The text of string `id` (or `fallback`) with %1 the file's name, %2 its folder.
+std::string FillModuleFileText(unsigned id, const char* fallback, const std::string& fileName,
+                               const std::string& folder)
+{
+    std::string text = LoadAppString(id, fallback);
+    if (text.empty())
+        text = fallback;
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"%1", fileName}, {"%2", folder}})
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+    return text;
+}
+
 struct ModuleFileProblem {
     std::string text;
     std::string line;
@@ -88,13 +105,19 @@ ModuleFileProblem DescribeModuleFileProblem(const std::string& folderPath, const
         fallback = kModuleFileUnreadableText;
         line = fileName + " in the folder " + folder + " cannot be read";
     }
-    std::string text = LoadAppString(id, fallback);
-    if (text.empty())
-        text = fallback;
-    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"%1", fileName}, {"%2", folder}})
-        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
-            text.replace(at, mark.size(), value);
-    return {text, line + " (reinstalling the lab puts it back)"};
+    return {FillModuleFileText(id, fallback, fileName, folder), line + " (reinstalling the lab puts it back)"};
+}
+
+// The damaged-file alert of a module file that was read: which file, in
+// which folder, and that reinstalling the lab puts it back.
+ModuleFileProblem DescribeDamagedModuleFile(const std::string& path)
+{
+    const std::filesystem::path file(path);
+    const std::string name = file.filename().string();
+    const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
+    return {FillModuleFileText(kMsgModuleFileDamaged, kModuleFileDamagedText, name, folder),
+            name + " in the folder " + folder + " is damaged; what it names that the lab lacks is left out"
+                   " (reinstalling the lab puts it back)"};
 }
 
 // OK looks for the file again; Cancel, the default, gives up.
@@ -928,23 +951,29 @@ void CCoreDisplayPort::SetWatchCursor() { platform::SetSystemCursor(platform::Sy
 
 // ---------------------------------------------------------------- module files
 
+std::string CCoreApp::FoundModuleResFileName(int32_t module) const
+{
+    std::string name = GetModuleResFileName(module);
+    // Content may have been copied with other letter case. A name that
+    // cannot even be looked at (a link loop, a folder that may not be
+    // read) is tried all the same, and refused like any unreadable file.
+    std::error_code missing;
+    if (!std::filesystem::exists(name, missing)) {
+        auto found = platform::FindFileNoCase(GetResourcePath().empty() ? "." : GetResourcePath(),
+                                              std::filesystem::path(name).filename().string());
+        if (found)
+            name = found->string();
+    }
+    return name;
+}
+
 bool CCoreApp::OpenModuleResFile(int32_t module, bool prompt)
 {
     CResMgr* mgr = GetModuleResMgr(module);
     if (!mgr)
         return false;
     for (;;) {
-        std::string name = GetModuleResFileName(module);
-        // Content may have been copied with other letter case. A name that
-        // cannot even be looked at (a link loop, a folder that may not be
-        // read) is tried all the same, and refused like any unreadable file.
-        std::error_code missing;
-        if (!std::filesystem::exists(name, missing)) {
-            auto found = platform::FindFileNoCase(GetResourcePath().empty() ? "." : GetResourcePath(),
-                                                  std::filesystem::path(name).filename().string());
-            if (found)
-                name = found->string();
-        }
+        const std::string name = FoundModuleResFileName(module);
         if (mgr->IsOpen())
             mgr->Close();
         if (mgr->Open(name.c_str()))
@@ -965,6 +994,22 @@ bool CCoreApp::OpenModuleResFile(int32_t module, bool prompt)
             throw CCorExceptionExit();
         }
     }
+}
+
+void CCoreApp::ReportDamagedModuleFile(int32_t module)
+{
+    CResMgr* mgr = GetModuleResMgr(module);
+    if (!mgr || mDamagedFilesReported[static_cast<size_t>(module)])
+        return;
+    mDamagedFilesReported[static_cast<size_t>(module)] = true;
+    const ModuleFileProblem problem = DescribeDamagedModuleFile(FoundModuleResFileName(module));
+    platform::MessageRequest request;
+    request.text = problem.text;
+    request.caption = GetTitle();
+    request.buttons = platform::MessageButtons::Ok;
+    request.icon = platform::MessageIcon::Warning;
+    request.errorLine = problem.line;
+    platform::ShowMessageBox(request);
 }
 
 void CCoreApp::CloseModuleResFile(int32_t module)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "Engine/Core/CMovieList.h"
 #include "Engine/Core/CNetworkInstall.h"
@@ -406,6 +407,12 @@ public:
     // throws the exit exception, ending the start or the run at once.
     bool OpenModuleResFile(int32_t module, bool prompt) override;
     void CloseModuleResFile(int32_t module) override;
+    // Says, with an OK button alone, that the module's file is damaged,
+    // naming it and its folder; once a run for each file, however often its
+    // damaged ids are met. The program goes on without what they name.
+    void ReportDamagedModuleFile(int32_t module) override;
+    // The module's file name, in the letter case the data folder has it.
+    std::string FoundModuleResFileName(int32_t module) const;
     bool DownloadResourceFile(int32_t module, bool announce) override;
     bool DeleteLocalResourceFile(int32_t module);
     bool IsNetworkInstall() const override { return mNetworkInstall != 0; }
@@ -506,6 +513,8 @@ private:
     bool TryModuleZeroAt(const std::string& path);
     // What the last search for module 0's file found missing, as one line.
     std::string mModuleZeroProblem;
+    // The module files already said to be damaged this run.
+    std::vector<bool> mDamagedFilesReported = std::vector<bool>(kResModuleCount, false);
     void EnterHomeModule();
     // Counts the calls into the module and the switches under way; the
     // last one to end carries out what was deferred meanwhile.

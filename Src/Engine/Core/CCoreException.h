@@ -41,6 +41,7 @@ enum : unsigned {
     kMsgUnhandledException = 40011,
     kMsgModuleFileMissing = 40034,
     kMsgDataFolderMissing = 40035,
+    kMsgModuleFileDamaged = 40036,
     kStrAppTitle = 57344,
 };
 

@@ -74,6 +74,13 @@ bool CResourceHost::DownloadResourceFile(int32_t /*module*/, bool /*announce*/)
 
 void CResourceHost::Quit() {}
 
+void CResourceHost::ReportDamagedModuleFile(int32_t /*module*/) {}
+
+bool CResourceHost::IsOnDemandModule(int32_t /*module*/) const
+{
+    return false;
+}
+
 void CResourceHost::ServiceSound() {}
 
 int16_t CResourceHost::ResolveResourceId(int16_t id, ResTag tag)
@@ -83,7 +90,7 @@ int16_t CResourceHost::ResolveResourceId(int16_t id, ResTag tag)
         const int32_t module = id / 1000;
         CResMgr* manager = GetModuleResMgr(module);
         if (manager && !manager->IsOpen()) {
-            OpenModuleResFile(module, true);
+            OpenModuleResFile(module, IsOnDemandModule(module));
         }
         return id;
     }

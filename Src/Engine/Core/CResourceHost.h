@@ -36,11 +36,24 @@ public:
     virtual bool DownloadResourceFile(int32_t module, bool announce);
     // Called when a needed module file could not be had.
     virtual void Quit();
+    // A module's file names something the program does not have (an id of
+    // a module without a file among them): the file is damaged. The engine
+    // says so, naming the file; this default says nothing.
+    virtual void ReportDamagedModuleFile(int32_t module);
     // Called before a resource copy is loaded, to keep sound playing.
     virtual void ServiceSound();
 
+    // Whether the program's own code names ids of this module by their
+    // full ids, its file opened when one is first needed: such a file that
+    // cannot be had brings up the "missing" prompt. None by default.
+    virtual bool IsOnDemandModule(int32_t module) const;
+
     // Resolves an id (see ResourceId.h), opening the file of a module named
-    // by a full id the first time it is needed.
+    // by a full id the first time it is needed. The id may have come out of
+    // a data file and name a module the program never had, so the file is
+    // opened without its prompt, unless it is an on-demand module's: only
+    // the modules the program itself names (entering a module, its shared
+    // module, the on-demand ones) may bring up the "missing" prompt.
     int16_t ResolveResourceId(int16_t id, ResTag tag);
     // The entry of (tag, id) when the program's own files hold it, opening
     // a module's file without its prompt: an id from outside (a lab file)

@@ -68,6 +68,15 @@ bool OwnResourceExists(ResTag tag, int16_t id)
     return host && host->FindOwnResourceEntry(tag, id) != nullptr;
 }
 
+bool OwnResourceNamedBy(ResTag tag, int16_t id, int32_t holder)
+{
+    if (OwnResourceExists(tag, id))
+        return true;
+    if (CResourceHost* host = GetResourceHost(); host && holder >= 0)
+        host->ReportDamagedModuleFile(holder / 1000);
+    return false;
+}
+
 void GetIndString(char* dest, int16_t id, int16_t index, size_t destSize)
 {
     if (!dest || destSize == 0) {

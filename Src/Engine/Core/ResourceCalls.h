@@ -27,6 +27,11 @@ bool ResourceExists(ResTag tag, int16_t id);
 // Whether the program's own files hold (tag, id), never asking for a
 // module file that cannot be opened: for ids read from outside files.
 bool OwnResourceExists(ResTag tag, int16_t id);
+// Whether `id`, read out of the resource `holder` (a full id), names what
+// the program's own files hold, as OwnResourceExists. When it does not,
+// the holder's module file is damaged: the engine says so, naming that
+// file, and the caller leaves out what the id names.
+bool OwnResourceNamedBy(ResTag tag, int16_t id, int32_t holder);
 
 // The usual size of a string buffer of the program's callers.
 inline constexpr size_t kIndStringBufferSize = 256;

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Engine/Display/CAnimInstr.h"
 
+#include <cstdint>
+
 #include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/ResourceCalls.h"
+#include "Engine/Display/CDisplayEngine.h"
+#include "Engine/Display/CSprite.h"
+#include "Engine/Display/CSpriteHash.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Engine/Media/SoundInterface.h"
 
@@ -24,7 +29,38 @@ int32_t LocalSigned(int32_t id)
     return id < 0 ? -(magnitude % 1000) : magnitude % 1000;
 }
 
+bool IsOwnPicture(int16_t id, int32_t script)
+{
+    const int32_t full = ResolveResourceId(id, restag::kSPR);
+    const int32_t local = full % 1000;
+    if (local == CSpriteHash::kNoSprite || local == -CSpriteHash::kNoSprite || local == CSpriteHash::kSharedSprite)
+        return true;
+    CDisplayEngine* display = CDisplayEngine::Current();
+    CSpriteHash* table = display ? display->GetSpriteTable() : nullptr;
+    if (const auto* made = table ? static_cast<CSprite*>(table->Find(full)) : nullptr; made && made->IsLoaded())
+        return true;
+    return OwnResourceNamedBy(restag::kSPR, id, script);
+}
+
+bool IsOwnSound(int16_t id, int32_t script)
+{
+    // A sound named negated plays without its cue.
+    const int32_t sound = id < 0 ? -int32_t{id} : int32_t{id};
+    return sound == 0 || sound > INT16_MAX || OwnResourceNamedBy(restag::kSND, static_cast<int16_t>(sound), script);
+}
+
 } // namespace
+
+bool CAnimInstr::NamesOwnResources(int16_t opcode, int32_t argument, int32_t script)
+{
+    switch (opcode) {
+    case kSetSprite:
+    case kSetSpriteDelete: return IsOwnPicture(static_cast<int16_t>(argument & 0xFFFF), script);
+    case kPlaySound:
+    case kQueueSound: return IsOwnSound(static_cast<int16_t>(argument), script);
+    default: return true;
+    }
+}
 
 void CAnimInstr::Resolve()
 {

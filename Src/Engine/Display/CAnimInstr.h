@@ -72,6 +72,13 @@ public:
     void Resolve();
     void Unresolve();
 
+    // Whether a step read out of the script `script` (a full id) names
+    // only pictures and sounds the program has: the engine's no-picture
+    // and shared picture, a picture made at run time, or a resource of the
+    // program's own files. When not, the script's file is damaged (the
+    // engine says so) and the step is to be left out.
+    static bool NamesOwnResources(int16_t opcode, int32_t argument, int32_t script);
+
 private:
     int16_t mOpcode = -1;
     int32_t mArgument = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CoreCalls.h"
@@ -121,8 +122,15 @@ void CCorAnim::AddScript(int32_t id)
     void* copy = size ? LoadResourceCopy(restag::kANI, full) : nullptr;
     if (!copy)
         return;
-    AddInstructions(static_cast<const uint8_t*>(copy), size, true);
+    std::vector<animres::SRecord> steps = animres::ParseRecords(static_cast<const uint8_t*>(copy), size);
     FreeResourceCopy(copy);
+    // A step naming what the program lacks is left out, in its place: the
+    // jumps, counted in steps, still land where the script meant.
+    for (animres::SRecord& r : steps)
+        if (!CAnimInstr::NamesOwnResources(r.opcode, r.argument, static_cast<uint16_t>(full)))
+            r = {CAnimInstr::kNoOp, 0};
+    const std::vector<uint8_t> records = animres::EncodeRecords(steps);
+    AddInstructions(records.data(), records.size(), true);
 }
 
 void CCorAnim::Step(uint32_t now)

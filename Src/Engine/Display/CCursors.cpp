@@ -6,6 +6,7 @@
 #include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CResMgr.h"
 #include "Engine/Core/CResourceHost.h"
+#include "Engine/Core/ResourceCalls.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/CPalId.h"
 #include "Engine/Display/CSprite.h"
@@ -102,6 +103,11 @@ bool CCursors::Build(int16_t id, platform::ColorCursor** made)
     SCursorResource cursor;
     if (entry->size < sizeof bytes || !mgr->ReadAt(bytes, entry, sizeof bytes, 0) ||
         !ParseCursorResource(bytes, sizeof bytes, cursor))
+        return false;
+    // The sprite id is the resource's data: one the program does not have
+    // makes the file damaged (the engine says so), and leaves the cursors
+    // as they were, as a missing sprite does.
+    if (!OwnResourceNamedBy(restag::kSPR, cursor.spriteId, static_cast<uint16_t>(full)))
         return false;
     CSprite* sprite = display->GetSpriteTable()->GetSpriteById(cursor.spriteId, true);
     if (!sprite) {

@@ -44,8 +44,9 @@ public:
 
 private:
     // False (nothing changed) when the resource manager, the 'CUR'
-    // resource or its sprite is missing; otherwise the made cursor (null
-    // when it could not be made).
+    // resource or its sprite is missing (a sprite the program's own files
+    // do not hold among them: the file is said to be damaged); otherwise
+    // the made cursor (null when it could not be made).
     bool Build(int16_t id, platform::ColorCursor** made);
 
     platform::ColorCursor* mArrow = nullptr;

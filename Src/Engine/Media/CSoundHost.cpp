@@ -45,7 +45,7 @@ CResMgr* CEngineSoundHost::GetResMgr(int32_t id)
 bool CEngineSoundHost::OpenModuleResFile(int32_t module)
 {
     CResourceHost* resources = Resources();
-    return resources && resources->OpenModuleResFile(module, true);
+    return resources && resources->OpenModuleResFile(module, resources->IsOnDemandModule(module));
 }
 
 void CEngineSoundHost::CloseModuleResFile(int32_t module)

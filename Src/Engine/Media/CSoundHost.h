@@ -16,7 +16,10 @@ public:
 
     // CCoreApp::GetResMgr: the resource manager of the id's module, or null.
     virtual CResMgr* GetResMgr(int32_t id) = 0;
-    // CCoreApp::OpenModuleResFile / CloseModuleResFile.
+    // CCoreApp::OpenModuleResFile / CloseModuleResFile. A sound's module
+    // is opened as ResolveResourceId opens one: without the "missing"
+    // prompt unless the program itself names it, since the id may have come
+    // out of a script and name a module the program never had.
     virtual bool OpenModuleResFile(int32_t module) = 0;
     virtual void CloseModuleResFile(int32_t module) = 0;
     // The resource manager of the id's module with its file open, opening it

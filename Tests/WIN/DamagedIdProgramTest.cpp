@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Ids read out of a module file that name a module the program never had
+// (13 and 28): the lab's own cursors in Zaravi2.res, the fact book's in
+// Zaravi5.res. The program asks for no module file and runs on: the
+// pointer is the plain arrow, the alert names the damaged file (once a
+// run), and the lab's board is kept through the book and back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/CCoreException.h"
+#include "Engine/Core/CoreCalls.h"
+#include "Engine/Core/LittleEndian.h"
+#include "Engine/Core/ResFileFormat.h"
+#include "Engine/Display/SpotFormat.h"
+#include "Foundation/DataWriter.h"
+#include "Platform/Cursor.h"
+#include "Ruvuzivi/FactBook/FBButtons.h"
+#include "Ruvuzivi/FactBook/FBModule.h"
+#include "Ruvuzivi/FactBook/FactBookPlace.h"
+#include "Ruvuzivi/Parts/CircuitBinPart.h"
+#include "Ruvuzivi/Parts/CircuitPartSupply.h"
+#include "Ruvuzivi/Parts/Records/PartRecords.h"
+#include "Ruvuzivi/Workbench/CircuitBoard.h"
+#include "Ruvuzivi/Workbench/CircuitBuilder.h"
+#include "Ruvuzivi/Workbench/ElectricityModule.h"
+#include "Ruvuzivi/Workbench/FactBookButton.h"
+#include "Support/TempFolder.h"
+#include "WholeProgram.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SCursorCase {
+    const char* name;
+    int module; // whose file's 'CUR' resources are changed
+    int16_t spriteId;
+};
+
+void PrintTo(const SCursorCase& c, std::ostream* os) { *os << c.name; }
+
+std::string FileOf(int module) { return "Zaravi" + std::to_string(module) + ".res"; }
+
+class DamagedCursorIds : public wintest::WholeProgram, public ::testing::WithParamInterface<SCursorCase> {
+protected:
+    DamagedCursorIds()
+    {
+        for (const auto& item : fs::directory_iterator(ZARAVI_TEST_DATA_DIR))
+            if (item.is_regular_file())
+                fs::copy_file(item.path(), content / item.path().filename());
+        engine.SetLocalResourceFolder(content.Path().string() + "/");
+    }
+
+    // The sprite id of every 'CUR' resource of the module's file set to
+    // `spriteId`; the count of those changed.
+    int ChangeCursorSprites(int module, int16_t spriteId)
+    {
+        const fs::path file = content / FileOf(module);
+        std::vector<uint8_t> bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        EXPECT_GE(bytes.size(), resfile::kHeaderSize);
+        int changed = 0;
+        const resfile::SHeader header = resfile::DecodeHeader(bytes.data());
+        for (size_t at = header.directoryOffset; at + resfile::kEntrySize <= bytes.size(); at += resfile::kEntrySize) {
+            const resfile::SEntry e = resfile::DecodeEntry(bytes.data() + at);
+            if (e.tag != restag::kCUR || e.size < 2 || size_t{e.offset} + e.size > bytes.size())
+                continue;
+            littleendian::Put16(bytes.data() + e.offset, static_cast<uint16_t>(spriteId));
+            ++changed;
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return changed;
+    }
+
+    void Ticks(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            const uint32_t start = TimeInTicks();
+            while (TimeInTicks() == start)
+                clock.Advance(1);
+            engine.SafeTick();
+        }
+    }
+    void Click(CPoint16 at)
+    {
+        platform::SetMousePosition(at.x, at.y);
+        engine.SafeMouseDownAt(at);
+        Ticks(3);
+        engine.SafePaint();
+    }
+    // What the child does, carried out: a prompt for a module file would
+    // end the run with an exception.
+    void WithoutPrompt(const std::function<void()>& act)
+    {
+        bool ended = false;
+        try {
+            act();
+        } catch (...) {
+            ended = true;
+        }
+        ASSERT_FALSE(ended) << "the run ended at the prompt for a module file: "
+                            << (shown.empty() ? std::string() : shown.back());
+    }
+
+    // The lab started, with a cell on its board.
+    void StartWithACell()
+    {
+        ASSERT_NO_FATAL_FAILURE(WithoutPrompt([&] { engine.SafeInit(); }));
+        ASSERT_TRUE(engine.IsInitComplete()) << engine.GetFailure();
+        // The lab is entered at the first paint.
+        ASSERT_NO_FATAL_FAILURE(WithoutPrompt([&] { engine.SafePaint(); }));
+        ASSERT_EQ(engine.GetCurrentModule(), 2);
+        lab = ElectricityModule::GetInstance();
+        ASSERT_NE(lab, nullptr);
+        board = lab->GetBuilder()->GetCurrentBoardOrNull();
+        ASSERT_NE(board, nullptr);
+        std::unique_ptr<CircuitPartSupply> supply(CreateSupply({partrec::code::kBTY, 1, 1}, 0));
+        ASSERT_NE(supply, nullptr);
+        const partrec::SConnectorEntry& leg = supply->GetAppearance().connectors.front();
+        CircuitBinPart* cell = supply->CreatePartAt(board->GetLayer(kBoardLayerParts),
+                                                    board->HoleToPoint({6, 9}) - CPoint16(leg.x, leg.y), 0);
+        ASSERT_TRUE(cell->PrepareDrop(board) && cell->SetOnBoard(1));
+        board->SolveNow();
+    }
+    std::vector<uint8_t> BoardRecord()
+    {
+        std::unique_ptr<DataWriter> record;
+        board->SaveState(record);
+        return record ? std::vector<uint8_t>(record->Data(), record->Data() + record->Size()) : std::vector<uint8_t>{};
+    }
+    void OpenBook()
+    {
+        ASSERT_NO_FATAL_FAILURE(WithoutPrompt([&] {
+            Click(lab->GetFactBookButton()->GetCenter());
+            Ticks(3);
+        }));
+        ASSERT_EQ(engine.GetCurrentModule(), 5);
+        ASSERT_NE(GetFactBookDirector(), nullptr);
+    }
+    void LeaveTheBook()
+    {
+        ASSERT_NO_FATAL_FAILURE(WithoutPrompt([&] {
+            Click(GetFactBookDirector()->GetExitButton()->GetCenter());
+            Ticks(200);
+        }));
+        ASSERT_EQ(engine.GetCurrentModule(), 2);
+        EXPECT_EQ(ElectricityModule::GetInstance(), lab);
+    }
+
+    // The alert said the damaged file is damaged, naming it, and named
+    // neither module without a file.
+    void ExpectTheDamagedFileNamed(int module)
+    {
+        ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "" : shown.front());
+        EXPECT_NE(shown.front().find(FileOf(module) + " in the folder " + content.Path().string() + " is damaged"),
+                  std::string::npos)
+            << shown.front();
+        for (const char* never : {"Zaravi13.res", "Zaravi28.res"})
+            EXPECT_EQ(shown.front().find(never), std::string::npos) << shown.front();
+    }
+    void ExpectThePlainArrow()
+    {
+        EXPECT_EQ(platform::CurrentColorCursor(), nullptr);
+        EXPECT_EQ(platform::CurrentSystemCursor(), platform::SystemCursor::Arrow);
+    }
+
+    testsupport::TempFolder content;
+    ElectricityModule* lab = nullptr;
+    CircuitBoard* board = nullptr;
+};
+
+TEST_P(DamagedCursorIds, TheProgramRunsOnAndNamesTheDamagedFile)
+{
+    const SCursorCase& c = GetParam();
+    ASSERT_GT(ChangeCursorSprites(c.module, c.spriteId), 0);
+    ASSERT_NO_FATAL_FAILURE(StartWithACell());
+    if (c.module == 2) {
+        ExpectTheDamagedFileNamed(2);
+        ExpectThePlainArrow();
+    } else {
+        EXPECT_TRUE(shown.empty()) << shown.front();
+        EXPECT_NE(platform::CurrentColorCursor(), nullptr);
+    }
+    shown.clear();
+    const std::vector<uint8_t> recordBefore = BoardRecord();
+    ASSERT_FALSE(recordBefore.empty());
+
+    // Facts: the book opens; its own pointers are the damaged ones there.
+    ASSERT_NO_FATAL_FAILURE(OpenBook());
+    if (c.module == 5) {
+        ExpectTheDamagedFileNamed(5);
+        ExpectThePlainArrow();
+    } else {
+        EXPECT_TRUE(shown.empty()) << shown.front();
+    }
+    shown.clear();
+    ASSERT_NO_FATAL_FAILURE(LeaveTheBook());
+    EXPECT_EQ(lab->GetBuilder()->GetCurrentBoardOrNull(), board);
+    EXPECT_EQ(BoardRecord(), recordBefore);
+
+    // Once a run: the book again, and back, say nothing more.
+    ASSERT_NO_FATAL_FAILURE(OpenBook());
+    ASSERT_NO_FATAL_FAILURE(LeaveTheBook());
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    EXPECT_EQ(BoardRecord(), recordBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, DamagedCursorIds,
+                         ::testing::Values(SCursorCase{"BookCursorsNameModule13", 5, 13000},
+                                           SCursorCase{"BookCursorsNameModule28", 5, 28000},
+                                           SCursorCase{"LabCursorsNameModule13", 2, 13000},
+                                           SCursorCase{"LabCursorsNameModule28", 2, 28000}),
+                         [](const ::testing::TestParamInfo<SCursorCase>& info) { return std::string(info.param.name); });
+
+} // namespace
