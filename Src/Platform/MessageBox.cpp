@@ -28,12 +28,9 @@ void*& Parent()
     return parent;
 }
 
-struct ButtonSpec {
-    MessageAnswer answer;
-    const char* label;
-};
-
-std::vector<ButtonSpec> Buttons(MessageButtons buttons)
+// The choices of a set of buttons, in order: each button's label and the
+// answer it gives.
+std::vector<AlertChoice> ChoicesOf(MessageButtons buttons)
 {
     switch (buttons) {
     case MessageButtons::Ok: return {{MessageAnswer::Ok, "OK"}};
@@ -69,34 +66,26 @@ std::string ErrorLine(const MessageRequest& r)
     return OneLine(r.caption.empty() ? r.text : r.caption + ": " + r.text);
 }
 
-std::vector<AlertChoice> ChoicesOf(const std::vector<ButtonSpec>& specs)
-{
-    std::vector<AlertChoice> choices;
-    for (const ButtonSpec& spec : specs)
-        choices.push_back({spec.answer, spec.label});
-    return choices;
-}
-
 // The answer a close of the box gives: the one Escape gives in the
 // program's own alert, else the default.
-MessageAnswer ClosingAnswer(const std::vector<ButtonSpec>& specs, int def)
+MessageAnswer ClosingAnswer(const std::vector<AlertChoice>& choices, int def)
 {
-    const int escape = EscapeChoice(ChoicesOf(specs));
-    return specs[static_cast<size_t>(escape >= 0 ? escape : def)].answer;
+    const int escape = EscapeChoice(choices);
+    return choices[static_cast<size_t>(escape >= 0 ? escape : def)].answer;
 }
 
 // The desktop's own box: true with the answer when it showed. A signal to
 // end the program while it is up takes it away, answered as a close.
-bool ShowDesktopBox(const MessageRequest& r, const std::vector<ButtonSpec>& specs, int def, MessageAnswer& answer)
+bool ShowDesktopBox(const MessageRequest& r, const std::vector<AlertChoice>& choices, int def, MessageAnswer& answer)
 {
     std::vector<SDL_MessageBoxButtonData> buttons;
-    for (size_t i = 0; i < specs.size(); ++i) {
+    for (size_t i = 0; i < choices.size(); ++i) {
         SDL_MessageBoxButtonData b{};
-        b.buttonid = static_cast<int>(specs[i].answer);
-        b.text = specs[i].label;
+        b.buttonid = static_cast<int>(choices[i].answer);
+        b.text = choices[i].label.c_str();
         if (static_cast<int>(i) == def)
             b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        if (specs[i].answer == MessageAnswer::Cancel || specs.size() == 1)
+        if (choices[i].answer == MessageAnswer::Cancel || choices.size() == 1)
             b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         buttons.push_back(b);
     }
@@ -113,7 +102,7 @@ bool ShowDesktopBox(const MessageRequest& r, const std::vector<ButtonSpec>& spec
     int shown = -1;
     if (RunUntilSignalled([&] { shown = SDL_ShowMessageBox(&data, &hit); }) != 0) {
         Trace("The message box was ended by a signal\n");
-        answer = ClosingAnswer(specs, def);
+        answer = ClosingAnswer(choices, def);
         return true;
     }
     if (shown != 0 || hit < 0) {
@@ -126,8 +115,8 @@ bool ShowDesktopBox(const MessageRequest& r, const std::vector<ButtonSpec>& spec
 
 MessageAnswer ShowReal(const MessageRequest& r)
 {
-    std::vector<ButtonSpec> specs = Buttons(r.buttons);
-    int def = (r.defaultButton >= 0 && r.defaultButton < static_cast<int>(specs.size())) ? r.defaultButton : 0;
+    std::vector<AlertChoice> choices = ChoicesOf(r.buttons);
+    int def = (r.defaultButton >= 0 && r.defaultButton < static_cast<int>(choices.size())) ? r.defaultButton : 0;
 
     // An alert before the window system runs (a second copy, a lock that
     // cannot be taken) starts it: the child must see that one too.
@@ -144,28 +133,28 @@ MessageAnswer ShowReal(const MessageRequest& r)
     const Window* main = Window::Main();
     const bool fullScreen = main && main->IsOpen() && main->IsShown() && main->IsFullScreen();
     MessageAnswer answer = MessageAnswer::Ok;
-    if (display && !DesktopBoxFails() && !fullScreen && ShowDesktopBox(r, specs, def, answer))
+    if (display && !DesktopBoxFails() && !fullScreen && ShowDesktopBox(r, choices, def, answer))
         return answer;
 
     LastErrorLine() = ErrorLine(r);
     std::fprintf(stderr, "zaravi: %s\n", LastErrorLine().c_str());
     std::fflush(stderr);
     if (seen) {
-        if (std::optional<MessageAnswer> a = RunWindowAlert(r, ChoicesOf(specs), def))
+        if (std::optional<MessageAnswer> a = RunWindowAlert(r, choices, def))
             return *a;
         Trace("The alert could not be shown in the window either\n");
     }
-    return specs[static_cast<size_t>(def)].answer;
+    return choices[static_cast<size_t>(def)].answer;
 }
 
 } // namespace
 
 MessageAnswer ButtonAnswer(MessageButtons buttons, int index)
 {
-    std::vector<ButtonSpec> specs = Buttons(buttons);
-    if (index < 0 || index >= static_cast<int>(specs.size()))
+    std::vector<AlertChoice> choices = ChoicesOf(buttons);
+    if (index < 0 || index >= static_cast<int>(choices.size()))
         index = 0;
-    return specs[static_cast<size_t>(index)].answer;
+    return choices[static_cast<size_t>(index)].answer;
 }
 
 MessageAnswer ShowMessageBox(const MessageRequest& request)
