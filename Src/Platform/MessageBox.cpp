@@ -3,10 +3,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
+#include "Platform/DesktopBoxText.h"
 #include "Platform/OneLine.h"
 #include "Platform/SignalledChild.h"
 #include "Platform/Trace.h"
@@ -74,9 +76,7 @@ MessageAnswer ClosingAnswer(const std::vector<AlertChoice>& choices, int def)
     return choices[static_cast<size_t>(escape >= 0 ? escape : def)].answer;
 }
 
-// The desktop's own box: true with the answer when it showed. A signal to
-// end the program while it is up takes it away, answered as a close.
-bool ShowDesktopBox(const MessageRequest& r, const std::vector<AlertChoice>& choices, int def, MessageAnswer& answer)
+std::vector<SDL_MessageBoxButtonData> DesktopButtons(const std::vector<AlertChoice>& choices, int def)
 {
     std::vector<SDL_MessageBoxButtonData> buttons;
     for (size_t i = 0; i < choices.size(); ++i) {
@@ -89,13 +89,53 @@ bool ShowDesktopBox(const MessageRequest& r, const std::vector<AlertChoice>& cho
             b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         buttons.push_back(b);
     }
+    return buttons;
+}
+
+// The screen the box shows on: the one the window is on, else the first.
+SDL_Rect ScreenOfBox(SDL_Window* window)
+{
+    const int display = window ? std::max(SDL_GetWindowDisplayIndex(window), 0) : 0;
+    SDL_Rect screen{0, 0, kScreenWidth, kScreenHeight};
+    if (SDL_GetDisplayBounds(display, &screen) != 0)
+        Trace("No size of the screen for the message box: %s\n", SDL_GetError());
+    return screen;
+}
+
+// The window the box is centred on (SDL puts it a third of the way down
+// the window): the program's, unless the box would not be whole on the
+// screen there (a small window near an edge); then none, and the box goes
+// to the middle of the screen.
+SDL_Window* CentreOfBox(SDL_Window* window, const SDL_Rect& screen, DesktopBoxSize box)
+{
+    if (!window)
+        return nullptr;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    const int left = x + (w - box.width) / 2;
+    const int top = y + (h - box.height) / 3;
+    const bool whole = left >= screen.x && top >= screen.y && left + box.width <= screen.x + screen.w &&
+                       top + box.height <= screen.y + screen.h;
+    return whole ? window : nullptr;
+}
+
+// The desktop's own box: true with the answer when it showed. A signal to
+// end the program while it is up takes it away, answered as a close. Its
+// text is wrapped to the screen: the box wraps nothing itself.
+bool ShowDesktopBox(const MessageRequest& r, const std::vector<AlertChoice>& choices, int def, MessageAnswer& answer)
+{
+    const std::vector<SDL_MessageBoxButtonData> buttons = DesktopButtons(choices, def);
+    auto* window = static_cast<SDL_Window*>(Parent());
+    const SDL_Rect screen = ScreenOfBox(window);
+    const std::string text = WrapForDesktopBox(r.text, screen.w, screen.h);
     SDL_MessageBoxData data{};
     data.flags = r.icon == MessageIcon::Error     ? SDL_MESSAGEBOX_ERROR
                  : r.icon == MessageIcon::Warning ? SDL_MESSAGEBOX_WARNING
                                                   : SDL_MESSAGEBOX_INFORMATION;
-    data.window = static_cast<SDL_Window*>(Parent());
+    data.window = CentreOfBox(window, screen, DesktopBoxSizeOf(text, static_cast<int>(buttons.size())));
     data.title = r.caption.c_str();
-    data.message = r.text.c_str();
+    data.message = text.c_str();
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int hit = -1;
