@@ -76,6 +76,8 @@ MessageAnswer ClosingAnswer(const std::vector<AlertChoice>& choices, int def)
     return choices[static_cast<size_t>(escape >= 0 ? escape : def)].answer;
 }
 
+// SDL's buttons for the choices: Enter takes the default, Escape Cancel
+// (or the only button).
 std::vector<SDL_MessageBoxButtonData> DesktopButtons(const std::vector<AlertChoice>& choices, int def)
 {
     std::vector<SDL_MessageBoxButtonData> buttons;
