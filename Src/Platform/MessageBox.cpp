@@ -3,10 +3,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
+#include "Platform/DesktopBoxText.h"
 #include "Platform/OneLine.h"
 #include "Platform/SignalledChild.h"
 #include "Platform/Trace.h"
@@ -28,12 +30,9 @@ void*& Parent()
     return parent;
 }
 
-struct ButtonSpec {
-    MessageAnswer answer;
-    const char* label;
-};
-
-std::vector<ButtonSpec> Buttons(MessageButtons buttons)
+// The choices of a set of buttons, in order: each button's label and the
+// answer it gives.
+std::vector<AlertChoice> ChoicesOf(MessageButtons buttons)
 {
     switch (buttons) {
     case MessageButtons::Ok: return {{MessageAnswer::Ok, "OK"}};
@@ -69,51 +68,83 @@ std::string ErrorLine(const MessageRequest& r)
     return OneLine(r.caption.empty() ? r.text : r.caption + ": " + r.text);
 }
 
-std::vector<AlertChoice> ChoicesOf(const std::vector<ButtonSpec>& specs)
-{
-    std::vector<AlertChoice> choices;
-    for (const ButtonSpec& spec : specs)
-        choices.push_back({spec.answer, spec.label});
-    return choices;
-}
-
 // The answer a close of the box gives: the one Escape gives in the
 // program's own alert, else the default.
-MessageAnswer ClosingAnswer(const std::vector<ButtonSpec>& specs, int def)
+MessageAnswer ClosingAnswer(const std::vector<AlertChoice>& choices, int def)
 {
-    const int escape = EscapeChoice(ChoicesOf(specs));
-    return specs[static_cast<size_t>(escape >= 0 ? escape : def)].answer;
+    const int escape = EscapeChoice(choices);
+    return choices[static_cast<size_t>(escape >= 0 ? escape : def)].answer;
 }
 
-// The desktop's own box: true with the answer when it showed. A signal to
-// end the program while it is up takes it away, answered as a close.
-bool ShowDesktopBox(const MessageRequest& r, const std::vector<ButtonSpec>& specs, int def, MessageAnswer& answer)
+// SDL's buttons for the choices: Enter takes the default, Escape Cancel
+// (or the only button).
+std::vector<SDL_MessageBoxButtonData> DesktopButtons(const std::vector<AlertChoice>& choices, int def)
 {
     std::vector<SDL_MessageBoxButtonData> buttons;
-    for (size_t i = 0; i < specs.size(); ++i) {
+    for (size_t i = 0; i < choices.size(); ++i) {
         SDL_MessageBoxButtonData b{};
-        b.buttonid = static_cast<int>(specs[i].answer);
-        b.text = specs[i].label;
+        b.buttonid = static_cast<int>(choices[i].answer);
+        b.text = choices[i].label.c_str();
         if (static_cast<int>(i) == def)
             b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        if (specs[i].answer == MessageAnswer::Cancel || specs.size() == 1)
+        if (choices[i].answer == MessageAnswer::Cancel || choices.size() == 1)
             b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         buttons.push_back(b);
     }
+    return buttons;
+}
+
+// The screen the box shows on: the one the window is on, else the first.
+SDL_Rect ScreenOfBox(SDL_Window* window)
+{
+    const int display = window ? std::max(SDL_GetWindowDisplayIndex(window), 0) : 0;
+    SDL_Rect screen{0, 0, kScreenWidth, kScreenHeight};
+    if (SDL_GetDisplayBounds(display, &screen) != 0)
+        Trace("No size of the screen for the message box: %s\n", SDL_GetError());
+    return screen;
+}
+
+// The window the box is centred on (SDL puts it a third of the way down
+// the window): the program's, unless the box would not be whole on the
+// screen there (a small window near an edge); then none, and the box goes
+// to the middle of the screen.
+SDL_Window* CentreOfBox(SDL_Window* window, const SDL_Rect& screen, DesktopBoxSize box)
+{
+    if (!window)
+        return nullptr;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    const int left = x + (w - box.width) / 2;
+    const int top = y + (h - box.height) / 3;
+    const bool whole = left >= screen.x && top >= screen.y && left + box.width <= screen.x + screen.w &&
+                       top + box.height <= screen.y + screen.h;
+    return whole ? window : nullptr;
+}
+
+// The desktop's own box: true with the answer when it showed. A signal to
+// end the program while it is up takes it away, answered as a close. Its
+// text is wrapped to the screen: the box wraps nothing itself.
+bool ShowDesktopBox(const MessageRequest& r, const std::vector<AlertChoice>& choices, int def, MessageAnswer& answer)
+{
+    const std::vector<SDL_MessageBoxButtonData> buttons = DesktopButtons(choices, def);
+    auto* window = static_cast<SDL_Window*>(Parent());
+    const SDL_Rect screen = ScreenOfBox(window);
+    const std::string text = WrapForDesktopBox(r.text, screen.w, screen.h);
     SDL_MessageBoxData data{};
     data.flags = r.icon == MessageIcon::Error     ? SDL_MESSAGEBOX_ERROR
                  : r.icon == MessageIcon::Warning ? SDL_MESSAGEBOX_WARNING
                                                   : SDL_MESSAGEBOX_INFORMATION;
-    data.window = static_cast<SDL_Window*>(Parent());
+    data.window = CentreOfBox(window, screen, DesktopBoxSizeOf(text, static_cast<int>(buttons.size())));
     data.title = r.caption.c_str();
-    data.message = r.text.c_str();
+    data.message = text.c_str();
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int hit = -1;
     int shown = -1;
     if (RunUntilSignalled([&] { shown = SDL_ShowMessageBox(&data, &hit); }) != 0) {
         Trace("The message box was ended by a signal\n");
-        answer = ClosingAnswer(specs, def);
+        answer = ClosingAnswer(choices, def);
         return true;
     }
     if (shown != 0 || hit < 0) {
@@ -126,8 +157,8 @@ bool ShowDesktopBox(const MessageRequest& r, const std::vector<ButtonSpec>& spec
 
 MessageAnswer ShowReal(const MessageRequest& r)
 {
-    std::vector<ButtonSpec> specs = Buttons(r.buttons);
-    int def = (r.defaultButton >= 0 && r.defaultButton < static_cast<int>(specs.size())) ? r.defaultButton : 0;
+    std::vector<AlertChoice> choices = ChoicesOf(r.buttons);
+    int def = (r.defaultButton >= 0 && r.defaultButton < static_cast<int>(choices.size())) ? r.defaultButton : 0;
 
     // An alert before the window system runs (a second copy, a lock that
     // cannot be taken) starts it: the child must see that one too.
@@ -144,28 +175,28 @@ MessageAnswer ShowReal(const MessageRequest& r)
     const Window* main = Window::Main();
     const bool fullScreen = main && main->IsOpen() && main->IsShown() && main->IsFullScreen();
     MessageAnswer answer = MessageAnswer::Ok;
-    if (display && !DesktopBoxFails() && !fullScreen && ShowDesktopBox(r, specs, def, answer))
+    if (display && !DesktopBoxFails() && !fullScreen && ShowDesktopBox(r, choices, def, answer))
         return answer;
 
     LastErrorLine() = ErrorLine(r);
     std::fprintf(stderr, "zaravi: %s\n", LastErrorLine().c_str());
     std::fflush(stderr);
     if (seen) {
-        if (std::optional<MessageAnswer> a = RunWindowAlert(r, ChoicesOf(specs), def))
+        if (std::optional<MessageAnswer> a = RunWindowAlert(r, choices, def))
             return *a;
         Trace("The alert could not be shown in the window either\n");
     }
-    return specs[static_cast<size_t>(def)].answer;
+    return choices[static_cast<size_t>(def)].answer;
 }
 
 } // namespace
 
 MessageAnswer ButtonAnswer(MessageButtons buttons, int index)
 {
-    std::vector<ButtonSpec> specs = Buttons(buttons);
-    if (index < 0 || index >= static_cast<int>(specs.size()))
+    std::vector<AlertChoice> choices = ChoicesOf(buttons);
+    if (index < 0 || index >= static_cast<int>(choices.size()))
         index = 0;
-    return specs[static_cast<size_t>(index)].answer;
+    return choices[static_cast<size_t>(index)].answer;
 }
 
 MessageAnswer ShowMessageBox(const MessageRequest& request)

@@ -5,7 +5,9 @@
 // are the desktop's own dialogs; where the desktop cannot show one (no fonts
 // for it), and while the program's window is full screen, where the
 // desktop's box could open behind it, the program draws the same alert in
-// its own window and waits for the child's answer (WindowAlert.h). Each
+// its own window and waits for the child's answer (WindowAlert.h). The
+// desktop's box, which wraps nothing, gets its text broken into lines that
+// fit the screen (DesktopBoxText.h); its child ends with the program. Each
 // alert not shown by the desktop also goes to standard error, as one line.
 // Without a display at all (the dummy driver) the default button is taken.
 // Tests script the answers.

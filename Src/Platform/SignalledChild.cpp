@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,12 +19,25 @@ namespace {
 // handler, and see a signal that came before it was forked.
 struct SWatch {
     std::atomic<int> armed{0};
+    std::atomic<pid_t> parent{0};
     std::atomic<pid_t> child{0};
     std::atomic<int> signal{0};
 };
 static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 SWatch* gWatch = nullptr;
+
+// A program killed outright (kill -9) runs no handler: the system kills
+// the child instead, so that no box is left on the screen with no one to
+// answer it. It does so when the thread that forked ends, which is the one
+// waiting for the child. A program gone before this was asked for has left
+// the child to another parent already.
+void EndWithTheProgram(pid_t program)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != program)
+        ::_exit(1);
+}
 
 // In every child forked while the page exists, on the forking thread.
 void InChild()
@@ -35,6 +49,7 @@ void InChild()
     w->child.compare_exchange_strong(none, ::getpid());
     if (w->signal.load() != 0)
         ::_exit(1);
+    EndWithTheProgram(w->parent.load());
 }
 
 void OnSignal(int sig)
@@ -71,6 +86,7 @@ int RunUntilSignalled(const std::function<void()>& wait)
         wait();
         return 0;
     }
+    w->parent.store(::getpid());
     w->child.store(0);
     w->signal.store(0);
     struct sigaction ours {};

@@ -17,7 +17,9 @@ namespace platform {
 // back as they were, the signal is raised again for whoever handled it
 // before: SDL makes its quit event of it, which ends the program as the
 // signal does in the lab; without a handler it ends the program as the
-// system does. Returns the signal that came, 0 for none.
+// system does. A child forked meanwhile also ends with the program when
+// the program is killed outright (SIGKILL), which no handler sees. Returns
+// the signal that came, 0 for none.
 int RunUntilSignalled(const std::function<void()>& wait);
 
 } // namespace platform

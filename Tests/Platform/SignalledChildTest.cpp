@@ -2,10 +2,12 @@
 // Copyright (C) 2026 The zaravi developers
 // A signal to end the program while a box waits for the child that shows
 // it: the child goes at once, the wait returns, and the signal reaches the
-// handler that was there before (SDL's, which makes the quit of it).
+// handler that was there before (SDL's, which makes the quit of it). The
+// program killed outright takes the child with it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,6 +147,52 @@ TEST_F(SignalsFixture, WithoutASignalTheBoxIsLeftAlone)
     EXPECT_EQ(gSeen, 0);
     EXPECT_TRUE(HandlerIsSeen(SIGTERM));
     EXPECT_TRUE(HandlerIsSeen(SIGINT));
+}
+
+// The program killed outright (kill -9) while its box is up: the box's
+// child goes with it. A stand-in program shows the box and is killed; this
+// process takes in the orphaned child (a subreaper), so that it can wait
+// for it, however long that takes.
+TEST(ProgramKilled, TakesTheBoxsChildWithIt)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        ::close(pipeFds[0]);
+        platform::RunUntilSignalled([&] {
+            const pid_t box = ::fork();
+            if (box == 0) {
+                ::sleep(60);
+                ::_exit(0);
+            }
+            (void)!::write(pipeFds[1], &box, sizeof box);
+            ::waitpid(box, nullptr, 0);
+        });
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    pid_t box = 0;
+    const bool told = ::read(pipeFds[0], &box, sizeof box) == static_cast<ssize_t>(sizeof box);
+    ::close(pipeFds[0]);
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    // Up to half a minute: the child goes at once, or stays its whole minute.
+    pid_t gone = 0;
+    for (int i = 0; told && gone == 0 && i < 300; ++i) {
+        gone = ::waitpid(box, nullptr, WNOHANG);
+        if (gone == 0)
+            ::usleep(100 * 1000);
+    }
+    if (told && gone == 0) {
+        ::kill(box, SIGKILL);
+        ::waitpid(box, nullptr, 0);
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(gone, box) << "the box's child outlived the program";
 }
 
 } // namespace
