@@ -367,8 +367,8 @@ void FBModule::HidePageButtons(int16_t mode)
 
 void FBModule::GoToPage(int16_t page)
 {
-    // A record that is missing, or shorter than its 40 bytes, reads as an
-    // empty text page.
+    // A record that is missing reads as an empty text page (the book
+    // confirms a page before it turns to it: see ConfirmPage).
     delete mRecordHolder;
     mRecordHolder = new EResourceHolder;
     const int16_t id = SectionResourceId(page);
