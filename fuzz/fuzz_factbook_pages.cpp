@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fact book's page resources from outside bytes: a page record of any
-// length, a page text of any bytes and the markup of its body. The title
-// and body stay within their fields, the markup's links within their
-// table, and a decoded text written again reads back the same.
+// length (its whole fields read, the others zeros), a page text of any
+// bytes and the markup of its body. The title and body stay within their
+// fields, the markup's links within their table, and a decoded text
+// written again reads back the same.
 #include "Ruvuzivi/FactBook/Records/FBPageRecord.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -23,12 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::span<const uint8_t> bytes(data, size);
 
+    // The whole fields the bytes hold are read, the others are zeros.
     const fbrec::SFBPageRecord record = fbrec::DecodePageRecord(bytes);
-    if (size < fbrec::kPageRecordSize)
-        Check(record.pageKind == 0 && record.textId == 0 && record.reset == 0);
-    else
-        Check(fbrec::EncodePageRecord(record) ==
-              std::vector<uint8_t>(data, data + fbrec::kPageRecordSize));
+    std::vector<uint8_t> held(data, data + std::min(size, fbrec::kPageRecordSize) / 2 * 2);
+    held.resize(fbrec::kPageRecordSize, 0);
+    Check(fbrec::EncodePageRecord(record) == held);
 
     const fbrec::SPageText page = fbrec::DecodePageText(bytes);
     Check(page.title.size() <= fbrec::kMaxTitleBytes && page.body.size() <= fbrec::kMaxBodyBytes);

@@ -86,6 +86,11 @@ void ShowPage(const uint8_t* bytes, size_t count, uint8_t steps)
     Check(page.title.find('>') == std::string::npos);
     for (const char c : page.title + page.body)
         Check(uint8_t(c) < 0xFD && c != 0);
+    // A whole page text is read as it stands: its title, nothing dropped.
+    if (fbtext::IsPageText(bytes, count)) {
+        const std::string text(reinterpret_cast<const char*>(bytes) + 2);
+        Check(!page.title.empty() && text.substr(0, text.find('>')) == page.title);
+    }
     int32_t last = 0;
     for (const fbtext::SPageLink& link : page.links) {
         Check(link.picture >= 0 && link.target >= 0);

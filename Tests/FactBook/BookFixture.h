@@ -169,7 +169,8 @@ inline std::string FixtureTitle(int16_t section, int page)
 }
 
 // Pages of the fixture's light section that are damaged on purpose: one
-// record missing, one cut short.
+// record missing, one cut a byte short (every field but the last still
+// there, its text id among them: only its size tells it is not whole).
 inline constexpr int kLightPageMissing = 5;
 inline constexpr int kLightPageShort = 6;
 
@@ -230,7 +231,7 @@ protected:
                 r.textId = static_cast<int16_t>(id);
                 std::vector<uint8_t> record = fbrec::EncodePageRecord(r);
                 if (section == kSectionLight && page == kLightPageShort)
-                    record.resize(10);
+                    record.resize(fbrec::kPageRecordSize - 1);
                 if (!(section == kSectionLight && page == kLightPageMissing))
                     book.Add(fbrec::kPageRecordTag, id, record);
                 book.Add(fbrec::kPageTextTag, id, fbrec::EncodePageText(FixtureTitle(section, page), ""));

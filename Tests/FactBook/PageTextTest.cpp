@@ -132,6 +132,47 @@ TEST(FactBookPageText, BodyIsCutAtItsFieldNeverInsideMarkup)
     }
 }
 
+// What the book takes for a whole page text, at each edge of the format;
+// the others are damaged, or other bytes its file's entry points at.
+TEST(FactBookPageText, IsWholeOnlyInTheFormat)
+{
+    struct SWhole {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool whole;
+    };
+    const std::string title59(fbtext::kMaxTitleBytes, 'T');
+    const std::string body1999(fbtext::kMaxBodyBytes, 'b');
+    std::vector<uint8_t> after = Resource("T>b");
+    after.insert(after.end(), {0x01, 0xFF});
+    const SWhole cases[] = {
+        {"a page", Resource("Volts>A push.\n\nTwo lines.\tTab.\r\n"), true},
+        {"a page with no body", Resource("Contents>"), true},
+        {"titles and bodies of the fonts' 8-bit set", Resource("Caf\xE9 \xF7 2>\xC9t\xE9 \xFC"), true},
+        {"title of 59 bytes", Resource(title59 + ">"), true},
+        {"body of 1999 bytes", Resource("T>" + body1999), true},
+        {"bytes after the zero are not read", after, true},
+        {"empty", {}, false},
+        {"one byte", {0}, false},
+        {"lead bytes alone", {0, 0}, false},
+        {"zeroed", std::vector<uint8_t>(40, 0), false},
+        {"without its zero byte", Resource("Volts>A push.", false), false},
+        {"without its '>'", Resource("Volts"), false},
+        {"no title", Resource(">A push."), false},
+        {"title of 60 bytes", Resource(title59 + "T>"), false},
+        {"body of 2000 bytes", Resource("T>" + body1999 + "b"), false},
+        {"a control byte in the title", Resource("Vol\x01ts>A push."), false},
+        {"a line break in the title", Resource("Vol\nts>A push."), false},
+        {"a code byte in the title", Resource("Vol\xFDts>A push."), false},
+        {"a control byte in the body", Resource("Volts>A \x02push."), false},
+        {"a code byte in the body", Resource("Volts>A \xFFpush."), false},
+        {"a delete byte in the body", Resource("Volts>A \x7Fpush."), false},
+    };
+    for (const SWhole& c : cases)
+        EXPECT_EQ(fbtext::IsPageText(c.bytes.data(), c.bytes.size()), c.whole) << c.name;
+    EXPECT_FALSE(fbtext::IsPageText(nullptr, 10));
+}
+
 TEST(FactBookPageText, SeeAlsoListsEachPictureOnceAndNoSounds)
 {
     // Picture 12 to pages 3 and 4, a sound, picture 12 again as a sound, 7.

@@ -135,6 +135,27 @@ protected:
         });
         ASSERT_TRUE(found);
     }
+    // Module 5's file with the entry of (tag, id) given another size.
+    void Resize(ResTag tag, int16_t id, uint32_t size)
+    {
+        EditBook(tag, id, [size](resfile::SEntry& e, uint8_t* entry, uint8_t*) {
+            e.size = size;
+            resfile::EncodeEntry(e, entry);
+        });
+    }
+    // Module 5's file with the entry of (tag, id) pointing at the bytes of
+    // (otherTag, otherId).
+    void PointAt(ResTag tag, int16_t id, ResTag otherTag, int16_t otherId)
+    {
+        resfile::SEntry other;
+        ASSERT_NO_FATAL_FAILURE(
+            EditBook(otherTag, otherId, [&other](resfile::SEntry& e, uint8_t*, uint8_t*) { other = e; }));
+        EditBook(tag, id, [&other](resfile::SEntry& e, uint8_t* entry, uint8_t*) {
+            e.offset = other.offset;
+            e.size = other.size;
+            resfile::EncodeEntry(e, entry);
+        });
+    }
     // Module 5's file with its header's directory offset moved on by
     // `entries` entries: the first ones of the directory are lost.
     void MoveDirectory(int entries)
@@ -467,6 +488,26 @@ TEST_F(FactBookDamaged, AnOpeningPageThatCannotBeShownGivesTheLabBack)
     }
 }
 
+// A page's text pointed at other bytes (the contents list's, whose first
+// line would read as a title): the page that links to it shows no title
+// for that link in its "See Also:" line, and the titles of its other links.
+TEST_F(FactBookDamaged, ALinkToATextOfOtherBytesShowsNoTitle)
+{
+    ASSERT_NO_FATAL_FAILURE(PointAt(fbrec::kPageTextTag, 5703, restag::kIST, kFirstPage));
+    ASSERT_NO_FATAL_FAILURE(StartLab());
+    ASSERT_NO_FATAL_FAILURE(OpenBook());
+    FBModule* book = GetFactBookDirector();
+    ASSERT_NE(book, nullptr);
+    // Page 2 links to pages 3, 9 and 4.
+    ASSERT_TRUE(book->FollowPage(2));
+    const CEmbedableString& line = book->GetPageFrame()->GetSeeAlso()->GetText();
+    const std::string seeAlso(line.GetChars(), static_cast<size_t>(line.GetLength()));
+    EXPECT_EQ(seeAlso.find("What Is Electricity?"), std::string::npos) << seeAlso;
+    EXPECT_NE(seeAlso.find("Conductors and Insulators"), std::string::npos) << seeAlso;
+    EXPECT_NE(seeAlso.find("A Simple Circuit"), std::string::npos) << seeAlso;
+    EXPECT_TRUE(shown.empty());
+}
+
 // Every shipped page can be shown, and the book's hot-spot table names
 // only its own pictures. The shipped book has its electricity section
 // alone (the lab opens it there, and that section shows no way to others).
@@ -506,8 +547,9 @@ INSTANTIATE_TEST_SUITE_P(Ids, FactBookHotSpots, ::testing::Values(int16_t{13000}
                                                         : std::string("APictureTheBookLacks");
                          });
 
-// How the book's file lost what a page needs.
-enum class Loss { Removed, Emptied, Cut, Zeroed, DirectoryMoved };
+// How the book's file lost what a page needs. Elsewhere: the entry points
+// at the bytes of another resource (`other`).
+enum class Loss { Removed, Emptied, OneByte, Cut, Zeroed, Elsewhere, DirectoryMoved };
 
 struct SLossCase {
     const char* name;
@@ -515,6 +557,8 @@ struct SLossCase {
     Loss loss;
     ResTag tag;
     int16_t id;
+    ResTag otherTag = 0;
+    int16_t otherId = 0;
 };
 
 void PrintTo(const SLossCase& c, std::ostream* os) { *os << c.name; }
@@ -528,14 +572,11 @@ protected:
     {
         switch (c.loss) {
         case Loss::Removed: RemoveFromBook(c.tag, c.id); break;
-        case Loss::Emptied:
-            EditBook(c.tag, c.id, [](resfile::SEntry& e, uint8_t* entry, uint8_t*) {
-                e.size = 0;
-                resfile::EncodeEntry(e, entry);
-            });
-            break;
+        case Loss::Emptied: Resize(c.tag, c.id, 0); break;
+        case Loss::OneByte: Resize(c.tag, c.id, 1); break;
         case Loss::Cut: DamageBook(c.tag, c.id, Damage::Cut); break;
         case Loss::Zeroed: DamageBook(c.tag, c.id, Damage::Zeroed); break;
+        case Loss::Elsewhere: PointAt(c.tag, c.id, c.otherTag, c.otherId); break;
         // Past every script, preload list and page text and the first 15
         // page records (85 + 15 entries of the shipped file).
         case Loss::DirectoryMoved: MoveDirectory(100); break;
@@ -543,9 +584,10 @@ protected:
     }
 };
 
-// A page whose record is missing, empty, cut or blank, or a contents page
-// without the section's contents, would show a blank page: the book says
-// the page cannot be shown. On the page the book opens on, the lab comes
+// A page whose record is missing, empty, cut or blank, whose text is empty,
+// cut, blank or other bytes, or a contents page without the section's
+// contents, would show a blank page or those bytes: the book says the page
+// cannot be shown. On the page the book opens on, the lab comes
 // back unchanged; on a later page the book stays where it was.
 TEST_P(FactBookLost, ABlankPageIsNotShown)
 {
@@ -580,7 +622,21 @@ INSTANTIATE_TEST_SUITE_P(
                       SLossCase{"PageRecordMissing", 3, Loss::Removed, fbrec::kPageRecordTag, 5703},
                       SLossCase{"PageRecordEmpty", 3, Loss::Emptied, fbrec::kPageRecordTag, 5703},
                       SLossCase{"PageRecordCut", 3, Loss::Cut, fbrec::kPageRecordTag, 5703},
-                      SLossCase{"PageRecordZeroed", 3, Loss::Zeroed, fbrec::kPageRecordTag, 5703}),
+                      SLossCase{"PageRecordZeroed", 3, Loss::Zeroed, fbrec::kPageRecordTag, 5703},
+                      SLossCase{"ContentsTextMissing", 1, Loss::Removed, fbrec::kPageTextTag, kFirstPage},
+                      SLossCase{"ContentsTextEmpty", 1, Loss::Emptied, fbrec::kPageTextTag, kFirstPage},
+                      SLossCase{"ContentsTextOneByte", 1, Loss::OneByte, fbrec::kPageTextTag, kFirstPage},
+                      SLossCase{"ContentsTextZeroed", 1, Loss::Zeroed, fbrec::kPageTextTag, kFirstPage},
+                      // The list's count for lead bytes, its first line for a title.
+                      SLossCase{"ContentsTextAtTheContentsList", 1, Loss::Elsewhere, fbrec::kPageTextTag, kFirstPage,
+                                kIST, kFirstPage},
+                      SLossCase{"PageTextEmpty", 3, Loss::Emptied, fbrec::kPageTextTag, 5703},
+                      SLossCase{"PageTextOneByte", 3, Loss::OneByte, fbrec::kPageTextTag, 5703},
+                      SLossCase{"PageTextCut", 3, Loss::Cut, fbrec::kPageTextTag, 5703},
+                      SLossCase{"PageTextZeroed", 3, Loss::Zeroed, fbrec::kPageTextTag, 5703},
+                      SLossCase{"PageTextAtAPicture", 3, Loss::Elsewhere, fbrec::kPageTextTag, 5703, restag::kSPR,
+                                kNextButtonPicture},
+                      SLossCase{"PageTextAtAScript", 3, Loss::Elsewhere, fbrec::kPageTextTag, 5703, kANI, 5500}),
     [](const ::testing::TestParamInfo<SLossCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -197,14 +197,16 @@ std::string FBModule::PageTitle(int16_t page) const
         module->GetResources().Release(bytes);
     }
     // The text id is the book's data: looked up without the prompt for a
-    // module file, and a text the program does not have gives no title.
+    // module file, and a text the program does not have, or one that is
+    // not a page text, gives no title.
     std::string title;
     if (!OwnResourceExists(fbrec::kPageTextTag, record.textId))
         return title;
     if (void* text = module->GetResources().Load(fbrec::kPageTextTag, record.textId)) {
-        title = fbtext::ParsePageText(static_cast<const uint8_t*>(text),
-                                      GetResourceSize(fbrec::kPageTextTag, record.textId))
-                    .title;
+        const auto* bytes = static_cast<const uint8_t*>(text);
+        const uint32_t size = GetResourceSize(fbrec::kPageTextTag, record.textId);
+        if (fbtext::IsPageText(bytes, size))
+            title = fbtext::ParsePageText(bytes, size).title;
         module->GetResources().Release(text);
     }
     return title;
@@ -365,8 +367,8 @@ void FBModule::HidePageButtons(int16_t mode)
 
 void FBModule::GoToPage(int16_t page)
 {
-    // A record that is missing, or shorter than its 40 bytes, reads as an
-    // empty text page.
+    // A record that is missing reads as an empty text page (the book
+    // confirms a page before it turns to it: see ConfirmPage).
     delete mRecordHolder;
     mRecordHolder = new EResourceHolder;
     const int16_t id = SectionResourceId(page);

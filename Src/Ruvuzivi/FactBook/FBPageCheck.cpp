@@ -128,6 +128,8 @@ bool HasText(int16_t textId)
     if (!OwnResourceExists(fbrec::kPageTextTag, textId))
         return false;
     const std::vector<uint8_t> bytes = OwnBytes(fbrec::kPageTextTag, textId);
+    if (!fbtext::IsPageText(bytes.data(), bytes.size()))
+        return false;
     for (const fbtext::SPageLink& link : fbtext::ParsePageText(bytes.data(), bytes.size()).links) {
         if (!HasPicture(link.picture))
             return false;

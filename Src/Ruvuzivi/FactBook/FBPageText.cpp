@@ -10,6 +10,11 @@ namespace {
 
 constexpr bool IsCodeByte(uint8_t b) { return CString2::IsCodeValue(b); }
 
+// A character of the fonts' 8-bit set: no control byte, no code byte.
+constexpr bool IsTitleCharacter(uint8_t b) { return b >= 0x20 && b != 0x7F && !IsCodeByte(b); }
+// The body may break its lines too.
+constexpr bool IsBodyCharacter(uint8_t b) { return IsTitleCharacter(b) || b == '\n' || b == '\r' || b == '\t'; }
+
 // Bytes the fonts would read as the start of an embedded code are dropped
 // from every text the page shows.
 std::string WithoutCodeBytes(const uint8_t* bytes, size_t size)
@@ -95,6 +100,23 @@ SPageText ParsePageText(const uint8_t* bytes, size_t size)
         at = close + 1;
     }
     return page;
+}
+
+bool IsPageText(const uint8_t* bytes, size_t size)
+{
+    if (bytes == nullptr || size <= 2)
+        return false;
+    const uint8_t* const begin = bytes + 2;
+    const uint8_t* const end = std::find(begin, bytes + size, uint8_t(0));
+    if (end == bytes + size)
+        return false;
+    const uint8_t* const separator = std::find(begin, end, uint8_t('>'));
+    if (separator == end)
+        return false;
+    const size_t title = size_t(separator - begin);
+    const size_t body = size_t(end - separator - 1);
+    return title >= 1 && title <= kMaxTitleBytes && body <= kMaxBodyBytes &&
+           std::all_of(begin, separator, IsTitleCharacter) && std::all_of(separator + 1, end, IsBodyCharacter);
 }
 
 bool IsDuplicateLink(const std::vector<SPageLink>& links, size_t i)

@@ -60,10 +60,9 @@ std::vector<uint8_t> EncodePageRecord(const SFBPageRecord& record)
 SFBPageRecord DecodePageRecord(std::span<const uint8_t> bytes)
 {
     SFBPageRecord r;
-    if (bytes.size() < kPageRecordSize)
-        return r;
-    int16_t f[kFieldCount];
-    for (size_t i = 0; i < kFieldCount; ++i)
+    int16_t f[kFieldCount] = {};
+    const size_t whole = std::min(bytes.size() / 2, kFieldCount);
+    for (size_t i = 0; i < whole; ++i)
         f[i] = static_cast<int16_t>(littleendian::Get16(bytes.data() + 2 * i));
     r.pageKind = f[0];
     r.textId = f[1];

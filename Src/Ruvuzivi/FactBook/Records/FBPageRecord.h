@@ -53,8 +53,9 @@ struct SFBPageRecord {
 };
 
 std::vector<uint8_t> EncodePageRecord(const SFBPageRecord& record);
-// A record shorter than 40 bytes (or none at all) reads as all zeros: an
-// empty text page. Bytes beyond the 40 are not read.
+// A record shorter than 40 bytes reads the whole fields it holds, the rest
+// as zeros (none at all: an empty text page); whether a record is whole is
+// for its reader to check. Bytes beyond the 40 are not read.
 SFBPageRecord DecodePageRecord(std::span<const uint8_t> bytes);
 
 std::vector<uint8_t> EncodePageText(const std::string& title, const std::string& body);
