@@ -37,7 +37,7 @@
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Workbench/CircuitPartEditModeButtonGroup.h"
-#include "Ruvuzivi/Workbench/LabCards.h"
+#include "Ruvuzivi/Workbench/BoardCards.h"
 #include "Ruvuzivi/Parts/Records/PartRecords.h"
 #include "Ruvuzivi/Workbench/LabThumbnail.h"
 #include "Support/PngFile.h"
@@ -497,12 +497,15 @@ TEST_F(LabFilesShipped, EveryCardThatAsksForTheHandFindsItsPartAndSaysWhatToDoWi
                 if (!AsksForTheHand(floaters[i]->GetId()))
                     continue;
                 ++cards;
-                CircuitBoardPart* part = PartOfCard(board, floaters[i]);
+                CircuitBoardPart* part = PartOfCard(*board, *floaters[i]);
                 ASSERT_NE(part, nullptr) << "card " << i;
                 ASSERT_FALSE(part->ConnectorList().empty());
                 EXPECT_EQ(part->ConnectorList().front()->GetHolePosition(), lines[i].beside)
                     << "card " << i << " finds " << std::string(part->GetName().GetChars(), part->GetName().GetLength());
-                const int16_t entry = CardHelpFor(floaters[i]->GetId(), part);
+                const SBoardCards view = ReadCards(*board);
+                const int found = PartOfCard(view.parts, CardOf(*floaters[i]));
+                ASSERT_GE(found, 0);
+                const int16_t entry = CardHelpFor(floaters[i]->GetId(), &view.parts[static_cast<size_t>(found)]);
                 EXPECT_NE(entry, kCardHelpClickPart) << "card " << i;
                 EXPECT_NE(entry, kCardHelpTurnPart) << "card " << i;
                 char words[kIndStringBufferSize] = {};
