@@ -67,7 +67,8 @@ bool OpenLabOnBoard(CircuitBoard* board, const uint8_t* data, int32_t size)
     // picked for the last lab would read the new one in ways it never asked.
     if (CircuitMultiTester* meters = CircuitMultiTester::GetInstance())
         meters->ShowFirstFunctions();
-    // And so does its help line: no word is left of the lab before it.
+    // Its help line too: what its own cards ask, or nothing, never the
+    // words of the lab before it.
     SayWhatTheCardsAsk(ReadCards(*board));
     return true;
 }
