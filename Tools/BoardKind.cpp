@@ -282,6 +282,7 @@ SPlacedCard PlaceFloaterOnGrid(const std::string& where, const SFloaterRecord& f
     SPlacedCard card;
     card.where = where;
     card.rect = {floater.x, floater.y, floater.x + width, floater.y + height};
+    card.tip = PointerTip(floater.id, floater.angle, card.rect);
     return card;
 }
 

@@ -37,6 +37,40 @@ SBoardRect Drawn(const SPlacedWire& wire)
 
 SBoardRect Inside(const SBoardRect& r, int by) { return {r.left + by, r.top + by, r.right - by, r.bottom - by}; }
 
+// How far a point is from a rectangle, 0 within it.
+double Distance(SBoardPoint p, const SBoardRect& r)
+{
+    const int dx = std::max({r.left - p.x, p.x - (r.right - 1), 0});
+    const int dy = std::max({r.top - p.y, p.y - (r.bottom - 1), 0});
+    return std::hypot(dx, dy);
+}
+
+// The part whose picture comes nearest the point (the program's choice of
+// the part a card speaks of); null on a board without parts.
+const SPlacedPart* NearestTo(SBoardPoint p, const SBoardLayout& board)
+{
+    const SPlacedPart* nearest = nullptr;
+    for (const SPlacedPart& part : board.parts)
+        if (!nearest || Distance(p, part.picture) < Distance(p, nearest->picture))
+            nearest = &part;
+    return nearest;
+}
+
+// The card's pointer ends at its part: not at empty holes, nor nearer
+// another part.
+void CheckTip(const std::string& where, SBoardPoint tip, const SPlacedPart& named, const SBoardLayout& board)
+{
+    const SPlacedPart* nearest = NearestTo(tip, board);
+    if (nearest != &named && Distance(tip, nearest->picture) < Distance(tip, named.picture))
+        throw ContentError(where + " points at " + nearest->name + ", not at " + named.name +
+                           ": turn it or move it so its point is at its part");
+    const double gap = Distance(tip, named.picture);
+    if (gap > kCardReach)
+        throw ContentError(where + " points at the empty holes at " + Text(tip) + ", " +
+                           std::to_string(std::lround(gap)) + " pixels from " + named.name +
+                           ": its point is within " + std::to_string(kCardReach) + " pixels of its part");
+}
+
 void CheckCard(const SPlacedCard& card, const SBoardLayout& board)
 {
     const std::string where = card.where + ": the card at " + Text({card.rect.left, card.rect.top});
@@ -51,6 +85,8 @@ void CheckCard(const SPlacedCard& card, const SBoardLayout& board)
         throw ContentError(where + " stands " + std::to_string(std::lround(gap)) + " pixels from " + named->name +
                            ", which it points at: a card stands within " + std::to_string(kCardReach) +
                            " pixels of its part");
+    if (card.tip)
+        CheckTip(where, *card.tip, *named, board);
     for (const SPlacedPart& part : board.parts) {
         if (Overlap(card.rect, Inside(part.picture, kPictureMargin)))
             throw ContentError(where + " covers " + part.name + ": put it beside it");
@@ -64,6 +100,29 @@ void CheckCard(const SPlacedCard& card, const SBoardLayout& board)
 }
 
 } // namespace
+
+std::optional<SBoardPoint> PointerTip(int id, int angle, const SBoardRect& rect)
+{
+    // Quarter turns from pointing left, clockwise on the screen: the
+    // picture's own, then the floater's.
+    const bool card = id >= 1 && id <= 4;
+    const bool arrow = id == 5;
+    if (!card && !arrow)
+        return std::nullopt;
+    const int turns = ((arrow ? 2 : 0) + (angle / 90) % 4 + 4) % 4;
+    const int midX = (rect.left + rect.right) / 2;
+    const int midY = (rect.top + rect.bottom) / 2;
+    switch (turns) {
+    case 1:
+        return SBoardPoint{midX, rect.top};
+    case 2:
+        return SBoardPoint{rect.right - 1, midY};
+    case 3:
+        return SBoardPoint{midX, rect.bottom - 1};
+    default:
+        return SBoardPoint{rect.left, midY};
+    }
+}
 
 void CheckCardsBesideTheirParts(const std::vector<SPlacedCard>& cards, const SBoardLayout& board)
 {

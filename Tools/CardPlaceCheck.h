@@ -7,12 +7,16 @@
 // reads it as that part's:
 //   - the gap between the card's rectangle and the part's picture is at
 //     most kCardReach pixels (touching counts);
+//   - the point of its pointer (a card's, the arrow's) is at that part:
+//     within kCardReach pixels of its picture, and no other part's picture
+//     is nearer (the part the program's help line speaks of);
 //   - it covers no wire, no hole a leg stands in, and no part's picture
 //     deeper than kPictureMargin pixels from its edge (the pictures have a
 //     clear margin round what they draw).
 // Every card lies wholly on the board picture, named part or not (the
 // board kind checks that as it places it). Rectangles are board-picture
 // pixels, right and bottom edges excluded.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,12 +62,21 @@ struct SPlacedCard {
     SBoardRect rect;
     bool namesPart = false;
     SBoardHole beside; // where the named part's first leg stands
+    std::optional<SBoardPoint> tip; // the point of its pointer; none for the star
 };
 
 struct SBoardLayout {
     std::vector<SPlacedPart> parts;
     std::vector<SPlacedWire> wires;
 };
+
+// The point of the pointer of the floater `id` whose picture, turned by
+// `angle` degrees, stands at `rect`: the middle of the side it points to.
+// The cards ("Look!", "Click!", "Listen!", "Turn!": FLT 1 to 4) point
+// left as drawn, the arrow (FLT 5) right; turned by 90 degrees the cards
+// point up and the arrow down. The star (FLT 6) and any other floater
+// stand beside their part and point nowhere.
+std::optional<SBoardPoint> PointerTip(int id, int angle, const SBoardRect& rect);
 
 // Throws ContentError, starting with the card's line, for the first card
 // that names a part and does not stand beside it, or names no part of the

@@ -55,7 +55,7 @@ struct BoardKind : CompiledModules {
                                                       "wire 1 0 to 1 3 colour 2 width 1 state 7\n"
                                                       "part LIT 1 at 0 0 broken 1\n"
                                                       "part CND 1 at 2 1 angle 90\n"
-                                                      "floater 3 at 55 10 angle 180 beside 0,0\n");
+                                                      "floater 3 at 40 41 angle 90 beside 0,0\n");
     }
 
     std::string Manifest(const std::string& replace = "", const std::string& with = "") const
@@ -96,7 +96,7 @@ TEST_F(BoardKind, TheRecordHoldsExactlyWhatTheBoardReads)
                      2, 0,                                                                 // two parts:
                      1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0,                             // LIT, broken
                      2, 0, 1, 0, 2, 0, 1, 0, 90, 0, 0, 0,                                  // CND, no field
-                     1, 0, 3, 0, 55, 0, 10, 0, 180, 0}));                                  // one floater
+                     1, 0, 3, 0, 40, 0, 41, 0, 90, 0}));                                   // one floater
     EXPECT_EQ(Read(2, "FLT", 2003), (Bytes{4, 0, 2, 0, 0x36, 0x01, 1, 0, 20, 0, 10, 0}));
 }
 
@@ -155,6 +155,15 @@ TEST_F(BoardKind, MistakesFailTheBuildWithTheirPlace)
         {"a card on a wire", "part LIT 1 at 0 0\nwire 2 0 to 2 4\nfloater 3 at 10 42 beside 0,0\n", "", "",
          "covers the wire from (14, 46) to (74, 46)"},
         {"a card over its part", "part LIT 1 at 0 0\nfloater 3 at 20 20 beside 0,0\n", "", "", "covers LIT 1 at 0 0"},
+        // The card (pointing left as drawn) beside its part, its point
+        // elsewhere: turned away from it; a row above the part's end, its
+        // point at empty holes; nearer another part than the one it names.
+        {"a card pointing away from its part", "part LIT 1 at 0 0\nfloater 3 at 55 10 angle 180 beside 0,0\n", "",
+         "", "the card at (55, 10) points at the empty holes at (74, 15), 23 pixels from LIT 1 at 0 0"},
+        {"a card's point a row above its part", "part LIT 1 at 2 0\nfloater 3 at 10 17 beside 2,0\n", "", "",
+         "points at the empty holes at (10, 22), 17 pixels from LIT 1 at 2 0"},
+        {"a card pointing at another part", "part LIT 1 at 0 0\npart LIT 1 at 3 0\nfloater 3 at 55 40 beside 3,0\n", "",
+         "", "points at LIT 1 at 0 0, not at LIT 1 at 3 0"},
         {"a card naming no part", "part LIT 1 at 0 0\nfloater 3 at 55 10 beside 4,4\n", "", "",
          "beside 4,4, where no part of the board has its first leg"},
         {"a card naming no part at all", "part LIT 1 at 0 0\nfloater 3 at 55 10\n", "", "",

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "LabFilesProgram.h"
@@ -359,6 +360,50 @@ TEST_F(LabsForAChild, AnIdeaWithAClickCardComesWithTheHand)
     ClickPart(lever);
     EXPECT_TRUE(lever->IsClosed());
     EXPECT_EQ(Powered(), 1);
+}
+
+// The help line speaks of the lab on the board: lab 8 says to turn its
+// knob, and whatever comes after it (a lab, an idea, the child's own lab,
+// Clear all) says what its own first "Click!" or "Turn!" card asks, or
+// nothing; lab 8 after a lab with another card says to turn the knob
+// again.
+TEST_F(LabsForAChild, EveryLabOrIdeaOpenedAfterLab8SaysWhatItsOwnCardsAsk)
+{
+    ASSERT_TRUE(board->LoadResource(MakeResTag("IDA"), 1, 1, 0, 1));
+    KeepAsTheChildsOwn("My lamp", "my lamp.rsc");
+    IdeasButton* ideas = ElectricityModule::GetInstance()->GetIdeasButton();
+    auto idea = [this, ideas](int16_t n) {
+        return [this, ideas, n] {
+            for (size_t i = 0; i <= ideas->GetIdeas().size() && ideas->GetIndex() != n - 1; ++i)
+                Click(ideas);
+            ASSERT_EQ(ideas->GetIndex(), n - 1);
+        };
+    };
+    auto lab = [this](int16_t n) { return [this, n] { OpenReadyMade(n); }; };
+    struct SThen {
+        const char* what;
+        std::function<void()> open;
+        const char* help;
+    };
+    const SThen cases[] = {
+        {"lab 9, a Look! card", lab(9), ""},
+        {"lab 1, a star", lab(1), ""},
+        {"lab 4, a Click! card at a switch", lab(4), "Click the switch with the hand."},
+        {"lab 6, a Click! card at a switch", lab(6), "Click the switch with the hand."},
+        {"idea 1, no card for the hand", idea(1), ""},
+        {"idea 4, a Click! card at a switch", idea(4), "Click the switch with the hand."},
+        {"My labs, the child's lamp", [this] { OpenFirstOfMyLabs(); }, ""},
+        {"Open, the child's lamp", [this] { OpenThrough("my lamp.rsc"); }, ""},
+        {"Clear all", [this] { Click(builder->GetClearAllButton()); }, ""},
+    };
+    for (const SThen& then : cases) {
+        SCOPED_TRACE(then.what);
+        ASSERT_NO_FATAL_FAILURE(OpenReadyMade(8));
+        EXPECT_EQ(HelpLine(), "Turn the knob round with the hand.") << "lab 8";
+        ASSERT_NO_FATAL_FAILURE(then.open());
+        EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : shown[0]);
+        EXPECT_EQ(HelpLine(), then.help);
+    }
 }
 
 // Lab 6 opens with its switch open and the motor still; the card's click

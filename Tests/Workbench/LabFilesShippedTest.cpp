@@ -8,7 +8,9 @@
 // is written there as a PNG, to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,10 +39,11 @@
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Workbench/CircuitPartEditModeButtonGroup.h"
-#include "Ruvuzivi/Workbench/LabCards.h"
+#include "Ruvuzivi/Workbench/BoardCards.h"
 #include "Ruvuzivi/Parts/Records/PartRecords.h"
 #include "Ruvuzivi/Workbench/LabThumbnail.h"
 #include "Support/PngFile.h"
+#include "Tools/CardPlaceCheck.h"
 
 namespace {
 
@@ -51,6 +54,8 @@ constexpr int16_t kReadyMadeNumber = 2000;
 const ResTag kSlot = MakeResTag("slot");
 const ResTag kName = MakeResTag("text");
 const ResTag kBoard = MakeResTag("data");
+
+struct SCardLine;
 
 class LabFilesShipped : public wbtest::LabEngine {
 protected:
@@ -164,6 +169,10 @@ protected:
         const auto path = std::filesystem::path(folder) / ("lab-" + std::to_string(id) + ".png");
         EXPECT_TRUE(testsupport::WritePalettedPng(path, 640, 480, pixels, palette)) << path;
     }
+
+    // Every floater of the labs' and the ideas' boards, each board loaded
+    // as the lab loads it, with the floater's line of the board text.
+    void ForEachShippedFloater(const std::function<void(CircuitFloater*, const SCardLine&)>& check);
 
     platform::BinaryFile file;
     CRscFile container;
@@ -464,11 +473,7 @@ std::vector<SCardLine> CardsOf(const std::filesystem::path& board)
     return cards;
 }
 
-// Every "Click!" and "Turn!" card of the labs and the ideas: the lab finds
-// the part the card names (its first leg in the hole the board line gives)
-// and has words of that part's own for the help line, never the words for
-// any part.
-TEST_F(LabFilesShipped, EveryCardThatAsksForTheHandFindsItsPartAndSaysWhatToDoWithIt)
+void LabFilesShipped::ForEachShippedFloater(const std::function<void(CircuitFloater*, const SCardLine&)>& check)
 {
     const std::filesystem::path content = std::filesystem::path(ZARAVI_TEST_SOURCE_DIR) / "Content";
     struct SSource {
@@ -477,7 +482,6 @@ TEST_F(LabFilesShipped, EveryCardThatAsksForTheHandFindsItsPartAndSaysWhatToDoWi
         const char* key;
         bool lab;
     };
-    int cards = 0;
     for (const SSource& source : {SSource{"lab", content / "Labs" / "labs.manifest", "data", true},
                                   SSource{"idea", content / "Ideas" / "ideas.manifest", "IDA", false}}) {
         const auto boards = BoardsOf(source.manifest, source.key);
@@ -493,25 +497,73 @@ TEST_F(LabFilesShipped, EveryCardThatAsksForTheHandFindsItsPartAndSaysWhatToDoWi
             const std::vector<CircuitFloater*> floaters(board->GetFloaters().rbegin(), board->GetFloaters().rend());
             ASSERT_EQ(floaters.size(), lines.size());
             for (size_t i = 0; i < lines.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << "floater " << i);
                 ASSERT_EQ(floaters[i]->GetId(), lines[i].id);
-                if (!AsksForTheHand(floaters[i]->GetId()))
-                    continue;
-                ++cards;
-                CircuitBoardPart* part = PartOfCard(board, floaters[i]);
-                ASSERT_NE(part, nullptr) << "card " << i;
-                ASSERT_FALSE(part->ConnectorList().empty());
-                EXPECT_EQ(part->ConnectorList().front()->GetHolePosition(), lines[i].beside)
-                    << "card " << i << " finds " << std::string(part->GetName().GetChars(), part->GetName().GetLength());
-                const int16_t entry = CardHelpFor(floaters[i]->GetId(), part);
-                EXPECT_NE(entry, kCardHelpClickPart) << "card " << i;
-                EXPECT_NE(entry, kCardHelpTurnPart) << "card " << i;
-                char words[kIndStringBufferSize] = {};
-                GetIndString(words, kCardHelpList, entry, sizeof words);
-                EXPECT_NE(words[0], '\0') << "entry " << entry;
+                check(floaters[i], lines[i]);
             }
         }
     }
+}
+
+std::string NameOf(CircuitBoardPart* part) { return std::string(part->GetName().GetChars(), part->GetName().GetLength()); }
+
+// The part the lab finds for a card is the one its board line names (its
+// first leg in the hole the line gives).
+void ExpectTheNamedPart(CircuitBoardPart* part, const SCardLine& line)
+{
+    ASSERT_NE(part, nullptr);
+    ASSERT_FALSE(part->ConnectorList().empty());
+    EXPECT_EQ(part->ConnectorList().front()->GetHolePosition(), line.beside) << "finds " << NameOf(part);
+}
+
+// Every "Click!" and "Turn!" card of the labs and the ideas: the lab finds
+// the part the card names and has words of that part's own for the help
+// line, never the words for any part.
+TEST_F(LabFilesShipped, EveryCardThatAsksForTheHandFindsItsPartAndSaysWhatToDoWithIt)
+{
+    int cards = 0;
+    ForEachShippedFloater([&](CircuitFloater* floater, const SCardLine& line) {
+        if (!AsksForTheHand(floater->GetId()))
+            return;
+        ++cards;
+        ExpectTheNamedPart(PartOfCard(*board, *floater), line);
+        const SBoardCards view = ReadCards(*board);
+        const int found = PartOfCard(view.parts, CardOf(*floater));
+        ASSERT_GE(found, 0);
+        const int16_t entry = CardHelpFor(floater->GetId(), &view.parts[static_cast<size_t>(found)]);
+        EXPECT_NE(entry, kCardHelpClickPart);
+        EXPECT_NE(entry, kCardHelpTurnPart);
+        char words[kIndStringBufferSize] = {};
+        GetIndString(words, kCardHelpList, entry, sizeof words);
+        EXPECT_NE(words[0], '\0') << "entry " << entry;
+    });
     EXPECT_GT(cards, 0) << "the boards have such cards";
+}
+
+// Every card of the labs and the ideas ("Look!", "Click!", "Listen!",
+// "Turn!": they all point left as drawn) points at the part its line names,
+// as the lab reads the board on the screen: the part nearest the point of
+// its pointer is that part, and the point is at its picture, not at empty
+// holes a row away.
+TEST_F(LabFilesShipped, EveryCardPointsAtThePartItNames)
+{
+    constexpr int16_t kFirstCard = 1, kLastCard = 4;
+    int cards = 0;
+    ForEachShippedFloater([&](CircuitFloater* floater, const SCardLine& line) {
+        if (floater->GetId() < kFirstCard || floater->GetId() > kLastCard)
+            return;
+        ++cards;
+        CircuitBoardPart* part = PartOfCard(*board, *floater);
+        ExpectTheNamedPart(part, line);
+        const CPoint16 tip = TipOf(CardOf(*floater));
+        const CRect16 picture = part->GetFrameRect();
+        const int dx = std::max({0, picture.left - tip.x, tip.x - (picture.right - 1)});
+        const int dy = std::max({0, picture.top - tip.y, tip.y - (picture.bottom - 1)});
+        EXPECT_LE(std::hypot(dx, dy), content::kCardReach)
+            << "the point at (" << tip.x << ", " << tip.y << ") is " << dx << " and " << dy << " pixels from "
+            << NameOf(part);
+    });
+    EXPECT_GT(cards, 10) << "the boards have cards";
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitExploration.h"
 #include "Ruvuzivi/Workbench/ElectricityModule.h"
-#include "Ruvuzivi/Workbench/LabCards.h"
+#include "Ruvuzivi/Workbench/BoardCards.h"
 #include "Visual/EDirectorRouting.h"
 
 namespace {
@@ -124,7 +124,7 @@ void IdeasButton::OnClick(int16_t modifiers)
         return;
     }
     // An idea whose card says "Click!" or "Turn!" comes with the hand.
-    PickTheHandForCards(board);
+    PickTheHandForCards(ReadCards(*board));
 }
 
 void IdeasButton::Execute(int16_t modifiers)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "Foundation/DataWriter.h"
 
@@ -23,7 +24,6 @@
 #include "Ruvuzivi/Workbench/CircuitWireLayer.h"
 #include "Ruvuzivi/Workbench/CircuitWireLayout.h"
 #include "Ruvuzivi/Workbench/ConnectorLayer.h"
-#include "Ruvuzivi/Workbench/LabCards.h"
 #include "Visual/ECursorManager.h"
 #include "Visual/EDirectorRouting.h"
 #include "Visual/EDragIdler.h"
@@ -570,9 +570,15 @@ void CircuitBoard::RemoveFloater(CircuitFloater* floater)
     mModified = 1;
 }
 
-bool CircuitBoard::FloaterClicked(CircuitFloater* floater) { return CardClicked(this, floater); }
+void CircuitBoard::SetFloaterAnswers(FloaterAnswer clicked, FloaterAnswer entered)
+{
+    mFloaterClicked = std::move(clicked);
+    mFloaterEntered = std::move(entered);
+}
 
-bool CircuitBoard::FloaterEntered(CircuitFloater* floater) { return CardEntered(this, floater); }
+bool CircuitBoard::FloaterClicked(CircuitFloater* floater) { return mFloaterClicked && mFloaterClicked(floater); }
+
+bool CircuitBoard::FloaterEntered(CircuitFloater* floater) { return mFloaterEntered && mFloaterEntered(floater); }
 
 void CircuitBoard::RemovePart(CircuitPart* part)
 {

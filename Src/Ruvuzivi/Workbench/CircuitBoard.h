@@ -14,6 +14,7 @@
 // Wires, the rubber-band selection, undo snapshots and floaters build on
 // the hooks below; on this board alone they are empty.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -151,7 +152,11 @@ public:
     // ---- floaters (newest first) ----
     void AddFloater(CircuitFloater* floater) override;
     void RemoveFloater(CircuitFloater* floater) override;
-    // The cards that ask for the hand (LabCards.h).
+    // What a click on a placed floater and the pointer onto one do beyond
+    // the floater's own answer: the lab's cards answer them (BoardCards.h
+    // connects them); true when it was taken. Without answers, nothing.
+    using FloaterAnswer = std::function<bool(CircuitFloater*)>;
+    void SetFloaterAnswers(FloaterAnswer clicked, FloaterAnswer entered);
     bool FloaterClicked(CircuitFloater* floater) override;
     bool FloaterEntered(CircuitFloater* floater) override;
     const std::vector<CircuitFloater*>& GetFloaters() const { return mFloaters; }
@@ -267,6 +272,8 @@ private:
     std::set<CircuitBoardPosition> mMarked;
     std::vector<CircuitPart*> mParts;
     std::vector<CircuitFloater*> mFloaters;
+    FloaterAnswer mFloaterClicked;
+    FloaterAnswer mFloaterEntered;
     std::unique_ptr<CircuitBoardRectangularSelection> mSelection;
     std::unique_ptr<DataWriter> mCurrentSnapshot;
     std::unique_ptr<DataWriter> mPreviousSnapshot;

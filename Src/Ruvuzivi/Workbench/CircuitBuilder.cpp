@@ -11,6 +11,7 @@
 #include "Platform/MessageBox.h"
 
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
+#include "Ruvuzivi/Workbench/BoardCards.h"
 #include "Ruvuzivi/Workbench/BoardCommandButtons.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Ruvuzivi/Workbench/CircuitMultiTester.h"
@@ -81,6 +82,7 @@ CircuitBoard* CircuitBuilder::CreateBoard(int16_t open)
                                                   static_cast<int16_t>(!mElectronBallsHidden)));
     mNextBoardLayer = static_cast<int16_t>(mNextBoardLayer + kBoardLayerSpan);
     CircuitBoard* board = mBoards.front().get();
+    ConnectCardRules(*board);
     if (previous && !(!open && previous->IsOpen()))
         previous->HideBoard();
     return board;

@@ -7,6 +7,7 @@
 #include "Foundation/EWeakRef.h"
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
+#include "Ruvuzivi/Workbench/BoardCards.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitMultiTester.h"
@@ -84,8 +85,11 @@ void CircuitExploration::Command(int16_t code, intptr_t parameter)
         return;
     }
     CircuitBuilder* builder = CircuitBuilder::GetInstance();
-    if (CircuitBoard* board = builder ? builder->GetCurrentBoardOrNull() : nullptr)
+    if (CircuitBoard* board = builder ? builder->GetCurrentBoardOrNull() : nullptr) {
         board->CallRefresh();
+        // No word is left of the lab that was there.
+        SayWhatTheCardsAsk(ReadCards(*board));
+    }
     // A cleared lab is the lab at its start: its meter panel too.
     if (CircuitMultiTester* meters = builder ? builder->GetMeterPanel() : nullptr)
         meters->ShowFirstFunctions();

@@ -15,7 +15,7 @@
 #include "Ruvuzivi/Workbench/CircuitExploration.h"
 #include "Ruvuzivi/Workbench/CircuitMultiTester.h"
 #include "Ruvuzivi/Workbench/FactBookButton.h"
-#include "Ruvuzivi/Workbench/LabCards.h"
+#include "Ruvuzivi/Workbench/BoardCards.h"
 #include "Ruvuzivi/Workbench/LabsButton.h"
 #include "Ruvuzivi/Workbench/OpenSnapshotButtons.h"
 #include "Ruvuzivi/Workbench/PrintButton.h"
@@ -67,6 +67,9 @@ bool OpenLabOnBoard(CircuitBoard* board, const uint8_t* data, int32_t size)
     // picked for the last lab would read the new one in ways it never asked.
     if (CircuitMultiTester* meters = CircuitMultiTester::GetInstance())
         meters->ShowFirstFunctions();
+    // Its help line too: what its own cards ask, or nothing, never the
+    // words of the lab before it.
+    SayWhatTheCardsAsk(ReadCards(*board));
     return true;
 }
 
@@ -205,7 +208,7 @@ void ElectricityModule::CloseLabScrolls()
             if (!OpenLabOnBoard(board, DerefHandle(mChosenLab), GetHandleSize(mChosenLab)))
                 ShowLabUnreadableAlert();
             else if (readyMade)
-                PickTheHandForCards(board);
+                PickTheHandForCards(ReadCards(*board));
         }
     }
     if (mChosenLab)

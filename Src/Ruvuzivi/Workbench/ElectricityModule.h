@@ -52,8 +52,9 @@ void ShowLabUnreadableAlert();
 // A lab the child opens (Labs, My labs, Open) onto the board: the board
 // takes the record and commits it as an undo point of its own, and the
 // meter panel goes back to how the lab starts, each channel on its first
-// function. False, with the board and the meters as they were, when the
-// board refuses the record.
+// function; the help line says what the lab's own cards ask, or nothing.
+// False, with the board, the meters and the help line as they were, when
+// the board refuses the record.
 bool OpenLabOnBoard(CircuitBoard* board, const uint8_t* data, int32_t size);
 
 class ElectricityModule : public EObjectCORE {

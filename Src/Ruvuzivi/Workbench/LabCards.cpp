@@ -6,29 +6,57 @@
 #include <limits>
 
 #include "Engine/Core/ResourceCalls.h"
-#include "Ruvuzivi/Parts/CircuitBinPart.h"
-#include "Ruvuzivi/Parts/CircuitFloater.h"
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
-#include "Ruvuzivi/Parts/OnOffSwitch.h"
-#include "Ruvuzivi/Parts/RotaryControl.h"
-#include "Ruvuzivi/Parts/Spinner.h"
 #include "Ruvuzivi/Parts/SwitchSupport.h"
-#include "Ruvuzivi/Parts/TwoWaySwitch.h"
-#include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Visual/ECursorManager.h"
 #include "Visual/EHelpMessageDisplay.h"
 
 namespace {
 
-// The point of the card's pointer: the middle of its left side as drawn,
-// of its right side turned by 180 degrees, of its top at 90 and of its
-// bottom at 270.
-CPoint16 TipOf(CircuitFloater* card)
+// How far a point is from a rectangle (right and bottom edges excluded);
+// 0 within it.
+int DistanceTo(CPoint16 p, const CRect16& r)
 {
-    const CRect16 r = card->GetFrameRect();
+    const int dx = std::max({0, r.left - p.x, p.x - (r.right - 1)});
+    const int dy = std::max({0, r.top - p.y, p.y - (r.bottom - 1)});
+    return dx * dx + dy * dy;
+}
+
+const SCardView* FirstHandCard(const SBoardCards& board)
+{
+    const auto card = std::find_if(board.cards.begin(), board.cards.end(),
+                                   [](const SCardView& c) { return AsksForTheHand(c.id); });
+    return card == board.cards.end() ? nullptr : &*card;
+}
+
+int16_t HelpOfCard(const SBoardCards& board, const SCardView& card)
+{
+    const int part = PartOfCard(board.parts, card);
+    return CardHelpFor(card.id, part < 0 ? nullptr : &board.parts[static_cast<size_t>(part)]);
+}
+
+void ShowHelpEntry(int16_t entry)
+{
+    if (entry == kCardHelpNone) {
+        ClearHelpMessage();
+        return;
+    }
+    char text[kIndStringBufferSize] = {};
+    GetIndString(text, kCardHelpList, entry, sizeof text);
+    SetHelpMessage(text);
+    RefreshHelpMessage();
+}
+
+} // namespace
+
+bool AsksForTheHand(int16_t floaterId) { return floaterId == kClickCard || floaterId == kTurnCard; }
+
+CPoint16 TipOf(const SCardView& card)
+{
+    const CRect16& r = card.frame;
     const int16_t midX = static_cast<int16_t>((r.left + r.right) / 2);
     const int16_t midY = static_cast<int16_t>((r.top + r.bottom) / 2);
-    switch (((card->GetAngle() % 360) + 360) % 360) {
+    switch (((card.angle % 360) + 360) % 360) {
     case 90:
         return CPoint16(midX, r.top);
     case 180:
@@ -40,98 +68,73 @@ CPoint16 TipOf(CircuitFloater* card)
     }
 }
 
-// How far a point is from a rectangle (right and bottom edges excluded);
-// 0 within it.
-int DistanceTo(CPoint16 p, const CRect16& r)
+int PartOfCard(const std::vector<SPartView>& parts, const SCardView& card)
 {
-    const int dx = std::max({0, r.left - p.x, p.x - (r.right - 1)});
-    const int dy = std::max({0, r.top - p.y, p.y - (r.bottom - 1)});
-    return dx * dx + dy * dy;
-}
-
-} // namespace
-
-bool AsksForTheHand(int16_t floaterId) { return floaterId == kClickCard || floaterId == kTurnCard; }
-
-CircuitBoardPart* PartOfCard(CircuitBoard* board, CircuitFloater* card)
-{
-    if (!board || !card)
-        return nullptr;
     const CPoint16 tip = TipOf(card);
-    CircuitBoardPart* nearest = nullptr;
+    int nearest = -1;
     int best = std::numeric_limits<int>::max();
-    for (CircuitPart* part : board->GetParts()) {
-        // The parts of the bin, not the meters' probes.
-        auto* placed = dynamic_cast<CircuitBinPart*>(part);
-        if (!placed || !placed->IsOnBoard())
-            continue;
-        const int gap = DistanceTo(tip, placed->GetFrameRect());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const int gap = DistanceTo(tip, parts[i].frame);
         if (gap < best) {
             best = gap;
-            nearest = placed;
+            nearest = static_cast<int>(i);
         }
     }
     return nearest;
 }
 
-int16_t CardHelpFor(int16_t floaterId, const CircuitBoardPart* part)
+int16_t CardHelpFor(int16_t floaterId, const SPartView* part)
 {
     const bool turn = floaterId == kTurnCard;
-    if (dynamic_cast<const RotaryControl*>(part))
+    const ECardPart kind = part ? part->kind : ECardPart::kOther;
+    if (kind == ECardPart::kKnob)
         return kCardHelpKnob;
-    if (turn && dynamic_cast<const Spinner*>(part))
+    if (turn && kind == ECardPart::kMotor)
         return kCardHelpMotor;
-    if (!turn && dynamic_cast<const SpringLoadedOnOffSwitch*>(part))
+    if (!turn && kind == ECardPart::kPushButton)
         return kCardHelpButton;
-    if (!turn && dynamic_cast<const OnOffSwitch*>(part))
+    // The stair switch throws its lever over at every click, as the on/off
+    // switch does; the others go to the end clicked, or stand up in the
+    // middle.
+    if (!turn && kind == ECardPart::kSwitch)
         return kCardHelpSwitch;
-    // The stair switch throws its lever over at every click; the others
-    // go to the end clicked, or stand up in the middle.
-    if (!turn && dynamic_cast<const ToggleTwoWaySwitch*>(part))
-        return kCardHelpSwitch;
-    if (!turn && dynamic_cast<const TwoWaySwitch*>(part))
+    if (!turn && kind == ECardPart::kTwoWaySwitch)
         return kCardHelpEnds;
     return turn ? kCardHelpTurnPart : kCardHelpClickPart;
 }
 
-void ShowCardHelp(CircuitBoard* board, CircuitFloater* card)
+int16_t LabHelpFor(const SBoardCards& board)
 {
-    char text[kIndStringBufferSize] = {};
-    GetIndString(text, kCardHelpList, CardHelpFor(card->GetId(), PartOfCard(board, card)), sizeof text);
-    SetHelpMessage(text);
-    RefreshHelpMessage();
+    const SCardView* card = FirstHandCard(board);
+    return card ? HelpOfCard(board, *card) : int16_t{kCardHelpNone};
 }
 
-bool PickTheHandForCards(CircuitBoard* board)
+void SayWhatTheCardsAsk(const SBoardCards& board) { ShowHelpEntry(LabHelpFor(board)); }
+
+bool PickTheHandForCards(const SBoardCards& board)
 {
-    if (!board)
-        return false;
-    // Newest first: the card read first is the lab's first.
-    const std::vector<CircuitFloater*>& floaters = board->GetFloaters();
-    const auto card = std::find_if(floaters.rbegin(), floaters.rend(),
-                                   [](CircuitFloater* f) { return AsksForTheHand(f->GetId()); });
-    if (card == floaters.rend())
-        return false;
-    ::SetEditMode(kEditModeOperate);
-    ShowCardHelp(board, *card);
-    return true;
+    const bool asks = FirstHandCard(board) != nullptr;
+    if (asks)
+        ::SetEditMode(kEditModeOperate);
+    SayWhatTheCardsAsk(board);
+    return asks;
 }
 
-bool CardClicked(CircuitBoard* board, CircuitFloater* card)
+bool CardClicked(const SBoardCards& board, const SCardView& card)
 {
-    if (!board || !card || !AsksForTheHand(card->GetId()))
+    if (!AsksForTheHand(card.id))
         return false;
     ::SetEditMode(kEditModeOperate);
-    ShowCardHelp(board, card);
+    ShowHelpEntry(HelpOfCard(board, card));
     ECursorManager::SetCurrentCursor(kCursorOperate);
     return true;
 }
 
-bool CardEntered(CircuitBoard* board, CircuitFloater* card)
+bool CardEntered(const SBoardCards& board, const SCardView& card)
 {
-    if (!board || !card || !AsksForTheHand(card->GetId()))
+    if (!AsksForTheHand(card.id))
         return false;
-    ShowCardHelp(board, card);
+    ShowHelpEntry(HelpOfCard(board, card));
     ECursorManager::SetCurrentCursor(kCursorOperate);
     return true;
 }
