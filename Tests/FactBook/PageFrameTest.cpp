@@ -520,6 +520,37 @@ TEST_F(FactBookPage, AContentsEntryWithoutAPageDoesNothing)
     }
 }
 
+// A contents line whose page's record is cut short, its first field still
+// saying "contents page": the page is followed and refused with the book's
+// word, as any cut record is, and the contents stay.
+TEST_F(FactBookPage, AContentsLineToACutRecordSaysThePageCannotBeShown)
+{
+    constexpr uint16_t kCutRecord = 5100 + kLightPageShort;
+    Rewrite([](resfile::CResFileWriter& book) {
+        fbrec::SFBPageRecord r;
+        r.pageKind = fbrec::kContentsPageKind;
+        r.textId = int16_t(kCutRecord);
+        std::vector<uint8_t> record = fbrec::EncodePageRecord(r);
+        record.resize(fbrec::kPageRecordSize - 1);
+        book.Add(fbrec::kPageRecordTag, kCutRecord, record);
+    }, [](ResTag tag, uint16_t id) { return tag == fbrec::kPageRecordTag && id == kCutRecord; });
+    std::vector<std::string> shown;
+    const platform::MessageBoxHandler old = platform::SetMessageBoxHandler([&shown](const platform::MessageRequest& m) {
+        shown.push_back(m.text);
+        return platform::MessageAnswer::Ok;
+    });
+    ASSERT_NO_FATAL_FAILURE(StartBook());
+    EnterSection(kSectionLight);
+    ASSERT_NE(Frame()->GetContentsList(), nullptr);
+    const int16_t line = kLightPageShort - 2;
+    EXPECT_EQ(FBScrollTOCList::PageForLine(line), kLightPageShort);
+    ClickOnRow(line);
+    EXPECT_EQ(shown, std::vector<std::string>{FBModule::kPageCannotBeShownText});
+    EXPECT_EQ(FBCurrentPage, 1);
+    EXPECT_NE(Frame()->GetContentsList(), nullptr);
+    platform::SetMessageBoxHandler(old);
+}
+
 // ------------------------------------------------------------- printing
 
 class FactBookPrint : public FactBookPage {

@@ -57,8 +57,11 @@ int16_t FBScrollTOCList::PageForLine(int16_t line)
     }
     if (!director->IsPageInSection(page))
         return 0;
+    // Only a whole record can say its page is the contents page itself; a
+    // cut one is followed, and refused there with the book's word.
     const SHeldResource record(fbrec::kPageRecordTag, director->SectionResourceId(page));
-    if (fbrec::DecodePageRecord(std::span<const uint8_t>(record.Bytes(), record.Size())).IsContentsPage())
+    if (record.Size() >= fbrec::kPageRecordSize &&
+        fbrec::DecodePageRecord(std::span<const uint8_t>(record.Bytes(), record.Size())).IsContentsPage())
         return 0;
     return page;
 }
