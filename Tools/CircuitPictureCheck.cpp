@@ -239,14 +239,19 @@ constexpr size_t kDeepestUse = 32;
 void CollectChildren(xmlNode* first, const SInherited& from, SCollector& collector);
 double Coordinate(const SDrawnElement& element, const char* name, const std::string& where);
 
-void CollectElement(xmlNode* child, const SInherited& from, SCollector& collector, bool instance)
+// Refused before one more element is read: see kMostDrawnElements.
+void CheckDrawingSize(const SCollector& collector)
 {
-    static const std::set<std::string> kNotDrawn = {"defs", "clipPath", "mask", "pattern", "marker", "symbol"};
-    const std::string& picture = collector.picture;
     if (collector.drawing.elements.size() >= kMostDrawnElements) {
-        throw ContentError(picture + ": the drawing draws more than " + std::to_string(kMostDrawnElements) +
+        throw ContentError(collector.picture + ": the drawing draws more than " + std::to_string(kMostDrawnElements) +
                            " elements (through <use>s): the check does not follow so many");
     }
+}
+
+// The element's tag and attributes as written; what a <use> draws has no id
+// of its own: the marks are the originals.
+SDrawnElement ReadElement(xmlNode* child, bool instance)
+{
     SDrawnElement element;
     element.name = reinterpret_cast<const char*>(child->name);
     for (xmlAttr* attribute = child->properties; attribute; attribute = attribute->next) {
@@ -256,32 +261,39 @@ void CollectElement(xmlNode* child, const SInherited& from, SCollector& collecto
         xmlFree(value);
     }
     if (instance) {
-        // What a <use> draws has no id of its own: the marks are the originals.
         element.attributes.erase("id");
     }
-    if (element.name == "style") {
-        // Rules of a sheet could give any element the wires' stroke.
-        throw ContentError(picture + ": a circuit picture draws without a <style> sheet: give each wire its "
-                                     "stroke on the element itself");
+    return element;
+}
+
+// A property as the element sets it (style= before the attribute), or
+// nothing; "inherit" is as nothing, since the group's value comes down.
+std::optional<std::string> OwnProperty(const SDrawnElement& element, const std::map<std::string, std::string>& style,
+                                       const char* name)
+{
+    std::optional<std::string> value;
+    if (auto s = style.find(name); s != style.end()) {
+        value = s->second;
+    } else if (auto a = element.attributes.find(name); a != element.attributes.end()) {
+        value = Trimmed(a->second);
     }
+    if (value && Lower(*value) == "inherit") {
+        value.reset();
+    }
+    return value;
+}
+
+// What the element draws with: the group's stroke, visibility and place as
+// they come down to it, changed by what the element sets itself.
+SInherited InheritedBy(const SDrawnElement& element, const SInherited& from)
+{
+    static const std::set<std::string> kNotDrawn = {"defs", "clipPath", "mask", "pattern", "marker", "symbol"};
     SInherited here = from;
-    const std::map<std::string, std::string> style =
-        element.attributes.count("style") ? StyleProperties(element.attributes["style"])
-                                          : std::map<std::string, std::string>{};
-    // A property as the element sets it (style= before the attribute), or
-    // nothing; "inherit" is as nothing, since the group's value comes down.
-    auto property = [&](const char* name) -> std::optional<std::string> {
-        std::optional<std::string> value;
-        if (auto s = style.find(name); s != style.end()) {
-            value = s->second;
-        } else if (auto a = element.attributes.find(name); a != element.attributes.end()) {
-            value = Trimmed(a->second);
-        }
-        if (value && Lower(*value) == "inherit") {
-            value.reset();
-        }
-        return value;
-    };
+    const auto styleAttribute = element.attributes.find("style");
+    const std::map<std::string, std::string> style = styleAttribute != element.attributes.end()
+                                                         ? StyleProperties(styleAttribute->second)
+                                                         : std::map<std::string, std::string>{};
+    auto property = [&](const char* name) { return OwnProperty(element, style, name); };
     if (auto stroke = property("stroke")) {
         bool readable = true;
         here.stroke = Paint(*stroke, &readable);
@@ -305,6 +317,13 @@ void CollectElement(xmlNode* child, const SInherited& from, SCollector& collecto
     }
     here.underTransform |= element.attributes.count("transform") != 0 || style.count("transform") != 0;
     here.notDrawn |= kNotDrawn.count(element.name) != 0;
+    return here;
+}
+
+// The element drawn as `here` says: its stroke, whether it is seen, and why
+// the check cannot follow its stroke where it cannot.
+void DrawWith(SDrawnElement& element, const SInherited& here)
+{
     element.stroke = here.stroke;
     element.strokeWidth = here.strokeWidth;
     element.underTransform = here.underTransform;
@@ -316,33 +335,49 @@ void CollectElement(xmlNode* child, const SInherited& from, SCollector& collecto
         element.refused = "strokes with '" + here.stroke +
                           "', which the check cannot compare with a wire's colour: write it as #RRGGBB or rgb()";
     }
-    if (element.name != "use") {
-        collector.drawing.elements.push_back(std::move(element));
-        CollectChildren(child->children, here, collector);
-        return;
-    }
-    // A <use> draws what it refers to, moved by its x and y, taking its
-    // stroke from the <use> (not from the original's groups).
-    const auto href = element.attributes.find("href"); // xlink:href too
-    const std::string target = href == element.attributes.end() ? std::string() : Trimmed(href->second);
-    auto refuse = [&](const std::string& why) {
-        element.refused = why;
-        collector.drawing.elements.push_back(std::move(element));
-    };
+}
+
+// The element a <use> draws, or null with `why` saying why the check does
+// not follow it ("" for a <use> of nothing, which draws nothing).
+xmlNode* UseTarget(const std::string& target, const SCollector& collector, std::string& why)
+{
     if (target.empty()) {
-        return refuse(""); // draws nothing
+        why = "";
+        return nullptr;
     }
     if (target[0] != '#') {
-        return refuse("uses " + target + ", outside the drawing: the check follows only the drawing's own elements");
+        why = "uses " + target + ", outside the drawing: the check follows only the drawing's own elements";
+        return nullptr;
     }
     const auto found = collector.byId.find(target.substr(1));
     if (found == collector.byId.end()) {
-        return refuse("uses " + target + ", which the drawing does not have");
+        why = "uses " + target + ", which the drawing does not have";
+        return nullptr;
     }
     const std::string targetName = reinterpret_cast<const char*>(found->second->name);
     if (targetName == "symbol" || targetName == "svg") {
-        return refuse("uses the <" + targetName + "> " + target +
-                      ", whose view box the check does not follow: use its elements or a group");
+        why = "uses the <" + targetName + "> " + target +
+              ", whose view box the check does not follow: use its elements or a group";
+        return nullptr;
+    }
+    return found->second;
+}
+
+void CollectElement(xmlNode* child, const SInherited& from, SCollector& collector, bool instance);
+
+// A <use> draws what it refers to, moved by its x and y, taking its stroke
+// from the <use> (not from the original's groups).
+void CollectUse(SDrawnElement element, SInherited here, SCollector& collector)
+{
+    const std::string& picture = collector.picture;
+    const auto href = element.attributes.find("href"); // xlink:href too
+    const std::string target = href == element.attributes.end() ? std::string() : Trimmed(href->second);
+    std::string why;
+    xmlNode* drawn = UseTarget(target, collector, why);
+    if (!drawn) {
+        element.refused = why;
+        collector.drawing.elements.push_back(std::move(element));
+        return;
     }
     if (!collector.following.insert(target).second) {
         throw ContentError(picture + ": the <use> of " + target + " draws itself");
@@ -355,8 +390,27 @@ void CollectElement(xmlNode* child, const SInherited& from, SCollector& collecto
     here.offset.x += Coordinate(element, "x", where);
     here.offset.y += Coordinate(element, "y", where);
     collector.drawing.elements.push_back(std::move(element));
-    CollectElement(found->second, here, collector, true);
+    CollectElement(drawn, here, collector, true);
     collector.following.erase(target);
+}
+
+void CollectElement(xmlNode* child, const SInherited& from, SCollector& collector, bool instance)
+{
+    CheckDrawingSize(collector);
+    SDrawnElement element = ReadElement(child, instance);
+    if (element.name == "style") {
+        // Rules of a sheet could give any element the wires' stroke.
+        throw ContentError(collector.picture + ": a circuit picture draws without a <style> sheet: give each wire "
+                                               "its stroke on the element itself");
+    }
+    const SInherited here = InheritedBy(element, from);
+    DrawWith(element, here);
+    if (element.name == "use") {
+        CollectUse(std::move(element), here, collector);
+        return;
+    }
+    collector.drawing.elements.push_back(std::move(element));
+    CollectChildren(child->children, here, collector);
 }
 
 void CollectChildren(xmlNode* first, const SInherited& from, SCollector& collector)
