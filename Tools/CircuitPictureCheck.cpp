@@ -134,6 +134,76 @@ double Opacity(const std::string& text)
     return std::clamp(value, 0.0, 1.0);
 }
 
+// Two hex digits of a channel of 0 to 255.
+std::string HexByte(int v)
+{
+    static const char* digits = "0123456789abcdef";
+    return std::string{digits[v / 16], digits[v % 16]};
+}
+
+// A colour written in hex (#rgb, #rgba, #rrggbb, #rrggbbaa, lower case) as
+// "#rrggbb", "" when its alpha is 0; nothing when it is no such colour.
+std::optional<std::string> HexPaint(const std::string& value)
+{
+    const std::string digits = value.substr(1);
+    if (digits.find_first_not_of("0123456789abcdef") != std::string::npos ||
+        !(digits.size() == 3 || digits.size() == 4 || digits.size() == 6 || digits.size() == 8)) {
+        return std::nullopt;
+    }
+    const bool shortForm = digits.size() <= 4;
+    std::string rgb;
+    for (size_t i = 0; i < 3; ++i) {
+        rgb += shortForm ? std::string(2, digits[i]) : digits.substr(2 * i, 2);
+    }
+    const bool alpha = digits.size() == 4 || digits.size() == 8;
+    if (alpha) {
+        const std::string a = shortForm ? std::string(2, digits[3]) : digits.substr(6, 2);
+        if (std::strtol(a.c_str(), nullptr, 16) == 0) {
+            return "";
+        }
+    }
+    return "#" + rgb;
+}
+
+// rgb()/rgba() of numbers or percentages as "#rrggbb", "" when its alpha
+// is 0; nothing when it is not read.
+std::optional<std::string> RgbPaint(const std::string& value)
+{
+    const bool rgba = value.rfind("rgba(", 0) == 0;
+    if (!(rgba || value.rfind("rgb(", 0) == 0) || value.back() != ')') {
+        return std::nullopt;
+    }
+    std::string inside = value.substr(rgba ? 5 : 4);
+    inside.pop_back();
+    std::replace(inside.begin(), inside.end(), ',', ' ');
+    std::replace(inside.begin(), inside.end(), '/', ' ');
+    std::istringstream in(inside);
+    std::vector<std::string> parts;
+    for (std::string part; in >> part;) {
+        parts.push_back(part);
+    }
+    if (parts.size() != 3 && parts.size() != 4) {
+        return std::nullopt;
+    }
+    std::string rgb = "#";
+    bool ok = true;
+    for (size_t i = 0; i < 3 && ok; ++i) {
+        char* end = nullptr;
+        double v = std::strtod(parts[i].c_str(), &end);
+        const bool percent = *end == '%';
+        ok = end != parts[i].c_str() && std::isfinite(v) && *(end + (percent ? 1 : 0)) == 0;
+        v = percent ? v * 255 / 100 : v;
+        rgb += HexByte(static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0))));
+    }
+    if (ok && parts.size() == 4 && Opacity(parts[3]) <= 0) {
+        return "";
+    }
+    if (ok) {
+        return rgb;
+    }
+    return std::nullopt;
+}
+
 // A paint as the check compares it: "#rrggbb" for a colour written in hex
 // (#rgb, #rgba, #rrggbb, #rrggbbaa) or as rgb()/rgba() of numbers or
 // percentages; "" for none or a colour with no alpha; `readable` false for a
@@ -147,27 +217,9 @@ std::string Paint(const std::string& written, bool* readable)
     if (value.empty() || value == "none" || value == "transparent") {
         return "";
     }
-    auto hex = [](int v) {
-        static const char* digits = "0123456789abcdef";
-        return std::string{digits[v / 16], digits[v % 16]};
-    };
     if (value[0] == '#') {
-        const std::string digits = value.substr(1);
-        if (digits.find_first_not_of("0123456789abcdef") == std::string::npos &&
-            (digits.size() == 3 || digits.size() == 4 || digits.size() == 6 || digits.size() == 8)) {
-            const bool shortForm = digits.size() <= 4;
-            std::string rgb;
-            for (size_t i = 0; i < 3; ++i) {
-                rgb += shortForm ? std::string(2, digits[i]) : digits.substr(2 * i, 2);
-            }
-            const bool alpha = digits.size() == 4 || digits.size() == 8;
-            if (alpha) {
-                const std::string a = shortForm ? std::string(2, digits[3]) : digits.substr(6, 2);
-                if (std::strtol(a.c_str(), nullptr, 16) == 0) {
-                    return "";
-                }
-            }
-            return "#" + rgb;
+        if (std::optional<std::string> hex = HexPaint(value)) {
+            return *hex;
         }
         *readable = false;
         return value;
@@ -177,35 +229,8 @@ std::string Paint(const std::string& written, bool* readable)
         *readable = close != std::string::npos && Trimmed(value.substr(close + 1)).empty();
         return value;
     }
-    const bool rgba = value.rfind("rgba(", 0) == 0;
-    if ((rgba || value.rfind("rgb(", 0) == 0) && value.back() == ')') {
-        std::string inside = value.substr(rgba ? 5 : 4);
-        inside.pop_back();
-        std::replace(inside.begin(), inside.end(), ',', ' ');
-        std::replace(inside.begin(), inside.end(), '/', ' ');
-        std::istringstream in(inside);
-        std::vector<std::string> parts;
-        for (std::string part; in >> part;) {
-            parts.push_back(part);
-        }
-        if (parts.size() == 3 || parts.size() == 4) {
-            std::string rgb = "#";
-            bool ok = true;
-            for (size_t i = 0; i < 3 && ok; ++i) {
-                char* end = nullptr;
-                double v = std::strtod(parts[i].c_str(), &end);
-                const bool percent = *end == '%';
-                ok = end != parts[i].c_str() && std::isfinite(v) && *(end + (percent ? 1 : 0)) == 0;
-                v = percent ? v * 255 / 100 : v;
-                rgb += hex(static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0))));
-            }
-            if (ok && parts.size() == 4 && Opacity(parts[3]) <= 0) {
-                return "";
-            }
-            if (ok) {
-                return rgb;
-            }
-        }
+    if (std::optional<std::string> rgb = RgbPaint(value)) {
+        return *rgb;
     }
     *readable = false;
     return value;
@@ -984,24 +1009,29 @@ struct SDrawnNets {
     std::vector<std::string> faults;
 };
 
-SDrawnNets JoinIntoNets(const std::vector<SWire>& wires, const std::vector<STerminal>& terminals)
+// How near a wire's centre line another thing counts as touching it.
+double ReachOf(const SWire& wire) { return wire.width / 2 + 0.5; }
+
+// Wires 0..w-1, then the terminals. Parts whose terminals touch (a probe's
+// tip on a cell's end, cells in a row) are joined by touching.
+void JoinTouchingTerminals(const std::vector<STerminal>& terminals, size_t wireCount, CJoins& joins)
 {
-    SDrawnNets nets;
-    // Wires 0..w-1, then the terminals. Parts whose terminals touch (a
-    // probe's tip on a cell's end, cells in a row) are joined by touching.
-    auto reachOf = [](const SWire& wire) { return wire.width / 2 + 0.5; };
-    CJoins joins(wires.size() + terminals.size());
     for (size_t t = 0; t < terminals.size(); ++t) {
         for (size_t u = t + 1; u < terminals.size(); ++u) {
             const SBox& a = terminals[t].box;
             const SBox& b = terminals[u].box;
             if (a.left <= b.right + 0.5 && b.left <= a.right + 0.5 && a.top <= b.bottom + 0.5 && b.top <= a.bottom + 0.5) {
-                joins.Join(wires.size() + t, wires.size() + u);
+                joins.Join(wireCount + t, wireCount + u);
             }
         }
     }
+}
+
+// Each wire to the terminals one of its segments (not a hop) touches.
+void JoinWiresToTerminals(const std::vector<SWire>& wires, const std::vector<STerminal>& terminals, CJoins& joins)
+{
     for (size_t w = 0; w < wires.size(); ++w) {
-        const double reach = reachOf(wires[w]);
+        const double reach = ReachOf(wires[w]);
         for (size_t t = 0; t < terminals.size(); ++t) {
             for (const SSegment& s : wires[w].segments) {
                 if (!s.hop && Distance(s, terminals[t].box) <= reach) {
@@ -1011,8 +1041,15 @@ SDrawnNets JoinIntoNets(const std::vector<SWire>& wires, const std::vector<STerm
             }
         }
     }
+}
+
+// Each wire to the wires its loose ends lie on; an end that touches no
+// terminal and no wire is a fault.
+void JoinWireEnds(const std::vector<SWire>& wires, const std::vector<STerminal>& terminals, CJoins& joins,
+                  std::vector<std::string>& faults)
+{
     for (size_t w = 0; w < wires.size(); ++w) {
-        const double reach = reachOf(wires[w]);
+        const double reach = ReachOf(wires[w]);
         for (const SPoint& end : wires[w].ends) {
             bool touches = false;
             for (const STerminal& terminal : terminals) {
@@ -1023,7 +1060,7 @@ SDrawnNets JoinIntoNets(const std::vector<SWire>& wires, const std::vector<STerm
                     continue;
                 }
                 for (const SSegment& s : wires[o].segments) {
-                    if (!s.hop && Distance(end, s) <= std::max(reach, reachOf(wires[o]))) {
+                    if (!s.hop && Distance(end, s) <= std::max(reach, ReachOf(wires[o]))) {
                         joins.Join(w, o);
                         touches = true;
                         break;
@@ -1031,37 +1068,53 @@ SDrawnNets JoinIntoNets(const std::vector<SWire>& wires, const std::vector<STerm
                 }
             }
             if (!touches) {
-                nets.faults.push_back("a wire ends at " + Place(end) + " touching no terminal and no wire");
+                faults.push_back("a wire ends at " + Place(end) + " touching no terminal and no wire");
             }
         }
     }
-    // A flat crossing looks like a joint: refused unless one of the two
-    // hops there, or the crossing is where one wire ends on the other.
-    auto nearEnd = [&](SPoint p, const SWire& wire) {
-        for (const SPoint& end : wire.ends) {
-            if (std::hypot(p.x - end.x, p.y - end.y) <= wire.width) {
-                return true;
-            }
+}
+
+bool NearAnEnd(SPoint p, const SWire& wire)
+{
+    for (const SPoint& end : wire.ends) {
+        if (std::hypot(p.x - end.x, p.y - end.y) <= wire.width) {
+            return true;
         }
-        return false;
-    };
+    }
+    return false;
+}
+
+// A flat crossing looks like a joint: a fault unless one of the two hops
+// there, or the crossing is where one wire ends on the other.
+void FindFlatCrossings(const std::vector<SWire>& wires, std::vector<std::string>& faults)
+{
     std::set<std::string> crossings;
     for (size_t w = 0; w < wires.size(); ++w) {
         for (size_t o = w + 1; o < wires.size(); ++o) {
             for (const SSegment& s : wires[w].segments) {
                 for (const SSegment& t : wires[o].segments) {
                     SPoint at;
-                    if (s.hop || t.hop || !Intersect(s, t, at) || nearEnd(at, wires[w]) || nearEnd(at, wires[o])) {
+                    if (s.hop || t.hop || !Intersect(s, t, at) || NearAnEnd(at, wires[w]) || NearAnEnd(at, wires[o])) {
                         continue;
                     }
                     if (crossings.insert(Place(at)).second) {
-                        nets.faults.push_back("two wires cross at " + Place(at) +
-                                              " with no hop: drawn flat they look joined");
+                        faults.push_back("two wires cross at " + Place(at) +
+                                         " with no hop: drawn flat they look joined");
                     }
                 }
             }
         }
     }
+}
+
+SDrawnNets JoinIntoNets(const std::vector<SWire>& wires, const std::vector<STerminal>& terminals)
+{
+    SDrawnNets nets;
+    CJoins joins(wires.size() + terminals.size());
+    JoinTouchingTerminals(terminals, wires.size(), joins);
+    JoinWiresToTerminals(wires, terminals, joins);
+    JoinWireEnds(wires, terminals, joins, nets.faults);
+    FindFlatCrossings(wires, nets.faults);
     for (size_t t = 0; t < terminals.size(); ++t) {
         nets.netOfTerminal[terminals[t].name] = joins.Find(wires.size() + t);
     }
