@@ -21,8 +21,8 @@ inline void RowAtOne(const uint8_t* from, Pixel* to, int n, const uint32_t* colo
     int i = 0;
     if constexpr (sizeof(Pixel) == 4) {
         // Eight indexes a load, two colours a store; each pair is stored
-        // as it is made (gathered in an array first, it went through the
-        // stack and cost a fifth more).
+        // as it is made (gathered in an array first, the pairs went through
+        // the stack, and a whole present took about an eighth longer).
         for (; i + 8 <= n; i += 8) {
             uint64_t b = 0;
             std::memcpy(&b, from + i, 8);
