@@ -134,6 +134,76 @@ double Opacity(const std::string& text)
     return std::clamp(value, 0.0, 1.0);
 }
 
+// Two hex digits of a channel of 0 to 255.
+std::string HexByte(int v)
+{
+    static const char* digits = "0123456789abcdef";
+    return std::string{digits[v / 16], digits[v % 16]};
+}
+
+// A colour written in hex (#rgb, #rgba, #rrggbb, #rrggbbaa, lower case) as
+// "#rrggbb", "" when its alpha is 0; nothing when it is no such colour.
+std::optional<std::string> HexPaint(const std::string& value)
+{
+    const std::string digits = value.substr(1);
+    if (digits.find_first_not_of("0123456789abcdef") != std::string::npos ||
+        !(digits.size() == 3 || digits.size() == 4 || digits.size() == 6 || digits.size() == 8)) {
+        return std::nullopt;
+    }
+    const bool shortForm = digits.size() <= 4;
+    std::string rgb;
+    for (size_t i = 0; i < 3; ++i) {
+        rgb += shortForm ? std::string(2, digits[i]) : digits.substr(2 * i, 2);
+    }
+    const bool alpha = digits.size() == 4 || digits.size() == 8;
+    if (alpha) {
+        const std::string a = shortForm ? std::string(2, digits[3]) : digits.substr(6, 2);
+        if (std::strtol(a.c_str(), nullptr, 16) == 0) {
+            return "";
+        }
+    }
+    return "#" + rgb;
+}
+
+// rgb()/rgba() of numbers or percentages as "#rrggbb", "" when its alpha
+// is 0; nothing when it is not read.
+std::optional<std::string> RgbPaint(const std::string& value)
+{
+    const bool rgba = value.rfind("rgba(", 0) == 0;
+    if (!(rgba || value.rfind("rgb(", 0) == 0) || value.back() != ')') {
+        return std::nullopt;
+    }
+    std::string inside = value.substr(rgba ? 5 : 4);
+    inside.pop_back();
+    std::replace(inside.begin(), inside.end(), ',', ' ');
+    std::replace(inside.begin(), inside.end(), '/', ' ');
+    std::istringstream in(inside);
+    std::vector<std::string> parts;
+    for (std::string part; in >> part;) {
+        parts.push_back(part);
+    }
+    if (parts.size() != 3 && parts.size() != 4) {
+        return std::nullopt;
+    }
+    std::string rgb = "#";
+    bool ok = true;
+    for (size_t i = 0; i < 3 && ok; ++i) {
+        char* end = nullptr;
+        double v = std::strtod(parts[i].c_str(), &end);
+        const bool percent = *end == '%';
+        ok = end != parts[i].c_str() && std::isfinite(v) && *(end + (percent ? 1 : 0)) == 0;
+        v = percent ? v * 255 / 100 : v;
+        rgb += HexByte(static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0))));
+    }
+    if (ok && parts.size() == 4 && Opacity(parts[3]) <= 0) {
+        return "";
+    }
+    if (ok) {
+        return rgb;
+    }
+    return std::nullopt;
+}
+
 // A paint as the check compares it: "#rrggbb" for a colour written in hex
 // (#rgb, #rgba, #rrggbb, #rrggbbaa) or as rgb()/rgba() of numbers or
 // percentages; "" for none or a colour with no alpha; `readable` false for a
@@ -147,27 +217,9 @@ std::string Paint(const std::string& written, bool* readable)
     if (value.empty() || value == "none" || value == "transparent") {
         return "";
     }
-    auto hex = [](int v) {
-        static const char* digits = "0123456789abcdef";
-        return std::string{digits[v / 16], digits[v % 16]};
-    };
     if (value[0] == '#') {
-        const std::string digits = value.substr(1);
-        if (digits.find_first_not_of("0123456789abcdef") == std::string::npos &&
-            (digits.size() == 3 || digits.size() == 4 || digits.size() == 6 || digits.size() == 8)) {
-            const bool shortForm = digits.size() <= 4;
-            std::string rgb;
-            for (size_t i = 0; i < 3; ++i) {
-                rgb += shortForm ? std::string(2, digits[i]) : digits.substr(2 * i, 2);
-            }
-            const bool alpha = digits.size() == 4 || digits.size() == 8;
-            if (alpha) {
-                const std::string a = shortForm ? std::string(2, digits[3]) : digits.substr(6, 2);
-                if (std::strtol(a.c_str(), nullptr, 16) == 0) {
-                    return "";
-                }
-            }
-            return "#" + rgb;
+        if (std::optional<std::string> hex = HexPaint(value)) {
+            return *hex;
         }
         *readable = false;
         return value;
@@ -177,35 +229,8 @@ std::string Paint(const std::string& written, bool* readable)
         *readable = close != std::string::npos && Trimmed(value.substr(close + 1)).empty();
         return value;
     }
-    const bool rgba = value.rfind("rgba(", 0) == 0;
-    if ((rgba || value.rfind("rgb(", 0) == 0) && value.back() == ')') {
-        std::string inside = value.substr(rgba ? 5 : 4);
-        inside.pop_back();
-        std::replace(inside.begin(), inside.end(), ',', ' ');
-        std::replace(inside.begin(), inside.end(), '/', ' ');
-        std::istringstream in(inside);
-        std::vector<std::string> parts;
-        for (std::string part; in >> part;) {
-            parts.push_back(part);
-        }
-        if (parts.size() == 3 || parts.size() == 4) {
-            std::string rgb = "#";
-            bool ok = true;
-            for (size_t i = 0; i < 3 && ok; ++i) {
-                char* end = nullptr;
-                double v = std::strtod(parts[i].c_str(), &end);
-                const bool percent = *end == '%';
-                ok = end != parts[i].c_str() && std::isfinite(v) && *(end + (percent ? 1 : 0)) == 0;
-                v = percent ? v * 255 / 100 : v;
-                rgb += hex(static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0))));
-            }
-            if (ok && parts.size() == 4 && Opacity(parts[3]) <= 0) {
-                return "";
-            }
-            if (ok) {
-                return rgb;
-            }
-        }
+    if (std::optional<std::string> rgb = RgbPaint(value)) {
+        return *rgb;
     }
     *readable = false;
     return value;
@@ -239,14 +264,19 @@ constexpr size_t kDeepestUse = 32;
 void CollectChildren(xmlNode* first, const SInherited& from, SCollector& collector);
 double Coordinate(const SDrawnElement& element, const char* name, const std::string& where);
 
-void CollectElement(xmlNode* child, const SInherited& from, SCollector& collector, bool instance)
+// Refused before one more element is read: see kMostDrawnElements.
+void CheckDrawingSize(const SCollector& collector)
 {
-    static const std::set<std::string> kNotDrawn = {"defs", "clipPath", "mask", "pattern", "marker", "symbol"};
-    const std::string& picture = collector.picture;
     if (collector.drawing.elements.size() >= kMostDrawnElements) {
-        throw ContentError(picture + ": the drawing draws more than " + std::to_string(kMostDrawnElements) +
+        throw ContentError(collector.picture + ": the drawing draws more than " + std::to_string(kMostDrawnElements) +
                            " elements (through <use>s): the check does not follow so many");
     }
+}
+
+// The element's tag and attributes as written; what a <use> draws has no id
+// of its own: the marks are the originals.
+SDrawnElement ReadElement(xmlNode* child, bool instance)
+{
     SDrawnElement element;
     element.name = reinterpret_cast<const char*>(child->name);
     for (xmlAttr* attribute = child->properties; attribute; attribute = attribute->next) {
@@ -256,32 +286,39 @@ void CollectElement(xmlNode* child, const SInherited& from, SCollector& collecto
         xmlFree(value);
     }
     if (instance) {
-        // What a <use> draws has no id of its own: the marks are the originals.
         element.attributes.erase("id");
     }
-    if (element.name == "style") {
-        // Rules of a sheet could give any element the wires' stroke.
-        throw ContentError(picture + ": a circuit picture draws without a <style> sheet: give each wire its "
-                                     "stroke on the element itself");
+    return element;
+}
+
+// A property as the element sets it (style= before the attribute), or
+// nothing; "inherit" is as nothing, since the group's value comes down.
+std::optional<std::string> OwnProperty(const SDrawnElement& element, const std::map<std::string, std::string>& style,
+                                       const char* name)
+{
+    std::optional<std::string> value;
+    if (auto s = style.find(name); s != style.end()) {
+        value = s->second;
+    } else if (auto a = element.attributes.find(name); a != element.attributes.end()) {
+        value = Trimmed(a->second);
     }
+    if (value && Lower(*value) == "inherit") {
+        value.reset();
+    }
+    return value;
+}
+
+// What the element draws with: the group's stroke, visibility and place as
+// they come down to it, changed by what the element sets itself.
+SInherited InheritedBy(const SDrawnElement& element, const SInherited& from)
+{
+    static const std::set<std::string> kNotDrawn = {"defs", "clipPath", "mask", "pattern", "marker", "symbol"};
     SInherited here = from;
-    const std::map<std::string, std::string> style =
-        element.attributes.count("style") ? StyleProperties(element.attributes["style"])
-                                          : std::map<std::string, std::string>{};
-    // A property as the element sets it (style= before the attribute), or
-    // nothing; "inherit" is as nothing, since the group's value comes down.
-    auto property = [&](const char* name) -> std::optional<std::string> {
-        std::optional<std::string> value;
-        if (auto s = style.find(name); s != style.end()) {
-            value = s->second;
-        } else if (auto a = element.attributes.find(name); a != element.attributes.end()) {
-            value = Trimmed(a->second);
-        }
-        if (value && Lower(*value) == "inherit") {
-            value.reset();
-        }
-        return value;
-    };
+    const auto styleAttribute = element.attributes.find("style");
+    const std::map<std::string, std::string> style = styleAttribute != element.attributes.end()
+                                                         ? StyleProperties(styleAttribute->second)
+                                                         : std::map<std::string, std::string>{};
+    auto property = [&](const char* name) { return OwnProperty(element, style, name); };
     if (auto stroke = property("stroke")) {
         bool readable = true;
         here.stroke = Paint(*stroke, &readable);
@@ -305,6 +342,13 @@ void CollectElement(xmlNode* child, const SInherited& from, SCollector& collecto
     }
     here.underTransform |= element.attributes.count("transform") != 0 || style.count("transform") != 0;
     here.notDrawn |= kNotDrawn.count(element.name) != 0;
+    return here;
+}
+
+// The element drawn as `here` says: its stroke, whether it is seen, and why
+// the check cannot follow its stroke where it cannot.
+void DrawWith(SDrawnElement& element, const SInherited& here)
+{
     element.stroke = here.stroke;
     element.strokeWidth = here.strokeWidth;
     element.underTransform = here.underTransform;
@@ -316,33 +360,49 @@ void CollectElement(xmlNode* child, const SInherited& from, SCollector& collecto
         element.refused = "strokes with '" + here.stroke +
                           "', which the check cannot compare with a wire's colour: write it as #RRGGBB or rgb()";
     }
-    if (element.name != "use") {
-        collector.drawing.elements.push_back(std::move(element));
-        CollectChildren(child->children, here, collector);
-        return;
-    }
-    // A <use> draws what it refers to, moved by its x and y, taking its
-    // stroke from the <use> (not from the original's groups).
-    const auto href = element.attributes.find("href"); // xlink:href too
-    const std::string target = href == element.attributes.end() ? std::string() : Trimmed(href->second);
-    auto refuse = [&](const std::string& why) {
-        element.refused = why;
-        collector.drawing.elements.push_back(std::move(element));
-    };
+}
+
+// The element a <use> draws, or null with `why` saying why the check does
+// not follow it ("" for a <use> of nothing, which draws nothing).
+xmlNode* UseTarget(const std::string& target, const SCollector& collector, std::string& why)
+{
     if (target.empty()) {
-        return refuse(""); // draws nothing
+        why = "";
+        return nullptr;
     }
     if (target[0] != '#') {
-        return refuse("uses " + target + ", outside the drawing: the check follows only the drawing's own elements");
+        why = "uses " + target + ", outside the drawing: the check follows only the drawing's own elements";
+        return nullptr;
     }
     const auto found = collector.byId.find(target.substr(1));
     if (found == collector.byId.end()) {
-        return refuse("uses " + target + ", which the drawing does not have");
+        why = "uses " + target + ", which the drawing does not have";
+        return nullptr;
     }
     const std::string targetName = reinterpret_cast<const char*>(found->second->name);
     if (targetName == "symbol" || targetName == "svg") {
-        return refuse("uses the <" + targetName + "> " + target +
-                      ", whose view box the check does not follow: use its elements or a group");
+        why = "uses the <" + targetName + "> " + target +
+              ", whose view box the check does not follow: use its elements or a group";
+        return nullptr;
+    }
+    return found->second;
+}
+
+void CollectElement(xmlNode* child, const SInherited& from, SCollector& collector, bool instance);
+
+// A <use> draws what it refers to, moved by its x and y, taking its stroke
+// from the <use> (not from the original's groups).
+void CollectUse(SDrawnElement element, SInherited here, SCollector& collector)
+{
+    const std::string& picture = collector.picture;
+    const auto href = element.attributes.find("href"); // xlink:href too
+    const std::string target = href == element.attributes.end() ? std::string() : Trimmed(href->second);
+    std::string why;
+    xmlNode* drawn = UseTarget(target, collector, why);
+    if (!drawn) {
+        element.refused = why;
+        collector.drawing.elements.push_back(std::move(element));
+        return;
     }
     if (!collector.following.insert(target).second) {
         throw ContentError(picture + ": the <use> of " + target + " draws itself");
@@ -355,8 +415,27 @@ void CollectElement(xmlNode* child, const SInherited& from, SCollector& collecto
     here.offset.x += Coordinate(element, "x", where);
     here.offset.y += Coordinate(element, "y", where);
     collector.drawing.elements.push_back(std::move(element));
-    CollectElement(found->second, here, collector, true);
+    CollectElement(drawn, here, collector, true);
     collector.following.erase(target);
+}
+
+void CollectElement(xmlNode* child, const SInherited& from, SCollector& collector, bool instance)
+{
+    CheckDrawingSize(collector);
+    SDrawnElement element = ReadElement(child, instance);
+    if (element.name == "style") {
+        // Rules of a sheet could give any element the wires' stroke.
+        throw ContentError(collector.picture + ": a circuit picture draws without a <style> sheet: give each wire "
+                                               "its stroke on the element itself");
+    }
+    const SInherited here = InheritedBy(element, from);
+    DrawWith(element, here);
+    if (element.name == "use") {
+        CollectUse(std::move(element), here, collector);
+        return;
+    }
+    collector.drawing.elements.push_back(std::move(element));
+    CollectChildren(child->children, here, collector);
 }
 
 void CollectChildren(xmlNode* first, const SInherited& from, SCollector& collector)
@@ -930,24 +1009,29 @@ struct SDrawnNets {
     std::vector<std::string> faults;
 };
 
-SDrawnNets JoinIntoNets(const std::vector<SWire>& wires, const std::vector<STerminal>& terminals)
+// How near a wire's centre line another thing counts as touching it.
+double ReachOf(const SWire& wire) { return wire.width / 2 + 0.5; }
+
+// Wires 0..w-1, then the terminals. Parts whose terminals touch (a probe's
+// tip on a cell's end, cells in a row) are joined by touching.
+void JoinTouchingTerminals(const std::vector<STerminal>& terminals, size_t wireCount, CJoins& joins)
 {
-    SDrawnNets nets;
-    // Wires 0..w-1, then the terminals. Parts whose terminals touch (a
-    // probe's tip on a cell's end, cells in a row) are joined by touching.
-    auto reachOf = [](const SWire& wire) { return wire.width / 2 + 0.5; };
-    CJoins joins(wires.size() + terminals.size());
     for (size_t t = 0; t < terminals.size(); ++t) {
         for (size_t u = t + 1; u < terminals.size(); ++u) {
             const SBox& a = terminals[t].box;
             const SBox& b = terminals[u].box;
             if (a.left <= b.right + 0.5 && b.left <= a.right + 0.5 && a.top <= b.bottom + 0.5 && b.top <= a.bottom + 0.5) {
-                joins.Join(wires.size() + t, wires.size() + u);
+                joins.Join(wireCount + t, wireCount + u);
             }
         }
     }
+}
+
+// Each wire to the terminals one of its segments (not a hop) touches.
+void JoinWiresToTerminals(const std::vector<SWire>& wires, const std::vector<STerminal>& terminals, CJoins& joins)
+{
     for (size_t w = 0; w < wires.size(); ++w) {
-        const double reach = reachOf(wires[w]);
+        const double reach = ReachOf(wires[w]);
         for (size_t t = 0; t < terminals.size(); ++t) {
             for (const SSegment& s : wires[w].segments) {
                 if (!s.hop && Distance(s, terminals[t].box) <= reach) {
@@ -957,8 +1041,15 @@ SDrawnNets JoinIntoNets(const std::vector<SWire>& wires, const std::vector<STerm
             }
         }
     }
+}
+
+// Each wire to the wires its loose ends lie on; an end that touches no
+// terminal and no wire is a fault.
+void JoinWireEnds(const std::vector<SWire>& wires, const std::vector<STerminal>& terminals, CJoins& joins,
+                  std::vector<std::string>& faults)
+{
     for (size_t w = 0; w < wires.size(); ++w) {
-        const double reach = reachOf(wires[w]);
+        const double reach = ReachOf(wires[w]);
         for (const SPoint& end : wires[w].ends) {
             bool touches = false;
             for (const STerminal& terminal : terminals) {
@@ -969,7 +1060,7 @@ SDrawnNets JoinIntoNets(const std::vector<SWire>& wires, const std::vector<STerm
                     continue;
                 }
                 for (const SSegment& s : wires[o].segments) {
-                    if (!s.hop && Distance(end, s) <= std::max(reach, reachOf(wires[o]))) {
+                    if (!s.hop && Distance(end, s) <= std::max(reach, ReachOf(wires[o]))) {
                         joins.Join(w, o);
                         touches = true;
                         break;
@@ -977,37 +1068,53 @@ SDrawnNets JoinIntoNets(const std::vector<SWire>& wires, const std::vector<STerm
                 }
             }
             if (!touches) {
-                nets.faults.push_back("a wire ends at " + Place(end) + " touching no terminal and no wire");
+                faults.push_back("a wire ends at " + Place(end) + " touching no terminal and no wire");
             }
         }
     }
-    // A flat crossing looks like a joint: refused unless one of the two
-    // hops there, or the crossing is where one wire ends on the other.
-    auto nearEnd = [&](SPoint p, const SWire& wire) {
-        for (const SPoint& end : wire.ends) {
-            if (std::hypot(p.x - end.x, p.y - end.y) <= wire.width) {
-                return true;
-            }
+}
+
+bool NearAnEnd(SPoint p, const SWire& wire)
+{
+    for (const SPoint& end : wire.ends) {
+        if (std::hypot(p.x - end.x, p.y - end.y) <= wire.width) {
+            return true;
         }
-        return false;
-    };
+    }
+    return false;
+}
+
+// A flat crossing looks like a joint: a fault unless one of the two hops
+// there, or the crossing is where one wire ends on the other.
+void FindFlatCrossings(const std::vector<SWire>& wires, std::vector<std::string>& faults)
+{
     std::set<std::string> crossings;
     for (size_t w = 0; w < wires.size(); ++w) {
         for (size_t o = w + 1; o < wires.size(); ++o) {
             for (const SSegment& s : wires[w].segments) {
                 for (const SSegment& t : wires[o].segments) {
                     SPoint at;
-                    if (s.hop || t.hop || !Intersect(s, t, at) || nearEnd(at, wires[w]) || nearEnd(at, wires[o])) {
+                    if (s.hop || t.hop || !Intersect(s, t, at) || NearAnEnd(at, wires[w]) || NearAnEnd(at, wires[o])) {
                         continue;
                     }
                     if (crossings.insert(Place(at)).second) {
-                        nets.faults.push_back("two wires cross at " + Place(at) +
-                                              " with no hop: drawn flat they look joined");
+                        faults.push_back("two wires cross at " + Place(at) +
+                                         " with no hop: drawn flat they look joined");
                     }
                 }
             }
         }
     }
+}
+
+SDrawnNets JoinIntoNets(const std::vector<SWire>& wires, const std::vector<STerminal>& terminals)
+{
+    SDrawnNets nets;
+    CJoins joins(wires.size() + terminals.size());
+    JoinTouchingTerminals(terminals, wires.size(), joins);
+    JoinWiresToTerminals(wires, terminals, joins);
+    JoinWireEnds(wires, terminals, joins, nets.faults);
+    FindFlatCrossings(wires, nets.faults);
     for (size_t t = 0; t < terminals.size(); ++t) {
         nets.netOfTerminal[terminals[t].name] = joins.Find(wires.size() + t);
     }

@@ -24,6 +24,24 @@ void PictureRange(int from, int to, int source, int picture, int& d0, int& d1)
     d1 = std::clamp(static_cast<int>(-FloorDiv(-int64_t{to} * picture, source)), 0, picture);
 }
 
+// Black round the picture's place (the letterbox bars), and in the place
+// too when the view is moved off it.
+void PaintBlackRound(SDL_Surface* surface, const SDL_Rect& place, bool viewMoved)
+{
+    const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+    if (viewMoved || place.w == 0 || place.h == 0) {
+        SDL_FillRect(surface, nullptr, black);
+        return;
+    }
+    const SDL_Rect bars[] = {{0, 0, surface->w, place.y},
+                             {0, place.y + place.h, surface->w, surface->h - place.y - place.h},
+                             {0, place.y, place.x, place.h},
+                             {place.x + place.w, place.y, surface->w - place.x - place.w, place.h}};
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0)
+            SDL_FillRect(surface, &bar, black);
+}
+
 template <class Pixel>
 void Store(uint8_t* row, int x, uint32_t value)
 {
@@ -134,22 +152,8 @@ bool SurfacePresenter::Present(const ScreenImage& screen, const ScreenRect* rect
         count = 1;
     }
     const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-    if (whole) {
-        // Black round the picture (the letterbox bars), and in the picture's
-        // place too when the view is moved off it.
-        const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
-        if (screen.offsetX != 0 || screen.offsetY != 0 || place.w == 0 || place.h == 0) {
-            SDL_FillRect(surface, nullptr, black);
-        } else {
-            const SDL_Rect bars[] = {{0, 0, surface->w, place.y},
-                                     {0, place.y + place.h, surface->w, surface->h - place.y - place.h},
-                                     {0, place.y, place.x, place.h},
-                                     {place.x + place.w, place.y, surface->w - place.x - place.w, place.h}};
-            for (const SDL_Rect& bar : bars)
-                if (bar.w > 0 && bar.h > 0)
-                    SDL_FillRect(surface, &bar, black);
-        }
-    }
+    if (whole)
+        PaintBlackRound(surface, place, screen.offsetX != 0 || screen.offsetY != 0);
     mOut.clear();
     pixels = 0;
     if (place.w > 0 && place.h > 0) {

@@ -49,16 +49,17 @@ std::vector<uint8_t> Pixels(std::mt19937& random, size_t count, int zeroPercent,
 TEST(MaskedCopyTest, EveryFormGivesTheByteLoopsRowAndTouchesNothingElse)
 {
     std::mt19937 random(61);
-    constexpr size_t kRoom = 400; // each buffer: guard bytes around the row at any offset
+    constexpr size_t kWidest = 700; // past a whole screen row of 640
+    constexpr size_t kRoom = kWidest + 100; // each buffer: guard bytes around the row at any offset
     const int zeroPercents[] = {0, 1, 10, 25, 50, 75, 90, 99, 100};
     for (const Form& form : kForms) {
         SCOPED_TRACE(form.name);
         for (const int zeroPercent : zeroPercents)
             for (const bool runs : {false, true})
                 for (int trial = 0; trial < 60; ++trial) {
-                    // Widths around every block size, then any up to 300.
+                    // Widths around every block size, then any up to 700.
                     const size_t width = trial < 40 ? static_cast<size_t>(trial)
-                                                    : std::uniform_int_distribution<size_t>(40, 300)(random);
+                                                    : std::uniform_int_distribution<size_t>(40, kWidest)(random);
                     const size_t fromAt = std::uniform_int_distribution<size_t>(0, 63)(random);
                     const size_t toAt = std::uniform_int_distribution<size_t>(0, 63)(random);
                     const std::vector<uint8_t> from = Pixels(random, kRoom, zeroPercent, runs);

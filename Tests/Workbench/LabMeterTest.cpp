@@ -403,6 +403,59 @@ TEST_F(LabMeterReading, ReadingsBelowTheSolversResolutionReadZeroOnBothMeters)
     }
 }
 
+// Each meter's floor as the meters show it, on one loop: the 1.5 V cell,
+// a series resistor, the ammeter and 1 ohm with the voltmeter across it.
+// A current a hundredth above a microampere reads and moves the needle, a
+// hundredth below reads none and leaves it at rest (its microvolt across
+// the ohm reads none either); a hundredth above ten microamperes puts a
+// hundredth above ten microvolts across the ohm, which reads, and a
+// hundredth below ten reads none while its current still reads.
+TEST_F(LabMeterReading, EachMeterReadsJustAboveItsFloorAndNothingJustBelow)
+{
+    struct FloorCase {
+        const char* name;
+        double current; // amperes round the loop
+        const char* amperes;
+        const char* volts;
+        bool needleMoves;
+    };
+    const FloorCase cases[] = {
+        {"just above a microampere", 1.01e-6, "1.01 \xB5" "Amps", "0 Volts", true},
+        {"just below a microampere", 0.99e-6, "0 Amps", "0 Volts", false},
+        {"just above ten microvolts", 10.1e-6, "10.1 \xB5" "Amps", "10.1 \xB5Volts", true},
+        {"just below ten microvolts", 9.9e-6, "9.9 \xB5" "Amps", "0 Volts", true},
+    };
+    CurrentAcquirer* amperes = Amperes();
+    VoltageDropAcquirer* volts = Volts();
+    ASSERT_NE(amperes, nullptr);
+    ASSERT_NE(volts, nullptr);
+    CurrentGauge* gauge = amperes->GetGauge();
+    constexpr double kMeasured = 1;
+    for (const FloorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [plus, minus] = Cell(Hole(2, 6));
+        // Besides the series resistor: the measured ohm, the cell's 0.5
+        // ohm, the shunt's 0.01 and two jumpers.
+        const double others = kMeasured + 0.5 + 0.01 + 2 * testsupport::kJumperOhms;
+        Resistor(1.5 / c.current - others, plus, Hole(8, 18));
+        ASSERT_TRUE(PlaceAt(gauge, Hole(8, 18)));
+        Resistor(testsupport::kJumperOhms, Hole(8, 20), Hole(10, 20));
+        Resistor(kMeasured, Hole(10, 20), Hole(12, 20));
+        Resistor(testsupport::kJumperOhms, Hole(12, 20), minus);
+        ASSERT_TRUE(PlaceAt(volts->GetRedTip(), Hole(10, 20)));
+        ASSERT_TRUE(PlaceAt(volts->GetBlackTip(), Hole(12, 20)));
+        board->SolveNow();
+        tester->UpdateAllReadouts();
+        EXPECT_EQ(Readout(0, 1), c.amperes);
+        EXPECT_EQ(Readout(0, 0), c.volts);
+        EXPECT_EQ(gauge->GetRow() != kNeedleAtRest, c.needleMoves);
+        gauge->SetOnBoard(0);
+        volts->GetRedTip()->SetOnBoard(0);
+        volts->GetBlackTip()->SetOnBoard(0);
+        owned.clear();
+    }
+}
+
 TEST_F(LabMeterReading, TheNeedleRestsOnlyBelowAMicroampere)
 {
     EXPECT_EQ(CurrentGauge::NeedleRow(9e-7, 5, 1), kNeedleAtRest);
