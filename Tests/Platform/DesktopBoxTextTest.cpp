@@ -11,26 +11,9 @@
 #include <vector>
 
 #include "Platform/DesktopBoxText.h"
+#include "Support/TextLines.h"
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    lines.push_back(text.substr(start));
-    return lines;
-}
-
-size_t Chars(const std::string& line)
-{
-    size_t n = 0;
-    for (const char c : line)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-}
 
 std::string Repeated(const std::string& piece, int times)
 {
@@ -94,8 +77,8 @@ TEST(DesktopBoxWrap, EveryScreenGetsLinesOfItsLength)
     for (const int width : {320, 640, 800, 1920}) {
         const std::string wrapped = platform::WrapForDesktopBox(text, width, 1080);
         const size_t length = static_cast<size_t>(platform::DesktopBoxLineLength(width));
-        for (const std::string& line : Lines(wrapped))
-            EXPECT_LE(Chars(line), length) << width << ": " << line;
+        for (const std::string& line : testsupport::Lines(wrapped))
+            EXPECT_LE(testsupport::Utf8Chars(line), length) << width << ": " << line;
         std::string kept;
         for (const char ch : wrapped)
             kept += ch == '\n' ? ' ' : ch;
@@ -119,12 +102,12 @@ TEST(DesktopBoxWrap, ATextTallerThanTheScreenShowsWhatFits)
     const std::string text = "The lab's file Zaravi13.res is missing from the folder " +
                              Repeated("/a-folder", 400) + ".\nReinstalling the lab puts it back.";
     const std::string wrapped = platform::WrapForDesktopBox(text, 640, 480);
-    const std::vector<std::string> lines = Lines(wrapped);
+    const std::vector<std::string> lines = testsupport::Lines(wrapped);
     EXPECT_EQ(lines.size(), static_cast<size_t>(platform::DesktopBoxLineCount(480)));
     EXPECT_EQ(lines.front(), "The lab's file Zaravi13.res is missing from the");
     EXPECT_TRUE(lines.back().ends_with("...")) << lines.back();
     for (const std::string& line : lines)
-        EXPECT_LE(Chars(line), static_cast<size_t>(platform::DesktopBoxLineLength(640))) << line;
+        EXPECT_LE(testsupport::Utf8Chars(line), static_cast<size_t>(platform::DesktopBoxLineLength(640))) << line;
     const platform::DesktopBoxSize box = platform::DesktopBoxSizeOf(wrapped, 2);
     EXPECT_LE(box.width, 640);
     EXPECT_LE(box.height, 480);

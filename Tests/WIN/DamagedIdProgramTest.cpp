@@ -85,22 +85,6 @@ protected:
         return changed;
     }
 
-    void Ticks(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            const uint32_t start = TimeInTicks();
-            while (TimeInTicks() == start)
-                clock.Advance(1);
-            engine.SafeTick();
-        }
-    }
-    void Click(CPoint16 at)
-    {
-        platform::SetMousePosition(at.x, at.y);
-        engine.SafeMouseDownAt(at);
-        Ticks(3);
-        engine.SafePaint();
-    }
     // What the child does, carried out: a prompt for a module file would
     // end the run with an exception.
     void WithoutPrompt(const std::function<void()>& act)

@@ -197,22 +197,6 @@ protected:
         display = dynamic_cast<CDisplayEngine*>(&engine.GetDisplay());
         ASSERT_NE(display, nullptr);
     }
-    void Ticks(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            const uint32_t start = TimeInTicks();
-            while (TimeInTicks() == start)
-                clock.Advance(1);
-            engine.SafeTick();
-        }
-    }
-    void Click(CPoint16 at)
-    {
-        platform::SetMousePosition(at.x, at.y);
-        engine.SafeMouseDownAt(at);
-        Ticks(3);
-        engine.SafePaint();
-    }
     void OpenBook()
     {
         ElectricityModule* lab = ElectricityModule::GetInstance();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/CPoint16.h"
+#include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/HomeModule.h"
 #include "Platform/Clock.h"
 #include "Platform/CommandLine.h"
@@ -55,6 +57,26 @@ protected:
         platform::SetQuitPending(false);
         platform::ClearEvents();
         platform::DisplayPalette() = platform::PaletteDevice();
+    }
+
+    // n engine ticks, each of a new 1/60 second of the stepped clock.
+    void Ticks(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            const uint32_t start = TimeInTicks();
+            while (TimeInTicks() == start)
+                clock.Advance(1);
+            engine.SafeTick();
+        }
+    }
+    // A click of the left button at a point, three ticks for what it
+    // starts, then a paint.
+    void Click(CPoint16 at)
+    {
+        platform::SetMousePosition(at.x, at.y);
+        engine.SafeMouseDownAt(at);
+        Ticks(3);
+        engine.SafePaint();
     }
 
     testsupport::ScopedUserFolders folders;

@@ -19,6 +19,7 @@
 #include "Ruvuzivi/FactBook/FBModule.h"
 #include "Ruvuzivi/FactBook/FBook.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
+#include "Support/TextLines.h"
 
 namespace {
 
@@ -41,24 +42,6 @@ struct SBoxText {
 
 void PrintTo(const SBoxText& c, std::ostream* os) { *os << c.name; }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    lines.push_back(text.substr(start));
-    return lines;
-}
-
-int Chars(const std::string& line)
-{
-    int n = 0;
-    for (const char c : line)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-}
-
 std::string WithoutSpaces(std::string s)
 {
     std::erase_if(s, [](char c) { return c == ' ' || c == '\n' || c == '\r'; });
@@ -71,10 +54,10 @@ TEST_P(LongestBoxText, IsWholeOnA640By480Screen)
 {
     const std::string& text = GetParam().text;
     const std::string wrapped = platform::WrapForDesktopBox(text, kScreenWidth, kScreenHeight);
-    const std::vector<std::string> lines = Lines(wrapped);
+    const std::vector<std::string> lines = testsupport::Lines(wrapped);
     int widest = 0;
     for (const std::string& line : lines)
-        widest = std::max(widest, Chars(line));
+        widest = std::max(widest, static_cast<int>(testsupport::Utf8Chars(line)));
     const int width = widest * kCharWidth + 2 * kLineHeight + kFrameSides;
     const int height = (static_cast<int>(lines.size()) + 6) * kLineHeight + kTitleBar + kFrameSides / 2;
     EXPECT_LE(width, kScreenWidth) << wrapped;

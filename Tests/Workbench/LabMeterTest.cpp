@@ -114,7 +114,36 @@ TEST_F(LabMeterReadout, TheWidestTextsFitTheirWindow)
 }
 
 // Measuring: a finished circuit on the test board.
-using LabMeterReading = MeterPanel;
+class LabMeterReading : public MeterPanel {
+protected:
+    // The loop from the ammeter at (8, 18) on: a jumper, `measured` ohms
+    // with the voltmeter across it, a jumper to `back`; solved, what the
+    // first channel reads and whether the needle moved. The meters come
+    // off the board and the parts go afterwards.
+    void ExpectReadingsOnFrom(double measured, const CircuitBoardPosition& back, const char* amperes,
+                              const char* volts, bool needleMoves)
+    {
+        ASSERT_NE(Amperes(), nullptr);
+        ASSERT_NE(Volts(), nullptr);
+        CurrentGauge* gauge = Amperes()->GetGauge();
+        VoltageDropAcquirer* voltmeter = Volts();
+        ASSERT_TRUE(PlaceAt(gauge, Hole(8, 18)));
+        Resistor(testsupport::kJumperOhms, Hole(8, 20), Hole(10, 20));
+        Resistor(measured, Hole(10, 20), Hole(12, 20));
+        Resistor(testsupport::kJumperOhms, Hole(12, 20), back);
+        ASSERT_TRUE(PlaceAt(voltmeter->GetRedTip(), Hole(10, 20)));
+        ASSERT_TRUE(PlaceAt(voltmeter->GetBlackTip(), Hole(12, 20)));
+        board->SolveNow();
+        tester->UpdateAllReadouts();
+        EXPECT_EQ(Readout(0, 1), amperes);
+        EXPECT_EQ(Readout(0, 0), volts);
+        EXPECT_EQ(gauge->GetRow() != kNeedleAtRest, needleMoves);
+        gauge->SetOnBoard(0);
+        voltmeter->GetRedTip()->SetOnBoard(0);
+        voltmeter->GetBlackTip()->SetOnBoard(0);
+        owned.clear();
+    }
+};
 
 TEST_F(LabMeterReading, TheVoltmeterReadsTheDropBetweenItsTipsAndNothingWithoutBoth)
 {
@@ -366,11 +395,6 @@ TEST_F(LabMeterReading, ReadingsBelowTheSolversResolutionReadZeroOnBothMeters)
         {"1 Mohm and 1 ohm", false, 1e6 - 1, 1, "1.5 \xB5" "Amps", "0 Volts", true},
         {"100 kohm and 1 ohm", false, 1e5 - 1, 1, "15 \xB5" "Amps", "15 \xB5Volts", true},
     };
-    CurrentAcquirer* amperes = Amperes();
-    VoltageDropAcquirer* volts = Volts();
-    ASSERT_NE(amperes, nullptr);
-    ASSERT_NE(volts, nullptr);
-    CurrentGauge* gauge = amperes->GetGauge();
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         const auto [plus, minus] = Cell(Hole(2, 6));
@@ -385,21 +409,7 @@ TEST_F(LabMeterReading, ReadingsBelowTheSolversResolutionReadZeroOnBothMeters)
         } else {
             Resistor(c.series, plus, Hole(8, 18));
         }
-        ASSERT_TRUE(PlaceAt(gauge, Hole(8, 18)));
-        Resistor(testsupport::kJumperOhms, Hole(8, 20), Hole(10, 20));
-        Resistor(c.measured, Hole(10, 20), Hole(12, 20));
-        Resistor(testsupport::kJumperOhms, Hole(12, 20), c.reversedLed ? plus : minus);
-        ASSERT_TRUE(PlaceAt(volts->GetRedTip(), Hole(10, 20)));
-        ASSERT_TRUE(PlaceAt(volts->GetBlackTip(), Hole(12, 20)));
-        board->SolveNow();
-        tester->UpdateAllReadouts();
-        EXPECT_EQ(Readout(0, 1), c.amperes);
-        EXPECT_EQ(Readout(0, 0), c.volts);
-        EXPECT_EQ(gauge->GetRow() != kNeedleAtRest, c.needleMoves);
-        gauge->SetOnBoard(0);
-        volts->GetRedTip()->SetOnBoard(0);
-        volts->GetBlackTip()->SetOnBoard(0);
-        owned.clear();
+        ExpectReadingsOnFrom(c.measured, c.reversedLed ? plus : minus, c.amperes, c.volts, c.needleMoves);
     }
 }
 
@@ -425,11 +435,6 @@ TEST_F(LabMeterReading, EachMeterReadsJustAboveItsFloorAndNothingJustBelow)
         {"just above ten microvolts", 10.1e-6, "10.1 \xB5" "Amps", "10.1 \xB5Volts", true},
         {"just below ten microvolts", 9.9e-6, "9.9 \xB5" "Amps", "0 Volts", true},
     };
-    CurrentAcquirer* amperes = Amperes();
-    VoltageDropAcquirer* volts = Volts();
-    ASSERT_NE(amperes, nullptr);
-    ASSERT_NE(volts, nullptr);
-    CurrentGauge* gauge = amperes->GetGauge();
     constexpr double kMeasured = 1;
     for (const FloorCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,21 +443,7 @@ TEST_F(LabMeterReading, EachMeterReadsJustAboveItsFloorAndNothingJustBelow)
         // ohm, the shunt's 0.01 and two jumpers.
         const double others = kMeasured + 0.5 + 0.01 + 2 * testsupport::kJumperOhms;
         Resistor(1.5 / c.current - others, plus, Hole(8, 18));
-        ASSERT_TRUE(PlaceAt(gauge, Hole(8, 18)));
-        Resistor(testsupport::kJumperOhms, Hole(8, 20), Hole(10, 20));
-        Resistor(kMeasured, Hole(10, 20), Hole(12, 20));
-        Resistor(testsupport::kJumperOhms, Hole(12, 20), minus);
-        ASSERT_TRUE(PlaceAt(volts->GetRedTip(), Hole(10, 20)));
-        ASSERT_TRUE(PlaceAt(volts->GetBlackTip(), Hole(12, 20)));
-        board->SolveNow();
-        tester->UpdateAllReadouts();
-        EXPECT_EQ(Readout(0, 1), c.amperes);
-        EXPECT_EQ(Readout(0, 0), c.volts);
-        EXPECT_EQ(gauge->GetRow() != kNeedleAtRest, c.needleMoves);
-        gauge->SetOnBoard(0);
-        volts->GetRedTip()->SetOnBoard(0);
-        volts->GetBlackTip()->SetOnBoard(0);
-        owned.clear();
+        ExpectReadingsOnFrom(kMeasured, minus, c.amperes, c.volts, c.needleMoves);
     }
 }
 
