@@ -331,6 +331,80 @@ TEST_F(TransientTest, ASeriesRlcFollowsItsStepResponseForEveryQ)
     }
 }
 
+// A coil charging a capacitor through a diode from a battery (with a
+// resistor in series): the diode ends the swing at the coil's first
+// current zero, and the capacitor holds the peak (a peak-hold). At the
+// cut-off the steps must end where the current reached zero: carried on
+// past it, the trapezoid went on charging the capacitor with the current
+// the step started with, and the capacitor held 2 % of the battery too
+// much. The reference is ngspice 39 far tighter than the lab:
+//   V1 a 0 <V>; R1 a b <R>; L1 b c <L> ic=0; D1 c d dmod; C1 d 0 <C> ic=0
+//   .model dmod d is=1e-14 n=1 cjo=1e-9 vj=1 m=0.5 fc=0.5 tt=0
+//   .options reltol=1e-6 abstol=1e-15 vntol=1e-10 chgtol=1e-20 temp=27 tnom=27
+//   .tran 1u 1.02 0 2u uic
+// its nodes b, c and d sampled at the lab's ticks. Every cut-off falls
+// before the first tick; after it the coil rings with the diode's 1 nF
+// junction at 5 to 16 kHz, some volts at c, far faster than any step the
+// lab takes and than the ticks it is read at: the reference for c is the
+// mean of ngspice's waveform over the 20 ms round the tick, what a meter
+// there shows. Every node within 1 % of the battery at every tick.
+TEST_F(TransientTest, APeakHoldHoldsTheCapacitorAtItsFirstCurrentZero)
+{
+    struct Case {
+        double volts;
+        double ohms;
+        double henries;
+        double farads;
+        // b, the mean of c and d at each tick.
+        double reference[15][3];
+    };
+    const Case cases[] = {
+        {4.5, 1, 0.1, 1000e-6,
+            {{4.499953, 4.499682, 6.865059}, {4.499879, 4.500080, 6.865060}, {4.499997, 4.500278, 6.865059},
+             {4.500098, 4.500130, 6.865060}, {4.499993, 4.499557, 6.865060}, {4.499956, 4.499779, 6.865059},
+             {4.500002, 4.499587, 6.865059}, {4.500004, 4.500256, 6.865060}, {4.499987, 4.500122, 6.865060},
+             {4.500001, 4.500095, 6.865060}, {4.500011, 4.500001, 6.865060}, {4.499997, 4.499964, 6.865060},
+             {4.499997, 4.500021, 6.865060}, {4.500004, 4.500001, 6.865060}, {4.499998, 4.499987, 6.865060}}},
+        {9, 2, 0.5, 220e-6,
+            {{8.999564, 9.010150, 15.916563}, {8.999976, 8.994398, 15.916569}, {8.999669, 8.998395, 15.916560},
+             {8.999828, 9.007023, 15.916563}, {8.999702, 9.000864, 15.916552}, {9.000227, 8.999782, 15.916558},
+             {8.999811, 8.996299, 15.916548}, {8.999859, 8.998642, 15.916547}, {8.999817, 8.998659, 15.916554},
+             {8.999955, 8.995506, 15.916556}, {8.999841, 8.998860, 15.916551}, {9.000134, 8.999068, 15.916551},
+             {9.000044, 8.999411, 15.916552}, {9.000100, 8.999476, 15.916545}, {9.000035, 9.001314, 15.916550}}},
+        {1.5, 0.5, 0.1, 470e-6,
+            {{1.500002, 1.499690, 1.463768}, {1.500013, 1.499934, 1.463768}, {1.499989, 1.500015, 1.463769},
+             {1.499990, 1.499994, 1.463768}, {1.500001, 1.499973, 1.463769}, {1.499997, 1.500046, 1.463768},
+             {1.500006, 1.500023, 1.463768}, {1.500004, 1.499970, 1.463768}, {1.500003, 1.499958, 1.463768},
+             {1.500003, 1.499969, 1.463768}, {1.500003, 1.499994, 1.463768}, {1.500002, 1.500018, 1.463768},
+             {1.500001, 1.500031, 1.463768}, {1.499999, 1.500026, 1.463768}, {1.499999, 1.500012, 1.463768}}},
+        {9, 1, 0.1, 100e-6,
+            {{9.000355, 9.002267, 16.021441}, {9.000335, 8.999674, 16.021418}, {9.000138, 8.999641, 16.021433},
+             {8.999801, 9.000016, 16.021414}, {9.000064, 9.001061, 16.021403}, {8.999877, 9.000056, 16.021409},
+             {8.999911, 9.000082, 16.021409}, {8.999952, 8.999895, 16.021410}, {8.999970, 9.000219, 16.021405},
+             {8.999968, 9.000099, 16.021406}, {8.999995, 8.999786, 16.021408}, {9.000015, 9.000094, 16.021406},
+             {8.999987, 8.999981, 16.021407}, {9.000009, 8.999986, 16.021407}, {8.999995, 9.000040, 16.021406}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.volts << " V, " << c.ohms << " ohm, " << c.henries << " H, " << c.farads
+                                        << " F");
+        testsupport::Netlist net(mAnalyzer, "V1 a 0 1; R1 a b 1");
+        net.SetValue("V1", c.volts);
+        net.SetValue("R1", c.ohms);
+        net.AddModel("L1", records::Inductor(c.henries), {"b", "c"});
+        net.AddModel("D1", records::Diode(), {"c", "d"});
+        net.AddModel("C1", records::Capacitor(c.farads), {"d", "0"});
+        mAnalyzer.Rebuild();
+        for (const auto& reference : c.reference) {
+            Advance(kTickMs);
+            ASSERT_TRUE(mAnalyzer.HasSolution());
+            const double t = Time();
+            EXPECT_NEAR(net.V("b", "0"), reference[0], 0.01 * c.volts) << "b at t = " << t;
+            EXPECT_NEAR(net.V("c", "0"), reference[1], 0.01 * c.volts) << "c at t = " << t;
+            EXPECT_NEAR(net.V("d", "0"), reference[2], 0.01 * c.volts) << "d at t = " << t;
+        }
+    }
+}
+
 TEST_F(TransientTest, StepsStartSmallAfterEveryTargetAndAtMostDouble)
 {
     testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
