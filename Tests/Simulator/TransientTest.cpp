@@ -779,9 +779,16 @@ public:
         *mCells[2] -= 1e-3;
         *mCells[3] -= 1e-3;
         // The first load of every attempt at a step predicts.
-        if (state->mode & (kModeInitPredict | kModeInitTransient))
+        const bool transient = (state->mode & kModeTransient) != 0;
+        if (state->mode & (kModeInitPredict | kModeInitTransient)) {
             mFailingAttempt = mFailEveryOther && !mFailingAttempt;
-        if ((state->mode & kModeTransient) && (state->delta > mMaxGoodStep || mFailingAttempt)) {
+            if (transient)
+                attempts.push_back({state->time - state->delta, state->delta, 0});
+        }
+        if (transient && !attempts.empty())
+            ++attempts.back().loads;
+        const bool converging = attempts.empty() || attempts.back().loads >= mLoadsToConverge;
+        if (transient && (state->delta > mMaxGoodStep || mFailingAttempt || !converging)) {
             state->nonConvergenceCount += 1;
             state->troubleElement = this;
         }
@@ -797,6 +804,9 @@ public:
     void SetMaxGoodStep(double step) { mMaxGoodStep = step; }
     // Every second attempt at a step fails to converge, whatever its size.
     void SetFailEveryOther(bool fail) { mFailEveryOther = fail; }
+    // Every attempt at a step converges at its n-th load, not before (n is
+    // at least 2: the iteration's first load never converges).
+    void SetLoadsToConverge(int n) { mLoadsToConverge = n; }
     // Every step's error estimate asks for half the step: each step is
     // rejected until it is down to the smallest one.
     void SetRejectAll(bool reject) { mRejectAll = reject; }
@@ -808,8 +818,17 @@ public:
     }
 
     long loads = 0;
+    // Every attempt at a transient step: where it started, how long it
+    // was and how many loads its iteration took.
+    struct Attempt {
+        double start;
+        double delta;
+        int loads;
+    };
+    std::vector<Attempt> attempts;
 
 private:
+    int mLoadsToConverge = 0;
     bool mFailEveryOther = false;
     bool mFailingAttempt = false;
     bool mRejectAll = false;
@@ -845,6 +864,52 @@ TEST_F(TransientTest, FailingStepsAreRetriedShorter)
     // With 1 mS in parallel: tau = (1k || 1k) x 100u = 50 ms, final 5 V.
     Follow(6, [&] { return net.V("b", "0"); }, [&](double t) { return 5 * (1 - std::exp(-t / 0.05)); }, 0.1);
     EXPECT_NEAR(Time(), 6 * kTickMs / 1000.0, 1e-9);
+}
+
+// A time point's iteration is given 15 loads before its step is cut: the
+// first step of a grid of diodes switching on from rest takes up to 13,
+// and cut short of that it cost the small grids several steps more; the
+// iterations that run on past 15 cost more than the cut and the shorter
+// step that follows it. A model whose every attempt at a step converges at
+// its n-th load: at 15 every step converges as it was planned, at 16 none
+// does, and each attempt is cut after its 15th load and taken again eight
+// times shorter from the same point.
+TEST_F(TransientTest, ATimePointIsGivenFifteenLoadsBeforeItsStepIsCut)
+{
+    constexpr int kLimit = 15;
+    struct Case {
+        int loadsToConverge;
+        bool converges;
+    };
+    const Case cases[] = {{2, true}, {kLimit - 1, true}, {kLimit, true}, {kLimit + 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "converging at load " << c.loadsToConverge);
+        testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
+        AwkwardModel* awkward = AddAwkwardCharge(net);
+        awkward->SetLoadsToConverge(c.loadsToConverge);
+        mAnalyzer.Rebuild();
+        const auto& attempts = awkward->attempts;
+        ASSERT_GE(attempts.size(), 2u);
+        if (c.converges) {
+            EXPECT_TRUE(mAnalyzer.HasSolution());
+            EXPECT_EQ(Time(), State()->startTarget);
+            // No step was taken again after its iteration: each attempt
+            // starts where the one before it ended.
+            for (size_t i = 0; i < attempts.size(); ++i) {
+                EXPECT_EQ(attempts[i].loads, c.loadsToConverge) << "attempt " << i;
+                if (i > 0) {
+                    EXPECT_DOUBLE_EQ(attempts[i].start, attempts[i - 1].start + attempts[i - 1].delta)
+                        << "attempt " << i;
+                }
+            }
+        } else {
+            EXPECT_FALSE(mAnalyzer.HasSolution());
+            EXPECT_EQ(attempts[0].loads, kLimit);
+            EXPECT_EQ(attempts[1].loads, kLimit);
+            EXPECT_EQ(attempts[1].start, attempts[0].start);
+            EXPECT_DOUBLE_EQ(attempts[1].delta, attempts[0].delta / 8);
+        }
+    }
 }
 
 TEST_F(TransientTest, ACircuitThatNeverConvergesReturnsWithinItsBound)
@@ -891,10 +956,11 @@ TEST_F(TransientTest, AStiffCircuitDoesAtMostABoundedAmountOfWorkPerTick)
 TEST_F(TransientTest, ATickWhoseStepsKeepFailingStopsAtItsTimeBound)
 {
     // The circuit runs normally for a while, then the model stops converging
-    // while every load costs 2 ms: each attempt at a step (10 loads) costs
-    // 20 ms, and a tick may spend 50 ms. Cut by 8 at every failure,
-    // the step needs seven or more attempts to fall below the smallest
-    // step; the tick must stop at its bound well before that.
+    // while every load costs 2 ms: each attempt at a step (the iteration's
+    // limit of loads) costs twice that limit in ms, and a tick may spend
+    // 50 ms. Cut by 8 at every failure, the step needs seven or more
+    // attempts to fall below the smallest step; the tick must stop at its
+    // bound well before that, at most one attempt past it.
     testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
     AwkwardModel* awkward = AddAwkwardCharge(net);
     mAnalyzer.Rebuild();
@@ -907,10 +973,11 @@ TEST_F(TransientTest, ATickWhoseStepsKeepFailingStopsAtItsTimeBound)
 
     awkward->SetMaxGoodStep(0);
     awkward->SetLoadCost(&mClock, 1, 2);
+    const uint64_t attemptMs = 2 * static_cast<uint64_t>(State()->transientIterationLimit);
     const long loadsBefore = awkward->loads;
     const uint64_t spent = TickOverrun();
     EXPECT_GE(spent, 50u);
-    EXPECT_LE(spent, 50u + 20u);
+    EXPECT_LE(spent, 50u + attemptMs);
     EXPECT_LE(awkward->loads - loadsBefore, 400);
     // Nothing was reached: no solution, time and values where they were.
     EXPECT_EQ(mOwner.solutions, solutions);
@@ -951,10 +1018,11 @@ TEST_F(TransientTest, RejectedStepsCountAgainstTheTimeBoundToo)
 
 TEST_F(TransientTest, ATickThatRunsOutOfTimeInARetryDeliversWhatItReached)
 {
-    // Every second attempt at a step fails (10 loads of 2 ms, 20 ms); the
-    // others converge at once. The tick's time runs out in one of the failing
-    // attempts, after several accepted steps: those steps are a solution,
-    // and the tick delivers it instead of nothing.
+    // Every second attempt at a step fails (the iteration's limit of loads,
+    // 2 ms each); the others converge at once (2 loads). The tick's time
+    // runs out in one of the failing attempts, after several accepted
+    // steps: those steps are a solution, and the tick delivers it instead
+    // of nothing.
     testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
     AwkwardModel* awkward = AddAwkwardCharge(net);
     mAnalyzer.Rebuild();
@@ -965,9 +1033,10 @@ TEST_F(TransientTest, ATickThatRunsOutOfTimeInARetryDeliversWhatItReached)
 
     awkward->SetFailEveryOther(true);
     awkward->SetLoadCost(&mClock, 1, 2);
+    const uint64_t attemptMs = 2 * static_cast<uint64_t>(State()->transientIterationLimit);
     const uint64_t spent = TickOverrun();
     EXPECT_GE(spent, 50u);
-    EXPECT_LE(spent, 50u + 20u);
+    EXPECT_LE(spent, 50u + attemptMs);
     EXPECT_EQ(mOwner.solutions, solutions + 1);
     EXPECT_GT(Time(), reached);
     EXPECT_LT(Time(), reached + kTickMs / 1000.0);
