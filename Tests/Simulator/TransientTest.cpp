@@ -331,6 +331,72 @@ TEST_F(TransientTest, ASeriesRlcFollowsItsStepResponseForEveryQ)
     }
 }
 
+// The steps of a ringing circuit follow its swing while it matters and
+// grow again once it has died away. Fitted over its last four points, a
+// swinging state holds the step to 0.07 radian of its swing: about w0 / 0.07
+// points a second, and a drift of the trapezoid's turn of (w0 h)^3 / 12 a
+// step, (0.07)^2 / 12 of the amplitude a radian, at most 2Q / e radians of
+// it while the amplitude dies away: 3 % of the battery at Q 100, 0.06 % at
+// Q 2. The hold stops once the swing is below a quarter of the error test's
+// relative tolerance of the largest swing the state made (a coil's flux
+// swings about nothing, so measured against itself it never would): at
+// Q 100 on 0.1 H and 1000 uF, e^(-t / 2 s) falls to 0.0025 at 12 s; at Q 2
+// within the first half second. Against the closed form above, at every
+// tick: within 4 % of the battery at Q 100, 1 % at Q 2; while ringing
+// (Q 100, seconds 2 to 10) the steps per second within a tenth above
+// w0 / 0.07; in the last second at most 100 points, the ticks' own and the
+// steps that grow from them.
+TEST_F(TransientTest, ARingingCircuitIsFollowedWhileItRingsAndLetGoOnceItDies)
+{
+    const double kVolts = 4.5;
+    const double kFarads = 1000e-6;
+    const double kHenries = 0.1;
+    struct Case {
+        double q;
+        double tolerance; // of the battery
+        int heldUntil;    // seconds
+        int seconds;
+    };
+    const Case cases[] = {{100, 0.04, 10, 16}, {2, 0.01, 0, 3}};
+    const double w0 = 1 / std::sqrt(kHenries * kFarads);
+    const double heldPointsPerSecond = w0 / 0.07;
+    for (const Case& c : cases) {
+        const double ohms = std::sqrt(kHenries / kFarads) / c.q;
+        SCOPED_TRACE(testing::Message() << "Q = " << c.q << ", " << ohms << " ohm");
+        testsupport::Netlist net(mAnalyzer, "V1 a 0 4.5; R1 a b 1");
+        net.SetValue("R1", ohms);
+        net.AddModel("L1", records::Inductor(kHenries), {"b", "c"});
+        net.AddModel("C1", records::Capacitor(kFarads), {"c", "0"});
+        mAnalyzer.Rebuild();
+        // Seconds of 15 ticks (1.005 s).
+        const double kSecond = 15 * kTickMs / 1000.0;
+        double worst = 0;
+        double worstAt = 0;
+        for (int s = 1; s <= c.seconds; ++s) {
+            const uint64_t pointsBefore = mAnalyzer.GetAcceptedTimePoints();
+            for (int tick = 0; tick < 15; ++tick) {
+                Advance(kTickMs);
+                ASSERT_TRUE(mAnalyzer.HasSolution());
+                const double exact = SeriesRlcStepResponse(kVolts, ohms, kHenries, kFarads, Time());
+                const double miss = std::fabs(net.V("c", "0") - exact);
+                if (miss > worst) {
+                    worst = miss;
+                    worstAt = Time();
+                }
+            }
+            const uint64_t points = mAnalyzer.GetAcceptedTimePoints() - pointsBefore;
+            if (s >= 2 && s <= c.heldUntil) {
+                EXPECT_GE(points, kSecond * heldPointsPerSecond) << "second " << s;
+                EXPECT_LE(points, 1.1 * kSecond * heldPointsPerSecond) << "second " << s;
+            }
+            if (s == c.seconds) {
+                EXPECT_LE(points, 100u) << "second " << s;
+            }
+        }
+        EXPECT_LE(worst, c.tolerance * kVolts) << "at t = " << worstAt;
+    }
+}
+
 // A coil charging a capacitor through a diode from a battery (with a
 // resistor in series): the diode ends the swing at the coil's first
 // current zero, and the capacitor holds the peak (a peak-hold). At the
@@ -514,6 +580,39 @@ TEST_F(TransientTest, AGridOfDiodesKeepsUpWithTheClock)
     // Once on, the junctions hold still: their charges must not keep the
     // steps short (rung by the trapezoid, they took some 25000 points here).
     EXPECT_LE(mAnalyzer.GetAcceptedTimePoints(), 200u);
+}
+
+// What the grids of the benchmarks cost the drawing loop: one second at
+// the lab's ticks takes at most a tenth more time points than it does now
+// (RC 88, 90, 92; diodes 86, 99, 122). The mixtures of decays of a grid of
+// capacitors pass for swings if a swing's rate may move by much more than
+// a fifth from point to point (at 0.3: 137 and 150 points), and a tighter
+// turn limit holds them shorter still.
+TEST_F(TransientTest, TheGridsTakeNoMoreTimePointsThanTheirBudget)
+{
+    struct Case {
+        bool diodes;
+        int side;
+        uint64_t budget;
+    };
+    const Case cases[] = {{false, 3, 97}, {false, 10, 99}, {false, 20, 101},
+                          {true, 3, 95},  {true, 10, 109}, {true, 20, 134}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.side << " x " << c.side << (c.diodes ? " diodes" : " capacitors"));
+        testsupport::Netlist net(mAnalyzer, kGridFeed);
+        AddGrid(net, c.side, "X", [&](int, int) -> std::unique_ptr<CircuitModel> {
+            if (c.diodes)
+                return records::Diode();
+            return records::Capacitor(100e-6);
+        });
+        mAnalyzer.Rebuild();
+        const uint64_t before = mAnalyzer.GetAcceptedTimePoints();
+        for (int tick = 0; tick < 15; ++tick) {
+            Advance(kTickMs);
+            ASSERT_TRUE(mAnalyzer.HasSolution()) << "tick " << tick;
+        }
+        EXPECT_LE(mAnalyzer.GetAcceptedTimePoints() - before, c.budget);
+    }
 }
 
 // A diode that notes the start and step of every transient load: the loads
