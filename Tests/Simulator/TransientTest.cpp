@@ -615,6 +615,116 @@ TEST_F(TransientTest, TheGridsTakeNoMoreTimePointsThanTheirBudget)
     }
 }
 
+// A charge state whose points the test writes, on one line of charge and
+// current, i = -k (q - Q): a stiff state (k = 100 / s) decaying towards
+// Q = 1 mC, its charge drifting by a nanocoulomb a second (settled) until
+// `moveAt`, from then on by 0.1 C a second (moving). The model stamps 1 mS
+// between its terminals; its state only feeds the choice of its formula.
+// Each transient load notes its step's order and the formula the
+// integration gave the state: its conductance over C / step, 1 for
+// backward Euler (and for any first-order step), 2 for the trapezoid.
+class ScriptedStiffState : public CircuitModel {
+public:
+    explicit ScriptedStiffState(double moveAt) : CircuitModel(1), mMoveAt(moveAt)
+    {
+        mA = new CircuitModelConnector(this);
+        mB = new CircuitModelConnector(this);
+    }
+    void ConnectTerminal(CircuitNode* node, int16_t terminal) override
+    {
+        if (terminal == 1 || terminal == 2)
+            node->AddConnector(terminal == 1 ? mA : mB);
+    }
+    void DisconnectTerminal(CircuitNode* node) override
+    {
+        for (CircuitModelConnector* c : {mA, mB})
+            if (c->GetNode() == node)
+                node->RemoveConnector(c);
+    }
+    void Setup(SMPmatrix* matrix, int32_t* stateCount) override
+    {
+        int32_t a = mA->GetEquationNumber(), b = mB->GetEquationNumber();
+        mCells[0] = SMPmakeElt(matrix, a, a);
+        mCells[1] = SMPmakeElt(matrix, b, b);
+        mCells[2] = SMPmakeElt(matrix, a, b);
+        mCells[3] = SMPmakeElt(matrix, b, a);
+        mState = *stateCount;
+        *stateCount += 2;
+    }
+    void AppendChargeStates(std::vector<int32_t>* entries) const override { entries->push_back(mState); }
+    void Load(SCircuitState* state) override
+    {
+        *mCells[0] += 1e-3;
+        *mCells[1] += 1e-3;
+        *mCells[2] -= 1e-3;
+        *mCells[3] -= 1e-3;
+        if (!(state->mode & (kModeTransient | kModeTransientOp)))
+            return;
+        const double t = state->time;
+        const double drift = t < mMoveAt ? 1e-9 * (1 + t) : 1e-9 * (1 + mMoveAt) + 0.1 * (t - mMoveAt);
+        double* now = state->states[0];
+        now[mState] = kCharge + drift;
+        if (state->mode & kModeTransient) {
+            double conductance = 0;
+            double current = 0;
+            GetAnalyzer()->Integrate(conductance, current, kFarads, mState);
+            loads.push_back({t, state->delta, state->order, conductance * state->delta / kFarads});
+        }
+        now[mState + 1] = -kStiffness * drift;
+    }
+    struct LoadNote {
+        double time;
+        double delta;
+        int order;
+        double formula;
+    };
+    std::vector<LoadNote> loads;
+
+private:
+    static constexpr double kCharge = 1e-3;
+    static constexpr double kStiffness = 100;
+    static constexpr double kFarads = 1e-6;
+    double mMoveAt;
+    int32_t mState = 0;
+    double* mCells[4] = {};
+    CircuitModelConnector* mA;
+    CircuitModelConnector* mB;
+};
+
+// Settled, the scripted state is damped at every second-order step that
+// is longer than 0.75 / (2k) = 3.75 ms. Set moving within a tick, along its
+// own decay, it stays damped to the end of the tick: taken back to the
+// trapezoid it would start from a backward-Euler point, and hold the steps
+// to 0.75 / k = 7.5 ms as a stiff state still moving does.
+TEST_F(TransientTest, AStateOnceDampedStaysDampedWhileItIsStiff)
+{
+    const double tick = kTickMs / 1000.0;
+    const double moveAt = 3.1 * tick;
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
+    net.AddModel("X1", std::make_unique<ScriptedStiffState>(moveAt), {"b", "0"});
+    auto* scripted = net.As<ScriptedStiffState>("X1");
+    mAnalyzer.Rebuild();
+    for (int i = 0; i < 4; ++i)
+        Advance(kTickMs);
+    ASSERT_TRUE(mAnalyzer.HasSolution());
+    int damped = 0;
+    int afterMoving = 0;
+    for (const auto& load : scripted->loads) {
+        if (load.order != 2)
+            continue;
+        if (load.time <= moveAt && load.formula == 1)
+            ++damped;
+        if (load.time > moveAt + 1e-9 && load.time <= 4 * tick + 1e-9) {
+            SCOPED_TRACE(testing::Message() << "step to " << load.time);
+            ++afterMoving;
+            EXPECT_NEAR(load.formula, 1, 1e-9);
+            EXPECT_GT(load.delta, 7.5e-3);
+        }
+    }
+    EXPECT_GT(damped, 0);
+    EXPECT_GT(afterMoving, 0);
+}
+
 // A diode that notes the start and step of every transient load: the loads
 // of one attempt at a step are the iterations of its Newton solution.
 class LoadRecordingDiode : public DiodeModel {
