@@ -341,11 +341,13 @@ TEST_F(TransientTest, ASeriesRlcFollowsItsStepResponseForEveryQ)
 // relative tolerance of the largest swing the state made (a coil's flux
 // swings about nothing, so measured against itself it never would): at
 // Q 100 on 0.1 H and 1000 uF, e^(-t / 2 s) falls to 0.0025 at 12 s; at Q 2
-// within the first half second. Against the closed form above, at every
-// tick: within 4 % of the battery at Q 100, 1 % at Q 2; while ringing
-// (Q 100, seconds 2 to 10) the steps per second within a tenth above
-// w0 / 0.07; in the last second at most 100 points, the ticks' own and the
-// steps that grow from them.
+// within the first half second. Against the closed form above (ngspice at
+// a relative tolerance of 1e-7 and steps of 10 us for Q 100, 0.1 ms for
+// Q 2 agrees with it within 30 uV at the ticks), at every tick: within 4 %
+// of the battery at Q 100, 1 % at Q 2; while ringing (Q 100, seconds 2 to
+// 10) the steps per second within a tenth above w0 / 0.07; in the last
+// second at most 100 points, the ticks' own and the steps that grow from
+// them.
 TEST_F(TransientTest, ARingingCircuitIsFollowedWhileItRingsAndLetGoOnceItDies)
 {
     const double kVolts = 4.5;
@@ -1076,10 +1078,10 @@ TEST_F(TransientTest, FailingStepsAreRetriedShorter)
 }
 
 // A time point's iteration is given 15 loads before its step is cut: the
-// first step of a grid of diodes switching on from rest takes up to 13,
+// first step of a grid of diodes switching on from rest takes 11 to 14,
 // and cut short of that it cost the small grids several steps more; the
 // iterations that run on past 15 cost more than the cut and the shorter
-// step that follows it. A model whose every attempt at a step converges at
+// steps that follow it. A model whose every attempt at a step converges at
 // its n-th load: at 15 every step converges as it was planned, at 16 none
 // does, and each attempt is cut after its 15th load and taken again eight
 // times shorter from the same point.

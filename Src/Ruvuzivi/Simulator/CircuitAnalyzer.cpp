@@ -380,9 +380,10 @@ void CircuitAnalyzer::SetDefaultOptions()
     // A time point whose iteration has not converged in 15 loads is taken
     // again shorter (from a step that short, the last point is a close
     // guess). The first step of a grid of diodes switching on from rest
-    // takes up to 13 loads, and cut at 10 it cost each small grid several
-    // steps more; the iterations that run on past 15 there (to 29, 35, 87
-    // loads, or to 100 without converging) cost more loads than the cut.
+    // takes 11 to 14 loads, and cut at 10 it cost the small grids several
+    // steps more; the iterations that run on past 15 in larger grids (to
+    // 29, 35 or 87 loads, or to 100 without converging) cost more loads
+    // than the cut and the shorter steps after it.
     s->transientIterationLimit = 15;
     s->operatingPointIterationLimit = 50;
     // Second-order steps are trapezoidal, with every stiff state damped on
