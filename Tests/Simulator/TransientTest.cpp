@@ -331,6 +331,148 @@ TEST_F(TransientTest, ASeriesRlcFollowsItsStepResponseForEveryQ)
     }
 }
 
+// The steps of a ringing circuit follow its swing while it matters and
+// grow again once it has died away. Fitted over its last four points, a
+// swinging state holds the step to 0.07 radian of its swing: about w0 / 0.07
+// points a second, and a drift of the trapezoid's turn of (w0 h)^3 / 12 a
+// step, (0.07)^2 / 12 of the amplitude a radian, at most 2Q / e radians of
+// it while the amplitude dies away: 3 % of the battery at Q 100, 0.06 % at
+// Q 2. The hold stops once the swing is below a quarter of the error test's
+// relative tolerance of the largest swing the state made (a coil's flux
+// swings about nothing, so measured against itself it never would): at
+// Q 100 on 0.1 H and 1000 uF, e^(-t / 2 s) falls to 0.0025 at 12 s; at Q 2
+// within the first half second. Against the closed form above (ngspice at
+// a relative tolerance of 1e-7 and steps of 10 us for Q 100, 0.1 ms for
+// Q 2 agrees with it within 30 uV at the ticks), at every tick: within 4 %
+// of the battery at Q 100, 1 % at Q 2; while ringing (Q 100, seconds 2 to
+// 10) the steps per second within a tenth above w0 / 0.07; in the last
+// second at most 100 points, the ticks' own and the steps that grow from
+// them.
+TEST_F(TransientTest, ARingingCircuitIsFollowedWhileItRingsAndLetGoOnceItDies)
+{
+    const double kVolts = 4.5;
+    const double kFarads = 1000e-6;
+    const double kHenries = 0.1;
+    struct Case {
+        double q;
+        double tolerance; // of the battery
+        int heldUntil;    // seconds
+        int seconds;
+    };
+    const Case cases[] = {{100, 0.04, 10, 16}, {2, 0.01, 0, 3}};
+    const double w0 = 1 / std::sqrt(kHenries * kFarads);
+    const double heldPointsPerSecond = w0 / 0.07;
+    for (const Case& c : cases) {
+        const double ohms = std::sqrt(kHenries / kFarads) / c.q;
+        SCOPED_TRACE(testing::Message() << "Q = " << c.q << ", " << ohms << " ohm");
+        testsupport::Netlist net(mAnalyzer, "V1 a 0 4.5; R1 a b 1");
+        net.SetValue("R1", ohms);
+        net.AddModel("L1", records::Inductor(kHenries), {"b", "c"});
+        net.AddModel("C1", records::Capacitor(kFarads), {"c", "0"});
+        mAnalyzer.Rebuild();
+        // Seconds of 15 ticks (1.005 s).
+        const double kSecond = 15 * kTickMs / 1000.0;
+        double worst = 0;
+        double worstAt = 0;
+        for (int s = 1; s <= c.seconds; ++s) {
+            const uint64_t pointsBefore = mAnalyzer.GetAcceptedTimePoints();
+            for (int tick = 0; tick < 15; ++tick) {
+                Advance(kTickMs);
+                ASSERT_TRUE(mAnalyzer.HasSolution());
+                const double exact = SeriesRlcStepResponse(kVolts, ohms, kHenries, kFarads, Time());
+                const double miss = std::fabs(net.V("c", "0") - exact);
+                if (miss > worst) {
+                    worst = miss;
+                    worstAt = Time();
+                }
+            }
+            const uint64_t points = mAnalyzer.GetAcceptedTimePoints() - pointsBefore;
+            if (s >= 2 && s <= c.heldUntil) {
+                EXPECT_GE(points, kSecond * heldPointsPerSecond) << "second " << s;
+                EXPECT_LE(points, 1.1 * kSecond * heldPointsPerSecond) << "second " << s;
+            }
+            if (s == c.seconds) {
+                EXPECT_LE(points, 100u) << "second " << s;
+            }
+        }
+        EXPECT_LE(worst, c.tolerance * kVolts) << "at t = " << worstAt;
+    }
+}
+
+// A coil charging a capacitor through a diode from a battery (with a
+// resistor in series): the diode ends the swing at the coil's first
+// current zero, and the capacitor holds the peak (a peak-hold). At the
+// cut-off the steps must end where the current reached zero: carried on
+// past it, the trapezoid went on charging the capacitor with the current
+// the step started with, and the capacitor held 2 % of the battery too
+// much. The reference is ngspice 39 far tighter than the lab:
+//   V1 a 0 <V>; R1 a b <R>; L1 b c <L> ic=0; D1 c d dmod; C1 d 0 <C> ic=0
+//   .model dmod d is=1e-14 n=1 cjo=1e-9 vj=1 m=0.5 fc=0.5 tt=0
+//   .options reltol=1e-6 abstol=1e-15 vntol=1e-10 chgtol=1e-20 temp=27 tnom=27
+//   .tran 1u 1.02 0 2u uic
+// its nodes b, c and d sampled at the lab's ticks. Every cut-off falls
+// before the first tick; after it the coil rings with the diode's 1 nF
+// junction at 5 to 16 kHz, some volts at c, far faster than any step the
+// lab takes and than the ticks it is read at: the reference for c is the
+// mean of ngspice's waveform over the 20 ms round the tick, what a meter
+// there shows. Every node within 1 % of the battery at every tick.
+TEST_F(TransientTest, APeakHoldHoldsTheCapacitorAtItsFirstCurrentZero)
+{
+    struct Case {
+        double volts;
+        double ohms;
+        double henries;
+        double farads;
+        // b, the mean of c and d at each tick.
+        double reference[15][3];
+    };
+    const Case cases[] = {
+        {4.5, 1, 0.1, 1000e-6,
+            {{4.499953, 4.499682, 6.865059}, {4.499879, 4.500080, 6.865060}, {4.499997, 4.500278, 6.865059},
+             {4.500098, 4.500130, 6.865060}, {4.499993, 4.499557, 6.865060}, {4.499956, 4.499779, 6.865059},
+             {4.500002, 4.499587, 6.865059}, {4.500004, 4.500256, 6.865060}, {4.499987, 4.500122, 6.865060},
+             {4.500001, 4.500095, 6.865060}, {4.500011, 4.500001, 6.865060}, {4.499997, 4.499964, 6.865060},
+             {4.499997, 4.500021, 6.865060}, {4.500004, 4.500001, 6.865060}, {4.499998, 4.499987, 6.865060}}},
+        {9, 2, 0.5, 220e-6,
+            {{8.999564, 9.010150, 15.916563}, {8.999976, 8.994398, 15.916569}, {8.999669, 8.998395, 15.916560},
+             {8.999828, 9.007023, 15.916563}, {8.999702, 9.000864, 15.916552}, {9.000227, 8.999782, 15.916558},
+             {8.999811, 8.996299, 15.916548}, {8.999859, 8.998642, 15.916547}, {8.999817, 8.998659, 15.916554},
+             {8.999955, 8.995506, 15.916556}, {8.999841, 8.998860, 15.916551}, {9.000134, 8.999068, 15.916551},
+             {9.000044, 8.999411, 15.916552}, {9.000100, 8.999476, 15.916545}, {9.000035, 9.001314, 15.916550}}},
+        {1.5, 0.5, 0.1, 470e-6,
+            {{1.500002, 1.499690, 1.463768}, {1.500013, 1.499934, 1.463768}, {1.499989, 1.500015, 1.463769},
+             {1.499990, 1.499994, 1.463768}, {1.500001, 1.499973, 1.463769}, {1.499997, 1.500046, 1.463768},
+             {1.500006, 1.500023, 1.463768}, {1.500004, 1.499970, 1.463768}, {1.500003, 1.499958, 1.463768},
+             {1.500003, 1.499969, 1.463768}, {1.500003, 1.499994, 1.463768}, {1.500002, 1.500018, 1.463768},
+             {1.500001, 1.500031, 1.463768}, {1.499999, 1.500026, 1.463768}, {1.499999, 1.500012, 1.463768}}},
+        {9, 1, 0.1, 100e-6,
+            {{9.000355, 9.002267, 16.021441}, {9.000335, 8.999674, 16.021418}, {9.000138, 8.999641, 16.021433},
+             {8.999801, 9.000016, 16.021414}, {9.000064, 9.001061, 16.021403}, {8.999877, 9.000056, 16.021409},
+             {8.999911, 9.000082, 16.021409}, {8.999952, 8.999895, 16.021410}, {8.999970, 9.000219, 16.021405},
+             {8.999968, 9.000099, 16.021406}, {8.999995, 8.999786, 16.021408}, {9.000015, 9.000094, 16.021406},
+             {8.999987, 8.999981, 16.021407}, {9.000009, 8.999986, 16.021407}, {8.999995, 9.000040, 16.021406}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.volts << " V, " << c.ohms << " ohm, " << c.henries << " H, " << c.farads
+                                        << " F");
+        testsupport::Netlist net(mAnalyzer, "V1 a 0 1; R1 a b 1");
+        net.SetValue("V1", c.volts);
+        net.SetValue("R1", c.ohms);
+        net.AddModel("L1", records::Inductor(c.henries), {"b", "c"});
+        net.AddModel("D1", records::Diode(), {"c", "d"});
+        net.AddModel("C1", records::Capacitor(c.farads), {"d", "0"});
+        mAnalyzer.Rebuild();
+        for (const auto& reference : c.reference) {
+            Advance(kTickMs);
+            ASSERT_TRUE(mAnalyzer.HasSolution());
+            const double t = Time();
+            EXPECT_NEAR(net.V("b", "0"), reference[0], 0.01 * c.volts) << "b at t = " << t;
+            EXPECT_NEAR(net.V("c", "0"), reference[1], 0.01 * c.volts) << "c at t = " << t;
+            EXPECT_NEAR(net.V("d", "0"), reference[2], 0.01 * c.volts) << "d at t = " << t;
+        }
+    }
+}
+
 TEST_F(TransientTest, StepsStartSmallAfterEveryTargetAndAtMostDouble)
 {
     testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
@@ -440,6 +582,149 @@ TEST_F(TransientTest, AGridOfDiodesKeepsUpWithTheClock)
     // Once on, the junctions hold still: their charges must not keep the
     // steps short (rung by the trapezoid, they took some 25000 points here).
     EXPECT_LE(mAnalyzer.GetAcceptedTimePoints(), 200u);
+}
+
+// What the grids of the benchmarks cost the drawing loop: one second at
+// the lab's ticks takes at most a tenth more time points than it does now
+// (RC 88, 90, 92; diodes 86, 99, 122). The mixtures of decays of a grid of
+// capacitors pass for swings if a swing's rate may move by much more than
+// a fifth from point to point (at 0.3: 137 and 150 points), and a tighter
+// turn limit holds them shorter still.
+TEST_F(TransientTest, TheGridsTakeNoMoreTimePointsThanTheirBudget)
+{
+    struct Case {
+        bool diodes;
+        int side;
+        uint64_t budget;
+    };
+    const Case cases[] = {{false, 3, 97}, {false, 10, 99}, {false, 20, 101},
+                          {true, 3, 95},  {true, 10, 109}, {true, 20, 134}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.side << " x " << c.side << (c.diodes ? " diodes" : " capacitors"));
+        testsupport::Netlist net(mAnalyzer, kGridFeed);
+        AddGrid(net, c.side, "X", [&](int, int) -> std::unique_ptr<CircuitModel> {
+            if (c.diodes)
+                return records::Diode();
+            return records::Capacitor(100e-6);
+        });
+        mAnalyzer.Rebuild();
+        const uint64_t before = mAnalyzer.GetAcceptedTimePoints();
+        for (int tick = 0; tick < 15; ++tick) {
+            Advance(kTickMs);
+            ASSERT_TRUE(mAnalyzer.HasSolution()) << "tick " << tick;
+        }
+        EXPECT_LE(mAnalyzer.GetAcceptedTimePoints() - before, c.budget);
+    }
+}
+
+// A charge state whose points the test writes, on one line of charge and
+// current, i = -k (q - Q): a stiff state (k = 100 / s) decaying towards
+// Q = 1 mC, its charge drifting by a nanocoulomb a second (settled) until
+// `moveAt`, from then on by 0.1 C a second (moving). The model stamps 1 mS
+// between its terminals; its state only feeds the choice of its formula.
+// Each transient load notes its step's order and the formula the
+// integration gave the state: its conductance over C / step, 1 for
+// backward Euler (and for any first-order step), 2 for the trapezoid.
+class ScriptedStiffState : public CircuitModel {
+public:
+    explicit ScriptedStiffState(double moveAt) : CircuitModel(1), mMoveAt(moveAt)
+    {
+        mA = new CircuitModelConnector(this);
+        mB = new CircuitModelConnector(this);
+    }
+    void ConnectTerminal(CircuitNode* node, int16_t terminal) override
+    {
+        if (terminal == 1 || terminal == 2)
+            node->AddConnector(terminal == 1 ? mA : mB);
+    }
+    void DisconnectTerminal(CircuitNode* node) override
+    {
+        for (CircuitModelConnector* c : {mA, mB})
+            if (c->GetNode() == node)
+                node->RemoveConnector(c);
+    }
+    void Setup(SMPmatrix* matrix, int32_t* stateCount) override
+    {
+        int32_t a = mA->GetEquationNumber(), b = mB->GetEquationNumber();
+        mCells[0] = SMPmakeElt(matrix, a, a);
+        mCells[1] = SMPmakeElt(matrix, b, b);
+        mCells[2] = SMPmakeElt(matrix, a, b);
+        mCells[3] = SMPmakeElt(matrix, b, a);
+        mState = *stateCount;
+        *stateCount += 2;
+    }
+    void AppendChargeStates(std::vector<int32_t>* entries) const override { entries->push_back(mState); }
+    void Load(SCircuitState* state) override
+    {
+        *mCells[0] += 1e-3;
+        *mCells[1] += 1e-3;
+        *mCells[2] -= 1e-3;
+        *mCells[3] -= 1e-3;
+        if (!(state->mode & (kModeTransient | kModeTransientOp)))
+            return;
+        const double t = state->time;
+        const double drift = t < mMoveAt ? 1e-9 * (1 + t) : 1e-9 * (1 + mMoveAt) + 0.1 * (t - mMoveAt);
+        double* now = state->states[0];
+        now[mState] = kCharge + drift;
+        if (state->mode & kModeTransient) {
+            double conductance = 0;
+            double current = 0;
+            GetAnalyzer()->Integrate(conductance, current, kFarads, mState);
+            loads.push_back({t, state->delta, state->order, conductance * state->delta / kFarads});
+        }
+        now[mState + 1] = -kStiffness * drift;
+    }
+    struct LoadNote {
+        double time;
+        double delta;
+        int order;
+        double formula;
+    };
+    std::vector<LoadNote> loads;
+
+private:
+    static constexpr double kCharge = 1e-3;
+    static constexpr double kStiffness = 100;
+    static constexpr double kFarads = 1e-6;
+    double mMoveAt;
+    int32_t mState = 0;
+    double* mCells[4] = {};
+    CircuitModelConnector* mA;
+    CircuitModelConnector* mB;
+};
+
+// Settled, the scripted state is damped at every second-order step that
+// is longer than 0.75 / (2k) = 3.75 ms. Set moving within a tick, along its
+// own decay, it stays damped to the end of the tick: taken back to the
+// trapezoid it would start from a backward-Euler point, and hold the steps
+// to 0.75 / k = 7.5 ms as a stiff state still moving does.
+TEST_F(TransientTest, AStateOnceDampedStaysDampedWhileItIsStiff)
+{
+    const double tick = kTickMs / 1000.0;
+    const double moveAt = 3.1 * tick;
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
+    net.AddModel("X1", std::make_unique<ScriptedStiffState>(moveAt), {"b", "0"});
+    auto* scripted = net.As<ScriptedStiffState>("X1");
+    mAnalyzer.Rebuild();
+    for (int i = 0; i < 4; ++i)
+        Advance(kTickMs);
+    ASSERT_TRUE(mAnalyzer.HasSolution());
+    int damped = 0;
+    int afterMoving = 0;
+    for (const auto& load : scripted->loads) {
+        if (load.order != 2)
+            continue;
+        if (load.time <= moveAt && load.formula == 1)
+            ++damped;
+        if (load.time > moveAt + 1e-9 && load.time <= 4 * tick + 1e-9) {
+            SCOPED_TRACE(testing::Message() << "step to " << load.time);
+            ++afterMoving;
+            EXPECT_NEAR(load.formula, 1, 1e-9);
+            EXPECT_GT(load.delta, 7.5e-3);
+        }
+    }
+    EXPECT_GT(damped, 0);
+    EXPECT_GT(afterMoving, 0);
 }
 
 // A diode that notes the start and step of every transient load: the loads
@@ -705,9 +990,16 @@ public:
         *mCells[2] -= 1e-3;
         *mCells[3] -= 1e-3;
         // The first load of every attempt at a step predicts.
-        if (state->mode & (kModeInitPredict | kModeInitTransient))
+        const bool transient = (state->mode & kModeTransient) != 0;
+        if (state->mode & (kModeInitPredict | kModeInitTransient)) {
             mFailingAttempt = mFailEveryOther && !mFailingAttempt;
-        if ((state->mode & kModeTransient) && (state->delta > mMaxGoodStep || mFailingAttempt)) {
+            if (transient)
+                attempts.push_back({state->time - state->delta, state->delta, 0});
+        }
+        if (transient && !attempts.empty())
+            ++attempts.back().loads;
+        const bool converging = attempts.empty() || attempts.back().loads >= mLoadsToConverge;
+        if (transient && (state->delta > mMaxGoodStep || mFailingAttempt || !converging)) {
             state->nonConvergenceCount += 1;
             state->troubleElement = this;
         }
@@ -723,6 +1015,9 @@ public:
     void SetMaxGoodStep(double step) { mMaxGoodStep = step; }
     // Every second attempt at a step fails to converge, whatever its size.
     void SetFailEveryOther(bool fail) { mFailEveryOther = fail; }
+    // Every attempt at a step converges at its n-th load, not before (n is
+    // at least 2: the iteration's first load never converges).
+    void SetLoadsToConverge(int n) { mLoadsToConverge = n; }
     // Every step's error estimate asks for half the step: each step is
     // rejected until it is down to the smallest one.
     void SetRejectAll(bool reject) { mRejectAll = reject; }
@@ -734,8 +1029,17 @@ public:
     }
 
     long loads = 0;
+    // Every attempt at a transient step: where it started, how long it
+    // was and how many loads its iteration took.
+    struct Attempt {
+        double start;
+        double delta;
+        int loads;
+    };
+    std::vector<Attempt> attempts;
 
 private:
+    int mLoadsToConverge = 0;
     bool mFailEveryOther = false;
     bool mFailingAttempt = false;
     bool mRejectAll = false;
@@ -771,6 +1075,52 @@ TEST_F(TransientTest, FailingStepsAreRetriedShorter)
     // With 1 mS in parallel: tau = (1k || 1k) x 100u = 50 ms, final 5 V.
     Follow(6, [&] { return net.V("b", "0"); }, [&](double t) { return 5 * (1 - std::exp(-t / 0.05)); }, 0.1);
     EXPECT_NEAR(Time(), 6 * kTickMs / 1000.0, 1e-9);
+}
+
+// A time point's iteration is given 15 loads before its step is cut: the
+// first step of a grid of diodes switching on from rest takes 11 to 14,
+// and cut short of that it cost the small grids several steps more; the
+// iterations that run on past 15 cost more than the cut and the shorter
+// steps that follow it. A model whose every attempt at a step converges at
+// its n-th load: at 15 every step converges as it was planned, at 16 none
+// does, and each attempt is cut after its 15th load and taken again eight
+// times shorter from the same point.
+TEST_F(TransientTest, ATimePointIsGivenFifteenLoadsBeforeItsStepIsCut)
+{
+    constexpr int kLimit = 15;
+    struct Case {
+        int loadsToConverge;
+        bool converges;
+    };
+    const Case cases[] = {{2, true}, {kLimit - 1, true}, {kLimit, true}, {kLimit + 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "converging at load " << c.loadsToConverge);
+        testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
+        AwkwardModel* awkward = AddAwkwardCharge(net);
+        awkward->SetLoadsToConverge(c.loadsToConverge);
+        mAnalyzer.Rebuild();
+        const auto& attempts = awkward->attempts;
+        ASSERT_GE(attempts.size(), 2u);
+        if (c.converges) {
+            EXPECT_TRUE(mAnalyzer.HasSolution());
+            EXPECT_EQ(Time(), State()->startTarget);
+            // No step was taken again after its iteration: each attempt
+            // starts where the one before it ended.
+            for (size_t i = 0; i < attempts.size(); ++i) {
+                EXPECT_EQ(attempts[i].loads, c.loadsToConverge) << "attempt " << i;
+                if (i > 0) {
+                    EXPECT_DOUBLE_EQ(attempts[i].start, attempts[i - 1].start + attempts[i - 1].delta)
+                        << "attempt " << i;
+                }
+            }
+        } else {
+            EXPECT_FALSE(mAnalyzer.HasSolution());
+            EXPECT_EQ(attempts[0].loads, kLimit);
+            EXPECT_EQ(attempts[1].loads, kLimit);
+            EXPECT_EQ(attempts[1].start, attempts[0].start);
+            EXPECT_DOUBLE_EQ(attempts[1].delta, attempts[0].delta / 8);
+        }
+    }
 }
 
 TEST_F(TransientTest, ACircuitThatNeverConvergesReturnsWithinItsBound)
@@ -817,10 +1167,11 @@ TEST_F(TransientTest, AStiffCircuitDoesAtMostABoundedAmountOfWorkPerTick)
 TEST_F(TransientTest, ATickWhoseStepsKeepFailingStopsAtItsTimeBound)
 {
     // The circuit runs normally for a while, then the model stops converging
-    // while every load costs 2 ms: each attempt at a step (10 loads) costs
-    // 20 ms, and a tick may spend 50 ms. Cut by 8 at every failure,
-    // the step needs seven or more attempts to fall below the smallest
-    // step; the tick must stop at its bound well before that.
+    // while every load costs 2 ms: each attempt at a step (the iteration's
+    // limit of loads) costs twice that limit in ms, and a tick may spend
+    // 50 ms. Cut by 8 at every failure, the step needs seven or more
+    // attempts to fall below the smallest step; the tick must stop at its
+    // bound well before that, at most one attempt past it.
     testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
     AwkwardModel* awkward = AddAwkwardCharge(net);
     mAnalyzer.Rebuild();
@@ -833,10 +1184,11 @@ TEST_F(TransientTest, ATickWhoseStepsKeepFailingStopsAtItsTimeBound)
 
     awkward->SetMaxGoodStep(0);
     awkward->SetLoadCost(&mClock, 1, 2);
+    const uint64_t attemptMs = 2 * static_cast<uint64_t>(State()->transientIterationLimit);
     const long loadsBefore = awkward->loads;
     const uint64_t spent = TickOverrun();
     EXPECT_GE(spent, 50u);
-    EXPECT_LE(spent, 50u + 20u);
+    EXPECT_LE(spent, 50u + attemptMs);
     EXPECT_LE(awkward->loads - loadsBefore, 400);
     // Nothing was reached: no solution, time and values where they were.
     EXPECT_EQ(mOwner.solutions, solutions);
@@ -877,10 +1229,11 @@ TEST_F(TransientTest, RejectedStepsCountAgainstTheTimeBoundToo)
 
 TEST_F(TransientTest, ATickThatRunsOutOfTimeInARetryDeliversWhatItReached)
 {
-    // Every second attempt at a step fails (10 loads of 2 ms, 20 ms); the
-    // others converge at once. The tick's time runs out in one of the failing
-    // attempts, after several accepted steps: those steps are a solution,
-    // and the tick delivers it instead of nothing.
+    // Every second attempt at a step fails (the iteration's limit of loads,
+    // 2 ms each); the others converge at once (2 loads). The tick's time
+    // runs out in one of the failing attempts, after several accepted
+    // steps: those steps are a solution, and the tick delivers it instead
+    // of nothing.
     testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");
     AwkwardModel* awkward = AddAwkwardCharge(net);
     mAnalyzer.Rebuild();
@@ -891,9 +1244,10 @@ TEST_F(TransientTest, ATickThatRunsOutOfTimeInARetryDeliversWhatItReached)
 
     awkward->SetFailEveryOther(true);
     awkward->SetLoadCost(&mClock, 1, 2);
+    const uint64_t attemptMs = 2 * static_cast<uint64_t>(State()->transientIterationLimit);
     const uint64_t spent = TickOverrun();
     EXPECT_GE(spent, 50u);
-    EXPECT_LE(spent, 50u + 20u);
+    EXPECT_LE(spent, 50u + attemptMs);
     EXPECT_EQ(mOwner.solutions, solutions + 1);
     EXPECT_GT(Time(), reached);
     EXPECT_LT(Time(), reached + kTickMs / 1000.0);

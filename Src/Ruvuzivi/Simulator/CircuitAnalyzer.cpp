@@ -377,11 +377,14 @@ void CircuitAnalyzer::SetDefaultOptions()
     s->voltTol = kSolverVoltageTolerance;
     s->truncationTol = 7;
     s->bypass = 1;
-    // A time point whose iteration has not converged in 10 loads is taken
+    // A time point whose iteration has not converged in 15 loads is taken
     // again shorter (from a step that short, the last point is a close
-    // guess): iterating on to a hundred, as the first steps of a grid of
-    // diodes switching on did, only delays the cut that follows.
-    s->transientIterationLimit = 10;
+    // guess). The first step of a grid of diodes switching on from rest
+    // takes 11 to 14 loads, and cut at 10 it cost the small grids several
+    // steps more; the iterations that run on past 15 in larger grids (to
+    // 29, 35 or 87 loads, or to 100 without converging) cost more loads
+    // than the cut and the shorter steps after it.
+    s->transientIterationLimit = 15;
     s->operatingPointIterationLimit = 50;
     // Second-order steps are trapezoidal, with every stiff state damped on
     // its own (Transient.cpp): second-order Gear rings about where a stiff

@@ -83,6 +83,11 @@ public:
     // Lowers the step to what the state at q allows (models call it in
     // Truncate), by the error of the formula the state took this step.
     void TruncationError(int32_t q, double& step);
+    // A model whose law bends within the step just solved (a junction
+    // turning off) asks for this: the step after it starts again at the
+    // first order, as from a breakpoint, since the points before the bend
+    // are no guide past it.
+    void RestartOrderAfterStep() { mRestartOrder = true; }
 
     // Analysis steps. Those returning int32_t give kAnalysisOk when a
     // solution was reached, else why not (kAnalysisNoConvergence,
@@ -225,5 +230,7 @@ private:
     std::vector<double> mLargestSwings;
     bool mBusy = false;
     bool mSolutionValid = false;
+    // RestartOrderAfterStep was asked for.
+    bool mRestartOrder = false;
     int32_t mLastAnalysisResult = kAnalysisOk;
 };

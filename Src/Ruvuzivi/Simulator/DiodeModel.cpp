@@ -88,6 +88,7 @@ void DiodeModel::Setup(SMPmatrix* matrix, int32_t* stateCount)
 void DiodeModel::SetInitialConditions(SCircuitState* state)
 {
     mInitialVoltage = state->solution[mAnodeEquation] - state->solution[mCathodeEquation];
+    mLargestCurrent = 0;
 }
 
 double DiodeModel::PredictState(const SCircuitState* state, int32_t entry) const
@@ -208,6 +209,55 @@ void DiodeModel::Load(SCircuitState* state)
 void DiodeModel::Truncate(double* step)
 {
     GetAnalyzer()->TruncationError(mStateIndex + kCharge, *step);
+    *step = MinOf(*step, TurnOffStep(GetCircuitState()));
+}
+
+// A junction that stops conducting within a step bends the current it fed
+// (into a capacitor, out of a coil) from falling to none: a kink the
+// integration formulas, which take the current as smooth over the step, do
+// not see, and the charge error test cannot, its points lying on either
+// side. The trapezoid then carries the current of the step's start on past
+// the turn-off, as if it had fallen to zero only at the step's end: a
+// capacitor charged by a coil through a diode kept up to half a step's
+// charge too much. So a step at whose end the current of a conducting
+// junction has reversed, and that passes where its falling current,
+// extrapolated from its last two points, reached zero, ends there instead,
+// unless what it adds past that point stays within the error test's
+// tolerance for the current. What is left at the end of a conduction
+// (below that tolerance of the largest current the junction carried) is no
+// conduction to end.
+double DiodeModel::TurnOffStep(const SCircuitState* state)
+{
+    constexpr double kNoLimit = 1e10;
+    const double* s0 = state->states[0] + mStateIndex;
+    const double* s1 = state->states[1] + mStateIndex;
+    const double* s2 = state->states[2] + mStateIndex;
+    const double start = s1[kCurrent];
+    const double before = s2[kCurrent];
+    const double h = state->delta;
+    mLargestCurrent = MaxOf(mLargestCurrent, start);
+    if (!(start > state->relTol * mLargestCurrent && s0[kCurrent] <= 0))
+        return kNoLimit;
+    // The points before the turn-off are no guide past it, and the
+    // junction's depletion charge would ring with the coil far faster
+    // than the steps: the step after it is a first-order one, which lets
+    // that ring die where the trapezoid would carry it on.
+    GetAnalyzer()->RestartOrderAfterStep();
+    // A current still rising at the start turned within the step, and
+    // where it reached zero is not known: the step is halved.
+    const double toZero = before > start && state->deltaOld[1] > 0
+                              ? start * state->deltaOld[1] / (before - start)
+                              : h / 2;
+    if (toZero >= h)
+        return kNoLimit;
+    // The step's mean current exceeds the true one by what the start's
+    // current would have added past the zero, half of it as the trapezoid
+    // takes it; it is held to the error test's tolerance for the largest
+    // current the junction carried.
+    const double excess = start * (h - toZero) / (2 * h);
+    if (excess <= state->absTol + state->relTol * mLargestCurrent)
+        return kNoLimit;
+    return toZero;
 }
 
 void DiodeModel::AppendChargeStates(std::vector<int32_t>* entries) const

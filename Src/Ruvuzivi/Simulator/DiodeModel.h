@@ -55,6 +55,12 @@ public:
     CircuitNode* GetInternalNode() const { return mInternalNode; }
 
 private:
+    // The longest step the junction's turn-off allows the attempt just
+    // solved (1e10 when it does not turn off within it); asks the analyzer
+    // for a first-order step after one that it turns off in. Notes the
+    // largest current the junction carried at an accepted point.
+    double TurnOffStep(const SCircuitState* state);
+
     int16_t mBroken = 0;
     double mSeriesConductance;
     double mN = 1;
@@ -89,6 +95,9 @@ private:
     double mMaximumCurrent;
     double mTimeLimit;
     double mOverloadStart = -1;
+    // The largest forward current at the accepted points since the
+    // transient start.
+    double mLargestCurrent = 0;
     CircuitNode* mInternalNode = nullptr;
     CircuitModelConnector* mConnector1;
     CircuitModelConnector* mConnector2;

@@ -58,8 +58,13 @@ constexpr double kMaxSwingTurn = 2;
 // resolving: what the steps then miss of it stays below that share.
 constexpr double kSwingFloor = 0.25;
 // How far the rate of a swing may change from one accepted point to the
-// next.
-constexpr double kSwingSpread = 0.02;
+// next. A coil swinging into a capacitor through a diode is driven by the
+// junction's drop, which moves as its current does: its fitted rate moves
+// by several per cent a point while the steps still grow, and a tighter
+// bound let them grow past the swing before it was seen. The mixtures of
+// decays of a grid of resistors and capacitors pass for a swing at 0.3,
+// holding its steps short for nothing.
+constexpr double kSwingSpread = 0.2;
 
 // Truncation-error factors by order, 1 first.
 constexpr double kGearErrorFactor[6] = {0.5, 0.2222222222, 0.1363636364, 0.096, 0.07299270073, 0.0583090379};
@@ -156,6 +161,7 @@ int32_t CircuitAnalyzer::StartTransient()
     mLargestSwings.assign(static_cast<size_t>(ckt->stateCount), 0);
     ckt->breakpointStep = 0;
     mFirstStep = 1;
+    mRestartOrder = false;
     // Should even the initial load have failed, the stepping is still set
     // up, so a later tick can start it.
     if (result != kAnalysisOk)
@@ -239,6 +245,10 @@ void CircuitAnalyzer::PlanStep()
 {
     SCircuitState* ckt = mState;
     ckt->delta = MinOf(ckt->delta, ckt->maxStep);
+    if (mRestartOrder) {
+        ckt->order = 1;
+        mRestartOrder = false;
+    }
     if (AtBreakpoint(ckt)) {
         ckt->order = 1;
         ckt->delta = MinOf(ckt->delta, 0.1 * MinOf(ckt->savedDelta, ckt->breakpoints[1] - ckt->breakpoints[0]));
