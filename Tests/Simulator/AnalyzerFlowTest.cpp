@@ -181,6 +181,25 @@ TEST_F(AnalyzerTest, NonConvergingCircuitReturnsWithinTheBoundAndKeepsTheLastVal
     EXPECT_TRUE(net.Check("V(b)=2.5"));
 }
 
+// A time point's iteration that never settles is given up after its own
+// limit's loads, not one more or fewer.
+TEST_F(AnalyzerTest, TimePointIterationStopsAtItsOwnLimit)
+{
+    testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1");
+    net.AddModel("X1", std::make_unique<RestlessConductance>(1), {"b", "0"});
+    auto* restless = net.As<RestlessConductance>("X1");
+    restless->restless = true;
+    mAnalyzer.Rebuild(); // the transient start gives up within its bounds
+    EXPECT_FALSE(mAnalyzer.HasSolution());
+    EXPECT_EQ(mOwner.solutions, 0);
+
+    SCircuitState* state = mAnalyzer.GetCircuitState();
+    state->mode = kModeTransient | kModeInitPredict;
+    restless->loads = 0;
+    EXPECT_EQ(mAnalyzer.NewtonIterate(state->transientIterationLimit), kAnalysisNoConvergence);
+    EXPECT_EQ(restless->loads, state->transientIterationLimit);
+}
+
 // Three unknowns of its own (branch-current nodes, so no ground rule is
 // involved) whose equations change from the third load on, always with the
 // same solution x = (1, -2, 0.5). The first matrix is tridiagonal and

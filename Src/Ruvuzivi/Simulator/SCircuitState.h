@@ -71,7 +71,7 @@ struct SCircuitState {
     int32_t stateCount = 0;
     int32_t mode = 0;
     int32_t bypass = 1;
-    int32_t transientIterationLimit = 10;
+    int32_t transientIterationLimit = 15;
     int32_t operatingPointIterationLimit = 50;
     int32_t breakpointCount = 0;
     int32_t breakpointStep = 0;
