@@ -585,11 +585,14 @@ TEST_F(TransientTest, AGridOfDiodesKeepsUpWithTheClock)
 }
 
 // What the grids of the benchmarks cost the drawing loop: one second at
-// the lab's ticks takes at most a tenth more time points than it does now
-// (RC 88, 90, 92; diodes 86, 99, 122). The mixtures of decays of a grid of
-// capacitors pass for swings if a swing's rate may move by much more than
-// a fifth from point to point (at 0.3: 137 and 150 points), and a tighter
-// turn limit holds them shorter still.
+// the lab's ticks takes at most a tenth more time points than the
+// benchmarks measured before the steps were cut at a diode's current zero
+// (RC 88, 92, 89; diodes 92, 103, 98). Neither grid has a coil, so none of
+// its states swings: the mixtures of decays of its junctions or capacitors
+// fit roots that wander from point to point, and a swing detection that
+// takes them for a ring holds the steps short for nothing (the 20 x 20
+// diode grid took 122 points when only the rates of two fits were
+// compared).
 TEST_F(TransientTest, TheGridsTakeNoMoreTimePointsThanTheirBudget)
 {
     struct Case {
@@ -597,8 +600,8 @@ TEST_F(TransientTest, TheGridsTakeNoMoreTimePointsThanTheirBudget)
         int side;
         uint64_t budget;
     };
-    const Case cases[] = {{false, 3, 97}, {false, 10, 99}, {false, 20, 101},
-                          {true, 3, 95},  {true, 10, 109}, {true, 20, 134}};
+    const Case cases[] = {{false, 3, 96}, {false, 10, 101}, {false, 20, 97},
+                          {true, 3, 101}, {true, 10, 113},  {true, 20, 107}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.side << " x " << c.side << (c.diodes ? " diodes" : " capacitors"));
         testsupport::Netlist net(mAnalyzer, kGridFeed);
@@ -607,8 +610,10 @@ TEST_F(TransientTest, TheGridsTakeNoMoreTimePointsThanTheirBudget)
                 return records::Diode();
             return records::Capacitor(100e-6);
         });
-        mAnalyzer.Rebuild();
+        // The points of the rebuild's first steps count too, as in the
+        // benchmarks.
         const uint64_t before = mAnalyzer.GetAcceptedTimePoints();
+        mAnalyzer.Rebuild();
         for (int tick = 0; tick < 15; ++tick) {
             Advance(kTickMs);
             ASSERT_TRUE(mAnalyzer.HasSolution()) << "tick " << tick;

@@ -210,12 +210,21 @@ private:
     // After an accepted step, every state's formula for the next one.
     StateRates ChooseStateFormulas();
     // One state's formula for the next step; raises the rates to its own
-    // and notes its swing rate.
+    // and notes its swing.
     StateFormula ChooseStateFormula(int32_t q, StateRates* rates);
-    // The rate (1 / seconds) at which the state at q swings, fitted over
-    // its last four points: the undamped angular frequency, sqrt(w^2 +
-    // damping^2); 0 when it does not swing.
-    double SwingRate(int32_t q) const;
+    // How a state swings: the root -decay + i turn of its motion (both
+    // 1 / seconds); all 0 when it does not swing.
+    struct Swing {
+        double decay = 0;
+        double turn = 0;
+        // The undamped angular frequency, sqrt(turn^2 + decay^2).
+        double Rate() const;
+        // The two roots lie within kSwingSpread of the larger rate of each
+        // other.
+        bool SameRootAs(const Swing& other) const;
+    };
+    // The swing of the state at q, fitted over its last four points.
+    Swing FitSwing(int32_t q) const;
     // The error test's tolerance for the current of the state at q.
     double StateTolerance(int32_t q) const;
 
@@ -223,10 +232,10 @@ private:
     // gathered at every transient start, and every state entry's formula.
     std::vector<int32_t> mChargeStates;
     std::vector<StateFormula> mStateFormulas;
-    // Every state entry's swing rate (SwingRate) at the last accepted point
-    // and the largest swing of its charge since the transient start (all
-    // sized as mStateFormulas).
-    std::vector<double> mSwingRates;
+    // Every state entry's swing (FitSwing) at the last accepted point and
+    // the largest swing of its charge since the transient start (all sized
+    // as mStateFormulas).
+    std::vector<Swing> mSwings;
     std::vector<double> mLargestSwings;
     bool mBusy = false;
     bool mSolutionValid = false;

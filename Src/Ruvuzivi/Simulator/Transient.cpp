@@ -57,14 +57,20 @@ constexpr double kMaxSwingTurn = 2;
 // for the charge, or for the largest swing the state made, needs no
 // resolving: what the steps then miss of it stays below that share.
 constexpr double kSwingFloor = 0.25;
-// How far the rate of a swing may change from one accepted point to the
-// next. A coil swinging into a capacitor through a diode is driven by the
-// junction's drop, which moves as its current does: its fitted rate moves
-// by several per cent a point while the steps still grow, and a tighter
-// bound let them grow past the swing before it was seen. The mixtures of
-// decays of a grid of resistors and capacitors pass for a swing at 0.3,
-// holding its steps short for nothing.
-constexpr double kSwingSpread = 0.2;
+// How far the root of a swing (its decay and its turn, a point of the
+// complex plane) may move from one accepted point to the next, as a share
+// of its rate. A ring keeps its root: a coil swinging into a capacitor
+// through a diode, driven by the junction's drop as its current moves it,
+// moves it by up to a seventh, and at a tenth its steps grew past the
+// swing while it was still driven (the capacitor then held more than
+// 0.3 % of the battery off the independent solver's value; within that
+// at this bound). The mixtures of decays of many junctions or
+// capacitors relaxing together fit roots that wander, now their turn, now
+// their decay, by a quarter a point as their parts die away at their own
+// pace (a diode grid's junctions in their first microseconds): compared
+// by the rate alone, which moves less, they passed for a swing and held
+// the steps short for nothing.
+constexpr double kSwingSpread = 0.15;
 
 // Truncation-error factors by order, 1 first.
 constexpr double kGearErrorFactor[6] = {0.5, 0.2222222222, 0.1363636364, 0.096, 0.07299270073, 0.0583090379};
@@ -157,7 +163,7 @@ int32_t CircuitAnalyzer::StartTransient()
     for (auto pos = mModels.GetHeadPosition(); pos;)
         mModels.GetNext(pos)->AppendChargeStates(&mChargeStates);
     mStateFormulas.assign(static_cast<size_t>(ckt->stateCount), StateFormula::kTrapezoid);
-    mSwingRates.assign(static_cast<size_t>(ckt->stateCount), 0);
+    mSwings.assign(static_cast<size_t>(ckt->stateCount), Swing{});
     mLargestSwings.assign(static_cast<size_t>(ckt->stateCount), 0);
     ckt->breakpointStep = 0;
     mFirstStep = 1;
@@ -616,14 +622,16 @@ CircuitAnalyzer::StateFormula CircuitAnalyzer::ChooseStateFormula(int32_t q, Sta
     const double before = ApparentStiffness(ckt, 1, q);
     const bool decaying =
         stiffness > 0 && before > 0 && std::fabs(stiffness - before) <= kRateSpread * MaxOf(stiffness, before);
-    // A coil and a capacitor swing at the same rate from one point to the
-    // next; a mixture of decays that the fit takes for a swing changes its
-    // rate as its parts die away at their own pace.
-    const double w = decaying ? 0 : SwingRate(q);
-    const double previous = mSwingRates[static_cast<size_t>(q)];
-    mSwingRates[static_cast<size_t>(q)] = w;
+    // A coil and a capacitor swing with the same root from one point to
+    // the next, both its turn and its decay; a mixture of decays that the
+    // fit takes for a swing moves its root as its parts die away at their
+    // own pace.
+    const Swing fit = decaying ? Swing{} : FitSwing(q);
+    const Swing previous = mSwings[static_cast<size_t>(q)];
+    mSwings[static_cast<size_t>(q)] = fit;
+    const double w = fit.Rate();
     if (!decaying) {
-        if (w > 0 && previous > 0 && std::fabs(w - previous) <= kSwingSpread * MaxOf(w, previous)) {
+        if (fit.turn > 0 && previous.turn > 0 && fit.SameRootAs(previous)) {
             // The swing of its charge, from its current and the current's
             // rate of change. Below a fraction of the error test's relative
             // tolerance for the charge, or for the largest swing it made
@@ -657,11 +665,19 @@ CircuitAnalyzer::StateFormula CircuitAnalyzer::ChooseStateFormula(int32_t q, Sta
     return stiffness * 2 * ckt->delta > kMaxStiffStep ? StateFormula::kBackwardEuler : StateFormula::kTrapezoid;
 }
 
-double CircuitAnalyzer::SwingRate(int32_t q) const
+double CircuitAnalyzer::Swing::Rate() const { return std::sqrt(turn * turn + decay * decay); }
+
+bool CircuitAnalyzer::Swing::SameRootAs(const Swing& other) const
+{
+    const double apart = std::hypot(decay - other.decay, turn - other.turn);
+    return apart <= kSwingSpread * MaxOf(Rate(), other.Rate());
+}
+
+CircuitAnalyzer::Swing CircuitAnalyzer::FitSwing(int32_t q) const
 {
     const SCircuitState* ckt = mState;
     if (LastStateVector(ckt) < 3)
-        return 0;
+        return {};
     // The state's last four points fitted to the motion of a coil and a
     // capacitor, i' = -2a i - w0^2 (q - end): over each of the last three
     // steps, the mean rate of change of the current (its change over the
@@ -675,7 +691,7 @@ double CircuitAnalyzer::SwingRate(int32_t q) const
     for (int k = 0; k < 3; ++k) {
         const double h = ckt->deltaOld[k];
         if (h <= 0)
-            return 0;
+            return {};
         meanSlope[k] = (ckt->states[k][q + 1] - ckt->states[k + 1][q + 1]) / h;
         meanCurrent[k] = (ckt->states[k][q] - ckt->states[k + 1][q]) / h;
     }
@@ -687,7 +703,7 @@ double CircuitAnalyzer::SwingRate(int32_t q) const
     const double right = currentStep[1] * chargeStep[0];
     const double det = left - right;
     if (!(std::fabs(det) > 1e-6 * (std::fabs(left) + std::fabs(right))))
-        return 0;
+        return {};
     const double twiceDamping = (-slopeStep[0] * chargeStep[1] + slopeStep[1] * chargeStep[0]) / det;
     const double w0Squared = (-currentStep[0] * slopeStep[1] + currentStep[1] * slopeStep[0]) / det;
     // It swings where the roots of s^2 + 2a s + w0^2 are a complex pair,
@@ -695,10 +711,11 @@ double CircuitAnalyzer::SwingRate(int32_t q) const
     // swing grow, and what the fit finds growing is a mixture of decays.
     const double swingSquared = w0Squared - 0.25 * twiceDamping * twiceDamping;
     if (!(swingSquared > 0 && twiceDamping > 0))
-        return 0;
-    if (std::sqrt(swingSquared) * ckt->deltaOld[0] >= kMaxSwingTurn)
-        return 0;
-    return std::sqrt(w0Squared);
+        return {};
+    const double turn = std::sqrt(swingSquared);
+    if (turn * ckt->deltaOld[0] >= kMaxSwingTurn)
+        return {};
+    return {0.5 * twiceDamping, turn};
 }
 
 void CircuitAnalyzer::TruncationError(int32_t q, double& step)
