@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AnalyzerFixture.h"
+#include "TwoTerminalTestModel.h"
 #include "Ruvuzivi/Simulator/CircuitModelConnector.h"
 #include "Ruvuzivi/Simulator/ResistorModel.h"
 #include "Ruvuzivi/Spice/SMPmatrix.h"
@@ -15,54 +16,16 @@ namespace {
 
 // A conductance between two terminals that, once unsettled, changes its
 // value on every load, so the Newton iteration can never agree with itself.
-class RestlessConductance : public CircuitModel {
+class RestlessConductance : public TwoTerminalTestModel {
 public:
-    explicit RestlessConductance(int16_t reactive = 0) : CircuitModel(reactive)
-    {
-        mT1 = new CircuitModelConnector(this);
-        mT2 = new CircuitModelConnector(this);
-    }
-    void ConnectTerminal(CircuitNode* node, int16_t terminal) override
-    {
-        if (terminal == 1)
-            node->AddConnector(mT1);
-        else if (terminal == 2)
-            node->AddConnector(mT2);
-    }
-    void DisconnectTerminal(CircuitNode* node) override
-    {
-        for (auto* t : {mT1, mT2})
-            if (t->GetNode() == node)
-                node->RemoveConnector(t);
-    }
-    void Setup(SMPmatrix* matrix, int32_t*) override
-    {
-        int32_t a = mT1->GetEquationNumber();
-        int32_t b = mT2->GetEquationNumber();
-        mAA = SMPmakeElt(matrix, a, a);
-        mBB = SMPmakeElt(matrix, b, b);
-        mAB = SMPmakeElt(matrix, a, b);
-        mBA = SMPmakeElt(matrix, b, a);
-    }
+    explicit RestlessConductance(int16_t reactive = 0) : TwoTerminalTestModel(reactive) {}
     void Load(SCircuitState*) override
     {
         ++loads;
-        double g = restless && (loads % 2) ? 100.0 : 1.0;
-        *mAA += g;
-        *mBB += g;
-        *mAB -= g;
-        *mBA -= g;
+        StampConductance(restless && (loads % 2) ? 100.0 : 1.0);
     }
     bool restless = false;
     int loads = 0;
-
-private:
-    CircuitModelConnector* mT1;
-    CircuitModelConnector* mT2;
-    double* mAA = nullptr;
-    double* mBB = nullptr;
-    double* mAB = nullptr;
-    double* mBA = nullptr;
 };
 
 constexpr uint32_t kFourTicksMs = 4 * 1000 / 60 + 1;

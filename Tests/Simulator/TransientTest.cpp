@@ -14,6 +14,7 @@
 #include "DeviceLaws.h"
 #include "ModelRecords.h"
 #include "RcGridReference.h"
+#include "TwoTerminalTestModel.h"
 #include "Ruvuzivi/Simulator/CircuitModelConnector.h"
 #include "Ruvuzivi/Spice/SMPmatrix.h"
 
@@ -630,41 +631,19 @@ TEST_F(TransientTest, TheGridsTakeNoMoreTimePointsThanTheirBudget)
 // Each transient load notes its step's order and the formula the
 // integration gave the state: its conductance over C / step, 1 for
 // backward Euler (and for any first-order step), 2 for the trapezoid.
-class ScriptedStiffState : public CircuitModel {
+class ScriptedStiffState : public TwoTerminalTestModel {
 public:
-    explicit ScriptedStiffState(double moveAt) : CircuitModel(1), mMoveAt(moveAt)
-    {
-        mA = new CircuitModelConnector(this);
-        mB = new CircuitModelConnector(this);
-    }
-    void ConnectTerminal(CircuitNode* node, int16_t terminal) override
-    {
-        if (terminal == 1 || terminal == 2)
-            node->AddConnector(terminal == 1 ? mA : mB);
-    }
-    void DisconnectTerminal(CircuitNode* node) override
-    {
-        for (CircuitModelConnector* c : {mA, mB})
-            if (c->GetNode() == node)
-                node->RemoveConnector(c);
-    }
+    explicit ScriptedStiffState(double moveAt) : TwoTerminalTestModel(1), mMoveAt(moveAt) {}
     void Setup(SMPmatrix* matrix, int32_t* stateCount) override
     {
-        int32_t a = mA->GetEquationNumber(), b = mB->GetEquationNumber();
-        mCells[0] = SMPmakeElt(matrix, a, a);
-        mCells[1] = SMPmakeElt(matrix, b, b);
-        mCells[2] = SMPmakeElt(matrix, a, b);
-        mCells[3] = SMPmakeElt(matrix, b, a);
+        TwoTerminalTestModel::Setup(matrix, stateCount);
         mState = *stateCount;
         *stateCount += 2;
     }
     void AppendChargeStates(std::vector<int32_t>* entries) const override { entries->push_back(mState); }
     void Load(SCircuitState* state) override
     {
-        *mCells[0] += 1e-3;
-        *mCells[1] += 1e-3;
-        *mCells[2] -= 1e-3;
-        *mCells[3] -= 1e-3;
+        StampConductance(1e-3);
         if (!(state->mode & (kModeTransient | kModeTransientOp)))
             return;
         const double t = state->time;
@@ -693,9 +672,6 @@ private:
     static constexpr double kFarads = 1e-6;
     double mMoveAt;
     int32_t mState = 0;
-    double* mCells[4] = {};
-    CircuitModelConnector* mA;
-    CircuitModelConnector* mB;
 };
 
 // Settled, the scripted state is damped at every second-order step that
@@ -956,32 +932,11 @@ TEST_F(TransientTest, Breakpoints)
 // A reactive test model that conducts 1 mS and whose iteration never
 // converges while the step is longer than `maxGoodStep`; with `demand` it
 // asks the step control for steps no longer than that.
-class AwkwardModel : public CircuitModel {
+class AwkwardModel : public TwoTerminalTestModel {
 public:
-    AwkwardModel(double maxGoodStep, double demand) : CircuitModel(1), mMaxGoodStep(maxGoodStep), mDemand(demand)
+    AwkwardModel(double maxGoodStep, double demand)
+        : TwoTerminalTestModel(1), mMaxGoodStep(maxGoodStep), mDemand(demand)
     {
-        mA = new CircuitModelConnector(this);
-        mB = new CircuitModelConnector(this);
-    }
-    void ConnectTerminal(CircuitNode* node, int16_t terminal) override
-    {
-        if (terminal == 1 || terminal == 2)
-            node->AddConnector(terminal == 1 ? mA : mB);
-    }
-    void DisconnectTerminal(CircuitNode* node) override
-    {
-        for (CircuitModelConnector* c : {mA, mB})
-            if (c->GetNode() == node)
-                node->RemoveConnector(c);
-    }
-    void Setup(SMPmatrix* matrix, int32_t* stateCount) override
-    {
-        int32_t a = mA->GetEquationNumber(), b = mB->GetEquationNumber();
-        mCells[0] = SMPmakeElt(matrix, a, a);
-        mCells[1] = SMPmakeElt(matrix, b, b);
-        mCells[2] = SMPmakeElt(matrix, a, b);
-        mCells[3] = SMPmakeElt(matrix, b, a);
-        *stateCount += 0;
     }
     void Load(SCircuitState* state) override
     {
@@ -990,10 +945,7 @@ public:
         // `mCostMs` every `mCostLoads` loads.
         if (mClock != nullptr && loads % mCostLoads == 0)
             mClock->Advance(mCostMs);
-        *mCells[0] += 1e-3;
-        *mCells[1] += 1e-3;
-        *mCells[2] -= 1e-3;
-        *mCells[3] -= 1e-3;
+        StampConductance(1e-3);
         // The first load of every attempt at a step predicts.
         const bool transient = (state->mode & kModeTransient) != 0;
         if (state->mode & (kModeInitPredict | kModeInitTransient)) {
@@ -1053,9 +1005,6 @@ private:
     uint64_t mCostMs = 1;
     double mMaxGoodStep;
     double mDemand;
-    double* mCells[4] = {};
-    CircuitModelConnector* mA;
-    CircuitModelConnector* mB;
 };
 
 // The time-bound tests' circuit, on a source driving node b through a
