@@ -3,6 +3,8 @@
 
 #include "Tools/ContentCompiler.h"
 
+#include "Ruvuzivi/Parts/Records/BoardRecords.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -103,21 +105,16 @@ void CheckCard(const SPlacedCard& card, const SBoardLayout& board)
 
 std::optional<SBoardPoint> PointerTip(int id, int angle, const SBoardRect& rect)
 {
-    // Quarter turns from pointing left, clockwise on the screen: the
-    // picture's own, then the floater's.
-    const bool card = id >= 1 && id <= 4;
-    const bool arrow = id == 5;
-    if (!card && !arrow)
-        return std::nullopt;
-    const int turns = ((arrow ? 2 : 0) + (angle / 90) % 4 + 4) % 4;
     const int midX = (rect.left + rect.right) / 2;
     const int midY = (rect.top + rect.bottom) / 2;
-    switch (turns) {
-    case 1:
+    switch (boardrec::PointerSideOf(static_cast<int16_t>(id), static_cast<int16_t>(angle))) {
+    case boardrec::EPointerSide::kNone:
+        return std::nullopt;
+    case boardrec::EPointerSide::kTop:
         return SBoardPoint{midX, rect.top};
-    case 2:
+    case boardrec::EPointerSide::kRight:
         return SBoardPoint{rect.right - 1, midY};
-    case 3:
+    case boardrec::EPointerSide::kBottom:
         return SBoardPoint{midX, rect.bottom - 1};
     default:
         return SBoardPoint{rect.left, midY};

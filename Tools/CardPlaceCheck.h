@@ -71,11 +71,9 @@ struct SBoardLayout {
 };
 
 // The point of the pointer of the floater `id` whose picture, turned by
-// `angle` degrees, stands at `rect`: the middle of the side it points to.
-// The cards ("Look!", "Click!", "Listen!", "Turn!": FLT 1 to 4) point
-// left as drawn, the arrow (FLT 5) right; turned by 90 degrees the cards
-// point up and the arrow down. The star (FLT 6) and any other floater
-// stand beside their part and point nowhere.
+// `angle` degrees, stands at `rect`: the middle of the side it points out
+// of, as the program reads it (boardrec::PointerSideOf); none for the star
+// and any other floater that stands beside its part and points nowhere.
 std::optional<SBoardPoint> PointerTip(int id, int angle, const SBoardRect& rect);
 
 // Throws ContentError, starting with the card's line, for the first card

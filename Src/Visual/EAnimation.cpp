@@ -534,12 +534,7 @@ void EAnimation::PlayScript(int16_t resourceId)
     // lacks its end record stops at its last whole step.
     std::vector<animres::SRecord> steps = animres::ParseRecords(static_cast<const uint8_t*>(copy), size);
     FreeResourceCopy(copy);
-    // A step naming what the program lacks is left out (a no-op in its
-    // place); the script's file is said to be damaged.
-    const auto script = static_cast<uint16_t>(ResolveResourceId(resourceId, restag::kANI));
-    for (animres::SRecord& r : steps)
-        if (!CAnimInstr::NamesOwnResources(r.opcode, r.argument, script))
-            r = {kOpNoOp, 0};
+    CAnimInstr::LeaveOutWhatIsMissing(steps, static_cast<uint16_t>(ResolveResourceId(resourceId, restag::kANI)));
     // Each record becomes exactly one instruction, so the jumps of loops
     // and branches, counted in instructions, land where the script meant:
     // the moves go in without the moved notification that an item's own

@@ -5,6 +5,7 @@
 
 #include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/ResourceCalls.h"
+#include "Engine/Display/AnimFormat.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Engine/Display/CSprite.h"
 #include "Engine/Display/CSpriteHash.h"
@@ -49,17 +50,24 @@ bool IsOwnSound(int16_t id, int32_t script)
     return sound == 0 || sound > INT16_MAX || OwnResourceNamedBy(restag::kSND, static_cast<int16_t>(sound), script);
 }
 
-} // namespace
-
-bool CAnimInstr::NamesOwnResources(int16_t opcode, int32_t argument, int32_t script)
+bool NamesOwnResources(const animres::SRecord& step, int32_t script)
 {
-    switch (opcode) {
-    case kSetSprite:
-    case kSetSpriteDelete: return IsOwnPicture(static_cast<int16_t>(argument & 0xFFFF), script);
-    case kPlaySound:
-    case kQueueSound: return IsOwnSound(static_cast<int16_t>(argument), script);
+    switch (step.opcode) {
+    case CAnimInstr::kSetSprite:
+    case CAnimInstr::kSetSpriteDelete: return IsOwnPicture(static_cast<int16_t>(step.argument & 0xFFFF), script);
+    case CAnimInstr::kPlaySound:
+    case CAnimInstr::kQueueSound: return IsOwnSound(static_cast<int16_t>(step.argument), script);
     default: return true;
     }
+}
+
+} // namespace
+
+void CAnimInstr::LeaveOutWhatIsMissing(std::vector<animres::SRecord>& steps, int32_t script)
+{
+    for (animres::SRecord& step : steps)
+        if (!NamesOwnResources(step, script))
+            step = {kNoOp, 0};
 }
 
 void CAnimInstr::Resolve()

@@ -5,6 +5,11 @@
 // Resolve turns the program's own terms (module-local ids, module
 // coordinates) into the engine's; Unresolve gives them back.
 #include <cstdint>
+#include <vector>
+
+namespace animres {
+struct SRecord;
+}
 
 class CAnimInstr {
 public:
@@ -72,12 +77,13 @@ public:
     void Resolve();
     void Unresolve();
 
-    // Whether a step read out of the script `script` (a full id) names
-    // only pictures and sounds the program has: the engine's no-picture
-    // and shared picture, a picture made at run time, or a resource of the
-    // program's own files. When not, the script's file is damaged (the
-    // engine says so) and the step is to be left out.
-    static bool NamesOwnResources(int16_t opcode, int32_t argument, int32_t script);
+    // The steps of the script `script` (a full id) as read from its file,
+    // each that names a picture or sound the program does not have (not
+    // the engine's no-picture or shared picture, a picture made at run
+    // time, nor a resource of the program's own files) made a no-op in its
+    // place, so that the jumps, counted in steps, still land where the
+    // script meant. The script's file is then damaged: the engine says so.
+    static void LeaveOutWhatIsMissing(std::vector<animres::SRecord>& steps, int32_t script);
 
 private:
     int16_t mOpcode = -1;

@@ -105,7 +105,12 @@ int32_t CCorAnim::AddInstructionXY(int16_t opcode, int16_t x, int16_t y)
 
 void CCorAnim::AddInstructions(const uint8_t* records, size_t size, bool fromResource)
 {
-    for (const animres::SRecord& r : animres::ParseRecords(records, size)) {
+    AddRecords(animres::ParseRecords(records, size), fromResource);
+}
+
+void CCorAnim::AddRecords(const std::vector<animres::SRecord>& steps, bool fromResource)
+{
+    for (const animres::SRecord& r : steps) {
         if (fromResource && r.opcode == CAnimInstr::kCall) {
             platform::Trace("Warning! A call instruction from a resource was refused\n");
             AddInstruction(CAnimInstr::kNoOp, 0);
@@ -124,13 +129,8 @@ void CCorAnim::AddScript(int32_t id)
         return;
     std::vector<animres::SRecord> steps = animres::ParseRecords(static_cast<const uint8_t*>(copy), size);
     FreeResourceCopy(copy);
-    // A step naming what the program lacks is left out, in its place: the
-    // jumps, counted in steps, still land where the script meant.
-    for (animres::SRecord& r : steps)
-        if (!CAnimInstr::NamesOwnResources(r.opcode, r.argument, static_cast<uint16_t>(full)))
-            r = {CAnimInstr::kNoOp, 0};
-    const std::vector<uint8_t> records = animres::EncodeRecords(steps);
-    AddInstructions(records.data(), records.size(), true);
+    CAnimInstr::LeaveOutWhatIsMissing(steps, static_cast<uint16_t>(full));
+    AddRecords(steps, true);
 }
 
 void CCorAnim::Step(uint32_t now)

@@ -51,6 +51,8 @@ public:
     // from a resource are untrusted: their calls (instruction 10) are
     // refused and become no-ops.
     void AddInstructions(const uint8_t* records, size_t size, bool fromResource);
+    // The same for records already read.
+    void AddRecords(const std::vector<animres::SRecord>& steps, bool fromResource);
     // Appends the records of an 'ANI' resource (full id); nothing when it
     // is missing or unreadable.
     void AddScript(int32_t id);

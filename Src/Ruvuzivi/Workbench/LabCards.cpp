@@ -7,6 +7,7 @@
 
 #include "Engine/Core/ResourceCalls.h"
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
+#include "Ruvuzivi/Parts/Records/BoardRecords.h"
 #include "Ruvuzivi/Parts/SwitchSupport.h"
 #include "Visual/ECursorManager.h"
 #include "Visual/EHelpMessageDisplay.h"
@@ -56,12 +57,12 @@ CPoint16 TipOf(const SCardView& card)
     const CRect16& r = card.frame;
     const int16_t midX = static_cast<int16_t>((r.left + r.right) / 2);
     const int16_t midY = static_cast<int16_t>((r.top + r.bottom) / 2);
-    switch (((card.angle % 360) + 360) % 360) {
-    case 90:
+    switch (boardrec::PointerSideOf(card.id, card.angle)) {
+    case boardrec::EPointerSide::kTop:
         return CPoint16(midX, r.top);
-    case 180:
+    case boardrec::EPointerSide::kRight:
         return CPoint16(static_cast<int16_t>(r.right - 1), midY);
-    case 270:
+    case boardrec::EPointerSide::kBottom:
         return CPoint16(midX, static_cast<int16_t>(r.bottom - 1));
     default:
         return CPoint16(r.left, midY);

@@ -67,9 +67,9 @@ struct SBoardCards {
 };
 
 bool AsksForTheHand(int16_t floaterId);
-// The point of the card's pointer: the middle of its left side as drawn,
-// of its right side turned by 180 degrees, of its top at 90 and of its
-// bottom at 270.
+// The point of the card's pointer: the middle of the side of its picture
+// it points out of (boardrec::PointerSideOf; the left side for a floater
+// that points nowhere).
 CPoint16 TipOf(const SCardView& card);
 // The part the card points at: the one whose picture comes nearest the
 // point of its pointer (the content check keeps every card's point at its

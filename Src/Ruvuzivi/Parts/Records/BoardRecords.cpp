@@ -102,6 +102,17 @@ void WriteFloater(DataWriter& writer, const SFloaterRecord& floater)
     writer.WriteValue<int16_t>(floater.angle);
 }
 
+EPointerSide PointerSideOf(int16_t id, int16_t angle)
+{
+    const bool card = id >= 1 && id <= 4;
+    const bool arrow = id == 5;
+    if (!card && !arrow)
+        return EPointerSide::kNone;
+    constexpr EPointerSide kTurned[4] = {EPointerSide::kLeft, EPointerSide::kTop, EPointerSide::kRight,
+                                         EPointerSide::kBottom};
+    return kTurned[((arrow ? 2 : 0) + (angle / 90) % 4 + 4) % 4];
+}
+
 bool ReadFloaterPlace(DataReader& reader, SFloaterRecord& floater)
 {
     floater.x = reader.ReadValue<int16_t>();

@@ -115,6 +115,14 @@ void WriteFloater(DataWriter& writer, const SFloaterRecord& floater);
 // The 6 bytes after the id, which a floater's supply reads.
 bool ReadFloaterPlace(DataReader& reader, SFloaterRecord& floater);
 
+// The side of its picture a floater's pointer points out of, the picture
+// turned by `angle` degrees (quarter turns, clockwise on the screen): the
+// cards ("Look!", "Click!", "Listen!", "Turn!": FLT 1 to 4) point left as
+// drawn, so up at 90 degrees; the arrow (FLT 5) right, so down at 90. The
+// star (FLT 6) and any other floater point nowhere.
+enum class EPointerSide : uint8_t { kNone, kLeft, kTop, kRight, kBottom };
+EPointerSide PointerSideOf(int16_t id, int16_t angle);
+
 struct SPlacementRecord {
     int16_t row = 0;
     int16_t column = 0;
