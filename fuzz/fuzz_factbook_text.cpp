@@ -90,6 +90,12 @@ void ShowPage(const uint8_t* bytes, size_t count, uint8_t steps)
     if (fbtext::IsPageText(bytes, count)) {
         const std::string text(reinterpret_cast<const char*>(bytes) + 2);
         Check(!page.title.empty() && text.substr(0, text.find('>')) == page.title);
+        Check(page.title.find_first_not_of(" \xA0") != std::string::npos);
+    }
+    // A text with words for the column is whole, and its shown body has one.
+    if (fbtext::HasWords(bytes, count)) {
+        Check(fbtext::IsPageText(bytes, count));
+        Check(page.body.find_first_not_of(" \xA0\t\r\n") != std::string::npos);
     }
     int32_t last = 0;
     for (const fbtext::SPageLink& link : page.links) {
