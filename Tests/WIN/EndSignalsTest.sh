@@ -37,13 +37,15 @@ for signal in TERM INT HUP; do
     failures=1
     continue
   fi
-  # What the start wrote goes: the end must write the settings itself.
-  rm -f "$home/config/zaravi/registry.ini"
+  # What the start wrote goes: the end must write both settings files itself.
+  rm -f "$home/config/zaravi/registry.ini" "$home/config/zaravi/Zaravi.PRF"
   kill -s "$signal" "$pid"
   wait "$pid"
   status=$?
   [ "$status" = 0 ] || { echo "FAIL: SIG$signal ended the lab with status $status"; failures=1; }
-  [ -s "$home/config/zaravi/registry.ini" ] || { echo "FAIL: SIG$signal: the settings were not written"; failures=1; }
+  for settings in registry.ini Zaravi.PRF; do
+    [ -s "$home/config/zaravi/$settings" ] || { echo "FAIL: SIG$signal: $settings was not written"; failures=1; }
+  done
   left=$(find "$home/config" "$home/data" -name '.*.zaravi-*')
   [ -z "$left" ] || { echo "FAIL: SIG$signal left a write behind: $left"; failures=1; }
   if grep -q '^zaravi: ' "$log"; then
