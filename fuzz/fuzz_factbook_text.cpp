@@ -5,7 +5,9 @@
 // "See Also:" built, every link placed on the screen, the page scrolled and
 // laid out again), or a contents index, asked for every line of a list.
 // Whatever the bytes, the parts stay within the page frame's fields, every
-// link points into the shown body, and each link has its picture's code.
+// link points into the shown body, and each link has its picture's code;
+// a text taken as whole has a title that shows something, and one with
+// words for the text column a body that shows them.
 #include "FuzzModule.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ResFileFormat.h"
