@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Ids read out of a module file that name a module the program never had
 // (13 and 28): the lab's own cursors in Zaravi2.res, the fact book's in
-// Zaravi5.res. The program asks for no module file and runs on: the
-// pointer is the plain arrow, the alert names the damaged file (once a
-// run), and the lab's board is kept through the book and back.
+// Zaravi5.res, a step of the lab's lamp script. The program asks for no
+// module file and runs on: the pointer is the plain arrow, the step is left
+// out, the alert names the damaged file (once a run), and the lab's board
+// is kept through the book and back. An id naming a picture of the lab's
+// on-demand file while that file is missing names the missing file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include "Engine/Display/SpotFormat.h"
 #include "Foundation/DataWriter.h"
 #include "Platform/Cursor.h"
+#include "Platform/MessageBox.h"
 #include "Ruvuzivi/FactBook/FBButtons.h"
 #include "Ruvuzivi/FactBook/FBModule.h"
 #include "Ruvuzivi/FactBook/FactBookPlace.h"
@@ -266,6 +269,42 @@ TEST_F(DamagedIds, AScriptStepNamingAPictureTheProgramLacksIsLeftOut)
     ASSERT_NO_FATAL_FAILURE(LeaveTheBook());
     EXPECT_TRUE(shown.empty()) << shown.front();
     EXPECT_EQ(BoardRecord(), recordBefore);
+}
+
+// The lab's cursors name a picture of the lab's on-demand file (8924, the
+// edit palette's), and Zaravi8.res is missing: the alert that says what is
+// left out names Zaravi8.res missing from its folder, never Zaravi2.res
+// damaged; the lab's own need of the file then brings up its prompt, OK
+// finds the file once the child has put it back, and the lab runs on,
+// saying nothing more through the book and back.
+TEST_F(DamagedIds, AMissingOnDemandFileIsNamedRatherThanTheFileThatNamesIt)
+{
+    ASSERT_GT(ChangeCursorSprites(2, 8924), 0);
+    fs::rename(content / "Zaravi8.res", content / "aside.res");
+    std::vector<platform::MessageRequest> boxes;
+    platform::SetMessageBoxHandler([&](const platform::MessageRequest& r) {
+        boxes.push_back(r);
+        if (r.buttons != platform::MessageButtons::Ok && fs::exists(content / "aside.res"))
+            fs::rename(content / "aside.res", content / "Zaravi8.res");
+        return platform::MessageAnswer::Ok;
+    });
+    ASSERT_NO_FATAL_FAILURE(StartWithACell());
+    ASSERT_EQ(boxes.size(), 2u);
+    const std::string folder = content.Path().string();
+    EXPECT_EQ(boxes[0].text, "The lab's file Zaravi8.res is missing from the folder " + folder +
+                                 ": some of its pictures or sounds are left out.\nReinstalling the lab puts it back.");
+    EXPECT_EQ(boxes[0].buttons, platform::MessageButtons::Ok);
+    EXPECT_NE(boxes[0].errorLine.find("Zaravi8.res is missing from the folder " + folder), std::string::npos)
+        << boxes[0].errorLine;
+    EXPECT_EQ(boxes[1].text.rfind("The lab's file Zaravi8.res is missing from the folder " + folder + ".\n", 0), 0u)
+        << boxes[1].text;
+    for (const platform::MessageRequest& r : boxes)
+        EXPECT_EQ(r.text.find("Zaravi2.res"), std::string::npos) << r.text;
+    EXPECT_EQ(engine.GetFailure(), "");
+    boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(OpenBook());
+    ASSERT_NO_FATAL_FAILURE(LeaveTheBook());
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
 }
 
 } // namespace
