@@ -234,6 +234,7 @@ TEST_F(Cursors, ASimulatedDragMovesThePointerInStepsThenLetsGo)
     EXPECT_EQ(moved, (std::vector<uint32_t>{0, 5, 10, 15, 20}));
     // At the target by the poll after the last step's interval; the button
     // goes up at the poll after that one.
+    ASSERT_FALSE(samples.empty());
     EXPECT_EQ(samples.back().tick - start, 26u);
     EXPECT_EQ(released - start, 27u);
     EXPECT_FALSE(m.IsButtonDown());
@@ -243,6 +244,7 @@ TEST_F(Cursors, ASimulatedDragMovesThePointerInStepsThenLetsGo)
     // A drag that does not divide evenly is put on its target at the end.
     samples.clear();
     m.DragPointerTo(CPoint16(310, 150), 3, 2);
+    ASSERT_FALSE(samples.empty());
     EXPECT_EQ(samples.back().x, 310);
     EXPECT_EQ(m.GetMousePosition(), CPoint16(310, 150));
 }

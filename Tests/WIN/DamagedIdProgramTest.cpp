@@ -126,6 +126,7 @@ protected:
         ASSERT_NE(board, nullptr);
         std::unique_ptr<CircuitPartSupply> supply(CreateSupply({partrec::code::kBTY, 1, 1}, 0));
         ASSERT_NE(supply, nullptr);
+        ASSERT_FALSE(supply->GetAppearance().connectors.empty());
         const partrec::SConnectorEntry& leg = supply->GetAppearance().connectors.front();
         CircuitBinPart* cell = supply->CreatePartAt(board->GetLayer(kBoardLayerParts),
                                                     board->HoleToPoint({6, 9}) - CPoint16(leg.x, leg.y), 0);
