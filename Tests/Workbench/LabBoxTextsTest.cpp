@@ -117,6 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
         SBoxText{"ModuleFileDamaged", "The lab's file Zaravi13.res in the folder " + kDataFolder +
                                           " is damaged: some of its pictures or sounds are left out.\n"
                                           "Reinstalling the lab puts it back."},
+        SBoxText{"ModuleFileMissingForAnId", "The lab's file Zaravi13.res is missing from the folder " + kDataFolder +
+                                                 ": some of its pictures or sounds are left out.\n"
+                                                 "Reinstalling the lab puts it back."},
         SBoxText{"ModuleFileReadFailed",
                  "The lab could not read one of its files.\n\nPress OK to try again, or Cancel to end the lab."},
         SBoxText{"SettingsNotWritten", "The file " + kHome +
