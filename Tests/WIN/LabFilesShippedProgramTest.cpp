@@ -363,9 +363,13 @@ TEST_F(LabsForAChild, AnIdeaWithAClickCardComesWithTheHand)
     for (const SIdea idea : {SIdea{4, "Click the switch with the hand."}, SIdea{8, "Click the switch with the hand."},
                              SIdea{11, "With the hand, click an end of the switch."}}) {
         SCOPED_TRACE(testing::Message() << "idea " << idea.number);
-        PickMode(kEditModeMove);
-        while (ideas->GetIndex() != idea.number - 1)
+        // The ideas before it may pick the hand: the move mode is picked
+        // just before it opens.
+        while (ideas->GetIndex() != idea.number - 2)
             Click(ideas);
+        PickMode(kEditModeMove);
+        Click(ideas);
+        ASSERT_EQ(ideas->GetIndex(), idea.number - 1);
         EXPECT_EQ(GetEditMode(), kEditModeOperate) << "the hand is picked";
         EXPECT_EQ(HelpLine(), idea.help);
         ASSERT_FALSE(board->GetFloaters().empty());
