@@ -5,7 +5,8 @@
 // back as the lab starts; a ready-made lab or an idea whose card says
 // "Click!" or "Turn!" opens with the palette's hand, which its part needs,
 // and so does a click on the card, while the child's own labs keep the
-// mode; lab 6 starts with its motor still; on lab 11 every click on either
+// mode, and Undo brings that back with the lab; lab 6 starts with its
+// motor still; on lab 11 every click on either
 // stair switch turns the light on or off, and on lab 12 every click
 // throws its switch over.
 #include <gtest/gtest.h>

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The guided tour in the whole program: the Tour button's click runs it,
 // the frames show the tour's hand moving over the lab, and a click of the
-// real mouse ends it with the lab as it was.
+// real mouse ends it with the lab as it was, the bin scrolled as the child
+// left it and the help line and the hand following the lab's cards; a
+// tour that cannot do a step, on a damaged module file, says so.
 #include <gtest/gtest.h>
 
 #include <deque>
