@@ -96,7 +96,7 @@ int16_t OpenButton::OnChosen(CImportExportWithExt& chooser)
             ShowErrorAlert(read, kWhatList, kWhatOpen, kWhereList, kWhereOpen, 0);
         } else if (CircuitBoard* board = LabBoard()) {
             // A refused lab leaves the board as it was and says so.
-            if (OpenLabOnBoard(board, DerefHandle(data), GetHandleSize(data))) {
+            if (OpenLabOnBoard(board, DerefHandle(data), GetHandleSize(data), false)) {
                 loaded = 1;
             } else {
                 ShowErrorAlert(kBadLabFile, kWhatList, kWhatOpen, kWhereList, kWhereOpen, 0);
