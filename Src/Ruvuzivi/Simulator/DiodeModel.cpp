@@ -208,8 +208,15 @@ void DiodeModel::Load(SCircuitState* state)
 
 void DiodeModel::Truncate(double* step)
 {
-    GetAnalyzer()->TruncationError(mStateIndex + kCharge, *step);
-    *step = MinOf(*step, TurnOffStep(GetCircuitState()));
+    CircuitAnalyzer* analyzer = GetAnalyzer();
+    analyzer->TruncationError(mStateIndex + kCharge, *step);
+    // Most steps end with the junction still conducting, or still off: those
+    // are left at once.
+    const SCircuitState* state = analyzer->GetCircuitState();
+    mLargestCurrent = MaxOf(mLargestCurrent, state->states[1][mStateIndex + kCurrent]);
+    if (state->states[0][mStateIndex + kCurrent] > 0)
+        return;
+    *step = MinOf(*step, TurnOffStep(state));
 }
 
 // A junction that stops conducting within a step bends the current it fed
@@ -235,7 +242,6 @@ double DiodeModel::TurnOffStep(const SCircuitState* state)
     const double start = s1[kCurrent];
     const double before = s2[kCurrent];
     const double h = state->delta;
-    mLargestCurrent = MaxOf(mLargestCurrent, start);
     if (!(start > state->relTol * mLargestCurrent && s0[kCurrent] <= 0))
         return kNoLimit;
     // The points before the turn-off are no guide past it, and the
