@@ -623,6 +623,67 @@ TEST_F(TransientTest, TheGridsTakeNoMoreTimePointsThanTheirBudget)
     }
 }
 
+// Which states are fitted for a swing: those of the models that share a
+// loop with a coil and a charge, a battery counting as one node (it holds
+// its terminals a fixed voltage apart whatever the coil draws). The grids
+// of the benchmarks, fitted, passed for a swing now and then and held the
+// steps short (the 20 x 20 diode grid took 101 points, 91 unfitted).
+TEST_F(TransientTest, OnlyTheStatesOfALoopWithACoilAndAChargeAreFittedForASwing)
+{
+    struct Case {
+        const char* circuit;
+        // The parts whose states may swing, then those whose may not.
+        std::vector<std::string> ringing;
+        std::vector<std::string> still;
+    };
+    const Case cases[] = {
+        {"series RLC", {"L1", "C1"}, {}},
+        {"RC and RL each across the battery", {}, {"C1", "L1"}},
+        {"RC alone", {}, {"C1"}},
+        {"coil, diode and capacitor in series (the peak-hold)", {"L1", "D1", "C1"}, {}},
+        {"coil with a capacitor across it, fed through a resistor; an RC beside them", {"L1", "C1"}, {"C2"}},
+        {"two coils in series with a resistor", {}, {"L1", "L2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.circuit);
+        const std::string name = c.circuit;
+        testsupport::Netlist net(mAnalyzer, "V1 a 0 4.5; R1 a b 10");
+        if (name == "series RLC") {
+            net.AddModel("L1", records::Inductor(0.1), {"b", "c"});
+            net.AddModel("C1", records::Capacitor(1e-3), {"c", "0"});
+        } else if (name == "RC and RL each across the battery") {
+            net.AddModel("C1", records::Capacitor(1e-3), {"b", "0"});
+            net.Add("R2 a d 10");
+            net.AddModel("L1", records::Inductor(0.1), {"d", "0"});
+        } else if (name == "RC alone") {
+            net.AddModel("C1", records::Capacitor(1e-3), {"b", "0"});
+        } else if (name == "coil, diode and capacitor in series (the peak-hold)") {
+            net.AddModel("L1", records::Inductor(0.1), {"b", "c"});
+            net.AddModel("D1", records::Diode(), {"c", "d"});
+            net.AddModel("C1", records::Capacitor(1e-3), {"d", "0"});
+        } else if (name == "coil with a capacitor across it, fed through a resistor; an RC beside them") {
+            net.AddModel("L1", records::Inductor(0.1), {"b", "0"});
+            net.AddModel("C1", records::Capacitor(1e-3), {"b", "0"});
+            net.Add("R2 a d 10");
+            net.AddModel("C2", records::Capacitor(1e-3), {"d", "0"});
+        } else {
+            net.AddModel("L1", records::Inductor(0.1), {"b", "c"});
+            net.AddModel("L2", records::Inductor(0.1), {"c", "0"});
+        }
+        mAnalyzer.Rebuild();
+        const auto mayRing = [&](const std::string& part) {
+            std::vector<int32_t> states;
+            net.Model(part)->AppendChargeStates(&states);
+            EXPECT_FALSE(states.empty()) << part;
+            return !states.empty() && mAnalyzer.MayRing(states.front());
+        };
+        for (const std::string& part : c.ringing)
+            EXPECT_TRUE(mayRing(part)) << part;
+        for (const std::string& part : c.still)
+            EXPECT_FALSE(mayRing(part)) << part;
+    }
+}
+
 // A charge state whose points the test writes, on one line of charge and
 // current, i = -k (q - Q): a stiff state (k = 100 / s) decaying towards
 // Q = 1 mC, its charge drifting by a nanocoulomb a second (settled) until

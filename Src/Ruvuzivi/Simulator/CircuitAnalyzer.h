@@ -88,6 +88,12 @@ public:
     // first order, as from a breakpoint, since the points before the bend
     // are no guide past it.
     void RestartOrderAfterStep() { mRestartOrder = true; }
+    // Whether the state entry at q is fitted for a swing in this
+    // transient: its model shares a loop with a coil and a charge.
+    bool MayRing(int32_t q) const
+    {
+        return q >= 0 && static_cast<size_t>(q) < mMayRing.size() && mMayRing[static_cast<size_t>(q)] != 0;
+    }
 
     // Analysis steps. Those returning int32_t give kAnalysisOk when a
     // solution was reached, else why not (kAnalysisNoConvergence,

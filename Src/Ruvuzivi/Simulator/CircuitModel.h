@@ -53,6 +53,9 @@ public:
     // Whether the model keeps its energy in a magnetic field (a coil): a
     // circuit swings only where such a model shares a loop with a charge.
     virtual bool StoresFlux() const;
+    // Whether the model holds its two terminals a fixed voltage apart (a
+    // battery), whatever current it carries.
+    virtual bool HoldsVoltage() const;
     // Sets nonConvergenceCount and troubleElement when the model's own
     // quantities have not converged.
     virtual void ConvergenceTest(SCircuitState* state);

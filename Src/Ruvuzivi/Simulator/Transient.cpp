@@ -595,7 +595,7 @@ CircuitAnalyzer::StateFormula CircuitAnalyzer::FormulaOf(int32_t q) const
 // of the blocks that hold a coil and another model with a charge are fitted
 // for a swing (FitSwing); on a circuit without a coil none is, and the fit
 // costs nothing. A model of more than two terminals joins each pair of them,
-// as its currents may.
+// as its currents may; a battery joins its two terminals into one node.
 void CircuitAnalyzer::FindStatesThatMayRing()
 {
     mMayRing.assign(static_cast<size_t>(mState->stateCount), 0);
@@ -610,25 +610,46 @@ void CircuitAnalyzer::FindStatesThatMayRing()
     if (!anyCoil)
         return;
 
-    std::vector<Edge> edges;
+    std::vector<std::pair<CircuitModel*, std::vector<int32_t>>> parts;
     int32_t nodeCount = 1;
-    std::vector<int32_t> terminals;
     for (auto pos = mModels.GetHeadPosition(); pos;) {
         CircuitModel* model = mModels.GetNext(pos);
-        terminals.clear();
+        std::vector<int32_t> terminals;
         for (auto at = model->GetConnectors().GetHeadPosition(); at;) {
             const auto* connector = dynamic_cast<const CircuitModelConnector*>(model->GetConnectors().GetNext(at));
             if (connector != nullptr)
                 terminals.push_back(connector->GetEquationNumber());
         }
-        for (size_t i = 0; i < terminals.size(); ++i) {
-            for (size_t j = i + 1; j < terminals.size(); ++j) {
-                if (terminals[i] != terminals[j])
-                    edges.push_back({model, terminals[i], terminals[j]});
-            }
-        }
         for (int32_t t : terminals)
             nodeCount = std::max(nodeCount, t + 1);
+        parts.emplace_back(model, std::move(terminals));
+    }
+    // A battery holds its terminals a fixed voltage apart: to what swings
+    // they are one node, and a loop closed only through it is none.
+    std::vector<int32_t> joined(static_cast<size_t>(nodeCount));
+    for (int32_t n = 0; n < nodeCount; ++n)
+        joined[static_cast<size_t>(n)] = n;
+    const auto nodeOf = [&](int32_t n) {
+        while (joined[static_cast<size_t>(n)] != n)
+            n = joined[static_cast<size_t>(n)] = joined[static_cast<size_t>(joined[static_cast<size_t>(n)])];
+        return n;
+    };
+    for (const auto& [model, terminals] : parts) {
+        if (model->HoldsVoltage() && terminals.size() == 2)
+            joined[static_cast<size_t>(nodeOf(terminals[0]))] = nodeOf(terminals[1]);
+    }
+    std::vector<Edge> edges;
+    for (const auto& [model, terminals] : parts) {
+        if (model->HoldsVoltage())
+            continue;
+        for (size_t i = 0; i < terminals.size(); ++i) {
+            for (size_t j = i + 1; j < terminals.size(); ++j) {
+                const int32_t a = nodeOf(terminals[i]);
+                const int32_t b = nodeOf(terminals[j]);
+                if (a != b)
+                    edges.push_back({model, a, b});
+            }
+        }
     }
     std::vector<std::vector<std::pair<int32_t, int32_t>>> around(static_cast<size_t>(nodeCount));
     for (size_t e = 0; e < edges.size(); ++e) {
