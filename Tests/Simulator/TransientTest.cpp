@@ -835,6 +835,88 @@ TEST_F(TransientTest, AStepOfTheDiodeGridIsCutWhenItsIterationRunsLong)
         EXPECT_NEAR(net.V(GridNode(k, k), "0"), kNgspiceDiagonal[k], 1e-3) << GridNode(k, k);
 }
 
+// A conducting junction's turn-off (DiodeModel::Truncate), from the
+// junction currents the test writes at the step's three points (the point
+// before the start, the start, the end): the attempt from the start, h long,
+// is cut where the falling current reached zero, extrapolated from its last
+// two points; halved when the current was still rising at the start, as it
+// then turned within the step; not cut when the mean current it adds past
+// the zero (half the start's current over the rest of the step) stays
+// within the error test's relative tolerance (1 %) of the largest current
+// the junction carried (10 mA here), nor where what is left of a
+// conduction is below that tolerance. Every reversal of a conducting
+// junction asks for a first-order step next, cut or not: after the turn-off
+// of a peak-hold the coil rings with the junction far faster than the
+// steps, reversing its current again and again within the tolerance, and
+// only the first-order steps let that ring die (asked at the cuts alone,
+// the peak-hold of 9 V, 2 ohm, 0.5 H and 220 uF read 2.33 V between coil
+// and diode at the first tick, against the 9.01 V of ngspice's mean). The
+// charge stays put, so the error test allows steps of seconds.
+TEST_F(TransientTest, ADiodesTurnOffCutsTheStepWhereItsCurrentReachedZero)
+{
+    constexpr double kNone = 0; // no cut
+    struct Case {
+        const char* what;
+        double before;    // amperes, at the point before the start
+        double start;     // at the start
+        double end;       // at the end of the attempt
+        double previous;  // seconds, the step before
+        double h;         // the attempt
+        double cut;       // the step it is cut to, or kNone
+        bool restart;     // the next step asked at the first order
+    };
+    const Case cases[] = {
+        {"falling, zero within the step", 2e-3, 1e-3, -0.5e-3, 0.5e-3, 1e-3, 0.5e-3, true},
+        {"falling, zero within the step, the excess within the tolerance", 0.6e-3, 0.3e-3, -0.1e-3, 0.5e-3, 1e-3,
+         kNone, true},
+        {"still rising, turned within the step", 0.5e-3, 1e-3, -0.5e-3, 0.5e-3, 1e-3, 0.5e-3, true},
+        {"still rising, the excess within the tolerance", 0.1e-3, 0.15e-3, -0.1e-3, 0.5e-3, 1e-3, kNone, true},
+        {"falling, zero past the step's end by the extrapolation", 2e-3, 1e-3, -0.1e-3, 1e-3, 0.5e-3, kNone, true},
+        {"a leftover below the floor", 0.1e-3, 0.05e-3, -0.05e-3, 0.5e-3, 1e-3, kNone, false},
+        {"still conducting at the end", 2e-3, 1e-3, 0.1e-3, 0.5e-3, 1e-3, kNone, false},
+        {"off all along", -1e-12, -1e-12, -1e-12, 0.5e-3, 1e-3, kNone, false},
+    };
+    constexpr double kLargest = 10e-3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::Netlist net(mAnalyzer, "V1 a 0 1; R1 a b 1k");
+        net.AddModel("D1", records::Diode(), {"b", "0"});
+        auto* diode = net.As<DiodeModel>("D1");
+        mAnalyzer.Rebuild();
+        ASSERT_FALSE(mAnalyzer.IsOrderRestartAsked());
+        std::vector<int32_t> charges;
+        diode->AppendChargeStates(&charges);
+        ASSERT_EQ(charges.size(), 1u);
+        const int32_t base = charges.front() - DiodeModel::kCharge;
+        SCircuitState* ckt = State();
+        ckt->order = 1;
+        for (int k = 0; k < 4; ++k) {
+            ckt->states[k][base + DiodeModel::kCharge] = 1e-9;
+            ckt->states[k][base + DiodeModel::kChargeCurrent] = 0;
+        }
+        const auto current = [&](int k) -> double& { return ckt->states[k][base + DiodeModel::kCurrent]; };
+        // An accepted point at the largest current, the junction conducting on.
+        current(1) = kLargest;
+        current(0) = kLargest;
+        double step = 1e10;
+        diode->Truncate(&step);
+        ASSERT_GT(step, 1.0);
+        current(2) = c.before;
+        current(1) = c.start;
+        current(0) = c.end;
+        ckt->delta = c.h;
+        ckt->deltaOld[0] = c.h;
+        ckt->deltaOld[1] = c.previous;
+        step = 1e10;
+        diode->Truncate(&step);
+        if (c.cut == kNone)
+            EXPECT_GT(step, 1.0);
+        else
+            EXPECT_NEAR(step, c.cut, 1e-12);
+        EXPECT_EQ(mAnalyzer.IsOrderRestartAsked(), c.restart);
+    }
+}
+
 TEST_F(TransientTest, APauseIsSkippedNotReplayed)
 {
     testsupport::Netlist net(mAnalyzer, "V1 a 0 10; R1 a b 1k");

@@ -88,6 +88,9 @@ public:
     // first order, as from a breakpoint, since the points before the bend
     // are no guide past it.
     void RestartOrderAfterStep() { mRestartOrder = true; }
+    // Whether the step after the present one was asked to start again at
+    // the first order.
+    bool IsOrderRestartAsked() const { return mRestartOrder; }
     // Whether the state entry at q is fitted for a swing in this
     // transient: its model shares a loop with a coil and a charge.
     bool MayRing(int32_t q) const

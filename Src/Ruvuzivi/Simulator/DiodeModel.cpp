@@ -247,7 +247,12 @@ double DiodeModel::TurnOffStep(const SCircuitState* state)
     // The points before the turn-off are no guide past it, and the
     // junction's depletion charge would ring with the coil far faster
     // than the steps: the step after it is a first-order one, which lets
-    // that ring die where the trapezoid would carry it on.
+    // that ring die where the trapezoid would carry it on. That ring
+    // reverses the current within the tolerance below, point after point,
+    // so every reversal asks for it, not only a step that is cut (asked at
+    // the cuts alone, a peak-hold's steps saved a tenth to a third of their
+    // points, but the trapezoid carried the ring on, the coil's end some
+    // volts off its mean at the ticks).
     GetAnalyzer()->RestartOrderAfterStep();
     // A current still rising at the start turned within the step, and
     // where it reached zero is not known: the step is halved.
