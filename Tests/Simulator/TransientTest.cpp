@@ -623,6 +623,67 @@ TEST_F(TransientTest, TheGridsTakeNoMoreTimePointsThanTheirBudget)
     }
 }
 
+// Which states are fitted for a swing: those of the models that share a
+// loop with a coil and a charge, a battery counting as one node (it holds
+// its terminals a fixed voltage apart whatever the coil draws). The grids
+// of the benchmarks, fitted, passed for a swing now and then and held the
+// steps short (the 20 x 20 diode grid took 101 points, 91 unfitted).
+TEST_F(TransientTest, OnlyTheStatesOfALoopWithACoilAndAChargeAreFittedForASwing)
+{
+    struct Case {
+        const char* circuit;
+        // The parts whose states may swing, then those whose may not.
+        std::vector<std::string> ringing;
+        std::vector<std::string> still;
+    };
+    const Case cases[] = {
+        {"series RLC", {"L1", "C1"}, {}},
+        {"RC and RL each across the battery", {}, {"C1", "L1"}},
+        {"RC alone", {}, {"C1"}},
+        {"coil, diode and capacitor in series (the peak-hold)", {"L1", "D1", "C1"}, {}},
+        {"coil with a capacitor across it, fed through a resistor; an RC beside them", {"L1", "C1"}, {"C2"}},
+        {"two coils in series with a resistor", {}, {"L1", "L2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.circuit);
+        const std::string name = c.circuit;
+        testsupport::Netlist net(mAnalyzer, "V1 a 0 4.5; R1 a b 10");
+        if (name == "series RLC") {
+            net.AddModel("L1", records::Inductor(0.1), {"b", "c"});
+            net.AddModel("C1", records::Capacitor(1e-3), {"c", "0"});
+        } else if (name == "RC and RL each across the battery") {
+            net.AddModel("C1", records::Capacitor(1e-3), {"b", "0"});
+            net.Add("R2 a d 10");
+            net.AddModel("L1", records::Inductor(0.1), {"d", "0"});
+        } else if (name == "RC alone") {
+            net.AddModel("C1", records::Capacitor(1e-3), {"b", "0"});
+        } else if (name == "coil, diode and capacitor in series (the peak-hold)") {
+            net.AddModel("L1", records::Inductor(0.1), {"b", "c"});
+            net.AddModel("D1", records::Diode(), {"c", "d"});
+            net.AddModel("C1", records::Capacitor(1e-3), {"d", "0"});
+        } else if (name == "coil with a capacitor across it, fed through a resistor; an RC beside them") {
+            net.AddModel("L1", records::Inductor(0.1), {"b", "0"});
+            net.AddModel("C1", records::Capacitor(1e-3), {"b", "0"});
+            net.Add("R2 a d 10");
+            net.AddModel("C2", records::Capacitor(1e-3), {"d", "0"});
+        } else {
+            net.AddModel("L1", records::Inductor(0.1), {"b", "c"});
+            net.AddModel("L2", records::Inductor(0.1), {"c", "0"});
+        }
+        mAnalyzer.Rebuild();
+        const auto mayRing = [&](const std::string& part) {
+            std::vector<int32_t> states;
+            net.Model(part)->AppendChargeStates(&states);
+            EXPECT_FALSE(states.empty()) << part;
+            return !states.empty() && mAnalyzer.MayRing(states.front());
+        };
+        for (const std::string& part : c.ringing)
+            EXPECT_TRUE(mayRing(part)) << part;
+        for (const std::string& part : c.still)
+            EXPECT_FALSE(mayRing(part)) << part;
+    }
+}
+
 // A charge state whose points the test writes, on one line of charge and
 // current, i = -k (q - Q): a stiff state (k = 100 / s) decaying towards
 // Q = 1 mC, its charge drifting by a nanocoulomb a second (settled) until
@@ -772,6 +833,88 @@ TEST_F(TransientTest, AStepOfTheDiodeGridIsCutWhenItsIterationRunsLong)
         << loads << " loads for " << mAnalyzer.GetAcceptedTimePoints() << " time points";
     for (int k = 0; k < kSide; ++k)
         EXPECT_NEAR(net.V(GridNode(k, k), "0"), kNgspiceDiagonal[k], 1e-3) << GridNode(k, k);
+}
+
+// A conducting junction's turn-off (DiodeModel::Truncate), from the
+// junction currents the test writes at the step's three points (the point
+// before the start, the start, the end): the attempt from the start, h long,
+// is cut where the falling current reached zero, extrapolated from its last
+// two points; halved when the current was still rising at the start, as it
+// then turned within the step; not cut when the mean current it adds past
+// the zero (half the start's current over the rest of the step) stays
+// within the error test's relative tolerance (1 %) of the largest current
+// the junction carried (10 mA here), nor where what is left of a
+// conduction is below that tolerance. Every reversal of a conducting
+// junction asks for a first-order step next, cut or not: after the turn-off
+// of a peak-hold the coil rings with the junction far faster than the
+// steps, reversing its current again and again within the tolerance, and
+// only the first-order steps let that ring die (asked at the cuts alone,
+// the peak-hold of 9 V, 2 ohm, 0.5 H and 220 uF read 2.33 V between coil
+// and diode at the first tick, against the 9.01 V of ngspice's mean). The
+// charge stays put, so the error test allows steps of seconds.
+TEST_F(TransientTest, ADiodesTurnOffCutsTheStepWhereItsCurrentReachedZero)
+{
+    constexpr double kNone = 0; // no cut
+    struct Case {
+        const char* what;
+        double before;    // amperes, at the point before the start
+        double start;     // at the start
+        double end;       // at the end of the attempt
+        double previous;  // seconds, the step before
+        double h;         // the attempt
+        double cut;       // the step it is cut to, or kNone
+        bool restart;     // the next step asked at the first order
+    };
+    const Case cases[] = {
+        {"falling, zero within the step", 2e-3, 1e-3, -0.5e-3, 0.5e-3, 1e-3, 0.5e-3, true},
+        {"falling, zero within the step, the excess within the tolerance", 0.6e-3, 0.3e-3, -0.1e-3, 0.5e-3, 1e-3,
+         kNone, true},
+        {"still rising, turned within the step", 0.5e-3, 1e-3, -0.5e-3, 0.5e-3, 1e-3, 0.5e-3, true},
+        {"still rising, the excess within the tolerance", 0.1e-3, 0.15e-3, -0.1e-3, 0.5e-3, 1e-3, kNone, true},
+        {"falling, zero past the step's end by the extrapolation", 2e-3, 1e-3, -0.1e-3, 1e-3, 0.5e-3, kNone, true},
+        {"a leftover below the floor", 0.1e-3, 0.05e-3, -0.05e-3, 0.5e-3, 1e-3, kNone, false},
+        {"still conducting at the end", 2e-3, 1e-3, 0.1e-3, 0.5e-3, 1e-3, kNone, false},
+        {"off all along", -1e-12, -1e-12, -1e-12, 0.5e-3, 1e-3, kNone, false},
+    };
+    constexpr double kLargest = 10e-3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::Netlist net(mAnalyzer, "V1 a 0 1; R1 a b 1k");
+        net.AddModel("D1", records::Diode(), {"b", "0"});
+        auto* diode = net.As<DiodeModel>("D1");
+        mAnalyzer.Rebuild();
+        ASSERT_FALSE(mAnalyzer.IsOrderRestartAsked());
+        std::vector<int32_t> charges;
+        diode->AppendChargeStates(&charges);
+        ASSERT_EQ(charges.size(), 1u);
+        const int32_t base = charges.front() - DiodeModel::kCharge;
+        SCircuitState* ckt = State();
+        ckt->order = 1;
+        for (int k = 0; k < 4; ++k) {
+            ckt->states[k][base + DiodeModel::kCharge] = 1e-9;
+            ckt->states[k][base + DiodeModel::kChargeCurrent] = 0;
+        }
+        const auto current = [&](int k) -> double& { return ckt->states[k][base + DiodeModel::kCurrent]; };
+        // An accepted point at the largest current, the junction conducting on.
+        current(1) = kLargest;
+        current(0) = kLargest;
+        double step = 1e10;
+        diode->Truncate(&step);
+        ASSERT_GT(step, 1.0);
+        current(2) = c.before;
+        current(1) = c.start;
+        current(0) = c.end;
+        ckt->delta = c.h;
+        ckt->deltaOld[0] = c.h;
+        ckt->deltaOld[1] = c.previous;
+        step = 1e10;
+        diode->Truncate(&step);
+        if (c.cut == kNone)
+            EXPECT_GT(step, 1.0);
+        else
+            EXPECT_NEAR(step, c.cut, 1e-12);
+        EXPECT_EQ(mAnalyzer.IsOrderRestartAsked(), c.restart);
+    }
 }
 
 TEST_F(TransientTest, APauseIsSkippedNotReplayed)

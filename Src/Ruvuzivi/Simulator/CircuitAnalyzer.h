@@ -88,6 +88,15 @@ public:
     // first order, as from a breakpoint, since the points before the bend
     // are no guide past it.
     void RestartOrderAfterStep() { mRestartOrder = true; }
+    // Whether the step after the present one was asked to start again at
+    // the first order.
+    bool IsOrderRestartAsked() const { return mRestartOrder; }
+    // Whether the state entry at q is fitted for a swing in this
+    // transient: its model shares a loop with a coil and a charge.
+    bool MayRing(int32_t q) const
+    {
+        return q >= 0 && static_cast<size_t>(q) < mMayRing.size() && mMayRing[static_cast<size_t>(q)] != 0;
+    }
 
     // Analysis steps. Those returning int32_t give kAnalysisOk when a
     // solution was reached, else why not (kAnalysisNoConvergence,
@@ -225,8 +234,12 @@ private:
     };
     // The swing of the state at q, fitted over its last four points.
     Swing FitSwing(int32_t q) const;
-    // The error test's tolerance for the current of the state at q.
-    double StateTolerance(int32_t q) const;
+    // A state that may swing and does not decay: its swing is fitted and
+    // noted, and a swing that holds its root raises rates->swing to its own.
+    void NoteSwing(int32_t q, StateRates* rates);
+    // At every transient start: which states may swing (mMayRing), those
+    // of the models that share a loop with a coil and a charge.
+    void FindStatesThatMayRing();
 
     // The charge and flux state entries of the models (AppendChargeStates),
     // gathered at every transient start, and every state entry's formula.
@@ -237,6 +250,15 @@ private:
     // as mStateFormulas).
     std::vector<Swing> mSwings;
     std::vector<double> mLargestSwings;
+    // Per state entry, 1 where its model lies in a loop with a coil and a
+    // charge, the states whose swing is fitted (FitSwing).
+    std::vector<uint8_t> mMayRing;
+    // Every state entry's stiffness (minus the change of its current over
+    // that of its charge) between the last two accepted points, as the
+    // formula choice found it there; noted only when the choice ran at the
+    // last accepted point.
+    std::vector<double> mStiffnesses;
+    bool mStiffnessesNoted = false;
     bool mBusy = false;
     bool mSolutionValid = false;
     // RestartOrderAfterStep was asked for.

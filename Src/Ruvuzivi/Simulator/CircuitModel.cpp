@@ -21,6 +21,10 @@ void CircuitModel::Truncate(double*) {}
 
 void CircuitModel::AppendChargeStates(std::vector<int32_t>*) const {}
 
+bool CircuitModel::StoresFlux() const { return false; }
+
+bool CircuitModel::HoldsVoltage() const { return false; }
+
 void CircuitModel::ConvergenceTest(SCircuitState*) {}
 
 void CircuitModel::Accept(SCircuitState*) {}

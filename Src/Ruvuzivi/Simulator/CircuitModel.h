@@ -50,6 +50,12 @@ public:
     // integrates (each followed by its current): the states whose formula
     // the transient chooses one by one. Models without any append nothing.
     virtual void AppendChargeStates(std::vector<int32_t>* entries) const;
+    // Whether the model keeps its energy in a magnetic field (a coil): a
+    // circuit swings only where such a model shares a loop with a charge.
+    virtual bool StoresFlux() const;
+    // Whether the model holds its two terminals a fixed voltage apart (a
+    // battery), whatever current it carries.
+    virtual bool HoldsVoltage() const;
     // Sets nonConvergenceCount and troubleElement when the model's own
     // quantities have not converged.
     virtual void ConvergenceTest(SCircuitState* state);

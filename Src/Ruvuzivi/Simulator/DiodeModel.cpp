@@ -208,8 +208,15 @@ void DiodeModel::Load(SCircuitState* state)
 
 void DiodeModel::Truncate(double* step)
 {
-    GetAnalyzer()->TruncationError(mStateIndex + kCharge, *step);
-    *step = MinOf(*step, TurnOffStep(GetCircuitState()));
+    CircuitAnalyzer* analyzer = GetAnalyzer();
+    analyzer->TruncationError(mStateIndex + kCharge, *step);
+    // Most steps end with the junction still conducting, or still off: those
+    // are left at once.
+    const SCircuitState* state = analyzer->GetCircuitState();
+    mLargestCurrent = MaxOf(mLargestCurrent, state->states[1][mStateIndex + kCurrent]);
+    if (state->states[0][mStateIndex + kCurrent] > 0)
+        return;
+    *step = MinOf(*step, TurnOffStep(state));
 }
 
 // A junction that stops conducting within a step bends the current it fed
@@ -235,13 +242,17 @@ double DiodeModel::TurnOffStep(const SCircuitState* state)
     const double start = s1[kCurrent];
     const double before = s2[kCurrent];
     const double h = state->delta;
-    mLargestCurrent = MaxOf(mLargestCurrent, start);
     if (!(start > state->relTol * mLargestCurrent && s0[kCurrent] <= 0))
         return kNoLimit;
     // The points before the turn-off are no guide past it, and the
     // junction's depletion charge would ring with the coil far faster
     // than the steps: the step after it is a first-order one, which lets
-    // that ring die where the trapezoid would carry it on.
+    // that ring die where the trapezoid would carry it on. That ring
+    // reverses the current within the tolerance below, point after point,
+    // so every reversal asks for it, not only a step that is cut (asked at
+    // the cuts alone, a peak-hold's steps saved a tenth to a third of their
+    // points, but the trapezoid carried the ring on, the coil's end some
+    // volts off its mean at the ticks).
     GetAnalyzer()->RestartOrderAfterStep();
     // A current still rising at the start turned within the step, and
     // where it reached zero is not known: the step is halved.

@@ -57,8 +57,10 @@ public:
 private:
     // The longest step the junction's turn-off allows the attempt just
     // solved (1e10 when it does not turn off within it); asks the analyzer
-    // for a first-order step after one that it turns off in. Notes the
-    // largest current the junction carried at an accepted point.
+    // for a first-order step after one that it turns off in. Truncate has
+    // noted the largest current the junction carried at an accepted point,
+    // and calls it only for a step that ends with the current at or below
+    // zero.
     double TurnOffStep(const SCircuitState* state);
 
     int16_t mBroken = 0;

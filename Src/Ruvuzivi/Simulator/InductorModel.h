@@ -24,6 +24,7 @@ public:
     void Load(SCircuitState* state) override;
     void Truncate(double* step) override;
     void AppendChargeStates(std::vector<int32_t>* entries) const override;
+    bool StoresFlux() const override { return true; }
     void Accept(SCircuitState* state) override;
     void DescribeValue(CString2* text) override;
 

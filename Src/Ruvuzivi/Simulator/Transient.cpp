@@ -3,13 +3,16 @@
 // the stepping loop that brings simulated time to the wall clock, the
 // breakpoint list, the integration coefficients, the choice of each state's
 // formula, the integration of one state and the truncation-error step limit.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Platform/Clock.h"
 #include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
 #include "Ruvuzivi/Simulator/CircuitMath.h"
+#include "Ruvuzivi/Simulator/CircuitModelConnector.h"
 #include "Ruvuzivi/Simulator/SCircuitState.h"
 
 namespace {
@@ -99,6 +102,19 @@ bool AtBreakpoint(const SCircuitState* ckt)
     return ckt->time == ckt->breakpoints[0] || ckt->breakpoints[0] - ckt->time <= ckt->minStep;
 }
 
+// The error test's tolerance for the current of the state at q: its
+// relative tolerance of the larger current at the step's two ends, or of
+// the larger charge over the step.
+double ToleranceOf(const SCircuitState* ckt, int32_t q)
+{
+    const double* s0 = ckt->states[0];
+    const double* s1 = ckt->states[1];
+    double currentTol = ckt->absTol + ckt->relTol * MaxOf(std::fabs(s0[q + 1]), std::fabs(s1[q + 1]));
+    double chargeTol =
+        ckt->relTol * MaxOf(MaxOf(std::fabs(s0[q]), std::fabs(s1[q])), ckt->chargeTol) / ckt->delta;
+    return MaxOf(currentTol, chargeTol);
+}
+
 } // namespace
 
 // The step after an accepted one, from what the error test allows at the
@@ -165,6 +181,9 @@ int32_t CircuitAnalyzer::StartTransient()
     mStateFormulas.assign(static_cast<size_t>(ckt->stateCount), StateFormula::kTrapezoid);
     mSwings.assign(static_cast<size_t>(ckt->stateCount), Swing{});
     mLargestSwings.assign(static_cast<size_t>(ckt->stateCount), 0);
+    mStiffnesses.assign(static_cast<size_t>(ckt->stateCount), 0);
+    mStiffnessesNoted = false;
+    FindStatesThatMayRing();
     ckt->breakpointStep = 0;
     mFirstStep = 1;
     mRestartOrder = false;
@@ -357,6 +376,7 @@ void CircuitAnalyzer::AcceptFirstStep()
     CopyStates(ckt, 1, 2);
     CopyStates(ckt, 1, 3);
     mFirstStep = 0;
+    mStiffnessesNoted = false;
 }
 
 void CircuitAnalyzer::AcceptStep(double limit)
@@ -566,27 +586,154 @@ CircuitAnalyzer::StateFormula CircuitAnalyzer::FormulaOf(int32_t q) const
     return mStateFormulas[static_cast<size_t>(q)];
 }
 
-double CircuitAnalyzer::StateTolerance(int32_t q) const
+// Which charge and flux states may swing. A swing needs a coil and a charge
+// passing their energy to and fro round one loop; a loop runs within one
+// block of the circuit's graph (its nodes joined by the models, a block
+// being a largest part that no single node cuts in two), and a block meets
+// the rest only at such cut nodes, through which no current can return: what
+// lies outside a block never swings with what lies in it. So only the states
+// of the blocks that hold a coil and another model with a charge are fitted
+// for a swing (FitSwing); on a circuit without a coil none is, and the fit
+// costs nothing. A model of more than two terminals joins each pair of them,
+// as its currents may; a battery joins its two terminals into one node.
+void CircuitAnalyzer::FindStatesThatMayRing()
 {
-    const SCircuitState* ckt = mState;
-    const double* s0 = ckt->states[0];
-    const double* s1 = ckt->states[1];
-    double currentTol = ckt->absTol + ckt->relTol * MaxOf(std::fabs(s0[q + 1]), std::fabs(s1[q + 1]));
-    double chargeTol =
-        ckt->relTol * MaxOf(MaxOf(std::fabs(s0[q]), std::fabs(s1[q])), ckt->chargeTol) / ckt->delta;
-    return MaxOf(currentTol, chargeTol);
-}
+    mMayRing.assign(static_cast<size_t>(mState->stateCount), 0);
+    struct Edge {
+        CircuitModel* model;
+        int32_t a;
+        int32_t b;
+    };
+    bool anyCoil = false;
+    for (auto pos = mModels.GetHeadPosition(); pos && !anyCoil;)
+        anyCoil = mModels.GetNext(pos)->StoresFlux();
+    if (!anyCoil)
+        return;
 
-CircuitAnalyzer::StateRates CircuitAnalyzer::ChooseStateFormulas()
-{
-    // Each state's choice reads only its own present formula: they are
-    // replaced in place.
-    StateRates rates;
-    for (int32_t q : mChargeStates) {
-        if (q >= 0 && static_cast<size_t>(q) < mStateFormulas.size())
-            mStateFormulas[static_cast<size_t>(q)] = ChooseStateFormula(q, &rates);
+    std::vector<std::pair<CircuitModel*, std::vector<int32_t>>> parts;
+    int32_t nodeCount = 1;
+    for (auto pos = mModels.GetHeadPosition(); pos;) {
+        CircuitModel* model = mModels.GetNext(pos);
+        std::vector<int32_t> terminals;
+        for (auto at = model->GetConnectors().GetHeadPosition(); at;) {
+            const auto* connector = dynamic_cast<const CircuitModelConnector*>(model->GetConnectors().GetNext(at));
+            if (connector != nullptr)
+                terminals.push_back(connector->GetEquationNumber());
+        }
+        for (int32_t t : terminals)
+            nodeCount = std::max(nodeCount, t + 1);
+        parts.emplace_back(model, std::move(terminals));
     }
-    return rates;
+    // A battery holds its terminals a fixed voltage apart: to what swings
+    // they are one node, and a loop closed only through it is none.
+    std::vector<int32_t> joined(static_cast<size_t>(nodeCount));
+    for (int32_t n = 0; n < nodeCount; ++n)
+        joined[static_cast<size_t>(n)] = n;
+    const auto nodeOf = [&](int32_t n) {
+        while (joined[static_cast<size_t>(n)] != n)
+            n = joined[static_cast<size_t>(n)] = joined[static_cast<size_t>(joined[static_cast<size_t>(n)])];
+        return n;
+    };
+    for (const auto& [model, terminals] : parts) {
+        if (model->HoldsVoltage() && terminals.size() == 2)
+            joined[static_cast<size_t>(nodeOf(terminals[0]))] = nodeOf(terminals[1]);
+    }
+    std::vector<Edge> edges;
+    for (const auto& [model, terminals] : parts) {
+        if (model->HoldsVoltage())
+            continue;
+        for (size_t i = 0; i < terminals.size(); ++i) {
+            for (size_t j = i + 1; j < terminals.size(); ++j) {
+                const int32_t a = nodeOf(terminals[i]);
+                const int32_t b = nodeOf(terminals[j]);
+                if (a != b)
+                    edges.push_back({model, a, b});
+            }
+        }
+    }
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> around(static_cast<size_t>(nodeCount));
+    for (size_t e = 0; e < edges.size(); ++e) {
+        around[static_cast<size_t>(edges[e].a)].push_back({edges[e].b, static_cast<int32_t>(e)});
+        around[static_cast<size_t>(edges[e].b)].push_back({edges[e].a, static_cast<int32_t>(e)});
+    }
+    // The blocks by depth-first search (Tarjan): a node whose subtree
+    // reaches no higher than the node above it closes a block, the edges
+    // taken since the edge into it.
+    std::vector<int32_t> found(static_cast<size_t>(nodeCount), -1);
+    std::vector<int32_t> low(static_cast<size_t>(nodeCount), 0);
+    std::vector<int32_t> edgeStack;
+    struct Visit {
+        int32_t node;
+        int32_t via; // the edge it was reached by, -1 at a root
+        size_t next; // the next of its edges to follow
+    };
+    std::vector<Visit> path;
+    std::vector<int32_t> entries;
+    int32_t clock = 0;
+    const auto markBlock = [&](int32_t closingEdge) {
+        bool coil = false;
+        bool charge = false;
+        size_t first = edgeStack.size();
+        while (first > 0 && edgeStack[first - 1] != closingEdge)
+            --first;
+        if (first > 0)
+            --first;
+        for (size_t k = first; k < edgeStack.size(); ++k) {
+            CircuitModel* model = edges[static_cast<size_t>(edgeStack[k])].model;
+            entries.clear();
+            model->AppendChargeStates(&entries);
+            if (model->StoresFlux())
+                coil = true;
+            else if (!entries.empty())
+                charge = true;
+        }
+        if (coil && charge) {
+            for (size_t k = first; k < edgeStack.size(); ++k) {
+                entries.clear();
+                edges[static_cast<size_t>(edgeStack[k])].model->AppendChargeStates(&entries);
+                for (int32_t q : entries) {
+                    if (q >= 0 && static_cast<size_t>(q) < mMayRing.size())
+                        mMayRing[static_cast<size_t>(q)] = 1;
+                }
+            }
+        }
+        edgeStack.resize(first);
+    };
+    for (int32_t root = 0; root < nodeCount; ++root) {
+        if (found[static_cast<size_t>(root)] >= 0)
+            continue;
+        found[static_cast<size_t>(root)] = low[static_cast<size_t>(root)] = clock++;
+        path.push_back({root, -1, 0});
+        while (!path.empty()) {
+            Visit& here = path.back();
+            const auto& links = around[static_cast<size_t>(here.node)];
+            if (here.next < links.size()) {
+                const auto [other, edge] = links[here.next++];
+                if (edge == here.via)
+                    continue;
+                const size_t o = static_cast<size_t>(other);
+                const size_t h = static_cast<size_t>(here.node);
+                if (found[o] < 0) {
+                    edgeStack.push_back(edge);
+                    found[o] = low[o] = clock++;
+                    path.push_back({other, edge, 0});
+                } else if (found[o] < found[h]) {
+                    edgeStack.push_back(edge);
+                    low[h] = std::min(low[h], found[o]);
+                }
+                continue;
+            }
+            const Visit done = here;
+            path.pop_back();
+            if (path.empty())
+                break;
+            const size_t above = static_cast<size_t>(path.back().node);
+            const size_t d = static_cast<size_t>(done.node);
+            low[above] = std::min(low[above], low[d]);
+            if (low[d] >= found[above])
+                markBlock(done.via);
+        }
+    }
 }
 
 namespace {
@@ -613,45 +760,31 @@ CircuitAnalyzer::StateFormula CircuitAnalyzer::ChooseStateFormula(int32_t q, Sta
     // A state that decays does so along a line in its charge and current:
     // its current is its stiffness times how far it is from where it is
     // heading, and the stiffness between its last two points is the one
-    // between the two before. An oscillating state goes round an ellipse
+    // between the two before (found by this choice at the last accepted
+    // point, when it ran there). An oscillating state goes round an ellipse
     // instead, on which no three points are in line: at the turn of a swing
     // its charge stands still while its current changes, an apparent
     // stiffness that grows without bound from one step to the next. Such a
     // state is no stiff one, and keeps the trapezoid.
     const double stiffness = ApparentStiffness(ckt, 0, q);
-    const double before = ApparentStiffness(ckt, 1, q);
+    double& noted = mStiffnesses[static_cast<size_t>(q)];
+    const double before = mStiffnessesNoted ? noted : ApparentStiffness(ckt, 1, q);
+    noted = stiffness;
     const bool decaying =
         stiffness > 0 && before > 0 && std::fabs(stiffness - before) <= kRateSpread * MaxOf(stiffness, before);
-    // A coil and a capacitor swing with the same root from one point to
-    // the next, both its turn and its decay; a mixture of decays that the
-    // fit takes for a swing moves its root as its parts die away at their
-    // own pace.
-    const Swing fit = decaying ? Swing{} : FitSwing(q);
-    const Swing previous = mSwings[static_cast<size_t>(q)];
-    mSwings[static_cast<size_t>(q)] = fit;
-    const double w = fit.Rate();
+    const bool mayRing = mMayRing[static_cast<size_t>(q)] != 0;
     if (!decaying) {
-        if (fit.turn > 0 && previous.turn > 0 && fit.SameRootAs(previous)) {
-            // The swing of its charge, from its current and the current's
-            // rate of change. Below a fraction of the error test's relative
-            // tolerance for the charge, or for the largest swing it made
-            // (a coil's flux swings about nothing), it no longer needs
-            // resolving.
-            const double slope = (s0[q + 1] - s1[q + 1]) / ckt->deltaOld[0];
-            const double swing = std::sqrt(s0[q + 1] * s0[q + 1] + slope * slope / (w * w)) / w;
-            double& largest = mLargestSwings[static_cast<size_t>(q)];
-            largest = MaxOf(largest, swing);
-            const double charge = MaxOf(MaxOf(std::fabs(s0[q]), std::fabs(s1[q])), ckt->chargeTol);
-            if (swing > kSwingFloor * ckt->relTol * MaxOf(charge, largest))
-                rates->swing = MaxOf(rates->swing, w);
-        }
+        if (mayRing)
+            NoteSwing(q, rates);
         return StateFormula::kTrapezoid;
     }
+    if (mayRing)
+        mSwings[static_cast<size_t>(q)] = Swing{};
     // Moving: both its mean current over the step and the change of its
     // current exceed the error test's tolerance for it. A current that only
     // swings about a charge that stays put (a junction rung by the
     // trapezoid) is no movement.
-    const double tol = StateTolerance(q);
+    const double tol = ToleranceOf(ckt, q);
     const bool moving = std::fabs(s0[q] - s1[q]) > tol * ckt->delta && std::fabs(s0[q + 1] - s1[q + 1]) > tol;
     const bool damped = ckt->order > 1 && FormulaOf(q) == StateFormula::kBackwardEuler;
     if (moving && !damped) {
@@ -665,12 +798,57 @@ CircuitAnalyzer::StateFormula CircuitAnalyzer::ChooseStateFormula(int32_t q, Sta
     return stiffness * 2 * ckt->delta > kMaxStiffStep ? StateFormula::kBackwardEuler : StateFormula::kTrapezoid;
 }
 
+CircuitAnalyzer::StateRates CircuitAnalyzer::ChooseStateFormulas()
+{
+    // Each state's choice reads only its own present formula: they are
+    // replaced in place.
+    StateRates rates;
+    for (int32_t q : mChargeStates) {
+        if (q >= 0 && static_cast<size_t>(q) < mStateFormulas.size())
+            mStateFormulas[static_cast<size_t>(q)] = ChooseStateFormula(q, &rates);
+    }
+    mStiffnessesNoted = true;
+    return rates;
+}
+
+void CircuitAnalyzer::NoteSwing(int32_t q, StateRates* rates)
+{
+    const SCircuitState* ckt = mState;
+    const double* s0 = ckt->states[0];
+    const double* s1 = ckt->states[1];
+    // A coil and a capacitor swing with the same root from one point to
+    // the next, both its turn and its decay; a mixture of decays that the
+    // fit takes for a swing moves its root as its parts die away at their
+    // own pace.
+    const Swing fit = FitSwing(q);
+    const Swing previous = mSwings[static_cast<size_t>(q)];
+    mSwings[static_cast<size_t>(q)] = fit;
+    if (!(fit.turn > 0 && previous.turn > 0 && fit.SameRootAs(previous)))
+        return;
+    // The swing of its charge, from its current and the current's rate of
+    // change. Below a fraction of the error test's relative tolerance for
+    // the charge, or for the largest swing it made (a coil's flux swings
+    // about nothing), it no longer needs resolving.
+    const double w = fit.Rate();
+    const double slope = (s0[q + 1] - s1[q + 1]) / ckt->deltaOld[0];
+    const double swing = std::sqrt(s0[q + 1] * s0[q + 1] + slope * slope / (w * w)) / w;
+    double& largest = mLargestSwings[static_cast<size_t>(q)];
+    largest = MaxOf(largest, swing);
+    const double charge = MaxOf(MaxOf(std::fabs(s0[q]), std::fabs(s1[q])), ckt->chargeTol);
+    if (swing > kSwingFloor * ckt->relTol * MaxOf(charge, largest))
+        rates->swing = MaxOf(rates->swing, w);
+}
+
 double CircuitAnalyzer::Swing::Rate() const { return std::sqrt(turn * turn + decay * decay); }
 
+// Compared as squares: no root is drawn for a swing that is not held.
 bool CircuitAnalyzer::Swing::SameRootAs(const Swing& other) const
 {
-    const double apart = std::hypot(decay - other.decay, turn - other.turn);
-    return apart <= kSwingSpread * MaxOf(Rate(), other.Rate());
+    const double decayApart = decay - other.decay;
+    const double turnApart = turn - other.turn;
+    const double rateSquared =
+        MaxOf(turn * turn + decay * decay, other.turn * other.turn + other.decay * other.decay);
+    return decayApart * decayApart + turnApart * turnApart <= kSwingSpread * kSwingSpread * rateSquared;
 }
 
 CircuitAnalyzer::Swing CircuitAnalyzer::FitSwing(int32_t q) const
@@ -721,7 +899,7 @@ CircuitAnalyzer::Swing CircuitAnalyzer::FitSwing(int32_t q) const
 void CircuitAnalyzer::TruncationError(int32_t q, double& step)
 {
     SCircuitState* ckt = mState;
-    const double tol = StateTolerance(q);
+    const double tol = ToleranceOf(ckt, q);
     // The error of the formula the state took this step: the step's order,
     // or backward Euler.
     const int order = ckt->order > 1 && FormulaOf(q) == StateFormula::kBackwardEuler ? 1 : ckt->order;

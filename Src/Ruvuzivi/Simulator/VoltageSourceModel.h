@@ -23,6 +23,7 @@ public:
     void DisconnectTerminal(CircuitNode* node) override;
     void Setup(SMPmatrix* matrix, int32_t* stateCount) override;
     void Load(SCircuitState* state) override;
+    bool HoldsVoltage() const override { return true; }
 
     // The voltage with its unit ("1.5 volts").
     void DescribeValue(CString2* text) override;
