@@ -19,14 +19,22 @@ int16_t QuarterTurnOr0(int16_t angle)
     return NormaliseQuarterTurn(angle, &normalised) ? normalised : int16_t{0};
 }
 
+// The angle, or a quarter turn on when the files lack its picture (its
+// supply has the other; callers refuse such an angle before).
+int16_t AngleWithPicture(int16_t angle, const SRotationImages& images)
+{
+    const int16_t turn = QuarterTurnOr0(angle);
+    return images.HasPictureFor(turn) ? turn : static_cast<int16_t>((turn + 90) % 360);
+}
+
 } // namespace
 
 CircuitRotateablePart::CircuitRotateablePart(EDirector* owner, CPoint16 position, int16_t layer, int16_t angle,
                                              int16_t schematicShown, const CString2& name,
                                              SCircuitPartSignature signature, const SRotationImages& images)
-    : CircuitBoardPart(owner, name, signature, position, images.DescriptorFor(QuarterTurnOr0(angle)), layer,
-                       schematicShown, 0, images.ColumnFor(QuarterTurnOr0(angle), schematicShown)),
-      mAngle(QuarterTurnOr0(angle)), mImages(images)
+    : CircuitBoardPart(owner, name, signature, position, images.DescriptorFor(AngleWithPicture(angle, images)),
+                       layer, schematicShown, 0, images.ColumnFor(AngleWithPicture(angle, images), schematicShown)),
+      mAngle(AngleWithPicture(angle, images)), mImages(images)
 {
 }
 
@@ -65,7 +73,7 @@ void CircuitRotateablePart::Rotate(int16_t step)
 bool CircuitRotateablePart::SetAngle(int32_t angle)
 {
     int16_t normalised = 0;
-    if (!NormaliseQuarterTurn(angle, &normalised))
+    if (!NormaliseQuarterTurn(angle, &normalised) || !mImages.HasPictureFor(normalised))
         return false;
     if (normalised != mAngle) {
         const int16_t old = mAngle;
@@ -80,6 +88,10 @@ bool CircuitRotateablePart::TurnBy(int32_t step)
     int16_t turn = 0;
     if (!NormaliseQuarterTurn(step, &turn))
         return false;
+    // A quarter turn onto a sheet the files lack goes on to the next
+    // quarter, where the part's own picture is.
+    if (turn % 180 != 0 && !mImages.HasPictureFor(static_cast<int16_t>((mAngle + turn) % 360)))
+        turn = static_cast<int16_t>((turn * 2) % 360);
     if (turn != 0) {
         const int16_t old = mAngle;
         mAngle = static_cast<int16_t>((mAngle + turn) % 360);

@@ -1,7 +1,71 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Ruvuzivi/Parts/SRotationImages.h"
 
+#include "Engine/Core/CResMgr.h"
+#include "Engine/Core/CResourceHost.h"
+#include "Engine/Core/LittleEndian.h"
+#include "Engine/Core/ResourceCalls.h"
 #include "Ruvuzivi/Parts/Records/PartRecords.h"
+
+namespace {
+
+// Every damage of a part's resources noted this run, and the module of the
+// last: a lab refused because of one names that file.
+struct SPartFileDamage {
+    uint32_t count = 0;
+    int32_t module = -1;
+};
+SPartFileDamage& Damage()
+{
+    static SPartFileDamage damage;
+    return damage;
+}
+
+// Whether the files hold the picture, of exactly that width and at least
+// that height when they are given (not 0): a strip of another size is no
+// picture of the part (it would show pieces of some other picture).
+bool PictureOfSize(int16_t id, int32_t width, int32_t height)
+{
+    CResourceHost* host = GetResourceHost();
+    SResDirEntry* entry = host ? host->FindOwnResourceEntry(restag::kSPR, id) : nullptr;
+    if (!entry)
+        return false;
+    if (width == 0 && height == 0)
+        return true;
+    uint8_t header[8] = {};
+    if (entry->size < sizeof header || !entry->owner->ReadAt(header, entry, sizeof header, 0))
+        return false;
+    // A negative width marks a compressed picture.
+    const int64_t stored = static_cast<int32_t>(littleendian::Get32(header));
+    const int64_t pictureHeight = static_cast<int32_t>(littleendian::Get32(header + 4));
+    return (stored < 0 ? -stored : stored) == width && pictureHeight >= height;
+}
+
+} // namespace
+
+bool PartPictureNamed(int16_t id, int32_t holder, int16_t width, int16_t height)
+{
+    if (PictureOfSize(id, width, height))
+        return true;
+    if (holder >= 0)
+        NotePartFileDamaged(holder / 1000);
+    return false;
+}
+
+void NotePartFileDamaged(int32_t module)
+{
+    ++Damage().count;
+    Damage().module = module;
+    if (CResourceHost* host = GetResourceHost())
+        host->ReportDamagedModuleFile(module);
+}
+
+PartFileDamageWatch::PartFileDamageWatch() : mCountBefore(Damage().count) {}
+
+int32_t PartFileDamageWatch::DamagedModule() const
+{
+    return Damage().count != mCountBefore ? Damage().module : -1;
+}
 
 void SRotationImages::Init(const partrec::SPartAppearance& appearance, int16_t schematicImagesFlag)
 {
@@ -10,6 +74,18 @@ void SRotationImages::Init(const partrec::SPartAppearance& appearance, int16_t s
     first.Set(appearance.imageId, appearance.rows, columns, appearance.width, appearance.height);
     second.Set(static_cast<int16_t>(appearance.imageId + 1), appearance.rows, columns, appearance.height,
                appearance.width);
+}
+
+bool SRotationImages::FindPictures(int32_t holder)
+{
+    // Both are looked for, so a damaged file is said even when one is there.
+    auto has = [holder](const SFilmStripDescriptor& sheet) {
+        return PartPictureNamed(sheet.resourceId, holder, static_cast<int16_t>(sheet.columns * sheet.cellWidth),
+                                static_cast<int16_t>(sheet.rows * sheet.cellHeight));
+    };
+    hasFirst = has(first);
+    hasSecond = has(second);
+    return hasFirst || hasSecond;
 }
 
 void SRotationImages::SetImageId(int16_t id)
