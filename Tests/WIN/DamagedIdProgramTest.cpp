@@ -429,10 +429,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SPictureCase>& info) { return std::string(info.param.name); });
 
 // A cell whose turned picture (its image id + 1) the lab's file lacks (one
-// of another size is none of its pictures): the
-// file is named once, and the cell stays in the bin with the angles of the
-// picture it has. A turn goes on to the next of them; a lab's cell at an
-// angle without its picture is refused.
+// of another size is none of its pictures): the file is named once, and the
+// cell stays in the bin with the angles of the picture it has. Turns aim past the angles without a picture; a lab's
+// cell at such an angle is refused.
 class MissingTurnedPicture : public DamagedModuleFile {};
 
 TEST_F(MissingTurnedPicture, ThePartTakesOnlyTheAnglesOfItsPicture)
@@ -463,9 +462,17 @@ TEST_F(MissingTurnedPicture, ThePartTakesOnlyTheAnglesOfItsPicture)
     ASSERT_NE(cell, nullptr);
     EXPECT_FALSE(cell->SetAngle(90));
     EXPECT_EQ(cell->GetAngle(), 0);
+    // A drag's quarter turns: the cell waits at 0 while they aim at 90,
+    // and follows at 180; back, it waits at 180 and follows at 0.
+    const int16_t turns[] = {90, 90, -90, -90, 270, 270};
+    const int16_t angles[] = {0, 180, 180, 0, 0, 180};
+    for (size_t i = 0; i < std::size(turns); ++i) {
+        ASSERT_TRUE(cell->TurnBy(turns[i]));
+        EXPECT_EQ(cell->GetAngle(), angles[i]) << "turn " << i;
+    }
+    // Set back at an angle it has, it aims from there.
+    ASSERT_TRUE(cell->SetAngle(0));
     ASSERT_TRUE(cell->TurnBy(90));
-    EXPECT_EQ(cell->GetAngle(), 180);
-    ASSERT_TRUE(cell->TurnBy(-90));
     EXPECT_EQ(cell->GetAngle(), 0);
     EXPECT_EQ(cell->GetDescriptor().resourceId, cells->GetRotationImages().first.resourceId);
 

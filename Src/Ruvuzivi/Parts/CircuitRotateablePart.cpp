@@ -75,6 +75,7 @@ bool CircuitRotateablePart::SetAngle(int32_t angle)
     int16_t normalised = 0;
     if (!NormaliseQuarterTurn(angle, &normalised) || !mImages.HasPictureFor(normalised))
         return false;
+    mAimAhead = 0;
     if (normalised != mAngle) {
         const int16_t old = mAngle;
         mAngle = normalised;
@@ -88,10 +89,16 @@ bool CircuitRotateablePart::TurnBy(int32_t step)
     int16_t turn = 0;
     if (!NormaliseQuarterTurn(step, &turn))
         return false;
-    // A quarter turn onto a sheet the files lack goes on to the next
-    // quarter, where the part's own picture is.
-    if (turn % 180 != 0 && !mImages.HasPictureFor(static_cast<int16_t>((mAngle + turn) % 360)))
-        turn = static_cast<int16_t>((turn * 2) % 360);
+    // The turns of a drag aim at an angle; while the files lack the
+    // picture for it, the part stays at the last angle it has a picture
+    // for, and follows again when the aim comes round to one.
+    const auto aim = static_cast<int16_t>((mAngle + mAimAhead + turn) % 360);
+    if (!mImages.HasPictureFor(aim)) {
+        mAimAhead = static_cast<int16_t>((aim - mAngle + 360) % 360);
+        return true;
+    }
+    mAimAhead = 0;
+    turn = static_cast<int16_t>((aim - mAngle + 360) % 360);
     if (turn != 0) {
         const int16_t old = mAngle;
         mAngle = static_cast<int16_t>((mAngle + turn) % 360);
@@ -199,6 +206,8 @@ int16_t CircuitRotateablePart::Click(CPoint16 point, int16_t modifiers)
     if (IsSelected() || GetEditMode() != kEditModeRotate)
         return CircuitBoardPart::Click(point, modifiers);
     ECursorManager::SetCurrentCursor(kCursorRotate);
+    // Each drag aims from where the part is.
+    mAimAhead = 0;
     if (IsOnBoard())
         return TurnOnBoard(point);
     const int16_t before = mAngle;
@@ -223,7 +232,11 @@ int16_t CircuitRotateablePart::TurnOnBoard(CPoint16 point)
         return 0;
     board->ClearHoleMarks();
     bool placed = false;
-    if (turned) {
+    if (turned && IsOnBoard()) {
+        // It only aimed at angles whose picture the files lack: it never
+        // left its holes.
+        placed = true;
+    } else if (turned) {
         if (GetDropState() != kDropAccepted) {
             SetAngle(before);
             board->ClearHoleMarks();

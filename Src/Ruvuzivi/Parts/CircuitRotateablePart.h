@@ -47,8 +47,9 @@ public:
     // Any multiple of 90 (negative or past a full turn) is brought to 0 to
     // 270; false, and nothing changed, for any other angle and for one whose
     // picture a damaged module file lacks. Setting the present angle
-    // changes nothing. A turn onto a sheet the files lack goes a quarter
-    // further, onto the part's own sheet.
+    // changes nothing. Turns aim on from the angle: the part takes the aim
+    // when the files hold its picture, and otherwise stays, keeping the aim
+    // (a drag round a part missing a sheet turns it half turns).
     bool SetAngle(int32_t angle);
     bool TurnBy(int32_t step);
 
@@ -69,6 +70,9 @@ private:
 
 private:
     int16_t mAngle = 0;
+    // How far past the angle the turns of a drag aim, at an angle whose
+    // picture the files lack.
+    int16_t mAimAhead = 0;
     Connector* mPivot = nullptr;
     SRotationImages mImages;
 };
