@@ -43,7 +43,7 @@ bool PictureOfSize(int16_t id, int32_t width, int32_t height)
 
 } // namespace
 
-bool PartPictureNamed(int16_t id, int32_t holder, int16_t width, int16_t height)
+bool PartPictureNamed(int16_t id, int32_t holder, int32_t width, int32_t height)
 {
     if (PictureOfSize(id, width, height))
         return true;
@@ -54,6 +54,8 @@ bool PartPictureNamed(int16_t id, int32_t holder, int16_t width, int16_t height)
 
 void NotePartFileDamaged(int32_t module)
 {
+    if (module < 0)
+        return;
     ++Damage().count;
     Damage().module = module;
     if (CResourceHost* host = GetResourceHost())
@@ -80,8 +82,8 @@ bool SRotationImages::FindPictures(int32_t holder)
 {
     // Both are looked for, so a damaged file is said even when one is there.
     auto has = [holder](const SFilmStripDescriptor& sheet) {
-        return PartPictureNamed(sheet.resourceId, holder, static_cast<int16_t>(sheet.columns * sheet.cellWidth),
-                                static_cast<int16_t>(sheet.rows * sheet.cellHeight));
+        return PartPictureNamed(sheet.resourceId, holder, int32_t{sheet.columns} * sheet.cellWidth,
+                                int32_t{sheet.rows} * sheet.cellHeight);
     };
     hasFirst = has(first);
     hasSecond = has(second);

@@ -42,7 +42,7 @@ struct SRotationImages {
 // `height` pixels when they are given (not 0). When it is not, the holder's
 // module file is damaged: the engine says so (once a run), and the damage
 // is noted for the alert of a lab that cannot be opened because of it.
-bool PartPictureNamed(int16_t id, int32_t holder, int16_t width = 0, int16_t height = 0);
+bool PartPictureNamed(int16_t id, int32_t holder, int32_t width = 0, int32_t height = 0);
 // A part resource of the module names what its file lacks: said as above.
 void NotePartFileDamaged(int32_t module);
 

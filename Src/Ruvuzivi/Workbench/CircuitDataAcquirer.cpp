@@ -85,7 +85,7 @@ CircuitDataAcquirer* CircuitDataAcquirer::Create(CRect16 panel, int16_t layer, c
     bool pictures = false;
     if (entry.code == partrec::code::kVPB) {
         // The red tip and the black, each one column.
-        const auto height = static_cast<int16_t>(appearance.rows * appearance.height);
+        const int32_t height = int32_t{appearance.rows} * appearance.height;
         const bool red = PartPictureNamed(appearance.imageId, holder, appearance.width, height);
         pictures = PartPictureNamed(static_cast<int16_t>(appearance.imageId + 1), holder, appearance.width, height) &&
                    red;

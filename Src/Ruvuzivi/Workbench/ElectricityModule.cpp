@@ -14,7 +14,6 @@
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/ErrorAlert.h"
 #include "Engine/Core/CCoreException.h"
-#include "Engine/Core/CResourceHost.h"
 #include "Platform/MessageBox.h"
 #include "Ruvuzivi/Parts/SRotationImages.h"
 #include "Engine/Display/MouseCalls.h"
@@ -73,14 +72,15 @@ void ShowLabUnreadableAlert(const PartFileDamageWatch& watch)
 void ShowLabRefusedAlert(int16_t code, int16_t whatIndex, int16_t whereIndex, const PartFileDamageWatch& watch)
 {
     const int32_t module = watch.DamagedModule();
-    CResourceHost* host = GetResourceHost();
-    if (module < 0 || !host) {
+    CCoreApp* app = GetCoreApp();
+    if (module < 0 || !app) {
         ShowErrorAlert(code, kLabErrorWhatList, whatIndex, kLabErrorWhereList, whereIndex, 0);
         return;
     }
     // The lab is not at fault: it names a part the damaged module file
-    // lacks, and the alert says which file that is, and where.
-    const std::filesystem::path file(host->GetModuleResFileName(module));
+    // lacks, and the alert says which file that is, and where, as the
+    // engine's alert of the damaged file does.
+    const std::filesystem::path file(app->FoundModuleResFileName(module));
     const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
     std::string text =
         ComposeErrorAlertText(code, kLabErrorWhatList, kAlertPartsFileDamaged, kLabErrorWhereList, whereIndex);
