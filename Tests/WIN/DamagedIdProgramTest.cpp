@@ -33,8 +33,10 @@
 #include "Ruvuzivi/FactBook/FBModule.h"
 #include "Ruvuzivi/FactBook/FactBookPlace.h"
 #include "Ruvuzivi/Parts/CircuitBinPart.h"
+#include "Ruvuzivi/Parts/CircuitFloater.h"
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
+#include "Ruvuzivi/Parts/Records/BoardRecords.h"
 #include "Ruvuzivi/Parts/Records/PartRecords.h"
 #include "Ruvuzivi/Workbench/BoardCommandButtons.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
@@ -488,6 +490,40 @@ TEST_F(MissingTurnedPicture, ThePartTakesOnlyTheAnglesOfItsPicture)
             placed->SetOnBoard(0);
     }
     EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+// A floater whose picture id names module 13: the file is named once, the
+// floater is left out, and the first idea, which has it beside its bulb,
+// opens without it, whole otherwise.
+class DamagedFloaterPicture : public DamagedModuleFile {};
+
+TEST_F(DamagedFloaterPicture, TheIdeaOpensWithoutIt)
+{
+    int changed = 0;
+    ChangeModuleFile(2, [&](std::vector<uint8_t>& bytes, const std::vector<resfile::SEntry>& entries,
+                            const std::vector<size_t>&) {
+        for (const resfile::SEntry& e : entries)
+            if (e.tag == boardrec::kFloaterTag && e.id == 2001 && e.size >= 6) {
+                littleendian::Put16(bytes.data() + e.offset + 4, 13000);
+                ++changed;
+            }
+    });
+    ASSERT_EQ(changed, 1);
+    ASSERT_NO_FATAL_FAILURE(StartTheLab());
+    // The bin has no floater 1: its pictures are first looked for here.
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    EXPECT_EQ(std::unique_ptr<CircuitFloaterSupply>(CreateFloaterSupply(1)), nullptr);
+    ExpectTheDamagedFileNamed(2);
+    shown.clear();
+    EXPECT_NE(std::unique_ptr<CircuitFloaterSupply>(CreateFloaterSupply(6)), nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(WithoutPrompt([&] { Click(lab->GetIdeasButton()->GetCenter()); }));
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    std::vector<int16_t> floaters;
+    for (const CircuitFloater* floater : board->GetFloaters())
+        floaters.push_back(floater->GetId());
+    EXPECT_EQ(floaters, std::vector<int16_t>{6});
+    EXPECT_EQ(board->GetParts().size(), 2u);
 }
 
 } // namespace
