@@ -292,8 +292,9 @@ protected:
     }
 
     // The image id of the appearances set to `imageId`: every one, or those
-    // of the first idea's parts. Keeps the lab's parts bin list and which
-    // appearance each kind has.
+    // of the first idea's parts; or the appearance id of those parts'
+    // definitions. Keeps the lab's parts bin list, which appearance each
+    // kind has and which kinds are damaged.
     void DamagePictures(EDamaged damaged, int16_t imageId)
     {
         ChangeModuleFile(2, [&](std::vector<uint8_t>& bytes, const std::vector<resfile::SEntry>& entries,
