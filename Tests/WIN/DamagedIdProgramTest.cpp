@@ -478,6 +478,8 @@ TEST_F(MissingTurnedPicture, ThePartTakesOnlyTheAnglesOfItsPicture)
     ASSERT_TRUE(cell->TurnBy(90));
     EXPECT_EQ(cell->GetAngle(), 0);
     EXPECT_EQ(cell->GetDescriptor().resourceId, cells->GetRotationImages().first.resourceId);
+    // Turned, it came off its holes, as a drag takes it: back on them.
+    ASSERT_TRUE(cell->PrepareDrop(board) && cell->SetOnBoard(1));
 
     // A lab's cell: upright it is placed, turned it is refused.
     for (const int16_t angle : {int16_t{0}, int16_t{90}, int16_t{180}, int16_t{270}}) {
