@@ -71,6 +71,14 @@ void CheckTip(const std::string& where, SBoardPoint tip, const SPlacedPart& name
         throw ContentError(where + " points at the empty holes at " + Text(tip) + ", " +
                            std::to_string(std::lround(gap)) + " pixels from " + named.name +
                            ": its point is within " + std::to_string(kCardReach) + " pixels of its part");
+    // Within reach of the picture's clear margin is not yet at the part: a
+    // wire running past there, nearer than what the picture draws, is what
+    // the child sees the card point at.
+    const double drawn = Distance(tip, Inside(named.picture, kPictureMargin));
+    for (const SPlacedWire& wire : board.wires)
+        if (Distance(tip, Drawn(wire)) < drawn)
+            throw ContentError(where + " points at the wire from " + Text(wire.from) + " to " + Text(wire.to) +
+                               ", not at " + named.name + ": turn it or move it so its point is at its part");
 }
 
 void CheckCard(const SPlacedCard& card, const SBoardLayout& board)
@@ -87,8 +95,6 @@ void CheckCard(const SPlacedCard& card, const SBoardLayout& board)
         throw ContentError(where + " stands " + std::to_string(std::lround(gap)) + " pixels from " + named->name +
                            ", which it points at: a card stands within " + std::to_string(kCardReach) +
                            " pixels of its part");
-    if (card.tip)
-        CheckTip(where, *card.tip, *named, board);
     for (const SPlacedPart& part : board.parts) {
         if (Overlap(card.rect, Inside(part.picture, kPictureMargin)))
             throw ContentError(where + " covers " + part.name + ": put it beside it");
@@ -99,6 +105,9 @@ void CheckCard(const SPlacedCard& card, const SBoardLayout& board)
     for (const SPlacedWire& wire : board.wires)
         if (Overlap(card.rect, Drawn(wire)))
             throw ContentError(where + " covers the wire from " + Text(wire.from) + " to " + Text(wire.to));
+    // Where it points, once it lies clear of everything.
+    if (card.tip)
+        CheckTip(where, *card.tip, *named, board);
 }
 
 } // namespace

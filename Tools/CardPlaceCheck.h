@@ -8,8 +8,9 @@
 //   - the gap between the card's rectangle and the part's picture is at
 //     most kCardReach pixels (touching counts);
 //   - the point of its pointer (a card's, the arrow's) is at that part:
-//     within kCardReach pixels of its picture, and no other part's picture
-//     is nearer (the part the program's help line speaks of);
+//     within kCardReach pixels of its picture, no other part's picture is
+//     nearer (the part the program's help line speaks of), and no wire is
+//     nearer than what the picture draws (inside its clear margin);
 //   - it covers no wire, no hole a leg stands in, and no part's picture
 //     deeper than kPictureMargin pixels from its edge (the pictures have a
 //     clear margin round what they draw).

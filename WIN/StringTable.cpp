@@ -55,6 +55,8 @@ constexpr Entry kTable[] = {
             "Press OK to look again, or Cancel to end the lab."},
     {40036, "The lab's file %1 in the folder %2 is damaged: some of its pictures or sounds are left out.\n"
             "Reinstalling the lab puts it back."},
+    {40037, "The lab's file %1 is missing from the folder %2: some of its pictures or sounds are left out.\n"
+            "Reinstalling the lab puts it back."},
     {57349, "That is an unsupported file type."},
     {57350, "That is not a valid file."},
     {57351, "That file does not exist."},

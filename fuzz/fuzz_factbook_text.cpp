@@ -5,7 +5,9 @@
 // "See Also:" built, every link placed on the screen, the page scrolled and
 // laid out again), or a contents index, asked for every line of a list.
 // Whatever the bytes, the parts stay within the page frame's fields, every
-// link points into the shown body, and each link has its picture's code.
+// link points into the shown body, and each link has its picture's code;
+// a text taken as whole has a title that shows something, and one with
+// words for the text column a body that shows them.
 #include "FuzzModule.h"
 #include "Engine/Core/CResourceHost.h"
 #include "Engine/Core/ResFileFormat.h"
@@ -90,6 +92,12 @@ void ShowPage(const uint8_t* bytes, size_t count, uint8_t steps)
     if (fbtext::IsPageText(bytes, count)) {
         const std::string text(reinterpret_cast<const char*>(bytes) + 2);
         Check(!page.title.empty() && text.substr(0, text.find('>')) == page.title);
+        Check(page.title.find_first_not_of(" \xA0") != std::string::npos);
+    }
+    // A text with words for the column is whole, and its shown body has one.
+    if (fbtext::HasWords(bytes, count)) {
+        Check(fbtext::IsPageText(bytes, count));
+        Check(page.body.find_first_not_of(" \xA0\t\r\n") != std::string::npos);
     }
     int32_t last = 0;
     for (const fbtext::SPageLink& link : page.links) {

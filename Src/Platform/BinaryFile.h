@@ -87,7 +87,8 @@ private:
 };
 
 // For tests: consulted before every write, length change, flush and rename
-// a BinaryFile or a whole-file writer of Files.h makes; a non-zero system
+// a BinaryFile or a whole-file writer of Files.h makes (and the write and
+// flush of the folder check ProbeWritesIn); a non-zero system
 // error number makes that step fail with it, as a full disk or a failing
 // drive would. An empty function removes the hook. Returns the previous one.
 enum class FileStep { Write, SetLength, Flush, Rename };

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "Platform/Clock.h"
+#include "Platform/HangUp.h"
 #include "Platform/Input.h"
 #include "Platform/TextInput.h"
 #include "Platform/VirtualKeys.h"
@@ -251,6 +252,11 @@ uint64_t gLastPump = ~uint64_t{0};
 void TakeQueuedSdlEvents()
 {
     SDL_Event e;
+    // A hang-up is the quit SDL makes of SIGTERM.
+    if (TakeHangUp()) {
+        e.type = SDL_QUIT;
+        Translate(e);
+    }
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
         Translate(e);
 }

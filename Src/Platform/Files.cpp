@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <random>
 #include <set>
 
 #include "Platform/BinaryFile.h"
@@ -453,6 +454,48 @@ int CopyFileAtomically(const std::filesystem::path& from, const std::filesystem:
 }
 
 std::string TemporaryNameFor(const std::string& target) { return "." + target + kMark + "XXXXXX"; }
+
+int ProbeWritesIn(const std::filesystem::path& folder)
+{
+    int dirFd;
+    do {
+        dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (dirFd < 0 && errno == EINTR);
+    if (dirFd < 0)
+        return errno ? errno : ENOENT;
+    // A name of the writers' own, so that a probe a killed start left goes
+    // with the next start's sweep; made only where nothing is, and never
+    // through a link put in its place.
+    std::random_device draw;
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name;
+    int fd = -1;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 32 && fd < 0 && error == EEXIST; ++attempt) {
+        name = TemporaryNameFor("probe");
+        for (size_t i = name.size() - kUniqueLength; i < name.size(); ++i)
+            name[i] = kLetters[draw() % (sizeof kLetters - 1)];
+        fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        error = fd < 0 ? errno : 0;
+        if (fd < 0 && error == EINTR)
+            error = EEXIST;
+    }
+    if (fd < 0) {
+        ::close(dirFd);
+        return error ? error : EACCES;
+    }
+    // An empty file takes no block: a full disk allows it. A block of
+    // bytes, on the disk, is what the first save meets.
+    const std::vector<uint8_t> block(4096, 0);
+    errno = 0;
+    if (!WriteAll(fd, block.data(), block.size()) || Fails(FileStep::Flush) || ::fsync(fd) != 0)
+        error = errno ? errno : EIO;
+    if (::close(fd) != 0 && error == 0)
+        error = errno ? errno : EIO;
+    ::unlinkat(dirFd, name.c_str(), 0);
+    ::close(dirFd);
+    return error;
+}
 
 std::optional<std::string> TargetOfTemporary(const std::string& name)
 {

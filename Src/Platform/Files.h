@@ -48,6 +48,13 @@ std::string TemporaryNameFor(const std::string& target);
 // letters or digits, the target not empty), else nothing.
 std::optional<std::string> TargetOfTemporary(const std::string& name);
 
+// Whether the files the program saves can be written in `folder`: a new
+// file (a name of TemporaryNameFor's, made exclusively, no link followed) is
+// given a block of bytes, flushed to the disk and removed again, all by the
+// folder's descriptor. 0 when it could, else the errno of what failed
+// (ENOSPC on a full disk, EROFS on a read-only one).
+int ProbeWritesIn(const std::filesystem::path& folder);
+
 enum class WriteResult {
     Ok,
     ReadOnly,   // the file exists and may not be written: left as it is

@@ -155,16 +155,7 @@ bool CanKeepFilesIn(const fs::path& folder, int* error)
     if (folder.empty() || !EnsureFolder(folder)) {
         why = errno ? errno : ENOENT;
     } else {
-        // The writer's own name for a new file, so that a probe left by a
-        // killed start goes with the next start's sweep.
-        std::string probe = (folder / TemporaryNameFor("probe")).string();
-        const int fd = ::mkstemp(probe.data());
-        if (fd < 0) {
-            why = errno ? errno : EACCES;
-        } else {
-            ::close(fd);
-            ::unlink(probe.c_str());
-        }
+        why = ProbeWritesIn(folder);
     }
     if (error)
         *error = why;

@@ -39,10 +39,10 @@ fs::path InstalledResourceFolder(const fs::path& programFolder);
 bool EnsureFolder(const fs::path& folder);
 
 // Whether the program can keep files in `folder`: it is made where missing
-// (EnsureFolder) and a new file can be created in it (one is made and
-// removed again, as the permission bits alone do not tell: a read-only
-// file system, a full quota). `error`, when given, receives 0 or the errno
-// of what failed.
+// (EnsureFolder) and a file can be written in it (ProbeWritesIn: the
+// permission bits alone do not tell of a read-only file system, a full
+// disk or quota). `error`, when given, receives 0 or the errno of what
+// failed.
 bool CanKeepFilesIn(const fs::path& folder, int* error = nullptr);
 
 // Finds a file or folder named by the program whatever its letter case:

@@ -94,8 +94,10 @@ int RunUntilSignalled(const std::function<void()>& wait)
     sigemptyset(&ours.sa_mask);
     struct sigaction oldTerm {};
     struct sigaction oldInt {};
+    struct sigaction oldHangUp {};
     ::sigaction(SIGTERM, &ours, &oldTerm);
     ::sigaction(SIGINT, &ours, &oldInt);
+    ::sigaction(SIGHUP, &ours, &oldHangUp);
     w->armed.store(1);
     wait();
     // The child is gone: its number may be another process's soon.
@@ -103,6 +105,7 @@ int RunUntilSignalled(const std::function<void()>& wait)
     w->armed.store(0);
     ::sigaction(SIGTERM, &oldTerm, nullptr);
     ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGHUP, &oldHangUp, nullptr);
     const int sig = w->signal.exchange(0);
     if (sig != 0)
         ::raise(sig);

@@ -11,15 +11,16 @@
 
 namespace platform {
 
-// Runs `wait`, which forks a child and waits for it. A SIGTERM or SIGINT
-// that comes meanwhile ends that child at once (a child forked after it
-// ends itself at once), so that `wait` returns; then, with the handlers put
-// back as they were, the signal is raised again for whoever handled it
-// before: SDL makes its quit event of it, which ends the program as the
-// signal does in the lab; without a handler it ends the program as the
-// system does. A child forked meanwhile also ends with the program when
-// the program is killed outright (SIGKILL), which no handler sees. Returns
-// the signal that came, 0 for none.
+// Runs `wait`, which forks a child and waits for it. A SIGTERM, SIGINT or
+// SIGHUP that comes meanwhile ends that child at once (a child forked
+// after it ends itself at once), so that `wait` returns; then, with the
+// handlers put back as they were, the signal is raised again for whoever
+// handled it before: SDL makes its quit event of it (HangUp.h of a
+// hang-up), which ends the program as the signal does in the lab; without
+// a handler it ends the program as the system does. A child forked
+// meanwhile also ends with the program when the program is killed
+// outright (SIGKILL), which no handler sees. Returns the signal that came,
+// 0 for none.
 int RunUntilSignalled(const std::function<void()>& wait);
 
 } // namespace platform

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Platform/EventLoop.h"
+#include "Platform/HangUp.h"
 #include "Platform/MessageBox.h"
 #include "Platform/PresenterRenderer.h"
 #include "Platform/PresenterSurface.h"
@@ -91,6 +92,9 @@ bool InitVideo()
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+    // SDL turns SIGTERM and SIGINT into its quit from now on; a hang-up
+    // ends the lab the same way.
+    EndOnHangUp();
     LastFailure().clear();
     return true;
 }

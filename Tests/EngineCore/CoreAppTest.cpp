@@ -38,6 +38,7 @@ public:
     void AfterInit() override { ++afterInits; }
     void BeforeExit() override { ++beforeExits; }
     ModuleJumpTable* ApplicationJumpTable(unsigned module) override { return module == 1 ? table : nullptr; }
+    bool IsOnDemandModule(int32_t module) const override { return module == 8 || module == 9; }
     void Quit() override { ++quits; }
     int16_t RunAdultSection() override { return 1; }
     bool GetUserNameAndPath(char*, int, char*, int) override { return false; }
@@ -312,6 +313,44 @@ TEST_F(CoreAppTest, ADamagedModuleFileIsNamedOnceARun)
     for (const platform::MessageRequest& r : requests)
         EXPECT_EQ(r.buttons, platform::MessageButtons::Ok);
     EXPECT_EQ(requests[0].text.find("Zaravi13"), std::string::npos);
+    EXPECT_EQ(app.quits, 0);
+}
+
+// An id read out of module 2's file names a picture of an on-demand module
+// (8 and 9 here) whose file cannot be opened: the alert names that file,
+// missing (8) or damaged (9, there but unreadable), and not the file the
+// id was read from; once a run each, with OK alone, and without the prompt.
+// An id of a module the program never had still names the reading file.
+TEST_F(CoreAppTest, AnOnDemandFileThatCannotBeOpenedIsNamedForTheIdsThatNeedIt)
+{
+    WriteEmptyModuleFile(tree / "local");
+    WriteEmptyModuleFile(tree / "local", 2);
+    testsupport::WriteText(tree / "local" / "Zaravi9.res", "not a module file");
+    app.Init();
+    std::vector<platform::MessageRequest> requests;
+    const platform::MessageBoxHandler old = platform::SetMessageBoxHandler([&](const platform::MessageRequest& r) {
+        requests.push_back(r);
+        return platform::MessageAnswer::Cancel;
+    });
+    EXPECT_FALSE(OwnResourceNamedBy(restag::kSPR, 8100, 2200));
+    EXPECT_FALSE(OwnResourceNamedBy(restag::kSND, 8101, 2201));
+    EXPECT_FALSE(OwnResourceNamedBy(restag::kSPR, 9100, 2200));
+    EXPECT_FALSE(OwnResourceNamedBy(restag::kSPR, 13000, 2200));
+    platform::SetMessageBoxHandler(old);
+    ASSERT_EQ(requests.size(), 3u);
+    const std::string folder = (tree / "local").string();
+    EXPECT_EQ(requests[0].text, "The lab's file Zaravi8.res is missing from the folder " + folder +
+                                    ": some of its pictures or sounds are left out.\nReinstalling the lab puts it back.");
+    EXPECT_NE(requests[0].errorLine.find("Zaravi8.res is missing from the folder " + folder), std::string::npos)
+        << requests[0].errorLine;
+    EXPECT_NE(requests[1].text.find("Zaravi9.res in the folder " + folder + " is damaged"), std::string::npos)
+        << requests[1].text;
+    EXPECT_NE(requests[2].text.find("Zaravi2.res in the folder " + folder + " is damaged"), std::string::npos)
+        << requests[2].text;
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(requests[i].text.find("Zaravi2.res"), std::string::npos) << requests[i].text;
+    for (const platform::MessageRequest& r : requests)
+        EXPECT_EQ(r.buttons, platform::MessageButtons::Ok);
     EXPECT_EQ(app.quits, 0);
 }
 

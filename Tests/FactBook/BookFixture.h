@@ -234,7 +234,10 @@ protected:
                     record.resize(fbrec::kPageRecordSize - 1);
                 if (!(section == kSectionLight && page == kLightPageMissing))
                     book.Add(fbrec::kPageRecordTag, id, record);
-                book.Add(fbrec::kPageTextTag, id, fbrec::EncodePageText(FixtureTitle(section, page), ""));
+                // A text page has words to show; the contents page shows
+                // its section's contents list instead.
+                const std::string body = page == 1 ? "" : "What " + FixtureTitle(section, page) + " tells.";
+                book.Add(fbrec::kPageTextTag, id, fbrec::EncodePageText(FixtureTitle(section, page), body));
             }
             // The section's contents: a line for each page after the first.
             std::vector<std::string> lines;

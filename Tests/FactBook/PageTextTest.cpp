@@ -133,44 +133,65 @@ TEST(FactBookPageText, BodyIsCutAtItsFieldNeverInsideMarkup)
 }
 
 // What the book takes for a whole page text, at each edge of the format;
-// the others are damaged, or other bytes its file's entry points at.
+// the others are damaged, or other bytes its file's entry points at. A
+// whole text has words for a page's text column only where its body shows
+// something and no zero byte cut it short (the contents page needs none).
 TEST(FactBookPageText, IsWholeOnlyInTheFormat)
 {
     struct SWhole {
         const char* name;
         std::vector<uint8_t> bytes;
         bool whole;
+        bool words;
     };
     const std::string title59(fbtext::kMaxTitleBytes, 'T');
     const std::string body1999(fbtext::kMaxBodyBytes, 'b');
     std::vector<uint8_t> after = Resource("T>b");
     after.insert(after.end(), {0x01, 0xFF});
+    // The body's bytes zeroed after the '>', at the size the page had.
+    std::vector<uint8_t> bodyZeroed = Resource("Volts>");
+    bodyZeroed.insert(bodyZeroed.end(), 20, 0);
+    // A zero byte in the middle of the body: the words after it are lost.
+    std::vector<uint8_t> zeroInside = Resource("Volts>A push.");
+    const std::string rest = " Two lines.";
+    zeroInside.insert(zeroInside.end(), rest.begin(), rest.end());
+    zeroInside.push_back(0);
     const SWhole cases[] = {
-        {"a page", Resource("Volts>A push.\n\nTwo lines.\tTab.\r\n"), true},
-        {"a page with no body", Resource("Contents>"), true},
-        {"titles and bodies of the fonts' 8-bit set", Resource("Caf\xE9 \xF7 2>\xC9t\xE9 \xFC"), true},
-        {"title of 59 bytes", Resource(title59 + ">"), true},
-        {"body of 1999 bytes", Resource("T>" + body1999), true},
-        {"bytes after the zero are not read", after, true},
-        {"empty", {}, false},
-        {"one byte", {0}, false},
-        {"lead bytes alone", {0, 0}, false},
-        {"zeroed", std::vector<uint8_t>(40, 0), false},
-        {"without its zero byte", Resource("Volts>A push.", false), false},
-        {"without its '>'", Resource("Volts"), false},
-        {"no title", Resource(">A push."), false},
-        {"title of 60 bytes", Resource(title59 + "T>"), false},
-        {"body of 2000 bytes", Resource("T>" + body1999 + "b"), false},
-        {"a control byte in the title", Resource("Vol\x01ts>A push."), false},
-        {"a line break in the title", Resource("Vol\nts>A push."), false},
-        {"a code byte in the title", Resource("Vol\xFDts>A push."), false},
-        {"a control byte in the body", Resource("Volts>A \x02push."), false},
-        {"a code byte in the body", Resource("Volts>A \xFFpush."), false},
-        {"a delete byte in the body", Resource("Volts>A \x7Fpush."), false},
+        {"a page", Resource("Volts>A push.\n\nTwo lines.\tTab.\r\n"), true, true},
+        {"a page with no body", Resource("Contents>"), true, false},
+        {"titles and bodies of the fonts' 8-bit set", Resource("Caf\xE9 \xF7 2>\xC9t\xE9 \xFC"), true, true},
+        {"title of 59 bytes", Resource(title59 + ">"), true, false},
+        {"body of 1999 bytes", Resource("T>" + body1999), true, true},
+        {"bytes after the zero are not read", after, true, true},
+        {"one shown character among blanks", Resource(" T >  \n x\t"), true, true},
+        {"a body of blanks and line breaks", Resource("Volts> \t\r\n  \xA0\n"), true, false},
+        {"a body of markup alone", Resource("Volts><#12,3><!note>"), true, false},
+        {"a body zeroed after the '>'", bodyZeroed, true, false},
+        {"a zero byte inside the body", zeroInside, true, false},
+        {"empty", {}, false, false},
+        {"one byte", {0}, false, false},
+        {"lead bytes alone", {0, 0}, false, false},
+        {"zeroed", std::vector<uint8_t>(40, 0), false, false},
+        {"without its zero byte", Resource("Volts>A push.", false), false, false},
+        {"without its '>'", Resource("Volts"), false, false},
+        {"no title", Resource(">A push."), false, false},
+        {"a title of blanks alone", Resource("   >A push."), false, false},
+        {"title and body all blanks", Resource("  \xA0 >   \n "), false, false},
+        {"title of 60 bytes", Resource(title59 + "T>"), false, false},
+        {"body of 2000 bytes", Resource("T>" + body1999 + "b"), false, false},
+        {"a control byte in the title", Resource("Vol\x01ts>A push."), false, false},
+        {"a line break in the title", Resource("Vol\nts>A push."), false, false},
+        {"a code byte in the title", Resource("Vol\xFDts>A push."), false, false},
+        {"a control byte in the body", Resource("Volts>A \x02push."), false, false},
+        {"a code byte in the body", Resource("Volts>A \xFFpush."), false, false},
+        {"a delete byte in the body", Resource("Volts>A \x7Fpush."), false, false},
     };
-    for (const SWhole& c : cases)
+    for (const SWhole& c : cases) {
         EXPECT_EQ(fbtext::IsPageText(c.bytes.data(), c.bytes.size()), c.whole) << c.name;
+        EXPECT_EQ(fbtext::HasWords(c.bytes.data(), c.bytes.size()), c.words) << c.name;
+    }
     EXPECT_FALSE(fbtext::IsPageText(nullptr, 10));
+    EXPECT_FALSE(fbtext::HasWords(nullptr, 10));
 }
 
 TEST(FactBookPageText, SeeAlsoListsEachPictureOnceAndNoSounds)

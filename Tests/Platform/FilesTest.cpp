@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -721,6 +723,82 @@ TEST(UserFolders, OnlyAFolderWhereAFileCanBeMadeCanKeepFiles)
         EXPECT_EQ(error, EACCES);
         fs::permissions(dir / "locked", fs::perms::owner_all, fs::perm_options::replace);
     }
+}
+
+// A disk with no byte free still lets an empty file be made: the start's
+// check writes what a save would, so that the child is told at the start
+// and not when the first lab is lost. Each step a save meets that fails
+// makes the folder one where nothing can be kept, and the check leaves
+// nothing behind either way.
+TEST(UserFolders, AFolderWhoseWritesFailCannotKeepFiles)
+{
+    struct Case {
+        platform::FileStep step;
+        int error;
+    } cases[] = {
+        {platform::FileStep::Write, ENOSPC},
+        {platform::FileStep::Write, EDQUOT},
+        {platform::FileStep::Flush, EIO},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        const platform::FileFaultHook old = platform::SetFileFaultHook(
+            [&c](platform::FileStep step) { return step == c.step ? c.error : 0; });
+        int error = -1;
+        EXPECT_FALSE(platform::CanKeepFilesIn(dir.Path(), &error)) << c.error;
+        platform::SetFileFaultHook(old);
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(fs::is_empty(dir.Path())) << c.error << ": the probe is removed again";
+        EXPECT_TRUE(platform::CanKeepFilesIn(dir.Path(), &error)) << c.error << ": once the writes go through";
+        EXPECT_EQ(error, 0);
+        EXPECT_TRUE(fs::is_empty(dir.Path()));
+    }
+}
+
+// The same on a real full disk: a small file system of its own (a mount
+// namespace of the test's, so nothing is left mounted), filled to its last
+// byte. Skipped where no file system can be mounted.
+TEST(UserFolders, AFullDiskCannotKeepFiles)
+{
+    TempFolder dir;
+    const fs::path disk = dir / "disk";
+    fs::create_directory(disk);
+    enum { kFull = 0, kCannotMount = 77, kNotFull, kKept, kWrongError, kLeftBehind, kNoRoom };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+            ::_exit(kCannotMount);
+        // Room once, and none after the disk is filled.
+        if (!platform::CanKeepFilesIn(disk))
+            ::_exit(kNoRoom);
+        const int fill = ::open((disk / "fill").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        const std::vector<char> block(4096, 'x');
+        while (::write(fill, block.data(), block.size()) > 0) {
+        }
+        const int full = errno;
+        ::close(fill);
+        if (full != ENOSPC)
+            ::_exit(kNotFull);
+        int error = 0;
+        if (platform::CanKeepFilesIn(disk, &error))
+            ::_exit(kKept);
+        if (error != ENOSPC)
+            ::_exit(kWrongError);
+        for (const auto& entry : fs::directory_iterator(disk))
+            if (entry.path().filename() != "fill")
+                ::_exit(kLeftBehind);
+        ::_exit(kFull);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == kCannotMount)
+        GTEST_SKIP() << "no small file system can be mounted here (needs root and mount namespaces)";
+    EXPECT_EQ(WEXITSTATUS(status), kFull) << "78: the disk did not fill, 79: the full disk could keep files, "
+                                             "80: not told as a full disk, 81: the probe was left, "
+                                             "82: the empty disk could not keep files";
 }
 
 TEST(SingleInstanceLock, TakenOnlyWhereItCannotBeDodged)

@@ -39,11 +39,13 @@ protected:
         sigemptyset(&seen.sa_mask);
         ::sigaction(SIGTERM, &seen, &mOldTerm);
         ::sigaction(SIGINT, &seen, &mOldInt);
+        ::sigaction(SIGHUP, &seen, &mOldHangUp);
     }
     void TearDown() override
     {
         ::sigaction(SIGTERM, &mOldTerm, nullptr);
         ::sigaction(SIGINT, &mOldInt, nullptr);
+        ::sigaction(SIGHUP, &mOldHangUp, nullptr);
     }
     static bool HandlerIsSeen(int sig)
     {
@@ -78,6 +80,7 @@ protected:
 private:
     struct sigaction mOldTerm {};
     struct sigaction mOldInt {};
+    struct sigaction mOldHangUp {};
 };
 
 class SignalWhileShown : public SignalsFixture, public ::testing::WithParamInterface<int> {};
@@ -104,11 +107,16 @@ TEST_P(SignalWhileShown, EndsTheBoxAndReachesTheHandlerBefore)
     EXPECT_EQ(gSeenSignal, sig);
     EXPECT_TRUE(HandlerIsSeen(SIGTERM));
     EXPECT_TRUE(HandlerIsSeen(SIGINT));
+    EXPECT_TRUE(HandlerIsSeen(SIGHUP));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileShown, ::testing::Values(SIGTERM, SIGINT),
+// A hang-up (the terminal closed, the session ended) ends the lab as the
+// other two do.
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileShown, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == SIGTERM ? std::string("Term") : std::string("Interrupt");
+                             return info.param == SIGTERM  ? std::string("Term")
+                                    : info.param == SIGINT ? std::string("Interrupt")
+                                                           : std::string("HangUp");
                          });
 
 // The signal comes before the box's child is forked: the child ends itself

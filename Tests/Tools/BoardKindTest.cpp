@@ -162,6 +162,10 @@ TEST_F(BoardKind, MistakesFailTheBuildWithTheirPlace)
          "", "the card at (55, 10) points at the empty holes at (74, 15), 23 pixels from LIT 1 at 0 0"},
         {"a card's point a row above its part", "part LIT 1 at 2 0\nfloater 3 at 10 17 beside 2,0\n", "", "",
          "points at the empty holes at (10, 22), 17 pixels from LIT 1 at 2 0"},
+        // Its point within reach of the bulb's picture, but at the wire
+        // that runs past below it rather than at what the picture draws.
+        {"a card pointing at a wire", "part LIT 1 at 0 0\nwire 2 0 to 4 0\nfloater 3 at 17 43 beside 0,0\n", "", "",
+         "the card at (17, 43) points at the wire from (14, 46) to (14, 76), not at LIT 1 at 0 0"},
         {"a card pointing at another part", "part LIT 1 at 0 0\npart LIT 1 at 3 0\nfloater 3 at 55 40 beside 3,0\n", "",
          "", "points at LIT 1 at 0 0, not at LIT 1 at 3 0"},
         {"a card naming no part", "part LIT 1 at 0 0\nfloater 3 at 55 10 beside 4,4\n", "", "",

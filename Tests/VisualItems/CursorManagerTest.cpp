@@ -8,9 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "Engine/Display/CSpriteHash.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Engine/Display/SpotFormat.h"
 #include "Platform/Cursor.h"
+#include "Platform/MessageBox.h"
 #include "Platform/VirtualKeys.h"
 #include "Visual/ECursorManager.h"
 #include "Visual/EObjectCORE.h"
@@ -19,8 +21,9 @@
 namespace {
 
 // Cursor 40: a sprite of its own with a 'CHT' hot spot; 41: a 'CUR'
-// resource naming sprite 40 with its own hot spot; 42: nothing at all.
-constexpr int16_t kWithHotSpot = 40, kWithCursor = 41, kBare = 42;
+// resource naming sprite 40 with its own hot spot; 42: nothing at all; 43:
+// a 'CUR' resource naming a picture of a module without a file (13000).
+constexpr int16_t kWithHotSpot = 40, kWithCursor = 41, kBare = 42, kDamaged = 43;
 constexpr uint8_t kCursorIndex = 160;
 
 class Cursors : public visualtest::Engine {
@@ -33,6 +36,7 @@ protected:
         visualtest::Put16(hot, 6);
         w.Add(restag::kCHT, 1000 + kWithHotSpot, hot);
         w.Add(restag::kCUR, 1000 + kWithCursor, WriteCursorResource({kWithHotSpot, 3, 4}));
+        w.Add(restag::kCUR, 1000 + kDamaged, WriteCursorResource({13000, 2, 2}));
     }
     void TearDown() override
     {
@@ -150,6 +154,43 @@ TEST_F(Cursors, TheSpritePointerKeepsItsPointAcrossPicturesAndGoesWithTheManager
     EXPECT_EQ(Work(197, 146), background);
 }
 
+// A cursor whose resource names a picture the program lacks: the pointer
+// the program draws shows the plain arrow's picture at the cursor's own hot
+// spot, and the cursor's file is named damaged, once; with no plain arrow
+// of the program's it shows no picture. No module file is asked for.
+TEST_F(Cursors, ACursorNamingAPictureTheProgramLacksShowsThePlainArrow)
+{
+    std::vector<platform::MessageRequest> alerts;
+    const platform::MessageBoxHandler old = platform::SetMessageBoxHandler([&](const platform::MessageRequest& r) {
+        alerts.push_back(r);
+        return platform::MessageAnswer::Cancel;
+    });
+    int16_t arrow = 0, busy = 0;
+    ECursorManager::GetPlainPointers(&arrow, &busy);
+    ECursorManager::SetPlainPointers(kWithCursor, 0);
+    platform::SetMousePosition(200, 150);
+    ECursorManager::Create();
+    ECursorManager& m = *ECursorManager::Instance();
+    m.SetSpriteMode(1);
+    m.SetCursor(kDamaged);
+    Tick();
+    ASSERT_NE(m.GetSpritePointer(), nullptr);
+    EXPECT_EQ(m.GetSpritePointer()->GetHotSpot(), CPoint16(2, 2));
+    EXPECT_EQ(m.GetMousePosition(), CPoint16(200, 150));
+    EXPECT_EQ(Work(198, 148), kCursorIndex);
+    EXPECT_EQ(Work(197, 148), background);
+    EXPECT_EQ(ControlledCursor::GetCursorSprite(kDamaged), kWithHotSpot);
+    ECursorManager::SetPlainPointers(0, 0);
+    EXPECT_EQ(ControlledCursor::GetCursorSprite(kDamaged), CSpriteHash::kNoSprite);
+    ECursorManager::SetPlainPointers(arrow, busy);
+    platform::SetMessageBoxHandler(old);
+
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].text.find("Zaravi1.res in the folder "), std::string::npos) << alerts[0].text;
+    EXPECT_NE(alerts[0].text.find(" is damaged"), std::string::npos) << alerts[0].text;
+    EXPECT_EQ(alerts[0].buttons, platform::MessageButtons::Ok);
+}
+
 TEST_F(Cursors, ASimulatedDragMovesThePointerInStepsThenLetsGo)
 {
     ClickModule module;
@@ -193,6 +234,7 @@ TEST_F(Cursors, ASimulatedDragMovesThePointerInStepsThenLetsGo)
     EXPECT_EQ(moved, (std::vector<uint32_t>{0, 5, 10, 15, 20}));
     // At the target by the poll after the last step's interval; the button
     // goes up at the poll after that one.
+    ASSERT_FALSE(samples.empty());
     EXPECT_EQ(samples.back().tick - start, 26u);
     EXPECT_EQ(released - start, 27u);
     EXPECT_FALSE(m.IsButtonDown());
@@ -202,6 +244,7 @@ TEST_F(Cursors, ASimulatedDragMovesThePointerInStepsThenLetsGo)
     // A drag that does not divide evenly is put on its target at the end.
     samples.clear();
     m.DragPointerTo(CPoint16(310, 150), 3, 2);
+    ASSERT_FALSE(samples.empty());
     EXPECT_EQ(samples.back().x, 310);
     EXPECT_EQ(m.GetMousePosition(), CPoint16(310, 150));
 }

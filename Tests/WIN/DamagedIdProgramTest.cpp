@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Ids read out of a module file that name a module the program never had
-// (13 and 28), or no picture of it: the lab's own cursors in Zaravi2.res,
-// the fact book's in Zaravi5.res, the lab's part pictures. The program asks
-// for no module file and runs on: the pointer is the plain arrow, a part
-// without its pictures is left out of the bin, the alert names the damaged
-// file (once a run), a lab or idea with such a part names it again and
-// leaves the board as it was, and the lab's board is kept through the book
-// and back.
+// (13 and 28): the lab's own cursors in Zaravi2.res, the fact book's in
+// Zaravi5.res, a step of the lab's lamp script. The program asks for no
+// module file and runs on: the pointer is the plain arrow, the step is left
+// out, the alert names the damaged file (once a run), and the lab's board
+// is kept through the book and back. An id naming a picture of the lab's
+// on-demand file while that file is missing names the missing file. The
+// lab's part pictures named by ids of modules without a file, or by no
+// picture of the part: a part without its pictures is left out of the bin,
+// the damaged file is named once, and a lab or idea with such a part names
+// it again and leaves the board as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,10 +28,14 @@
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/LittleEndian.h"
 #include "Engine/Core/ResFileFormat.h"
+#include "Engine/Display/AnimCalls.h"
+#include "Engine/Display/AnimFormat.h"
+#include "Engine/Display/CCorAnim.h"
 #include "Engine/Display/SpotFormat.h"
 #include "Foundation/DataReader.h"
 #include "Foundation/DataWriter.h"
 #include "Platform/Cursor.h"
+#include "Platform/MessageBox.h"
 #include "Ruvuzivi/FactBook/FBButtons.h"
 #include "Ruvuzivi/FactBook/FBModule.h"
 #include "Ruvuzivi/FactBook/FactBookPlace.h"
@@ -44,6 +51,7 @@
 #include "Ruvuzivi/Workbench/ElectricityModule.h"
 #include "Ruvuzivi/Workbench/FactBookButton.h"
 #include "Support/TempFolder.h"
+#include "Visual/EAnimation.h"
 #include "WholeProgram.h"
 
 namespace fs = std::filesystem;
@@ -60,17 +68,45 @@ void PrintTo(const SCursorCase& c, std::ostream* os) { *os << c.name; }
 
 std::string FileOf(int module) { return "Zaravi" + std::to_string(module) + ".res"; }
 
-// The whole program on a copy of the data folder, whose module files a
-// test damages.
-class DamagedModuleFile : public wintest::WholeProgram {
+class DamagedIds : public wintest::WholeProgram {
 protected:
-    DamagedModuleFile()
+    DamagedIds()
     {
         for (const auto& item : fs::directory_iterator(ZARAVI_TEST_DATA_DIR))
             if (item.is_regular_file())
                 fs::copy_file(item.path(), content / item.path().filename());
         engine.SetLocalResourceFolder(content.Path().string() + "/");
     }
+
+    // Each resource `tag` of the module's file, from its byte `at`, given
+    // the 16-bit `value` (only the one of `id` when id is not 0); the count
+    // of those changed.
+    int ChangeIds(int module, ResTag tag, size_t at, int16_t value, int16_t id = 0)
+    {
+        const fs::path file = content / FileOf(module);
+        std::vector<uint8_t> bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        EXPECT_GE(bytes.size(), resfile::kHeaderSize);
+        int changed = 0;
+        const resfile::SHeader header = resfile::DecodeHeader(bytes.data());
+        for (size_t entryAt = header.directoryOffset; entryAt + resfile::kEntrySize <= bytes.size();
+             entryAt += resfile::kEntrySize) {
+            const resfile::SEntry e = resfile::DecodeEntry(bytes.data() + entryAt);
+            if (e.tag != tag || (id != 0 && e.id != id) || e.size < at + 2 || size_t{e.offset} + e.size > bytes.size())
+                continue;
+            littleendian::Put16(bytes.data() + e.offset + at, static_cast<uint16_t>(value));
+            ++changed;
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return changed;
+    }
+    // The sprite id of every 'CUR' resource of the module's file set to
+    // `spriteId`; the count of those changed.
+    int ChangeCursorSprites(int module, int16_t spriteId) { return ChangeIds(module, restag::kCUR, 0, spriteId); }
 
     // The module's file, its directory read, changed by `change` (given
     // the file's bytes and each whole entry with the place of its 16 bytes)
@@ -133,6 +169,7 @@ protected:
     {
         std::unique_ptr<CircuitPartSupply> supply(CreateSupply({kind.mCode, kind.mVariant, 1}, 0));
         ASSERT_NE(supply, nullptr);
+        ASSERT_FALSE(supply->GetAppearance().connectors.empty());
         const partrec::SConnectorEntry& leg = supply->GetAppearance().connectors.front();
         const partrec::SPartAppearance& look = supply->GetAppearance();
         CircuitBinPart* part = supply->CreatePartAt(
@@ -141,6 +178,12 @@ protected:
             angle);
         ASSERT_TRUE(part->PrepareDrop(board) && part->SetOnBoard(1));
         board->SolveNow();
+    }
+    // The lab started, with a cell on its board.
+    void StartWithACell()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartTheLab());
+        ASSERT_NO_FATAL_FAILURE(PutOnTheBoard({partrec::code::kBTY, 1}, {6, 9}));
     }
     std::vector<uint8_t> BoardRecord()
     {
@@ -185,41 +228,18 @@ protected:
             EXPECT_EQ(text.find(FileOf(other)), std::string::npos) << text;
         }
     }
+    void ExpectThePlainArrow()
+    {
+        EXPECT_EQ(platform::CurrentColorCursor(), nullptr);
+        EXPECT_EQ(platform::CurrentSystemCursor(), platform::SystemCursor::Arrow);
+    }
 
     testsupport::TempFolder content;
     ElectricityModule* lab = nullptr;
     CircuitBoard* board = nullptr;
 };
 
-class DamagedCursorIds : public DamagedModuleFile, public ::testing::WithParamInterface<SCursorCase> {
-protected:
-    // The sprite id of every 'CUR' resource of the module's file set to
-    // `spriteId`; the count of those changed.
-    int ChangeCursorSprites(int module, int16_t spriteId)
-    {
-        int changed = 0;
-        ChangeModuleFile(module, [&](std::vector<uint8_t>& bytes, const std::vector<resfile::SEntry>& entries,
-                                     const std::vector<size_t>&) {
-            for (const resfile::SEntry& e : entries)
-                if (e.tag == restag::kCUR && e.size >= 2) {
-                    littleendian::Put16(bytes.data() + e.offset, static_cast<uint16_t>(spriteId));
-                    ++changed;
-                }
-        });
-        return changed;
-    }
-    // The lab started, with a cell on its board.
-    void StartWithACell()
-    {
-        ASSERT_NO_FATAL_FAILURE(StartTheLab());
-        ASSERT_NO_FATAL_FAILURE(PutOnTheBoard({partrec::code::kBTY, 1}, {6, 9}));
-    }
-    void ExpectThePlainArrow()
-    {
-        EXPECT_EQ(platform::CurrentColorCursor(), nullptr);
-        EXPECT_EQ(platform::CurrentSystemCursor(), platform::SystemCursor::Arrow);
-    }
-};
+class DamagedCursorIds : public DamagedIds, public ::testing::WithParamInterface<SCursorCase> {};
 
 TEST_P(DamagedCursorIds, TheProgramRunsOnAndNamesTheDamagedFile)
 {
@@ -264,6 +284,89 @@ INSTANTIATE_TEST_SUITE_P(Ids, DamagedCursorIds,
                                            SCursorCase{"LabCursorsNameModule28", 2, 28000}),
                          [](const ::testing::TestParamInfo<SCursorCase>& info) { return std::string(info.param.name); });
 
+// The lab's lamp script (ANI 300 of Zaravi2.res) with its first step, the
+// lit picture, changed to a picture of a module without a file, played in
+// the running lab both ways the program plays scripts (the engine's script
+// call and a picture item's): no prompt, the damaged file named once, the
+// step left out (the lamp stays dark, its script running on for ever
+// without it), and the lab goes on: the book opens and gives the lab back
+// without another word.
+TEST_F(DamagedIds, AScriptStepNamingAPictureTheProgramLacksIsLeftOut)
+{
+    // A step is an int16 opcode and an int32 argument: the first step's
+    // picture is at byte 2.
+    ASSERT_EQ(ChangeIds(2, restag::kANI, 2, 13301, 2300), 1);
+    ASSERT_NO_FATAL_FAILURE(StartWithACell());
+    ASSERT_TRUE(shown.empty()) << shown.front();
+    CCorAnim* lamp = nullptr;
+    ASSERT_NO_FATAL_FAILURE(WithoutPrompt([&] {
+        lamp = NewAnim(300, 300, 300);
+        AnimAddScript(lamp, 300);
+    }));
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheDamagedFileNamed(2));
+    shown.clear();
+    auto item = std::make_unique<EAnimation>(nullptr, CPoint16(100, 300), 5, 300, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(WithoutPrompt([&] { item->PlayScript(300); }));
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    std::set<int16_t> lampPictures, itemPictures;
+    ASSERT_NO_FATAL_FAILURE(WithoutPrompt([&] {
+        for (int i = 0; i < 70; ++i) {
+            Ticks(1);
+            lampPictures.insert(GetAnimSprite(lamp));
+            itemPictures.insert(GetAnimSprite(item->GetAnim()));
+        }
+    }));
+    EXPECT_EQ(lampPictures, std::set<int16_t>{300});
+    EXPECT_EQ(itemPictures, std::set<int16_t>{300});
+    EXPECT_EQ(GetAnimStatus(lamp), CCorAnim::kNeverFinishes);
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    DeleteAnim(lamp);
+    item.reset();
+
+    const std::vector<uint8_t> recordBefore = BoardRecord();
+    ASSERT_NO_FATAL_FAILURE(OpenBook());
+    ASSERT_NO_FATAL_FAILURE(LeaveTheBook());
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    EXPECT_EQ(BoardRecord(), recordBefore);
+}
+
+// The lab's cursors name a picture of the lab's on-demand file (8924, the
+// edit palette's), and Zaravi8.res is missing: the alert that says what is
+// left out names Zaravi8.res missing from its folder, never Zaravi2.res
+// damaged; the lab's own need of the file then brings up its prompt, OK
+// finds the file once the child has put it back, and the lab runs on,
+// saying nothing more through the book and back.
+TEST_F(DamagedIds, AMissingOnDemandFileIsNamedRatherThanTheFileThatNamesIt)
+{
+    ASSERT_GT(ChangeCursorSprites(2, 8924), 0);
+    fs::rename(content / "Zaravi8.res", content / "aside.res");
+    std::vector<platform::MessageRequest> boxes;
+    platform::SetMessageBoxHandler([&](const platform::MessageRequest& r) {
+        boxes.push_back(r);
+        if (r.buttons != platform::MessageButtons::Ok && fs::exists(content / "aside.res"))
+            fs::rename(content / "aside.res", content / "Zaravi8.res");
+        return platform::MessageAnswer::Ok;
+    });
+    ASSERT_NO_FATAL_FAILURE(StartWithACell());
+    ASSERT_EQ(boxes.size(), 2u);
+    const std::string folder = content.Path().string();
+    EXPECT_EQ(boxes[0].text, "The lab's file Zaravi8.res is missing from the folder " + folder +
+                                 ": some of its pictures or sounds are left out.\nReinstalling the lab puts it back.");
+    EXPECT_EQ(boxes[0].buttons, platform::MessageButtons::Ok);
+    EXPECT_NE(boxes[0].errorLine.find("Zaravi8.res is missing from the folder " + folder), std::string::npos)
+        << boxes[0].errorLine;
+    EXPECT_EQ(boxes[1].text.rfind("The lab's file Zaravi8.res is missing from the folder " + folder + ".\n", 0), 0u)
+        << boxes[1].text;
+    for (const platform::MessageRequest& r : boxes)
+        EXPECT_EQ(r.text.find("Zaravi2.res"), std::string::npos) << r.text;
+    EXPECT_EQ(engine.GetFailure(), "");
+    boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(OpenBook());
+    ASSERT_NO_FATAL_FAILURE(LeaveTheBook());
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+}
+
 // Part pictures: the image id of the appearances ('CGO') of the lab's file
 // set to ids of modules without a file (13, 28, 31, 7, 32), to -1, and to
 // 0, which is the lab's own background, no strip of a part. Every part's,
@@ -283,7 +386,7 @@ void PrintTo(const SPictureCase& c, std::ostream* os) { *os << c.name; }
 // The full id of a module 2 resource named by a local id.
 int32_t LabId(int16_t id) { return id < 1000 && id >= 0 ? 2000 + id : id; }
 
-class DamagedPartPictures : public DamagedModuleFile, public ::testing::WithParamInterface<SPictureCase> {
+class DamagedPartPictures : public DamagedIds, public ::testing::WithParamInterface<SPictureCase> {
 protected:
     // What the first idea puts on its board: a 4.5 V battery and a bulb.
     static std::vector<SCircuitPartSignature> FirstIdeasParts()
@@ -435,7 +538,7 @@ INSTANTIATE_TEST_SUITE_P(
 // of another size is none of its pictures): the file is named once, and the
 // cell stays in the bin with the angles of the picture it has. Turns aim past the angles without a picture; a lab's
 // cell at such an angle is refused.
-class MissingTurnedPicture : public DamagedModuleFile {};
+class MissingTurnedPicture : public DamagedIds {};
 
 TEST_F(MissingTurnedPicture, ThePartTakesOnlyTheAnglesOfItsPicture)
 {
@@ -498,7 +601,7 @@ TEST_F(MissingTurnedPicture, ThePartTakesOnlyTheAnglesOfItsPicture)
 // A floater whose picture id names module 13: the file is named once, the
 // floater is left out, and the first idea, which has it beside its bulb,
 // opens without it, whole otherwise.
-class DamagedFloaterPicture : public DamagedModuleFile {};
+class DamagedFloaterPicture : public DamagedIds {};
 
 TEST_F(DamagedFloaterPicture, TheIdeaOpensWithoutIt)
 {

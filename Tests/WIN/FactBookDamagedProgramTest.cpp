@@ -532,8 +532,10 @@ INSTANTIATE_TEST_SUITE_P(Ids, FactBookHotSpots, ::testing::Values(int16_t{13000}
                          });
 
 // How the book's file lost what a page needs. Elsewhere: the entry points
-// at the bytes of another resource (`other`).
-enum class Loss { Removed, Emptied, OneByte, Cut, Zeroed, Elsewhere, DirectoryMoved };
+// at the bytes of another resource (`other`). The page text's words alone:
+// its body emptied with the title kept, its bytes after the '>' zeroed, or
+// title and body made blanks.
+enum class Loss { Removed, Emptied, OneByte, Cut, Zeroed, Elsewhere, DirectoryMoved, BodyEmptied, BodyZeroed, Blanked };
 
 struct SLossCase {
     const char* name;
@@ -564,12 +566,34 @@ protected:
         // Past every script, preload list and page text and the first 15
         // page records (85 + 15 entries of the shipped file).
         case Loss::DirectoryMoved: MoveDirectory(100); break;
+        case Loss::BodyEmptied:
+        case Loss::BodyZeroed:
+        case Loss::Blanked: LoseWords(c); break;
         }
+    }
+    void LoseWords(const SLossCase& c)
+    {
+        EditBook(c.tag, c.id, [&c](resfile::SEntry& e, uint8_t* entry, uint8_t* data) {
+            uint8_t* const end = data + e.size;
+            uint8_t* const mark = std::find(data + 2, end, uint8_t{'>'});
+            ASSERT_LT(mark + 1, end) << "the page text has a body";
+            if (c.loss == Loss::BodyEmptied) {
+                mark[1] = 0;
+                e.size = static_cast<uint32_t>(mark + 2 - data);
+                resfile::EncodeEntry(e, entry);
+            } else if (c.loss == Loss::BodyZeroed) {
+                std::fill(mark + 1, end, uint8_t{0});
+            } else {
+                for (uint8_t* at = data + 2; at + 1 < end; ++at)
+                    if (at != mark)
+                        *at = *at == '\n' ? '\n' : ' ';
+            }
+        });
     }
 };
 
 // A page whose record is missing, empty, cut or blank, whose text is empty,
-// cut, blank or other bytes, or a contents page without the section's
+// cut, blank, without words or other bytes, or a contents page without the section's
 // contents, would show a blank page or those bytes: the book says the page
 // cannot be shown. On the page the book opens on, the lab comes
 // back unchanged; on a later page the book stays where it was.
@@ -620,7 +644,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SLossCase{"PageTextZeroed", 3, Loss::Zeroed, fbrec::kPageTextTag, 5703},
                       SLossCase{"PageTextAtAPicture", 3, Loss::Elsewhere, fbrec::kPageTextTag, 5703, restag::kSPR,
                                 kNextButtonPicture},
-                      SLossCase{"PageTextAtAScript", 3, Loss::Elsewhere, fbrec::kPageTextTag, 5703, kANI, 5500}),
+                      SLossCase{"PageTextAtAScript", 3, Loss::Elsewhere, fbrec::kPageTextTag, 5703, kANI, 5500},
+                      SLossCase{"PageBodyEmptied", 3, Loss::BodyEmptied, fbrec::kPageTextTag, 5703},
+                      SLossCase{"PageBodyZeroed", 3, Loss::BodyZeroed, fbrec::kPageTextTag, 5703},
+                      SLossCase{"PageTextBlanked", 3, Loss::Blanked, fbrec::kPageTextTag, 5703}),
     [](const ::testing::TestParamInfo<SLossCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -5,7 +5,8 @@
 // back as the lab starts; a ready-made lab or an idea whose card says
 // "Click!" or "Turn!" opens with the palette's hand, which its part needs,
 // and so does a click on the card, while the child's own labs keep the
-// mode; lab 6 starts with its motor still; on lab 11 every click on either
+// mode, and Undo brings that back with the lab; lab 6 starts with its
+// motor still; on lab 11 every click on either
 // stair switch turns the light on or off, and on lab 12 every click
 // throws its switch over.
 #include <gtest/gtest.h>
@@ -343,23 +344,54 @@ TEST_F(LabsForAChild, TheCardsClickPicksTheHandAndTheChildsOwnLabsKeepTheMode)
 }
 
 // The Ideas button from the move mode: the first idea, a bulb and a
-// battery with no card that asks for the hand, keeps the mode; the fourth,
-// a switch with its "Click!" card, picks the hand.
+// battery with no card that asks for the hand, keeps the mode; every idea
+// whose words say to click its switch (4, a switch; 8, a buzzer; 11, a
+// capacitor's flash) has its "Click!" card at the switch and picks the
+// hand, from the move mode each time; the help line says what to do, and
+// the child's click on the switch does what the idea says.
 TEST_F(LabsForAChild, AnIdeaWithAClickCardComesWithTheHand)
 {
     PickMode(kEditModeMove);
     IdeasButton* ideas = ElectricityModule::GetInstance()->GetIdeasButton();
-    ASSERT_GE(ideas->GetIdeas().size(), 4u);
+    ASSERT_GE(ideas->GetIdeas().size(), 11u);
     Click(ideas);
     EXPECT_EQ(GetEditMode(), kEditModeMove) << "idea 1";
-    for (int i = 2; i <= 4; ++i)
+
+    struct SIdea {
+        int16_t number;
+        const char* help;
+    };
+    for (const SIdea idea : {SIdea{4, "Click the switch with the hand."}, SIdea{8, "Click the switch with the hand."},
+                             SIdea{11, "With the hand, click an end of the switch."}}) {
+        SCOPED_TRACE(testing::Message() << "idea " << idea.number);
+        // The ideas before it may pick the hand: the move mode is picked
+        // just before it opens.
+        while (ideas->GetIndex() != idea.number - 2)
+            Click(ideas);
+        PickMode(kEditModeMove);
         Click(ideas);
-    EXPECT_EQ(GetEditMode(), kEditModeOperate) << "idea 4";
-    OnOffSwitch* lever = Nth<OnOffSwitch>(0);
-    ASSERT_NE(lever, nullptr);
-    ClickPart(lever);
-    EXPECT_TRUE(lever->IsClosed());
-    EXPECT_EQ(Powered(), 1);
+        ASSERT_EQ(ideas->GetIndex(), idea.number - 1);
+        EXPECT_EQ(GetEditMode(), kEditModeOperate) << "the hand is picked";
+        EXPECT_EQ(HelpLine(), idea.help);
+        ASSERT_FALSE(board->GetFloaters().empty());
+        if (idea.number != 11) {
+            OnOffSwitch* lever = Nth<OnOffSwitch>(0);
+            ASSERT_NE(lever, nullptr);
+            EXPECT_EQ(Powered(), 0);
+            ClickPart(lever);
+            EXPECT_TRUE(lever->IsClosed());
+            EXPECT_EQ(Powered(), 1) << (idea.number == 4 ? "the bulb lights" : "the buzzer buzzes");
+        } else {
+            TwoWaySwitch* lever = Nth<TwoWaySwitch>(0);
+            ASSERT_NE(lever, nullptr);
+            Tick(180); // the capacitor fills up
+            EXPECT_EQ(Powered(), 0);
+            ClickPart(lever, 2);
+            EXPECT_EQ(lever->GetRow(), 2) << "over to the bulb";
+            Tick(10);
+            EXPECT_EQ(Powered(), 1) << "the flash";
+        }
+    }
 }
 
 // The help line speaks of the lab on the board: lab 8 says to turn its
@@ -404,6 +436,66 @@ TEST_F(LabsForAChild, EveryLabOrIdeaOpenedAfterLab8SaysWhatItsOwnCardsAsk)
         EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : shown[0]);
         EXPECT_EQ(HelpLine(), then.help);
     }
+}
+
+// Undo brings back a lab with what opening it brought: the help line says
+// what its own "Click!" card asks, or nothing, and one of our ideas or
+// ready-made labs comes with the hand again, while the child's own lab
+// keeps the child's mode. Each undo point keeps which kind its board is.
+TEST_F(LabsForAChild, UndoBringsBackTheCardsWordsAndTheHandAsOpeningTheLabDid)
+{
+    UndoButton* undo = builder->GetUndoButton();
+    ASSERT_NE(undo, nullptr);
+    IdeasButton* ideas = ElectricityModule::GetInstance()->GetIdeasButton();
+    for (int i = 1; i <= 4; ++i)
+        Click(ideas);
+    ASSERT_EQ(GetEditMode(), kEditModeOperate);
+    const size_t cards = board->GetFloaters().size();
+    ASSERT_GT(cards, 0u);
+    KeepAsTheChildsOwn("My switch", "my switch.rsc");
+
+    // Idea 4, cleared from the move mode, and back with Undo; Undo again
+    // empties the board and its words, and leaves the mode.
+    PickMode(kEditModeMove);
+    Click(builder->GetClearAllButton());
+    EXPECT_EQ(HelpLine(), "");
+    Click(undo);
+    ASSERT_EQ(board->GetFloaters().size(), cards) << "idea 4 is back";
+    EXPECT_EQ(HelpLine(), "Click the switch with the hand.");
+    EXPECT_EQ(GetEditMode(), kEditModeOperate);
+    Click(undo);
+    EXPECT_TRUE(board->GetFloaters().empty());
+    EXPECT_EQ(HelpLine(), "");
+    EXPECT_EQ(GetEditMode(), kEditModeOperate);
+
+    // The child's own copy of it, cleared and back: its words, the
+    // child's mode.
+    PickMode(kEditModeMove);
+    ASSERT_NO_FATAL_FAILURE(OpenThrough("my switch.rsc"));
+    ASSERT_EQ(Chooser(), nullptr);
+    EXPECT_EQ(GetEditMode(), kEditModeMove);
+    Click(builder->GetClearAllButton());
+    Click(undo);
+    ASSERT_EQ(board->GetFloaters().size(), cards) << "the child's lab is back";
+    EXPECT_EQ(HelpLine(), "Click the switch with the hand.");
+    EXPECT_EQ(GetEditMode(), kEditModeMove);
+
+    // Idea 4, then the child's lab over it: Undo goes back to the idea,
+    // with the hand; Undo again to the child's lab, which keeps the mode
+    // the child now has.
+    Click(ideas); // idea 5
+    for (size_t i = 0; i < ideas->GetIdeas().size() && ideas->GetIndex() != 3; ++i)
+        Click(ideas);
+    ASSERT_EQ(ideas->GetIndex(), 3);
+    ASSERT_NO_FATAL_FAILURE(OpenThrough("my switch.rsc"));
+    PickMode(kEditModeRotate);
+    Click(undo);
+    EXPECT_EQ(GetEditMode(), kEditModeOperate) << "the idea is back";
+    PickMode(kEditModeRotate);
+    Click(undo);
+    EXPECT_EQ(GetEditMode(), kEditModeRotate) << "the child's lab is back";
+    EXPECT_EQ(HelpLine(), "Click the switch with the hand.");
+    EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : shown[0]);
 }
 
 // Lab 6 opens with its switch open and the motor still; the card's click

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The guided tour in the whole program: the Tour button's click runs it,
 // the frames show the tour's hand moving over the lab, and a click of the
-// real mouse ends it with the lab as it was.
+// real mouse ends it with the lab as it was, the bin scrolled as the child
+// left it and the help line and the hand following the lab's cards; a
+// tour that cannot do a step, on a damaged module file, says so.
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/Core/LittleEndian.h"
+#include "Engine/Core/ResFileFormat.h"
 #include "Engine/Display/CDisplayEngine.h"
 #include "Foundation/DataWriter.h"
 #include "Visual/Base/EIdler.h"
@@ -21,11 +28,20 @@
 #include "Platform/EventLoop.h"
 #include "Platform/Input.h"
 #include "Platform/VirtualKeys.h"
+#include "Ruvuzivi/Parts/CircuitLabPort.h"
+#include "Ruvuzivi/Parts/CircuitPartInventory.h"
+#include "Ruvuzivi/Parts/CircuitPartSupply.h"
+#include "Ruvuzivi/Parts/Records/PartRecords.h"
+#include "Ruvuzivi/Workbench/BoardCommandButtons.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitEditTour.h"
 #include "Ruvuzivi/Workbench/ElectricityModule.h"
+#include "Ruvuzivi/Workbench/LabCards.h"
 #include "Ruvuzivi/Workbench/TourButton.h"
+#include "Support/TempFolder.h"
+#include "Visual/EGraphicText.h"
+#include "Visual/EHelpMessageDisplay.h"
 #include "Visual/ECursorManager.h"
 #include "WIN/CTlxApp.h"
 #include "LabProgram.h"
@@ -141,6 +157,35 @@ protected:
         Tick(2);
     }
 
+    std::vector<uint8_t> Record()
+    {
+        std::unique_ptr<DataWriter> state;
+        board->SaveState(state);
+        return std::vector<uint8_t>(state->Data(), state->Data() + state->Size());
+    }
+    std::string HelpLine()
+    {
+        EGraphicText* item = GetHelpMessageItem();
+        return item ? std::string(item->GetText().GetChars(), item->GetText().GetLength()) : std::string();
+    }
+    // The Ideas button until the nth idea is on the board.
+    void OpenIdea(int16_t n)
+    {
+        IdeasButton* ideas = lab->GetIdeasButton();
+        for (size_t i = 0; i <= ideas->GetIdeas().size() && ideas->GetIndex() != n - 1; ++i)
+            Click(ideas->GetCenter());
+        ASSERT_EQ(ideas->GetIndex(), n - 1);
+    }
+    // The Tour button, and a press of the real mouse a little into the step.
+    void RunTourUntil(int16_t stopStep)
+    {
+        HandWatcher watcher(display, window, stopStep);
+        CircuitEditTour::SetObserver(&watcher);
+        Click(lab->GetTourButton()->GetCenter());
+        CircuitEditTour::SetObserver(nullptr);
+        Tick(5);
+    }
+
     wintest::ScriptedClock script{clock};
     platform::ScopedClock scripted{script};
     CDisplayEngine* display = nullptr;
@@ -179,6 +224,106 @@ TEST_F(LabTourProgram, TheTourButtonRunsItsHandMovesAndAClickEndsIt)
     board->SaveState(after);
     EXPECT_EQ(std::vector<uint8_t>(after->Data(), after->Data() + after->Size()), record);
     EXPECT_EQ(dynamic_cast<CircuitEditTour*>(lab->GetTopDirector()), nullptr);
+}
+
+// The tour ends on the child's idea: its help line says again what the
+// idea's "Click!" card asks and the hand is picked, as when the idea was
+// opened (the tour worked the lab in other modes and said nothing of the
+// idea); and the bin shows what the child had scrolled it to, though the
+// tour took its parts from other places of it.
+TEST_F(LabTourProgram, TheTourEndsWithTheCardsWordsTheHandAndTheBinAsTheChildLeftThem)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenIdea(4));
+    ASSERT_EQ(HelpLine(), "Click the switch with the hand.");
+    ASSERT_EQ(GetEditMode(), kEditModeOperate);
+    const std::vector<uint8_t> record = Record();
+
+    // The child shows the bulbs and scrolls on, with the bin's down arrow.
+    CircuitPartInventory* bin = lab->GetBuilder()->GetInventory();
+    ASSERT_NE(bin, nullptr);
+    constexpr int16_t kLights = 2;
+    bin->GetCategoryButtons().Select(kLights, 1);
+    ASSERT_EQ(bin->GetActiveCategory(), kLights);
+    const InventoryItemSupply* first = bin->GetCursorSupply();
+    ASSERT_TRUE(bin->CanScrollDown());
+    Click(bin->GetDownButton().GetCenter());
+    Tick(30);
+    const InventoryItemSupply* top = bin->GetCursorSupply();
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(top, first) << "the bin scrolled";
+    const CRect16 topPlace = top->GetRect();
+
+    for (const int16_t stop : {int16_t{3}, int16_t{6}}) {
+        SCOPED_TRACE(testing::Message() << "stopped in step " << stop);
+        ASSERT_NO_FATAL_FAILURE(RunTourUntil(stop));
+        ASSERT_EQ(CircuitEditTour::LastStepReached(), stop);
+        ASSERT_EQ(dynamic_cast<CircuitEditTour*>(lab->GetTopDirector()), nullptr);
+        EXPECT_EQ(Record(), record);
+        EXPECT_EQ(HelpLine(), "Click the switch with the hand.");
+        EXPECT_EQ(GetEditMode(), kEditModeOperate);
+        EXPECT_EQ(bin->GetActiveCategory(), kLights);
+        EXPECT_EQ(bin->GetCursorSupply(), top);
+        EXPECT_EQ(top->GetRect(), topPlace);
+        EXPECT_TRUE(shown.empty()) << shown.front();
+    }
+}
+
+// The lab's module file damaged: the small bulb the tour starts with has
+// no definition any more, so the bin has none. The tour cannot do its
+// first step; it says so in words once the child's board is back.
+class LabTourDamaged : public LabTourProgram {
+protected:
+    LabTourDamaged()
+    {
+        for (const auto& item : std::filesystem::directory_iterator(ZARAVI_TEST_DATA_DIR))
+            if (item.is_regular_file())
+                std::filesystem::copy_file(item.path(), content / item.path().filename());
+        EXPECT_TRUE(MoveTourBulbDefinition());
+        engine.SetLocalResourceFolder(content.Path().string() + "/");
+    }
+    // The id of the small bulb's definition (LIT 324 of module 2) changed
+    // to one that nothing names, in the copy of Zaravi2.res; the
+    // directory keeps its order.
+    bool MoveTourBulbDefinition()
+    {
+        const std::filesystem::path file = content / "Zaravi2.res";
+        std::vector<uint8_t> bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        if (bytes.size() < resfile::kHeaderSize)
+            return false;
+        const resfile::SHeader header = resfile::DecodeHeader(bytes.data());
+        bool moved = false;
+        for (size_t at = header.directoryOffset; at + resfile::kEntrySize <= bytes.size(); at += resfile::kEntrySize) {
+            const resfile::SEntry e = resfile::DecodeEntry(bytes.data() + at);
+            if (e.tag == partrec::PartCodeTag(partrec::code::kLIT) && e.id == 2324) {
+                littleendian::Put16(bytes.data() + at + 4, 2323);
+                moved = true;
+            }
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return moved;
+    }
+    testsupport::TempFolder content;
+};
+
+TEST_F(LabTourDamaged, ATourThatCannotDoAStepSaysSoAndPutsTheLabBack)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenIdea(1));
+    const std::vector<uint8_t> record = Record();
+    shown.clear();
+    Click(lab->GetTourButton()->GetCenter());
+    Tick(5);
+    EXPECT_EQ(CircuitEditTour::LastStepReached(), 1);
+    EXPECT_FALSE(CircuitEditTour::LastRanToEnd());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front(), "The tour cannot go on: something it needs is missing from the lab.");
+    EXPECT_EQ(dynamic_cast<CircuitEditTour*>(lab->GetTopDirector()), nullptr);
+    EXPECT_FALSE(ECursorManager::Instance()->IsSpriteMode());
+    EXPECT_EQ(Record(), record);
 }
 
 // Presses Tour once the lab's tools are alive, from the idle list.

@@ -100,7 +100,7 @@ TEST_F(ModuleFilePrompt, TheLabsOnDemandFileMissingRaisesThePromptAndCancelEndsT
     ASSERT_TRUE(engine.IsInitComplete());
     EXPECT_TRUE(EndsTheRun([this] { engine.SafePaint(); }));
     EXPECT_EQ(CannotOpenPrompts(), 1);
-    EXPECT_NE(shown.empty() ? std::string() : shown.front(), "");
+    ASSERT_FALSE(shown.empty());
     EXPECT_NE(shown.front().find("Zaravi8.res"), std::string::npos) << shown.front();
     EXPECT_EQ(engine.GetFailure(), "Zaravi8.res is missing from the folder " + content.Path().string() +
                                        " (reinstalling the lab puts it back)");

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -1057,6 +1060,57 @@ TEST_F(ExitStatusTest, AHomeThatCannotBeWrittenIsToldOnceAndTheLabRunsOn)
         std::ostringstream errors;
         EXPECT_EQ(RunProgram(run.shell, errors), 0);
         EXPECT_EQ(CountShown("Your labs"), 0);
+    }
+}
+
+// A disk with no byte free lets the start make an empty file, but no save
+// can be written there: the child is told once, at the start, and the lab
+// runs on. Each folder on a small file system of its own (in a mount
+// namespace of a child process, so nothing stays mounted), filled to its
+// last byte; skipped where none can be mounted.
+TEST_F(ExitStatusTest, AFullDiskIsToldOnceAtTheStart)
+{
+    enum { kTold = 0, kCannotMount = 77, kNotFull, kNotTold, kStopped };
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        SCOPED_TRACE(variable);
+        const fs::path disk = folders.Root() / (std::string("full-") + variable);
+        fs::create_directory(disk);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+                ::_exit(kCannotMount);
+            const int fill = ::open((disk / "fill").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            const std::vector<char> block(4096, 'x');
+            while (::write(fill, block.data(), block.size()) > 0) {
+            }
+            const int full = errno;
+            ::close(fill);
+            if (full != ENOSPC)
+                ::_exit(kNotFull);
+            ScopedVariable home(variable, disk.c_str());
+            shown.clear();
+            platform::ClearEvents();
+            ResetHomeModule();
+            int outcome = kTold;
+            {
+                ProgramRun run(ZARAVI_TEST_DATA_DIR "/", 10);
+                std::ostringstream errors;
+                if (RunProgram(run.shell, errors) != 0 || run.ticks.ticksAtPress < 10)
+                    outcome = kStopped;
+                else if (CountShown("Your labs and settings cannot be saved on this computer.") != 1)
+                    outcome = kNotTold;
+            }
+            ::_exit(outcome);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        if (WEXITSTATUS(status) == kCannotMount)
+            GTEST_SKIP() << "no small file system can be mounted here (needs root and mount namespaces)";
+        EXPECT_EQ(WEXITSTATUS(status), kTold) << "78: the disk did not fill, 79: not told once at the start, "
+                                                 "80: the lab did not run on";
     }
 }
 

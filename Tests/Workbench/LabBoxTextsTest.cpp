@@ -2,7 +2,9 @@
 // Copyright (C) 2026 The zaravi developers
 // The longest texts the program puts in the desktop's box, as the box gets
 // them on a 640 x 480 screen: the whole box is on the screen even when it
-// draws with the widest font it can pick, and nothing of the text is lost.
+// draws with the widest font it can pick, and nothing of the text is lost;
+// a text taller than the screen shows its start, as much as fits, and ends
+// in "..." on the screen.
 // Where the program makes a text with a function of its own the table asks
 // it; the others are written as their callers compose them, with the
 // longest names and folders they may be given.
@@ -38,6 +40,8 @@ constexpr int kTitleBar = 24;
 struct SBoxText {
     const char* name;
     std::string text;
+    // Taller than the screen: only its start can be shown.
+    bool cut = false;
 };
 
 void PrintTo(const SBoxText& c, std::ostream* os) { *os << c.name; }
@@ -62,7 +66,20 @@ TEST_P(LongestBoxText, IsWholeOnA640By480Screen)
     const int height = (static_cast<int>(lines.size()) + 6) * kLineHeight + kTitleBar + kFrameSides / 2;
     EXPECT_LE(width, kScreenWidth) << wrapped;
     EXPECT_LE(height, kScreenHeight) << wrapped;
-    EXPECT_EQ(WithoutSpaces(wrapped), WithoutSpaces(text)) << wrapped;
+    if (!GetParam().cut) {
+        EXPECT_EQ(WithoutSpaces(wrapped), WithoutSpaces(text)) << wrapped;
+        return;
+    }
+    // The start of the text, nothing of it skipped, and the mark of the cut.
+    ASSERT_TRUE(wrapped.ends_with("...")) << wrapped;
+    const std::string shown = WithoutSpaces(wrapped.substr(0, wrapped.size() - 3));
+    const std::string whole = WithoutSpaces(text);
+    EXPECT_LT(shown.size(), whole.size()) << wrapped;
+    EXPECT_TRUE(whole.starts_with(shown)) << wrapped;
+    // As much as fits: even at the line height of the tallest font, the
+    // lines shown fill three quarters of the screen. Fewer would leave out
+    // text there was room for.
+    EXPECT_GE(height, kScreenHeight * 3 / 4) << wrapped;
 }
 
 // The longest a file's name and folders get here: a document name of 31
@@ -71,6 +88,12 @@ TEST_P(LongestBoxText, IsWholeOnA640By480Screen)
 const std::string kPdfName = "Zaravi Electricity Lab Pictures (1234).pdf";
 const std::string kHome = "/home/a.child.with.a.rather.long.account.name";
 const std::string kDataFolder = "/usr/local/share/zaravi-electricity-lab/data";
+const std::string kDeepestFolder = [] {
+    std::string folder = kDataFolder;
+    while (folder.size() + 16 < 4096)
+        folder += "/another-folder";
+    return folder;
+}();
 const std::string kTypedName = "my-lab-about-a-battery-a-switch-and-two-lamps-in-a-row-and-more.lab";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,6 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
         SBoxText{"ModuleFileDamaged", "The lab's file Zaravi13.res in the folder " + kDataFolder +
                                           " is damaged: some of its pictures or sounds are left out.\n"
                                           "Reinstalling the lab puts it back."},
+        SBoxText{"ModuleFileMissingForAnId", "The lab's file Zaravi13.res is missing from the folder " + kDataFolder +
+                                                 ": some of its pictures or sounds are left out.\n"
+                                                 "Reinstalling the lab puts it back."},
         SBoxText{"ModuleFileReadFailed",
                  "The lab could not read one of its files.\n\nPress OK to try again, or Cancel to end the lab."},
         SBoxText{"SettingsNotWritten", "The file " + kHome +
@@ -110,7 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Labs cannot be saved on this computer: the folder for them cannot be written."},
         SBoxText{"ReplaceAFile", kTypedName + " already exists.\nDo you want to replace it?"},
         SBoxText{"OutOfMemory", kOutOfMemoryText},
-        SBoxText{"NoRecording", "An unknown error occurred while trying to open input device."}),
+        SBoxText{"NoRecording", "An unknown error occurred while trying to open input device."},
+        // The data folder as deep as a path may be (4096 bytes).
+        SBoxText{"ModuleFileMissingFromTheDeepestFolder",
+                 "The lab's file Zaravi13.res is missing from the folder " + kDeepestFolder +
+                     ".\nReinstalling the lab puts it back.\n\nPress OK to look again, or Cancel to end the lab.",
+                 true}),
     [](const ::testing::TestParamInfo<SBoxText>& info) { return std::string(info.param.name); });
 
 } // namespace

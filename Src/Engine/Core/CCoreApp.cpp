@@ -62,6 +62,9 @@ constexpr const char* kModuleFileUnreadableText =
 constexpr const char* kModuleFileDamagedText =
     "The lab's file %1 in the folder %2 is damaged: some of its pictures or sounds are left out.\n"
     "Reinstalling the lab puts it back.";
+constexpr const char* kModuleFileLackedText =
+    "The lab's file %1 is missing from the folder %2: some of its pictures or sounds are left out.\n"
+    "Reinstalling the lab puts it back.";
 
 // The text of string `id` (or `fallback`) with %1 the file's name, %2 its folder.
 std::string FillModuleFileText(unsigned id, const char* fallback, const std::string& fileName,
@@ -117,6 +120,22 @@ ModuleFileProblem DescribeDamagedModuleFile(const std::string& path)
     const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
     return {FillModuleFileText(kMsgModuleFileDamaged, kModuleFileDamagedText, name, folder),
             name + " in the folder " + folder + " is damaged; what it names that the lab lacks is left out"
+                   " (reinstalling the lab puts it back)"};
+}
+
+// The alert for a file the program has that could not be opened for an id
+// read elsewhere: missing from its folder (or the folder gone), else there
+// but unreadable, which is damaged.
+ModuleFileProblem DescribeUnopenedModuleFile(const std::string& path)
+{
+    const std::filesystem::path file(path);
+    const std::string name = file.filename().string();
+    const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec))
+        return DescribeDamagedModuleFile(path);
+    return {FillModuleFileText(kMsgModuleFileLacked, kModuleFileLackedText, name, folder),
+            name + " is missing from the folder " + folder + "; what the lab shows of it is left out"
                    " (reinstalling the lab puts it back)"};
 }
 
@@ -998,11 +1017,22 @@ bool CCoreApp::OpenModuleResFile(int32_t module, bool prompt)
 
 void CCoreApp::ReportDamagedModuleFile(int32_t module)
 {
+    ReportModuleFileOnce(module, false);
+}
+
+void CCoreApp::ReportUnopenedModuleFile(int32_t module)
+{
+    ReportModuleFileOnce(module, true);
+}
+
+void CCoreApp::ReportModuleFileOnce(int32_t module, bool unopened)
+{
     CResMgr* mgr = GetModuleResMgr(module);
     if (!mgr || mDamagedFilesReported[static_cast<size_t>(module)])
         return;
     mDamagedFilesReported[static_cast<size_t>(module)] = true;
-    const ModuleFileProblem problem = DescribeDamagedModuleFile(FoundModuleResFileName(module));
+    const std::string name = FoundModuleResFileName(module);
+    const ModuleFileProblem problem = unopened ? DescribeUnopenedModuleFile(name) : DescribeDamagedModuleFile(name);
     platform::MessageRequest request;
     request.text = problem.text;
     request.caption = GetTitle();

@@ -411,6 +411,10 @@ public:
     // naming it and its folder; once a run for each file, however often its
     // damaged ids are met. The program goes on without what they name.
     void ReportDamagedModuleFile(int32_t module) override;
+    // The same for an on-demand module's file that could not be opened:
+    // named missing from its folder, or damaged when it is there. Once a
+    // run for each file, whichever of the two named it first.
+    void ReportUnopenedModuleFile(int32_t module) override;
     // The module's file name, in the letter case the data folder has it.
     std::string FoundModuleResFileName(int32_t module) const;
     bool DownloadResourceFile(int32_t module, bool announce) override;
@@ -511,9 +515,11 @@ private:
     void ConnectPrefsHost();
     bool FindModuleZero();
     bool TryModuleZeroAt(const std::string& path);
+    // The alert of a module's file, damaged or (`unopened`) not to be had.
+    void ReportModuleFileOnce(int32_t module, bool unopened);
     // What the last search for module 0's file found missing, as one line.
     std::string mModuleZeroProblem;
-    // The module files already said to be damaged this run.
+    // The module files already named this run, damaged or missing.
     std::vector<bool> mDamagedFilesReported = std::vector<bool>(kResModuleCount, false);
     void EnterHomeModule();
     // Counts the calls into the module and the switches under way; the

@@ -42,6 +42,7 @@ enum : unsigned {
     kMsgModuleFileMissing = 40034,
     kMsgDataFolderMissing = 40035,
     kMsgModuleFileDamaged = 40036,
+    kMsgModuleFileLacked = 40037,
     kStrAppTitle = 57344,
 };
 

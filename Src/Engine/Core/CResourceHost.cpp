@@ -76,6 +76,8 @@ void CResourceHost::Quit() {}
 
 void CResourceHost::ReportDamagedModuleFile(int32_t /*module*/) {}
 
+void CResourceHost::ReportUnopenedModuleFile(int32_t /*module*/) {}
+
 bool CResourceHost::IsOnDemandModule(int32_t /*module*/) const
 {
     return false;
@@ -99,14 +101,38 @@ int16_t CResourceHost::ResolveResourceId(int16_t id, ResTag tag)
 
 SResDirEntry* CResourceHost::FindOwnResourceEntry(ResTag tag, int16_t id)
 {
+    return FindOwnEntry(tag, id, nullptr);
+}
+
+bool CResourceHost::OwnResourceNamedBy(ResTag tag, int16_t id, int32_t holder)
+{
+    int32_t unopened = -1;
+    if (FindOwnEntry(tag, id, &unopened))
+        return true;
+    // An on-demand module is one the program has: its file not opening is
+    // that file's fault, whoever named the id. A module the program never
+    // had (its file is absent as it should be) makes the naming file
+    // damaged.
+    if (unopened >= 0 && IsOnDemandModule(unopened))
+        ReportUnopenedModuleFile(unopened);
+    else if (holder >= 0)
+        ReportDamagedModuleFile(holder / 1000);
+    return false;
+}
+
+SResDirEntry* CResourceHost::FindOwnEntry(ResTag tag, int16_t id, int32_t* unopened)
+{
     id = RemapResourceId(id, tag, 1);
     const int16_t full = id >= 1000 ? id : ResolveLocalResourceId(id, mScope);
     CResMgr* manager = GetResMgr(full);
     if (!manager)
         return nullptr;
     const bool opened = !manager->IsOpen();
-    if (opened && !OpenModuleResFile(full / 1000, false))
+    if (opened && !OpenModuleResFile(full / 1000, false)) {
+        if (unopened)
+            *unopened = full / 1000;
         return nullptr;
+    }
     SResDirEntry* entry = manager->FindEntry(tag, full);
     if (!entry && opened)
         CloseModuleResFile(full / 1000);

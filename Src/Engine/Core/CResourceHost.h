@@ -40,6 +40,11 @@ public:
     // a module without a file among them): the file is damaged. The engine
     // says so, naming the file; this default says nothing.
     virtual void ReportDamagedModuleFile(int32_t module);
+    // An id read out of a file names an on-demand module's resource, and
+    // that module's file cannot be opened: the file at fault is that one,
+    // missing or unreadable, not the one the id was read from. The engine
+    // says so, naming it; this default says nothing.
+    virtual void ReportUnopenedModuleFile(int32_t module);
     // Called before a resource copy is loaded, to keep sound playing.
     virtual void ServiceSound();
 
@@ -61,6 +66,12 @@ public:
     // own content may bring up the "cannot open" message. A file opened for
     // nothing is closed again. Null when absent.
     SResDirEntry* FindOwnResourceEntry(ResTag tag, int16_t id);
+    // Whether (tag, id), read out of resource `holder` (a full id; negative
+    // when it came from no resource), is the program's own, as
+    // FindOwnResourceEntry finds it. When it is not, the file at fault is
+    // named: the on-demand module's file the id names when that file cannot
+    // be opened, else the holder's file, damaged.
+    bool OwnResourceNamedBy(ResTag tag, int16_t id, int32_t holder);
     void SetSharedResStart(int32_t localId);
     void SetSharedResModule(int32_t id);
     // Module entry: no shared module, no shared range.
@@ -84,6 +95,10 @@ public:
     CResMgr* GetModuleResMgr(int32_t module);
 
 private:
+    // FindOwnResourceEntry; `unopened` becomes the module whose file it
+    // could not open (else stays as it was).
+    SResDirEntry* FindOwnEntry(ResTag tag, int16_t id, int32_t* unopened);
+
     std::array<CResMgr, kResModuleCount> mResMgrs;
     SResIdScope mScope;
     std::string mResourcePath;

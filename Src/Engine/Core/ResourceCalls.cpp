@@ -70,11 +70,8 @@ bool OwnResourceExists(ResTag tag, int16_t id)
 
 bool OwnResourceNamedBy(ResTag tag, int16_t id, int32_t holder)
 {
-    if (OwnResourceExists(tag, id))
-        return true;
-    if (CResourceHost* host = GetResourceHost(); host && holder >= 0)
-        host->ReportDamagedModuleFile(holder / 1000);
-    return false;
+    CResourceHost* host = GetResourceHost();
+    return host && host->OwnResourceNamedBy(tag, id, holder);
 }
 
 void GetIndString(char* dest, int16_t id, int16_t index, size_t destSize)

@@ -29,8 +29,10 @@ bool ResourceExists(ResTag tag, int16_t id);
 bool OwnResourceExists(ResTag tag, int16_t id);
 // Whether `id`, read out of the resource `holder` (a full id), names what
 // the program's own files hold, as OwnResourceExists. When it does not,
-// the holder's module file is damaged: the engine says so, naming that
-// file, and the caller leaves out what the id names.
+// the engine names the file at fault, once a run: the holder's module
+// file, damaged, or the file of the on-demand module the id names when
+// that file cannot be opened (missing, say). The caller leaves out what
+// the id names.
 bool OwnResourceNamedBy(ResTag tag, int16_t id, int32_t holder);
 
 // The usual size of a string buffer of the program's callers.

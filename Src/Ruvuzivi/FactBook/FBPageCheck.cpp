@@ -121,7 +121,9 @@ bool HasDemo(const fbrec::SFBPageRecord& r)
     return true;
 }
 
-bool HasText(int16_t textId)
+// `words`: the page shows its body in its text column (every page but a
+// contents page), which must then have words to show.
+bool HasText(int16_t textId, bool words)
 {
     if (textId == 0)
         return true;
@@ -129,6 +131,8 @@ bool HasText(int16_t textId)
         return false;
     const std::vector<uint8_t> bytes = OwnBytes(fbrec::kPageTextTag, textId);
     if (!fbtext::IsPageText(bytes.data(), bytes.size()))
+        return false;
+    if (words && !fbtext::HasWords(bytes.data(), bytes.size()))
         return false;
     for (const fbtext::SPageLink& link : fbtext::ParsePageText(bytes.data(), bytes.size()).links) {
         if (!HasPicture(link.picture))
@@ -177,7 +181,7 @@ bool CanShowPage(int16_t recordId)
     // contents page shows the section's contents list.
     if (record.IsContentsPage() && !HasContents(static_cast<int16_t>(recordId - recordId % 100)))
         return false;
-    return HasText(record.textId) && HasDemo(record);
+    return HasText(record.textId, !record.IsContentsPage()) && HasDemo(record);
 }
 
 bool HasOwnHotSpots(int32_t tableId)

@@ -12,8 +12,10 @@ namespace fbcheck {
 
 // The page of page record `recordId`. A page whose record is missing, cut
 // short or names no text, whose text is not a whole page text (see
-// fbtext::IsPageText), and a contents page whose section has no contents
-// list, cannot be shown: the page would be blank, or show other bytes.
+// fbtext::IsPageText), a page other than a contents page whose text has no
+// words (fbtext::HasWords), and a contents page whose section has no
+// contents list, cannot be shown: the page would be blank, or show other
+// bytes.
 bool CanShowPage(int16_t recordId);
 
 // Whether every picture the hot-spot table `tableId` (a module's, module x

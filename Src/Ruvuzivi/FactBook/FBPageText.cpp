@@ -14,6 +14,9 @@ constexpr bool IsCodeByte(uint8_t b) { return CString2::IsCodeValue(b); }
 constexpr bool IsTitleCharacter(uint8_t b) { return b >= 0x20 && b != 0x7F && !IsCodeByte(b); }
 // The body may break its lines too.
 constexpr bool IsBodyCharacter(uint8_t b) { return IsTitleCharacter(b) || b == '\n' || b == '\r' || b == '\t'; }
+// A character that shows something: no blank, no line break.
+constexpr bool IsShownCharacter(uint8_t b) { return IsTitleCharacter(b) && b != ' ' && b != 0xA0; }
+constexpr bool IsWordCharacter(uint8_t b) { return IsBodyCharacter(b) && IsShownCharacter(b); }
 
 // Bytes the fonts would read as the start of an embedded code are dropped
 // from every text the page shows.
@@ -116,7 +119,20 @@ bool IsPageText(const uint8_t* bytes, size_t size)
     const size_t title = size_t(separator - begin);
     const size_t body = size_t(end - separator - 1);
     return title >= 1 && title <= kMaxTitleBytes && body <= kMaxBodyBytes &&
-           std::all_of(begin, separator, IsTitleCharacter) && std::all_of(separator + 1, end, IsBodyCharacter);
+           std::all_of(begin, separator, IsTitleCharacter) && std::any_of(begin, separator, IsShownCharacter) &&
+           std::all_of(separator + 1, end, IsBodyCharacter);
+}
+
+bool HasWords(const uint8_t* bytes, size_t size)
+{
+    if (!IsPageText(bytes, size))
+        return false;
+    const uint8_t* const begin = bytes + 2;
+    const uint8_t* const end = std::find(begin, bytes + size, uint8_t(0));
+    // The markup is no word: a body of links and comments alone shows none.
+    const std::string shown = ParsePageText(bytes, size).body;
+    return std::any_of(shown.begin(), shown.end(), [](char c) { return IsWordCharacter(uint8_t(c)); }) &&
+           std::none_of(end + 1, bytes + size, IsWordCharacter);
 }
 
 bool IsDuplicateLink(const std::vector<SPageLink>& links, size_t i)

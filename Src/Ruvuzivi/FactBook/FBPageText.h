@@ -46,12 +46,20 @@ struct SPageText {
 SPageText ParsePageText(const uint8_t* bytes, size_t size);
 
 // Whether size bytes are a whole page text, as the book's files hold one:
-// the two lead bytes, a title of 1 to 59 characters the fonts show, '>', a
-// body of at most 1999 such characters and line breaks, and the zero byte
-// that ends the text, inside the resource. A text emptied, zeroed, cut, or
-// other bytes that the file's entry points at are not: the page would show
-// no word, or those bytes as its title.
+// the two lead bytes, a title of 1 to 59 characters the fonts show (not
+// blanks alone), '>', a body of at most 1999 such characters and line
+// breaks, and the zero byte that ends the text, inside the resource. A text
+// emptied, zeroed, cut, or other bytes that the file's entry points at are
+// not: the page would show no word, or those bytes as its title.
 bool IsPageText(const uint8_t* bytes, size_t size);
+
+// Whether a whole page text (IsPageText) has words for its text column: its
+// body shows a character other than blanks and line breaks, and no zero
+// byte cut it short (the bytes after the zero that ends it hold none of the
+// body's characters). A page whose body was emptied, zeroed or blanked
+// would open with an empty column. The contents page needs none: it shows
+// its section's contents list.
+bool HasWords(const uint8_t* bytes, size_t size);
 
 // A link target from 5000 to 9999 names a sound, not a page.
 constexpr bool IsSoundTarget(int32_t target) { return target / 5000 == 1; }

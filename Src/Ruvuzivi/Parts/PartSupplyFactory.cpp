@@ -124,10 +124,9 @@ CircuitPartSupply* CreateSupply(const partrec::SInventoryEntry& entry, int16_t s
     // picture id of the appearance does; a lab naming the part is refused
     // for that file, not for itself.
     const int32_t definitionId = ResolveResourceId(entry.variant, tag);
-    if (!OwnResourceExists(partrec::kAppearanceTag, head.appearanceId)) {
+    if (!PartResourceNamed(partrec::kAppearanceTag, head.appearanceId, definitionId)) {
         platform::Trace("%s(%d): the appearance CGO %d of %s %d is missing\n", __FILE__, __LINE__, head.appearanceId,
                         ResTagText(tag).c_str(), entry.variant);
-        NotePartFileDamaged(definitionId / 1000);
         return nullptr;
     }
     EResourceRef appearanceRecord;

@@ -21,17 +21,35 @@ SPartFileDamage& Damage()
     return damage;
 }
 
-// Whether the files hold the picture, of exactly that width and at least
-// that height when they are given (not 0): a strip of another size is no
-// picture of the part (it would show pieces of some other picture).
+void NoteDamage(int32_t module)
+{
+    ++Damage().count;
+    Damage().module = module;
+}
+
+// Whether the id names a resource of an on-demand module whose file cannot
+// be opened: that file is at fault (the engine names it), not the holder's.
+bool NamesAnUnopenedFile(int16_t id)
+{
+    CResourceHost* host = GetResourceHost();
+    if (!host)
+        return false;
+    const int16_t full = ResolveLocalResourceId(host->RemapResourceId(id, restag::kSPR, 1), host->GetScope());
+    CResMgr* manager = host->GetResMgr(full);
+    return manager && !manager->IsOpen() && host->IsOnDemandModule(full / 1000);
+}
+
+// Whether the picture the files hold is exactly that wide and at least that
+// high when they are given (not 0): a strip of another size is no picture
+// of the part (it would show pieces of some other picture).
 bool PictureOfSize(int16_t id, int32_t width, int32_t height)
 {
+    if (width == 0 && height == 0)
+        return true;
     CResourceHost* host = GetResourceHost();
     SResDirEntry* entry = host ? host->FindOwnResourceEntry(restag::kSPR, id) : nullptr;
     if (!entry)
         return false;
-    if (width == 0 && height == 0)
-        return true;
     uint8_t header[8] = {};
     if (entry->size < sizeof header || !entry->owner->ReadAt(header, entry, sizeof header, 0))
         return false;
@@ -43,8 +61,20 @@ bool PictureOfSize(int16_t id, int32_t width, int32_t height)
 
 } // namespace
 
+bool PartResourceNamed(ResTag tag, int16_t id, int32_t holder)
+{
+    // The engine names the file at fault, once a run.
+    if (OwnResourceNamedBy(tag, id, holder))
+        return true;
+    if (holder >= 0 && !NamesAnUnopenedFile(id))
+        NoteDamage(holder / 1000);
+    return false;
+}
+
 bool PartPictureNamed(int16_t id, int32_t holder, int32_t width, int32_t height)
 {
+    if (!PartResourceNamed(restag::kSPR, id, holder))
+        return false;
     if (PictureOfSize(id, width, height))
         return true;
     if (holder >= 0)
@@ -56,8 +86,7 @@ void NotePartFileDamaged(int32_t module)
 {
     if (module < 0)
         return;
-    ++Damage().count;
-    Damage().module = module;
+    NoteDamage(module);
     if (CResourceHost* host = GetResourceHost())
         host->ReportDamagedModuleFile(module);
 }

@@ -6,6 +6,8 @@
 // 90, schematic at 180 or 270.
 #include <cstdint>
 
+#include "Engine/Core/ResourceId.h"
+
 #include "Visual/EFilmStrip.h"
 
 namespace partrec {
@@ -43,6 +45,10 @@ struct SRotationImages {
 // module file is damaged: the engine says so (once a run), and the damage
 // is noted for the alert of a lab that cannot be opened because of it.
 bool PartPictureNamed(int16_t id, int32_t holder, int32_t width = 0, int32_t height = 0);
+// Whether (tag, id), read out of the part resource `holder`, is the
+// program's own; when not, the engine names the file at fault (once a run)
+// and, when that is the holder's, the damage is noted as above.
+bool PartResourceNamed(ResTag tag, int16_t id, int32_t holder);
 // A part resource of the module names what its file lacks: said as above.
 void NotePartFileDamaged(int32_t module);
 

@@ -71,6 +71,14 @@ CircuitBoardPart* PartOfCard(const CircuitBoard& board, const CircuitFloater& ca
     return nearest < 0 ? nullptr : parts[static_cast<size_t>(nearest)];
 }
 
+void FollowTheLabsCards(const CircuitBoard& board)
+{
+    if (board.IsReadyMadeLab())
+        PickTheHandForCards(ReadCards(board));
+    else
+        SayWhatTheCardsAsk(ReadCards(board));
+}
+
 void ConnectCardRules(CircuitBoard& board)
 {
     CircuitBoard* on = &board;

@@ -17,6 +17,12 @@ SBoardCards ReadCards(const CircuitBoard& board);
 SCardView CardOf(const CircuitFloater& card);
 // The part on the board the card points at (null: none).
 CircuitBoardPart* PartOfCard(const CircuitBoard& board, const CircuitFloater& card);
+// A lab is on the board: opened, or come back with Undo or at the tour's
+// end. The help line says what its own first card that asks for the hand
+// asks, or nothing; on one of our ready-made labs or ideas
+// (CircuitBoard::IsReadyMadeLab) such a card also picks the hand, while
+// the child's own labs keep the child's mode.
+void FollowTheLabsCards(const CircuitBoard& board);
 // A click on one of the board's floaters, and the pointer onto one, go to
 // the card rules.
 void ConnectCardRules(CircuitBoard& board);

@@ -52,8 +52,11 @@ UndoButton::UndoButton(EDirector* owner)
 
 void UndoButton::Execute(int16_t)
 {
-    if (CircuitBoard* board = CurrentBoard())
-        board->Undo();
+    // The board that comes back brings its cards' words, and on a
+    // ready-made lab or an idea the hand its card asks for, as when it
+    // was opened.
+    if (CircuitBoard* board = CurrentBoard(); board && board->Undo())
+        FollowTheLabsCards(*board);
     Finish(this);
 }
 
@@ -126,7 +129,8 @@ void IdeasButton::OnClick(int16_t modifiers)
         return;
     }
     // An idea whose card says "Click!" or "Turn!" comes with the hand.
-    PickTheHandForCards(ReadCards(*board));
+    board->SetReadyMadeLab(true);
+    FollowTheLabsCards(*board);
 }
 
 void IdeasButton::Execute(int16_t modifiers)

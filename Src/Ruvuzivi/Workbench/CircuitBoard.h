@@ -190,6 +190,13 @@ public:
     void ResetUndo();
     const DataWriter* GetCurrentSnapshot() const { return mCurrentSnapshot.get(); }
     const DataWriter* GetPreviousSnapshot() const { return mPreviousSnapshot.get(); }
+    // Whether the board holds one of our ready-made labs or ideas (as the
+    // child may have changed it) rather than the child's own: their cards
+    // bring the hand, the child's own keep the child's mode. Set by what
+    // opens a lab; each snapshot keeps it with the board it holds, so Undo
+    // brings it back with the board.
+    void SetReadyMadeLab(bool readyMade) { mReadyMadeLab = readyMade; }
+    bool IsReadyMadeLab() const { return mReadyMadeLab; }
 
     // ---- selection and wires (filled in by what builds on the board) ----
     // The rubber-band selection (CircuitBoardSelection.cpp).
@@ -277,6 +284,9 @@ private:
     std::unique_ptr<CircuitBoardRectangularSelection> mSelection;
     std::unique_ptr<DataWriter> mCurrentSnapshot;
     std::unique_ptr<DataWriter> mPreviousSnapshot;
+    bool mReadyMadeLab = false;
+    bool mCurrentSnapshotReadyMade = false;
+    bool mPreviousSnapshotReadyMade = false;
     const char* mLoadError = "";
     // The picture the board slides as, while it is the background.
     int16_t mSlidePicture = -1;

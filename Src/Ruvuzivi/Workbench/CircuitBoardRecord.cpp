@@ -455,7 +455,9 @@ void CircuitBoard::CommitUndoPoint()
     if (!mModified)
         return;
     mPreviousSnapshot = std::move(mCurrentSnapshot);
+    mPreviousSnapshotReadyMade = mCurrentSnapshotReadyMade;
     SaveState(mCurrentSnapshot);
+    mCurrentSnapshotReadyMade = mReadyMadeLab;
     mModified = 0;
 }
 
@@ -465,12 +467,16 @@ bool CircuitBoard::Undo()
         return false;
     // The snapshot is replaced by the commit after the click, not during
     // the load.
-    return Load(mPreviousSnapshot->Data(), mPreviousSnapshot->Size(), 1, 0, 1);
+    if (!Load(mPreviousSnapshot->Data(), mPreviousSnapshot->Size(), 1, 0, 1))
+        return false;
+    mReadyMadeLab = mPreviousSnapshotReadyMade;
+    return true;
 }
 
 void CircuitBoard::ResetUndo()
 {
     SaveState(mPreviousSnapshot);
     SaveState(mCurrentSnapshot);
+    mPreviousSnapshotReadyMade = mCurrentSnapshotReadyMade = mReadyMadeLab;
     mModified = 0;
 }

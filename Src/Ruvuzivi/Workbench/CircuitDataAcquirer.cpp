@@ -71,9 +71,8 @@ CircuitDataAcquirer* CircuitDataAcquirer::Create(CRect16 panel, int16_t layer, c
     // lack makes the module's file damaged (said once), and the probe is
     // left out. Both pictures are needed: the tips, or the gauge's sheets.
     const ResTag tag = partrec::PartCodeTag(entry.code);
-    if (!OwnResourceExists(partrec::kAppearanceTag, record.appearanceId)) {
+    if (!PartResourceNamed(partrec::kAppearanceTag, record.appearanceId, ResolveResourceId(entry.id, tag))) {
         TraceDamaged(entry, "its appearance is missing");
-        NotePartFileDamaged(ResolveResourceId(entry.id, tag) / 1000);
         return nullptr;
     }
     partrec::SPartAppearance appearance;

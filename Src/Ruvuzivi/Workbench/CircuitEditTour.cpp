@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Ruvuzivi/Workbench/CircuitEditTour.h"
 
+#include "Engine/Core/CCoreException.h"
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/HandleTable.h"
+#include "Engine/Core/ResourceCalls.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Engine/Media/SoundInterface.h"
 #include "Foundation/DataWriter.h"
 #include "Platform/EventLoop.h"
+#include "Platform/MessageBox.h"
 #include "Ruvuzivi/Parts/CircuitBinPart.h"
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
 #include "Ruvuzivi/Parts/Records/PartRecords.h"
+#include "Ruvuzivi/Workbench/BoardCards.h"
 #include "Ruvuzivi/Workbench/BoardCommandButtons.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
@@ -88,6 +92,9 @@ void CircuitEditTour::Deactivate(int16_t closing)
 {
     DumpSounds();
     RestoreLab(closing != 0);
+    // The child's lab is back behind the words.
+    if (mCouldNotGoOn && closing == 0)
+        SayItCannotGoOn();
     SetOwner(nullptr);
 }
 
@@ -111,6 +118,10 @@ void CircuitEditTour::SaveLab()
                 mSavedMeterFunctions.push_back(channel->GetCurrentIndex());
     CircuitPartInventory* bin = builder->GetInventory();
     mSavedBinCategory = bin ? bin->GetActiveCategory() : kNoCategory;
+    const auto* top = bin ? dynamic_cast<const CircuitPartSupply*>(bin->GetCursorSupply()) : nullptr;
+    mSavedBinTopKnown = top != nullptr;
+    if (top)
+        mSavedBinTop = top->GetSignature();
     mSaved = true;
 }
 
@@ -174,6 +185,7 @@ void CircuitEditTour::RestoreLab(bool closing)
         CircuitPartInventory* bin = builder->GetInventory();
         if (bin && mSavedBinCategory != kNoCategory && bin->GetActiveCategory() != mSavedBinCategory)
             bin->GetCategoryButtons().Select(mSavedBinCategory, 1);
+        RestoreBinScroll(bin);
         if (mSavedBallsHidden)
             builder->HideElectronBalls();
         else
@@ -187,6 +199,30 @@ void CircuitEditTour::RestoreLab(bool closing)
     }
     mSaved = false;
     SetMouseOverHelpEnabled(1);
+    // The help line speaks of the child's lab again, not of what the tour
+    // did, and its cards bring the hand as when it was opened.
+    if (board && !closing)
+        FollowTheLabsCards(*board);
+}
+
+void CircuitEditTour::RestoreBinScroll(CircuitPartInventory* bin)
+{
+    // The tour scrolled the bin to the parts it took: the supply the child
+    // had at the top comes back there (a category shown again starts at
+    // its first supply).
+    if (!bin || !mSavedBinTopKnown)
+        return;
+    if (CircuitPartSupply* top = bin->FindSupply(mSavedBinTop, 0))
+        bin->ScrollToSupply(top, 0);
+}
+
+void CircuitEditTour::SayItCannotGoOn()
+{
+    char text[kIndStringBufferSize] = {};
+    GetIndString(text, kTourTextList, kTourCannotGoOn, sizeof text);
+    if (text[0] != '\0')
+        platform::ShowMessageBox(text, LoadAppString(kStrAppTitle, ""), platform::MessageButtons::Ok,
+                                 platform::MessageIcon::Information);
 }
 
 // ---------------------------------------------------------------- actions
@@ -195,9 +231,11 @@ bool CircuitEditTour::Check()
 {
     // A close waiting makes every wait return at once: without this the
     // script would race through its steps before the program could end.
-    if (platform::IsQuitPending())
+    if (platform::IsQuitPending() || IsClickPending(1)) {
+        mInterrupted = true;
         return false;
-    return !IsClickPending(1);
+    }
+    return true;
 }
 
 bool CircuitEditTour::MoveTo(CPoint16 point, int16_t delay)
@@ -265,15 +303,19 @@ bool CircuitEditTour::Narrate(int16_t step)
 
 int16_t CircuitEditTour::WaitForSounds()
 {
-    if (WaitForSoundsOrClick() == 1)
+    if (WaitForSoundsOrClick() == 1) {
+        mInterrupted = true;
         return 1;
+    }
     // A sound port that cannot tell whether sounds play answers at once:
     // the narration is then waited for by itself, just as boundedly.
     const uint32_t start = TickCount();
     while (mNarrator.IsPlaying() && !platform::IsQuitPending() && TickCount() - start < kSoundWaitLimitTicks) {
         Wait(1);
-        if (IsClickPending(0))
+        if (IsClickPending(0)) {
+            mInterrupted = true;
             return 1;
+        }
     }
     return 0;
 }
@@ -331,11 +373,21 @@ bool CircuitEditTour::PlaceMeterPart(EAnimation* part, CPoint16 target, int16_t 
 
 void CircuitEditTour::RunScript()
 {
-    if (!mSaved || !Pointer() || !Pointer()->IsSpriteMode())
+    if (!mSaved || !Pointer() || !Pointer()->IsSpriteMode()) {
+        // Without its hand the child would see nothing happen.
+        mCouldNotGoOn = mSaved;
         return;
+    }
     const EWeakRef<EDirector> self(this);
     for (int16_t step = 1; step <= kTourSteps; ++step) {
-        if (!RunStep(step) || !self.Get())
+        if (!RunStep(step)) {
+            // Neither a click nor a close stopped it: what the step works
+            // with is not there.
+            if (self.Get() && !mInterrupted && !platform::IsQuitPending())
+                mCouldNotGoOn = true;
+            return;
+        }
+        if (!self.Get())
             return;
     }
     mRanToEnd = true;

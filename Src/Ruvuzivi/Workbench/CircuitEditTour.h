@@ -7,7 +7,10 @@
 // schematic view, places the three meters and points at the other
 // buttons. A click of the real mouse (or a close of the program) ends it
 // at its next check, and the lab comes back exactly as the child left
-// it, with undo starting afresh.
+// it (the bin scrolled as it was too), with undo starting afresh and the
+// help line and the mode following the lab's cards as when it was opened.
+// A tour that cannot do a step (what it shows is missing from the lab)
+// ends there too, and says so once the lab is back.
 //
 // The whole script runs inside Activate: the pointer motions and waits
 // keep the engine running, and the pointer's clicks reach the lab as
@@ -24,6 +27,7 @@
 #include "Visual/ESoundPlayer.h"
 
 class CircuitBinPart;
+class CircuitPartInventory;
 class DataWriter;
 class EFilmStripUpDownButton;
 
@@ -31,6 +35,9 @@ class EFilmStripUpDownButton;
 inline constexpr int16_t kTourPointerCursor = 91;
 inline constexpr int16_t kTourFirstNarration = 544;
 inline constexpr int16_t kTourSteps = 13;
+// The tour's written words (Content/Tour/tour.manifest): 1, it cannot go on.
+inline constexpr int16_t kTourTextList = 927;
+inline constexpr int16_t kTourCannotGoOn = 1;
 
 class CircuitEditTour : public EDirector {
 public:
@@ -62,6 +69,9 @@ public:
     // The step the script reached (1 to 13), and whether it ran to its end.
     int16_t GetStep() const { return mStep; }
     bool RanToEnd() const { return mRanToEnd; }
+    // Whether it stopped because it could not do a step (neither a click
+    // nor a close stopped it).
+    bool CouldNotGoOn() const { return mCouldNotGoOn; }
     // What the last tour did, kept after it has been deleted.
     static int16_t LastStepReached();
     static bool LastRanToEnd();
@@ -71,6 +81,8 @@ private:
     void PrepareLab();
     void RunScript();
     void RestoreLab(bool closing);
+    void RestoreBinScroll(CircuitPartInventory* bin);
+    void SayItCannotGoOn();
     void GiveBackRemovedParts(bool closing);
     bool RunStep(int16_t step);
 
@@ -104,10 +116,16 @@ private:
     // tour chooses others.
     std::vector<int16_t> mSavedMeterFunctions;
     int16_t mSavedBinCategory = -1;
+    // The first supply the bin showed, which it shows again at the top.
+    SCircuitPartSignature mSavedBinTop{};
+    bool mSavedBinTopKnown = false;
 
     ESoundPlayer mNarrator{nullptr};
     EWeakRef<EAnimation> mBulb;
     int16_t mStep = 0;
     bool mRanToEnd = false;
+    bool mCouldNotGoOn = false;
+    // A click of the real mouse or a close stopped an action.
+    bool mInterrupted = false;
     bool mSaved = false;
 };

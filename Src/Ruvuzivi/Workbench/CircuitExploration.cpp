@@ -88,7 +88,7 @@ void CircuitExploration::Command(int16_t code, intptr_t parameter)
     if (CircuitBoard* board = builder ? builder->GetCurrentBoardOrNull() : nullptr) {
         board->CallRefresh();
         // No word is left of the lab that was there.
-        SayWhatTheCardsAsk(ReadCards(*board));
+        FollowTheLabsCards(*board);
     }
     // A cleared lab is the lab at its start: its meter panel too.
     if (CircuitMultiTester* meters = builder ? builder->GetMeterPanel() : nullptr)

@@ -91,10 +91,11 @@ void ShowLabRefusedAlert(int16_t code, int16_t whatIndex, int16_t whereIndex, co
     platform::ShowMessageBox(text, LoadAppString(kStrAppTitle, ""), platform::MessageButtons::Ok);
 }
 
-bool OpenLabOnBoard(CircuitBoard* board, const uint8_t* data, int32_t size)
+bool OpenLabOnBoard(CircuitBoard* board, const uint8_t* data, int32_t size, bool readyMade)
 {
     if (!board || !board->Load(data, size, 1, 0, 1))
         return false;
+    board->SetReadyMadeLab(readyMade);
     // Committed at once, so the next Undo comes back to the opened lab and
     // a second one to the board before it.
     board->CommitUndoPoint();
@@ -103,8 +104,9 @@ bool OpenLabOnBoard(CircuitBoard* board, const uint8_t* data, int32_t size)
     if (CircuitMultiTester* meters = CircuitMultiTester::GetInstance())
         meters->ShowFirstFunctions();
     // Its help line too: what its own cards ask, or nothing, never the
-    // words of the lab before it.
-    SayWhatTheCardsAsk(ReadCards(*board));
+    // words of the lab before it; a ready-made lab whose card says "Click!"
+    // or "Turn!" opens with the hand that works its part.
+    FollowTheLabsCards(*board);
     return true;
 }
 
@@ -236,15 +238,12 @@ void ElectricityModule::CloseLabScrolls()
     mLabPicker.reset();
     EnableAdultSectionKey(0);
     if (mLabChosen == 1 && mChosenLab) {
-        // A damaged lab leaves the board as it was, and says so. A
-        // ready-made lab whose card says "Click!" or "Turn!" opens with the
-        // hand that works its part; the child's own keep the child's mode.
+        // A damaged lab leaves the board as it was, and says so (naming the
+        // module's file when a part of it is one that damaged file lacks).
         if (CircuitBoard* board = CurrentBoard()) {
             const PartFileDamageWatch damage;
-            if (!OpenLabOnBoard(board, DerefHandle(mChosenLab), GetHandleSize(mChosenLab)))
+            if (!OpenLabOnBoard(board, DerefHandle(mChosenLab), GetHandleSize(mChosenLab), readyMade))
                 ShowLabUnreadableAlert(damage);
-            else if (readyMade)
-                PickTheHandForCards(ReadCards(*board));
         }
     }
     if (mChosenLab)

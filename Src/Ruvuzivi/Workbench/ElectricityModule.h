@@ -61,12 +61,14 @@ void ShowLabUnreadableAlert(const PartFileDamageWatch& watch);
 void ShowLabRefusedAlert(int16_t code, int16_t whatIndex, int16_t whereIndex, const PartFileDamageWatch& watch);
 
 // A lab the child opens (Labs, My labs, Open) onto the board: the board
-// takes the record and commits it as an undo point of its own, and the
+// takes the record, is marked as holding one of our ready-made labs or
+// the child's own, and commits it as an undo point of its own, and the
 // meter panel goes back to how the lab starts, each channel on its first
-// function; the help line says what the lab's own cards ask, or nothing.
-// False, with the board, the meters and the help line as they were, when
-// the board refuses the record.
-bool OpenLabOnBoard(CircuitBoard* board, const uint8_t* data, int32_t size);
+// function; the help line says what the lab's own cards ask, or nothing,
+// and a ready-made lab's card that asks for the hand picks it
+// (FollowTheLabsCards). False, with the board, the meters, the help line
+// and the mode as they were, when the board refuses the record.
+bool OpenLabOnBoard(CircuitBoard* board, const uint8_t* data, int32_t size, bool readyMade);
 
 class ElectricityModule : public EObjectCORE {
 public:

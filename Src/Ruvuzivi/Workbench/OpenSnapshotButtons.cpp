@@ -98,7 +98,7 @@ int16_t OpenButton::OnChosen(CImportExportWithExt& chooser)
         } else if (CircuitBoard* board = LabBoard()) {
             // A refused lab leaves the board as it was and says so.
             const PartFileDamageWatch damage;
-            if (OpenLabOnBoard(board, DerefHandle(data), GetHandleSize(data))) {
+            if (OpenLabOnBoard(board, DerefHandle(data), GetHandleSize(data), false)) {
                 loaded = 1;
             } else {
                 ShowLabRefusedAlert(kBadLabFile, kWhatOpen, kWhereOpen, damage);
