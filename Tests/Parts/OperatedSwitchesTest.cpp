@@ -1375,6 +1375,7 @@ protected:
         writer.Add(MakeResTag("PNT"), 2000, std::vector<uint8_t>(4, 0));
         writer.Add(partrec::PartCodeTag(c.code), 2000, definition);
         writer.Add(partrec::kAppearanceTag, 2000, partrec::EncodeAppearance(appearance));
+        partstest::AddPartPictures(writer, appearance);
         writer.Add(partrec::kResistorTag, 2000, std::vector<uint8_t>{1, 0, 0xFE, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
         testsupport::WriteModuleFile(local, 2, writer);
     }

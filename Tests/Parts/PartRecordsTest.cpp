@@ -303,6 +303,7 @@ protected:
             appearance.height = 26;
             appearance.connectors = {{1, 1, 52, 13}, {2, 2, 7, 13}};
             resources[{partrec::kAppearanceTag, 2000 + variant}] = partrec::EncodeAppearance(appearance);
+            partstest::AddPartPictures(resources, appearance);
             resources[{partrec::kVoltageSourceTag, 2000 + variant}] = Bytes{15, 0, 0xFF, 0xFF};
             resources[{partrec::kResistorTag, 2000 + variant}] = Bytes{5, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         }
@@ -341,6 +342,16 @@ const Damage kDamages[] = {
     {"angle 45", [](auto& r) { At(r, kCGO, 2002)[32] = 45; }},
     {"no rows", [](auto& r) { At(r, kCGO, 2002)[36] = 0; }},
     {"leg outside the cell", [](auto& r) { At(r, kCGO, 2002)[48] = 60; }},
+    // The image id: 13000 (a module without a file), 300 (no picture), 210
+    // (pictures of other sizes than its strips).
+    {"pictures of module 13", [](auto& r) { At(r, kCGO, 2002)[34] = 0xC8, At(r, kCGO, 2002)[35] = 0x32; }},
+    {"pictures missing", [](auto& r) { At(r, kCGO, 2002)[34] = 44, At(r, kCGO, 2002)[35] = 1; }},
+    {"pictures of other sizes",
+     [](auto& r) {
+         At(r, kCGO, 2002)[34] = 210;
+         r[{restag::kSPR, 2210}] = partstest::BlankPicture(4 * 60 + 1, 26);
+         r[{restag::kSPR, 2211}] = partstest::BlankPicture(4 * 26, 59);
+     }},
     {"voltage missing", [](auto& r) { r.erase({partrec::kVoltageSourceTag, 2002}); }},
     {"voltage short", [](auto& r) { At(r, partrec::kVoltageSourceTag, 2002).resize(2); }},
     {"voltage not finite", [](auto& r) { At(r, partrec::kVoltageSourceTag, 2002) = Bytes{1, 0, 0x90, 0x01}; }},

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/CoreCalls.h"
@@ -17,6 +19,9 @@
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Ruvuzivi/Parts/CircuitPartInventory.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
+#include "Engine/Core/ResFileFormat.h"
+#include "Engine/Display/SpriteFormat.h"
+#include "Ruvuzivi/Parts/Records/PartRecords.h"
 #include "Support/EngineFixture.h"
 #include "Support/LabModuleApp.h"
 #include "Support/TestBoard.h"
@@ -27,6 +32,37 @@
 #include "Visual/EObjectCORE.h"
 
 namespace partstest {
+
+// A blank raw picture of w x h pixels.
+inline std::vector<uint8_t> BlankPicture(int32_t w, int32_t h)
+{
+    std::vector<uint8_t> bytes;
+    const int32_t pixelBytes = spriteres::RowBytes(w) * h;
+    for (const int32_t field : {w, h, pixelBytes})
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<uint8_t>(field >> shift));
+    bytes.resize(bytes.size() + static_cast<size_t>(pixelBytes), 0);
+    return bytes;
+}
+
+// The two sheets a part of the appearance shows, blank, as the module's
+// pictures image id and image id + 1: four columns (real and schematic,
+// each upright and turned) of its rows, upright and then turned. A lab
+// module without them is damaged, and the part is left out of it.
+inline void AddPartPictures(resfile::CResFileWriter& writer, const partrec::SPartAppearance& look, int module = 2)
+{
+    const auto id = static_cast<uint16_t>(module * 1000 + look.imageId);
+    writer.Add(restag::kSPR, id, BlankPicture(4 * look.width, look.rows * look.height));
+    writer.Add(restag::kSPR, static_cast<uint16_t>(id + 1), BlankPicture(4 * look.height, look.rows * look.width));
+}
+// The same into a test's map of resources by (tag, full id).
+inline void AddPartPictures(std::map<std::pair<ResTag, int>, std::vector<uint8_t>>& resources,
+                            const partrec::SPartAppearance& look, int module = 2)
+{
+    const int id = module * 1000 + look.imageId;
+    resources[{restag::kSPR, id}] = BlankPicture(4 * look.width, look.rows * look.height);
+    resources[{restag::kSPR, id + 1}] = BlankPicture(4 * look.height, look.rows * look.width);
+}
 
 // The lab's root director: it takes the scripted pointer's next step at
 // its first pump of each tick (the drag and turn loops pump it too) and

@@ -252,7 +252,7 @@ TEST_F(PartsInventory, TheShippedCategoryHelpTextsExist)
     }
 }
 
-// A lab module of its own: cells in categories 3 and 5 (no pictures), and
+// A lab module of its own: cells in categories 3 and 5 (blank pictures), and
 // lists of them.
 class PartsInventoryLists : public PartsInventory {
 protected:
@@ -274,6 +274,7 @@ protected:
         appearance.height = 26;
         appearance.connectors = {{1, 1, 52, 13}, {2, 2, 7, 13}};
         resources[{partrec::kAppearanceTag, 2001}] = partrec::EncodeAppearance(appearance);
+        partstest::AddPartPictures(resources, appearance);
         resources[{partrec::kVoltageSourceTag, 2001}] = Bytes{15, 0, 0xFF, 0xFF};
         resources[{partrec::kResistorTag, 2001}] = Bytes{5, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         const auto cell = [](int16_t variant) { return partrec::SInventoryEntry{partrec::code::kBTY, variant, 3}; };

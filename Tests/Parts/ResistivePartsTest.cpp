@@ -434,6 +434,7 @@ protected:
             appearance.connectors.push_back({static_cast<int16_t>(leg + 1), layout.taps[leg],
                                              static_cast<int16_t>(5 + 15 * leg), 10});
         writer.Add(partrec::kAppearanceTag, 2001, partrec::EncodeAppearance(appearance));
+        partstest::AddPartPictures(writer, appearance);
         writer.Add(partrec::kResistorTag, 2001, Bytes{10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
         writer.Add(MakeResTag("SND"), 2420, Bytes(16, 0x80));
         testsupport::WriteModuleFile(local, 2, writer);

@@ -489,6 +489,7 @@ protected:
         battery.height = 26;
         battery.connectors = {{1, 1, 52, 13}, {2, 2, 7, 13}};
         writer.Add(partrec::kAppearanceTag, 2002, partrec::EncodeAppearance(battery));
+        partstest::AddPartPictures(writer, battery);
         writer.Add(partrec::kVoltageSourceTag, 2002, Bytes{15, 0, 0xFF, 0xFF});
         writer.Add(partrec::kResistorTag, 2003, Bytes{5, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
         Bytes buzzer;
@@ -504,6 +505,7 @@ protected:
         look.height = 20;
         look.connectors = {{1, 1, 7, 10}, {2, 2, 37, 10}};
         writer.Add(partrec::kAppearanceTag, 2001, partrec::EncodeAppearance(look));
+        partstest::AddPartPictures(writer, look);
         writer.Add(partrec::kResistorTag, 2001, Bytes{10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
         writer.Add(MakeResTag("SND"), 2420, Bytes(16, 0x80));
         testsupport::WriteModuleFile(local, 2, writer);

@@ -12,6 +12,7 @@
 #include "Ruvuzivi/Parts/CircuitBoardPort.h"
 #include "Ruvuzivi/Parts/CircuitLabPort.h"
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
+#include "Ruvuzivi/Parts/SRotationImages.h"
 #include "Visual/ECursorManager.h"
 #include "Visual/EHelpMessageDisplay.h"
 #include "Visual/EObjectCORE.h"
@@ -190,6 +191,19 @@ CircuitFloaterSupply* CreateFloaterSupply(int16_t id)
     }
     if (!read) {
         platform::Trace("%s(%d): the floater definition FLT %d is missing or damaged\n", __FILE__, __LINE__, id);
+        return nullptr;
+    }
+    // Its two pictures (which one shows depends on where it points) are the
+    // definition's data: ones the files lack make the module's file damaged
+    // (said once), and the floater is left out, of the bin and of labs.
+    const int32_t holder = ResolveResourceId(id, boardrec::kFloaterTag);
+    const int32_t columns = 2;
+    const bool upright = PartPictureNamed(definition.picture, holder, columns * definition.width,
+                                          int32_t{definition.rows} * definition.height);
+    const bool turned = PartPictureNamed(static_cast<int16_t>(definition.picture + 1), holder,
+                                         columns * definition.height, int32_t{definition.rows} * definition.width);
+    if (!upright || !turned) {
+        platform::Trace("%s(%d): the pictures of floater FLT %d are missing: it is left out\n", __FILE__, __LINE__, id);
         return nullptr;
     }
     return new CircuitFloaterSupply(definition, id);

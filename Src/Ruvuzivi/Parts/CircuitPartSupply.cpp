@@ -35,11 +35,33 @@ CircuitPartSupply::~CircuitPartSupply() = default;
 void CircuitPartSupply::Command(int16_t code, intptr_t parameter)
 {
     if (code == kCmdSetNewPartAngle) {
-        if (partrec::IsQuarterTurn(static_cast<int>(parameter)))
+        if (partrec::IsQuarterTurn(static_cast<int>(parameter)) &&
+            mImages.HasPictureFor(static_cast<int16_t>(parameter)))
             mNewPartAngle = static_cast<int16_t>(parameter);
         return;
     }
     InventoryItemSupply::Command(code, parameter);
+}
+
+bool CircuitPartSupply::FindPictures(int32_t holder)
+{
+    mPictureHolder = holder;
+    if (!mImages.FindPictures(holder))
+        return false;
+    if (!mImages.HasPictureFor(mNewPartAngle))
+        mNewPartAngle = static_cast<int16_t>((mNewPartAngle + 90) % 360);
+    return true;
+}
+
+bool CircuitPartSupply::HasPictureFor(int16_t angle) const
+{
+    if (mImages.HasPictureFor(angle))
+        return true;
+    // A lab's part at an angle the damaged file has no picture for: the
+    // file is said to be damaged, not the lab.
+    if (mPictureHolder >= 0)
+        NotePartFileDamaged(mPictureHolder / 1000);
+    return false;
 }
 
 InventoryItem* CircuitPartSupply::CreateItem(CPoint16 corner)
@@ -59,7 +81,8 @@ CircuitBinPart* CircuitPartSupply::CreatePartFromReader(CircuitBoardPort* board,
     int16_t angle = 0;
     int16_t selection = 0;
     CPoint16 position(0, 0);
-    if (!board || !ReadPartPlacement(reader, board, mAppearance, &angle, &selection, &position))
+    if (!board || !ReadPartPlacement(reader, board, mAppearance, &angle, &selection, &position) ||
+        !HasPictureFor(angle))
         return nullptr;
     CircuitBinPart* part = CreatePartAt(board->GetLayer(kBoardLayerParts), position, angle);
     if (!part)
@@ -76,7 +99,8 @@ CircuitBinPart* CircuitPartSupply::PlacePartFromRecord(CircuitBoardPort* board, 
     int16_t selection = 0;
     CPoint16 position(0, 0);
     CircuitBoardPosition hole;
-    const bool placed = board && ReadPartPlacement(reader, board, mAppearance, &angle, &selection, &position, &hole);
+    const bool placed = board && ReadPartPlacement(reader, board, mAppearance, &angle, &selection, &position, &hole) &&
+                        HasPictureFor(angle);
     // Held here until it is on the board whole: a part its reader refuses
     // (or that throws on the way) goes again, off the board.
     std::unique_ptr<CircuitBinPart> part(
@@ -111,8 +135,10 @@ bool CircuitPartSupply::CheckRecord(CircuitBoardPort* board, DataReader* reader,
 {
     *placement = SCheckedPlacement{};
     CPoint16 position(0, 0);
-    const bool placed = board && ReadPartPlacement(reader, board, mAppearance, &placement->angle,
-                                                   &placement->selection, &position, &placement->hole);
+    const bool placed = board &&
+                        ReadPartPlacement(reader, board, mAppearance, &placement->angle, &placement->selection,
+                                          &position, &placement->hole) &&
+                        HasPictureFor(placement->angle);
     // The part's own fields are read by the part: one of its own, off the
     // board and outside the pile, that goes again at once, whatever its
     // reader does.

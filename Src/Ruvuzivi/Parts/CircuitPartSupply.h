@@ -29,13 +29,20 @@ public:
                       int16_t schematicImages);
     ~CircuitPartSupply() override;
 
-    // Slot 16: 1003 sets the angle of new parts (a quarter turn; others
-    // are ignored); anything else goes up the owner chain.
+    // Slot 16: 1003 sets the angle of new parts (a quarter turn whose
+    // picture the files hold; others are ignored); anything else goes up
+    // the owner chain.
     void Command(int16_t code, intptr_t parameter) override;
     // Slot 17: a new part at the corner, wrapped in an inventory item.
     InventoryItem* CreateItem(CPoint16 corner) override;
     // Slot 20: a new part of the kind with its connectors, not wrapped.
     virtual CircuitBinPart* CreatePartAt(int16_t layer, CPoint16 position, int16_t angle) = 0;
+
+    // Looks for the pictures the appearance `holder` (a full id) names: a
+    // sheet the files lack is said to be the damage of the holder's file
+    // and its angles are refused (new parts take the other's). False when
+    // both are missing: the supply can make no part.
+    bool FindPictures(int32_t holder);
 
     // A duplicate from a part's own record: the same place and angle, off
     // the board, wrapped in a new top item that is not placed on the pile.
@@ -46,7 +53,9 @@ public:
     // is no quarter turn, a hole outside the board or one the part's legs
     // do not reach) places nothing and answers null. From the bin, the part
     // counts against this supply when its selection word is -1, or when it
-    // is not selected, keepOutOfBin is 0 and it is not broken.
+    // is not selected, keepOutOfBin is 0 and it is not broken. An angle whose
+    // picture the damaged module file lacks places nothing either, and says
+    // which file is damaged.
     CircuitBinPart* PlacePartFromRecord(CircuitBoardPort* board, DataReader* reader, int16_t fromBin,
                                         int16_t keepOutOfBin);
     // Where a part of a lab record stands, as CheckRecord found it.
@@ -76,11 +85,16 @@ public:
     int16_t GetConnectorCount() const { return static_cast<int16_t>(mAppearance.connectors.size()); }
 
 private:
+    // Whether the files hold the picture of a part at that angle; one they
+    // lack is said to be the damage of the appearance's file.
+    bool HasPictureFor(int16_t angle) const;
+
     SCircuitPartSignature mSignature;
     int16_t mSchematicFlag;
     int16_t mNewPartAngle;
     partrec::SPartAppearance mAppearance;
     SRotationImages mImages;
+    int32_t mPictureHolder = -1;
 };
 
 // The supply factory: the supply of an inventory entry's kind, from its

@@ -19,14 +19,22 @@ int16_t QuarterTurnOr0(int16_t angle)
     return NormaliseQuarterTurn(angle, &normalised) ? normalised : int16_t{0};
 }
 
+// The angle, or a quarter turn on when the files lack its picture (its
+// supply has the other; callers refuse such an angle before).
+int16_t AngleWithPicture(int16_t angle, const SRotationImages& images)
+{
+    const int16_t turn = QuarterTurnOr0(angle);
+    return images.HasPictureFor(turn) ? turn : static_cast<int16_t>((turn + 90) % 360);
+}
+
 } // namespace
 
 CircuitRotateablePart::CircuitRotateablePart(EDirector* owner, CPoint16 position, int16_t layer, int16_t angle,
                                              int16_t schematicShown, const CString2& name,
                                              SCircuitPartSignature signature, const SRotationImages& images)
-    : CircuitBoardPart(owner, name, signature, position, images.DescriptorFor(QuarterTurnOr0(angle)), layer,
-                       schematicShown, 0, images.ColumnFor(QuarterTurnOr0(angle), schematicShown)),
-      mAngle(QuarterTurnOr0(angle)), mImages(images)
+    : CircuitBoardPart(owner, name, signature, position, images.DescriptorFor(AngleWithPicture(angle, images)),
+                       layer, schematicShown, 0, images.ColumnFor(AngleWithPicture(angle, images), schematicShown)),
+      mAngle(AngleWithPicture(angle, images)), mImages(images)
 {
 }
 
@@ -65,8 +73,9 @@ void CircuitRotateablePart::Rotate(int16_t step)
 bool CircuitRotateablePart::SetAngle(int32_t angle)
 {
     int16_t normalised = 0;
-    if (!NormaliseQuarterTurn(angle, &normalised))
+    if (!NormaliseQuarterTurn(angle, &normalised) || !mImages.HasPictureFor(normalised))
         return false;
+    mAimAhead = 0;
     if (normalised != mAngle) {
         const int16_t old = mAngle;
         mAngle = normalised;
@@ -80,6 +89,16 @@ bool CircuitRotateablePart::TurnBy(int32_t step)
     int16_t turn = 0;
     if (!NormaliseQuarterTurn(step, &turn))
         return false;
+    // The turns of a drag aim at an angle; while the files lack the
+    // picture for it, the part stays at the last angle it has a picture
+    // for, and follows again when the aim comes round to one.
+    const auto aim = static_cast<int16_t>((mAngle + mAimAhead + turn) % 360);
+    if (!mImages.HasPictureFor(aim)) {
+        mAimAhead = static_cast<int16_t>((aim - mAngle + 360) % 360);
+        return true;
+    }
+    mAimAhead = 0;
+    turn = static_cast<int16_t>((aim - mAngle + 360) % 360);
     if (turn != 0) {
         const int16_t old = mAngle;
         mAngle = static_cast<int16_t>((mAngle + turn) % 360);
@@ -187,6 +206,8 @@ int16_t CircuitRotateablePart::Click(CPoint16 point, int16_t modifiers)
     if (IsSelected() || GetEditMode() != kEditModeRotate)
         return CircuitBoardPart::Click(point, modifiers);
     ECursorManager::SetCurrentCursor(kCursorRotate);
+    // Each drag aims from where the part is.
+    mAimAhead = 0;
     if (IsOnBoard())
         return TurnOnBoard(point);
     const int16_t before = mAngle;
@@ -211,7 +232,11 @@ int16_t CircuitRotateablePart::TurnOnBoard(CPoint16 point)
         return 0;
     board->ClearHoleMarks();
     bool placed = false;
-    if (turned) {
+    if (turned && IsOnBoard()) {
+        // It only aimed at angles whose picture the files lack: it never
+        // left its holes.
+        placed = true;
+    } else if (turned) {
         if (GetDropState() != kDropAccepted) {
             SetAngle(before);
             board->ClearHoleMarks();

@@ -14,7 +14,8 @@ inline constexpr int32_t kPartRecordSize = 8;
 
 class CircuitRotateablePart : public CircuitBoardPart {
 public:
-    // An angle that is no quarter turn starts at 0.
+    // An angle that is no quarter turn starts at 0; one whose picture the
+    // files lack, a quarter turn on.
     CircuitRotateablePart(EDirector* owner, CPoint16 position, int16_t layer, int16_t angle, int16_t schematicShown,
                           const CString2& name, SCircuitPartSignature signature, const SRotationImages& images);
 
@@ -44,8 +45,11 @@ public:
 
     int16_t GetAngle() const { return mAngle; }
     // Any multiple of 90 (negative or past a full turn) is brought to 0 to
-    // 270; false, and nothing changed, for any other angle. Setting the
-    // present angle changes nothing.
+    // 270; false, and nothing changed, for any other angle and for one whose
+    // picture a damaged module file lacks. Setting the present angle
+    // changes nothing. Turns aim on from the angle: the part takes the aim
+    // when the files hold its picture, and otherwise stays, keeping the aim
+    // (a drag round a part missing a sheet turns it half turns).
     bool SetAngle(int32_t angle);
     bool TurnBy(int32_t step);
 
@@ -66,6 +70,9 @@ private:
 
 private:
     int16_t mAngle = 0;
+    // How far past the angle the turns of a drag aim, at an angle whose
+    // picture the files lack.
+    int16_t mAimAhead = 0;
     Connector* mPivot = nullptr;
     SRotationImages mImages;
 };

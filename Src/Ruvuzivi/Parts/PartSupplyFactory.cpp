@@ -119,6 +119,16 @@ CircuitPartSupply* CreateSupply(const partrec::SInventoryEntry& entry, int16_t s
         platform::Trace("%s(%d): the definition %s %d is damaged\n", __FILE__, __LINE__, ResTagText(tag).c_str(), entry.variant);
         return nullptr;
     }
+    // The appearance id is the definition's data: one the program does not
+    // have makes the module's file damaged (the engine says so), as a
+    // picture id of the appearance does; a lab naming the part is refused
+    // for that file, not for itself.
+    const int32_t definitionId = ResolveResourceId(entry.variant, tag);
+    if (!PartResourceNamed(partrec::kAppearanceTag, head.appearanceId, definitionId)) {
+        platform::Trace("%s(%d): the appearance CGO %d of %s %d is missing\n", __FILE__, __LINE__, head.appearanceId,
+                        ResTagText(tag).c_str(), entry.variant);
+        return nullptr;
+    }
     EResourceRef appearanceRecord;
     partrec::SPartAppearance appearance;
     if (!appearanceRecord.Load(partrec::kAppearanceTag, head.appearanceId) ||
@@ -129,5 +139,15 @@ CircuitPartSupply* CreateSupply(const partrec::SInventoryEntry& entry, int16_t s
         platform::Trace("%s(%d): the appearance CGO %d is missing or damaged\n", __FILE__, __LINE__, head.appearanceId);
         return nullptr;
     }
-    return make(head, schematicFlag, entry, appearance, bytes, GetResourceSize(tag, entry.variant));
+    CircuitPartSupply* supply = make(head, schematicFlag, entry, appearance, bytes, GetResourceSize(tag, entry.variant));
+    // A part none of whose pictures the files hold is left out (the damaged
+    // file was named); one missing a sheet keeps the angles of the other.
+    const int32_t appearanceId = ResolveResourceId(head.appearanceId, partrec::kAppearanceTag);
+    if (supply && !supply->FindPictures(appearanceId)) {
+        platform::Trace("%s(%d): the pictures of CGO %d are missing: %s %d is left out\n", __FILE__, __LINE__,
+                        head.appearanceId, ResTagText(tag).c_str(), entry.variant);
+        delete supply;
+        return nullptr;
+    }
+    return supply;
 }

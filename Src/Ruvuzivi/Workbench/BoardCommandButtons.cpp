@@ -7,6 +7,7 @@
 #include "Foundation/EWeakRef.h"
 #include "Platform/Trace.h"
 #include "Ruvuzivi/Parts/Records/BoardRecords.h"
+#include "Ruvuzivi/Parts/SRotationImages.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/CircuitExploration.h"
@@ -120,10 +121,11 @@ void IdeasButton::OnClick(int16_t modifiers)
     CircuitBoard* board = CurrentBoard();
     if (!board)
         return;
+    const PartFileDamageWatch damage;
     if (!board->LoadResource(boardrec::kIdeaTag, mIdeas[mIndex], 1, 0, 1)) {
         platform::Trace("%s(%d): idea %d not loaded: %s\n", __FILE__, __LINE__, mIdeas[mIndex],
                         board->GetLoadError());
-        ShowLabUnreadableAlert();
+        ShowLabUnreadableAlert(damage);
         return;
     }
     // An idea whose card says "Click!" or "Turn!" comes with the hand.

@@ -11,6 +11,7 @@
 #include "Ruvuzivi/Parts/CircuitBoardPort.h"
 #include "Ruvuzivi/Parts/CircuitRotateablePart.h"
 #include "Ruvuzivi/Parts/Connector.h"
+#include "Ruvuzivi/Parts/SRotationImages.h"
 #include "Ruvuzivi/Simulator/ValueText.h"
 #include "Ruvuzivi/Workbench/CircuitMultiTester.h"
 #include "Ruvuzivi/Workbench/CurrentGauge.h"
@@ -66,9 +67,35 @@ CircuitDataAcquirer* CircuitDataAcquirer::Create(CRect16 panel, int16_t layer, c
             return nullptr;
         }
     }
+    // The appearance and picture ids are the records' data: one the files
+    // lack makes the module's file damaged (said once), and the probe is
+    // left out. Both pictures are needed: the tips, or the gauge's sheets.
+    const ResTag tag = partrec::PartCodeTag(entry.code);
+    if (!PartResourceNamed(partrec::kAppearanceTag, record.appearanceId, ResolveResourceId(entry.id, tag))) {
+        TraceDamaged(entry, "its appearance is missing");
+        return nullptr;
+    }
     partrec::SPartAppearance appearance;
     if (!LoadAppearance(record.appearanceId, appearance)) {
         TraceDamaged(entry, "its appearance is missing or damaged");
+        return nullptr;
+    }
+    const int32_t holder = ResolveResourceId(record.appearanceId, partrec::kAppearanceTag);
+    bool pictures = false;
+    if (entry.code == partrec::code::kVPB) {
+        // The red tip and the black, each one column.
+        const int32_t height = int32_t{appearance.rows} * appearance.height;
+        const bool red = PartPictureNamed(appearance.imageId, holder, appearance.width, height);
+        pictures = PartPictureNamed(static_cast<int16_t>(appearance.imageId + 1), holder, appearance.width, height) &&
+                   red;
+    } else {
+        SRotationImages sheets;
+        sheets.Init(appearance, 0);
+        sheets.FindPictures(holder);
+        pictures = sheets.hasFirst && sheets.hasSecond;
+    }
+    if (!pictures) {
+        TraceDamaged(entry, "its pictures are missing");
         return nullptr;
     }
     if (entry.code == partrec::code::kVPB)

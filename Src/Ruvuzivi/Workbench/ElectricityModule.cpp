@@ -2,12 +2,20 @@
 #include "Ruvuzivi/Workbench/BoardCommandButtons.h"
 #include "Ruvuzivi/Workbench/ElectricityModule.h"
 
+#include <filesystem>
+#include <string>
+#include <utility>
+
+
 #include "Engine/Core/AppPrefsBlock.h"
 #include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/CRscFile.h"
 #include "Engine/Core/CUserPrefs.h"
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/ErrorAlert.h"
+#include "Engine/Core/CCoreException.h"
+#include "Platform/MessageBox.h"
+#include "Ruvuzivi/Parts/SRotationImages.h"
 #include "Engine/Display/MouseCalls.h"
 #include "Ruvuzivi/Workbench/COpenScrollLab.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
@@ -54,6 +62,33 @@ constexpr SFont kFonts[] = {{950, 12, 1}, {954, 12, 1}, {953, 9, 1}, {951, 12, 1
 void ShowLabUnreadableAlert()
 {
     ShowErrorAlert(rsc::kBadFile, kLabErrorWhatList, kAlertLabUnreadable, kLabErrorWhereList, kAlertOpeningALab, 0);
+}
+
+void ShowLabUnreadableAlert(const PartFileDamageWatch& watch)
+{
+    ShowLabRefusedAlert(rsc::kBadFile, kAlertLabUnreadable, kAlertOpeningALab, watch);
+}
+
+void ShowLabRefusedAlert(int16_t code, int16_t whatIndex, int16_t whereIndex, const PartFileDamageWatch& watch)
+{
+    const int32_t module = watch.DamagedModule();
+    CCoreApp* app = GetCoreApp();
+    if (module < 0 || !app) {
+        ShowErrorAlert(code, kLabErrorWhatList, whatIndex, kLabErrorWhereList, whereIndex, 0);
+        return;
+    }
+    // The lab is not at fault: it names a part the damaged module file
+    // lacks, and the alert says which file that is, and where, as the
+    // engine's alert of the damaged file does.
+    const std::filesystem::path file(app->FoundModuleResFileName(module));
+    const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
+    std::string text =
+        ComposeErrorAlertText(code, kLabErrorWhatList, kAlertPartsFileDamaged, kLabErrorWhereList, whereIndex);
+    for (const auto& [mark, value] :
+         {std::pair<std::string, std::string>{"%1", file.filename().string()}, {"%2", folder}})
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+    platform::ShowMessageBox(text, LoadAppString(kStrAppTitle, ""), platform::MessageButtons::Ok);
 }
 
 bool OpenLabOnBoard(CircuitBoard* board, const uint8_t* data, int32_t size, bool readyMade)
@@ -203,10 +238,13 @@ void ElectricityModule::CloseLabScrolls()
     mLabPicker.reset();
     EnableAdultSectionKey(0);
     if (mLabChosen == 1 && mChosenLab) {
-        // A damaged lab leaves the board as it was, and says so.
-        if (CircuitBoard* board = CurrentBoard())
+        // A damaged lab leaves the board as it was, and says so (naming the
+        // module's file when a part of it is one that damaged file lacks).
+        if (CircuitBoard* board = CurrentBoard()) {
+            const PartFileDamageWatch damage;
             if (!OpenLabOnBoard(board, DerefHandle(mChosenLab), GetHandleSize(mChosenLab), readyMade))
-                ShowLabUnreadableAlert();
+                ShowLabUnreadableAlert(damage);
+        }
     }
     if (mChosenLab)
         DisposeHandle(mChosenLab);

@@ -25,6 +25,7 @@ class IdeasButton;
 class LabsButton;
 class OpenButton;
 class OvMouseOverHelp;
+class PartFileDamageWatch;
 class PrintButton;
 class QuickReferenceButton;
 class SaveButton;
@@ -46,8 +47,18 @@ inline constexpr int16_t kFirstBoardLayer = 100;
 inline constexpr int16_t kAlertLabUnreadable = 9;
 inline constexpr int16_t kAlertReadyMadeUnreadable = 10;
 inline constexpr int16_t kAlertOpeningALab = 1;
-// A board record the board refused, with the code the Open button gives.
+// "Some of its parts are missing from the file %1 in the folder %2, which
+// is damaged...": a lab refused because a part of it is one the damaged
+// module file lacks.
+inline constexpr int16_t kAlertPartsFileDamaged = 12;
+// A board record the board refused, with the code the Open button gives;
+// when a part's resources were found damaged while it was read (the
+// watch), the alert names the damaged module file in place of blaming
+// the lab.
 void ShowLabUnreadableAlert();
+void ShowLabUnreadableAlert(const PartFileDamageWatch& watch);
+// The same with the what and where of lists 984 and 985.
+void ShowLabRefusedAlert(int16_t code, int16_t whatIndex, int16_t whereIndex, const PartFileDamageWatch& watch);
 
 // A lab the child opens (Labs, My labs, Open) onto the board: the board
 // takes the record, is marked as holding one of our ready-made labs or

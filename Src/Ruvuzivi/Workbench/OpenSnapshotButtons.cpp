@@ -8,6 +8,7 @@
 #include "Engine/Core/HandleTable.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Foundation/EWeakRef.h"
+#include "Ruvuzivi/Parts/SRotationImages.h"
 #include "Ruvuzivi/Workbench/BoardCommandButtons.h"
 #include "Ruvuzivi/Workbench/CImportExport.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
@@ -96,10 +97,11 @@ int16_t OpenButton::OnChosen(CImportExportWithExt& chooser)
             ShowErrorAlert(read, kWhatList, kWhatOpen, kWhereList, kWhereOpen, 0);
         } else if (CircuitBoard* board = LabBoard()) {
             // A refused lab leaves the board as it was and says so.
+            const PartFileDamageWatch damage;
             if (OpenLabOnBoard(board, DerefHandle(data), GetHandleSize(data), false)) {
                 loaded = 1;
             } else {
-                ShowErrorAlert(kBadLabFile, kWhatList, kWhatOpen, kWhereList, kWhereOpen, 0);
+                ShowLabRefusedAlert(kBadLabFile, kWhatOpen, kWhereOpen, damage);
             }
         }
         if (data)
