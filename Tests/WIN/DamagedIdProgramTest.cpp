@@ -50,6 +50,7 @@
 #include "Ruvuzivi/Workbench/CircuitBuilder.h"
 #include "Ruvuzivi/Workbench/ElectricityModule.h"
 #include "Ruvuzivi/Workbench/FactBookButton.h"
+#include "Ruvuzivi/Workbench/TourButton.h"
 #include "Support/TempFolder.h"
 #include "Visual/EAnimation.h"
 #include "WholeProgram.h"
@@ -510,6 +511,16 @@ TEST_P(DamagedPartPictures, TheLabRunsOnWithoutThePartsAndNamesTheDamagedFile)
     ASSERT_NO_FATAL_FAILURE(LeaveTheBook());
     EXPECT_TRUE(shown.empty()) << shown.front();
     EXPECT_EQ(BoardRecord(), recordBefore);
+
+    // With the bin empty the tour's hand has nothing to take: the tour says
+    // so in words and puts the board back.
+    if (c.damaged == EDamaged::EveryPart) {
+        Click(lab->GetTourButton()->GetCenter());
+        Ticks(5);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown.front(), "The tour cannot go on: something it needs is missing from the lab.");
+        EXPECT_EQ(BoardRecord(), recordBefore);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
