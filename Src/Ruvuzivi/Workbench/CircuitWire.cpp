@@ -303,11 +303,18 @@ void CircuitWire::Draw(int16_t picture, int16_t schematic, int16_t mode, const C
 
 void CircuitWire::StepElectronBall(uint32_t now, int16_t picture, int16_t schematic, int16_t mode)
 {
+    if (AdvanceElectronBall(now))
+        DrawBalls(picture, schematic, mode, kScreenRect);
+    else
+        DrawPlain(picture, schematic, kScreenRect);
+}
+
+bool CircuitWire::AdvanceElectronBall(uint32_t now)
+{
     const double current = std::fabs(GetCurrent());
     if (!(current >= kBallLeastCurrent)) {
-        DrawPlain(picture, schematic, kScreenRect);
         mLastBallStep = 0;
-        return;
+        return false;
     }
     const uint32_t period = static_cast<uint32_t>(BallStepPeriod(current));
     if (now >= mLastBallStep + period) {
@@ -325,5 +332,5 @@ void CircuitWire::StepElectronBall(uint32_t now, int16_t picture, int16_t schema
         }
         mLastBallStep = now;
     }
-    DrawBalls(picture, schematic, mode, kScreenRect);
+    return true;
 }
