@@ -4,6 +4,7 @@
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/BitmapRoutines.h"
 #include "Engine/Display/DisplayFaults.h"
+#include "Engine/Core/SceneGeneration.h"
 #include "Foundation/EWeakRef.h"
 #include "Visual/Base/EDirector.h"
 #include "Visual/Base/EIdleList.h"
@@ -26,10 +27,47 @@ void LeaveHovered(EModuleVisuals& visuals)
         visuals.mMouseOverHandler->Leave(item);
 }
 
+// How far from the pointer a change still may change what a hit test
+// there finds: the loose pass looks a few pixels round the point, a wire
+// layer a wire's width and its tolerance, a board the nearest hole.
+constexpr int32_t kHoverWatchReach = 24;
+
+void ForgetHoverTest(EModuleVisuals& visuals)
+{
+    visuals.mHoverTested = false;
+    visuals.mHoverTestFound = nullptr;
+    visuals.mHoverTestHeld = EWeakRef<EVisualItem>();
+}
+
+// What lies under the pointer: the last answer while the pointer rests
+// where it was asked and nothing that a hit test there reads has changed
+// since (the scene generation stands), else the layers' answer.
+EVisualItem* HoverItemAt(EModuleVisuals& visuals, CPoint16 position)
+{
+    if (visuals.mHoverTested && visuals.mHoverTestPoint == position &&
+        visuals.mHoverTestGeneration == display::SceneGeneration() &&
+        visuals.mHoverTestHeld.Get() == visuals.mHoverTestFound)
+        return visuals.mHoverTestFound;
+    display::WatchSceneArea(position.x - kHoverWatchReach, position.y - kHoverWatchReach,
+                            position.x + kHoverWatchReach + 1, position.y + kHoverWatchReach + 1);
+    ++visuals.mHoverHitTests;
+    EVisualItem* found = FindItemAt(position);
+    visuals.mHoverTested = true;
+    visuals.mHoverTestPoint = position;
+    visuals.mHoverTestGeneration = display::SceneGeneration();
+    visuals.mHoverTestFound = found;
+    visuals.mHoverTestHeld = EWeakRef<EVisualItem>(found);
+    return found;
+}
+
 void RestartMouseOver()
 {
     EModuleVisuals* visuals = EModuleVisuals::Current();
-    if (visuals && visuals->mMouseOverHandler)
+    if (!visuals)
+        return;
+    // A click may change anything; the next check asks the layers.
+    ForgetHoverTest(*visuals);
+    if (visuals->mMouseOverHandler)
         visuals->mMouseOverHandler->Restart();
 }
 
@@ -57,9 +95,11 @@ void TrackModuleMouseOver()
     EModuleVisuals* visuals = EModuleVisuals::Current();
     if (!visuals)
         return;
-    // 1.
-    if (ECursorManager::CurrentButtonDown())
+    // 1. A press may change anything under the pointer.
+    if (ECursorManager::CurrentButtonDown()) {
+        ForgetHoverTest(*visuals);
         return;
+    }
     // 2. On the wrapping tick count: not yet when the check lies ahead.
     const uint32_t now = TickCount();
     if (static_cast<int32_t>(now - static_cast<uint32_t>(visuals->mNextHoverCheck)) < 0)
@@ -68,7 +108,7 @@ void TrackModuleMouseOver()
     const CPoint16 position = ECursorManager::CurrentMousePosition();
     CRect16 screen;
     GetScreenRect(&screen);
-    EVisualItem* candidate = screen.Contains(position) ? FindItemAt(position) : nullptr;
+    EVisualItem* candidate = screen.Contains(position) ? HoverItemAt(*visuals, position) : nullptr;
     EVisualItem* hovered = visuals->mHoveredItem;
     // Each call into an item may delete items (the candidate among them):
     // the candidate is held by a handle and asked for after each one.

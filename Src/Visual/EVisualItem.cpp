@@ -4,6 +4,7 @@
 #include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/DisplayFaults.h"
 #include "Engine/Display/Printing.h"
+#include "Engine/Core/SceneGeneration.h"
 #include "Engine/Display/SpotCalls.h"
 #include "Visual/Base/EDirector.h"
 #include "Visual/ECursorManager.h"
@@ -58,10 +59,18 @@ void EVisualItem::MouseLeave()
         mOwner->ItemMouseLeave(this);
 }
 
-void EVisualItem::Show(int16_t) { mVisible = 1; }
+void EVisualItem::Show(int16_t)
+{
+    // Hit tests read the flag; what the item shows is drawn anew anyway.
+    if (mVisible != 1)
+        display::BumpSceneGeneration();
+    mVisible = 1;
+}
 
 void EVisualItem::Hide(int16_t)
 {
+    if (mVisible != 0)
+        display::BumpSceneGeneration();
     mVisible = 0;
     EModuleVisuals* visuals = EModuleVisuals::Current();
     if (visuals && visuals->mHoveredItem == this) {
@@ -72,9 +81,19 @@ void EVisualItem::Hide(int16_t)
     }
 }
 
-void EVisualItem::Enable() { mEnabled = 1; }
+void EVisualItem::Enable()
+{
+    if (mEnabled != 1)
+        display::BumpSceneGeneration();
+    mEnabled = 1;
+}
 
-void EVisualItem::Disable() { mEnabled = 0; }
+void EVisualItem::Disable()
+{
+    if (mEnabled != 0)
+        display::BumpSceneGeneration();
+    mEnabled = 0;
+}
 
 int16_t EVisualItem::IsClickableAt(CPoint16 point, int16_t loose) { return HitTest(point, loose); }
 
@@ -146,6 +165,7 @@ void EVisualItem::SetBounds(const CRect16& rect)
     if (rect == mBounds)
         return;
     mBounds = rect;
+    display::BumpSceneGeneration();
     UpdateClipping();
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Engine/Core/SceneGeneration.h"
 #include "Visual/EVisualItem.h"
 
 namespace {
@@ -15,6 +16,8 @@ EModuleVisuals* EModuleVisuals::SetCurrent(EModuleVisuals* visuals)
 {
     EModuleVisuals* previous = gCurrentVisuals;
     gCurrentVisuals = visuals;
+    if (visuals != previous)
+        display::BumpSceneGeneration();
     return previous;
 }
 
@@ -82,6 +85,7 @@ void EVisualLayerList::RemoveItem(EVisualItem* item)
     items.erase(it);
     if (items.empty())
         mLayers.erase(mLayers.begin() + static_cast<std::ptrdiff_t>(i));
+    display::BumpSceneGeneration();
 }
 
 void EVisualLayerList::RestackItem(EVisualLayer& layer, EVisualItem* item)
@@ -95,6 +99,7 @@ void EVisualLayerList::RestackItem(EVisualLayer& layer, EVisualItem* item)
         successor = FirstItemAbove(layer.mNumber);
     item->StackBefore(successor);
     item->Invalidate();
+    display::BumpSceneGeneration();
 }
 
 void EVisualLayerList::RestackLayer(EVisualLayer& layer)
@@ -105,6 +110,7 @@ void EVisualLayerList::RestackLayer(EVisualLayer& layer)
         (*it)->Invalidate();
         successor = *it;
     }
+    display::BumpSceneGeneration();
 }
 
 // The item sets its own layer number; the list only moves pointers.

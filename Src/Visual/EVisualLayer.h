@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/Core/CPoint16.h"
+#include "Foundation/EWeakRef.h"
 #include "Visual/EAnimationResourceCache.h"
 
 class EVisualItem;
@@ -89,6 +90,16 @@ public:
     int32_t mNextHoverCheck = 1;
     int16_t mHoverInterval = 1;
     EMouseOverHandler* mMouseOverHandler = nullptr;
+    // What the hover tracking's last hit test found, at which point and
+    // scene generation: while the pointer rests there and the generation
+    // stands, the layers are not asked again. A click forgets it.
+    bool mHoverTested = false;
+    CPoint16 mHoverTestPoint;
+    uint32_t mHoverTestGeneration = 0;
+    EVisualItem* mHoverTestFound = nullptr;
+    EWeakRef<EVisualItem> mHoverTestHeld;
+    // The hit tests the hover tracking ran (tests count them).
+    uint32_t mHoverHitTests = 0;
     // Held images shared between the module's animations.
     EAnimationResourceCache mAnimationCache;
 

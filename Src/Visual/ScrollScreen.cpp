@@ -3,6 +3,7 @@
 
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Display/MouseCalls.h"
+#include "Engine/Core/SceneGeneration.h"
 #include "Engine/Display/SpriteCalls.h"
 #include "Platform/EventLoop.h"
 #include "Visual/EFilmStripButton.h"
@@ -134,6 +135,8 @@ void ScrollScreen::UpdateBounds()
 
 void ScrollScreen::UpdateBackground(int16_t allowSnapshot)
 {
+    // The background's hit test differs with a snapshot and without.
+    display::BumpSceneGeneration();
     if (mSnapshot) {
         mSnapshot->Release();
         delete mSnapshot;

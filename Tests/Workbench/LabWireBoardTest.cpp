@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "Engine/Display/BitmapRoutines.h"
+#include "Engine/Display/SpriteCalls.h"
 #include "Parts/PartCircuits.h"
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
@@ -149,3 +151,102 @@ TEST_F(LabWireBoard, TheButtonTakesCtrlFromItsClick)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<uint8_t> BitmapBytes(int16_t picture)
+{
+    CRect16 r;
+    GetBitmapRect(&r, picture);
+    const uint8_t* bits = GetSpriteBits(picture);
+    const size_t row = size_t(GetSpriteRowBytes(picture));
+    std::vector<uint8_t> out;
+    for (int y = 0; y < r.Height(); ++y)
+        out.insert(out.end(), bits + size_t(y) * row, bits + size_t(y) * row + size_t(r.Width()));
+    ReleaseSpriteBits(picture);
+    return out;
+}
+
+// Every wire drawn anew, oldest first, on an empty picture: what a step
+// that draws the whole wire picture again leaves.
+std::vector<uint8_t> DrawnWhole(CircuitWireLayout* wires)
+{
+    CRect16 r;
+    GetBitmapRect(&r, wires->GetPicture());
+    const int16_t picture = NewBitmap(r.Width(), r.Height(), 1);
+    FillBitmap(picture, 0, 0);
+    const std::vector<CircuitWire*> newestFirst = wires->Wires();
+    for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) {
+        if ((*it)->BallsDrawn())
+            (*it)->DrawBalls(picture, wires->IsSchematic(), wires->BallMode(), kScreenRect);
+        else
+            (*it)->DrawPlain(picture, wires->IsSchematic(), kScreenRect);
+    }
+    std::vector<uint8_t> bytes = BitmapBytes(picture);
+    DeleteSprite(picture);
+    return bytes;
+}
+
+} // namespace
+
+// The balls' steps draw anew only the wires whose balls moved, or that
+// took or left their balls; the picture is at every step what drawing all
+// of it anew gives: wires crossing, meeting, at the picture's edge, with
+// balls and plain, in both views and both ball modes.
+TEST_F(LabWireBoard, EachBallStepLeavesThePictureAsDrawingItAllAnew)
+{
+    CircuitPartSupply* supply = BatterySupplyOf(3);
+    ASSERT_NE(supply, nullptr);
+    const partrec::SConnectorEntry& leg = supply->GetAppearance().connectors.front();
+    CircuitBinPart* cell =
+        supply->CreatePartAt(lab->GetLayer(kBoardLayerParts), lab->HoleToPoint({10, 2}) - CPoint16(leg.x, leg.y), 0);
+    owned.push_back(cell);
+    ASSERT_TRUE(cell->PrepareDrop(lab) && cell->SetOnBoard(1));
+    const Hole plus = HoleOf(cell, 1);
+    const Hole minus = HoleOf(cell, 2);
+    // Two branches of different currents, a dangling wire to the board's
+    // first row and one across them that carries nothing.
+    ASSERT_NE(wires->CreateWire(plus, {plus.mRow, 20}, 0, 0, kNotSelected), nullptr);
+    Legs({plus.mRow, 20}, minus, 3);
+    ASSERT_NE(wires->CreateWire(plus, {2, plus.mColumn}, 0, 0, kNotSelected), nullptr);
+    ASSERT_NE(wires->CreateWire({2, plus.mColumn}, {2, 17}, 0, 0, kNotSelected), nullptr);
+    Legs({2, 17}, minus, 1);
+    ASSERT_NE(wires->CreateWire({plus.mRow, 6}, {0, 6}, 0, 0, kNotSelected), nullptr);
+    ASSERT_NE(wires->CreateWire({0, 0}, {int16_t(plus.mRow + 2), 15}, 0, 0, kNotSelected), nullptr);
+    ASSERT_NE(wires->CreateWire({1, 10}, {1, 14}, 0, 0, kNotSelected), nullptr);
+    lab->SolveNow();
+
+    struct View {
+        int16_t schematic;
+        int16_t mode;
+    };
+    for (const View v : {View{0, 0}, View{1, 1}, View{0, 1}, View{1, 0}}) {
+        SCOPED_TRACE(::testing::Message() << "schematic " << v.schematic << ", mode " << v.mode);
+        if (v.schematic)
+            wires->ShowSchematic();
+        else
+            wires->ShowReal();
+        builder->ShowElectronBalls(v.mode);
+        wires->ShowBalls(v.mode);
+        lab->SolveNow();
+        int moved = 0;
+        for (int tick = 0; tick < 150; ++tick) {
+            const std::vector<CircuitWire*> all = wires->Wires();
+            std::vector<CPoint16> phases;
+            for (CircuitWire* w : all)
+                phases.push_back(w->GetBallPhase());
+            AdvanceToNextTick();
+            wires->StepElectronBalls();
+            for (size_t i = 0; i < all.size(); ++i)
+                moved += all[i]->GetBallPhase() == phases[i] ? 0 : 1;
+            ASSERT_EQ(BitmapBytes(wires->GetPicture()), DrawnWhole(wires)) << "tick " << tick;
+        }
+        // The balls did move, on more than one wire.
+        EXPECT_GT(moved, 6);
+        int withBalls = 0;
+        for (CircuitWire* w : wires->Wires())
+            withBalls += w->BallsDrawn();
+        EXPECT_GE(withBalls, 3);
+        EXPECT_LT(withBalls, wires->WireCount());
+    }
+}

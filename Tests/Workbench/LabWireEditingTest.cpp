@@ -8,6 +8,7 @@
 #include "Ruvuzivi/Workbench/CircuitWireLayer.h"
 #include "Visual/Base/EDirector.h"
 #include "Visual/EDirectorRouting.h"
+#include "Visual/EVisualLayer.h"
 #include "WireBench.h"
 
 namespace wiretest {
@@ -145,6 +146,54 @@ TEST_F(LabWireEditing, AltEndsTheHoverOfTheWire)
     EXPECT_TRUE(wire->IsSelected());
     EXPECT_FALSE(layout->GetLayer()->IsHovered());
     EXPECT_EQ(board->GetHighlightedHole(), kNoPosition);
+    platform::SetMousePosition(0, 0);
+}
+
+// The pointer rests over a wire: the hover follows the wire going and
+// coming back, and the wire a click elsewhere left remembered, as when the
+// layers were asked every tick.
+TEST_F(LabWireEditing, TheHoverOverARestingPointerFollowsTheWires)
+{
+    const CPoint16 on = At({3, 5});
+    platform::SetMousePosition(on.x, on.y);
+    // The clock counts milliseconds: one check a tick, a sixtieth of a second.
+    auto check = [&](int checks = 3) {
+        for (int i = 0; i < checks; ++i) {
+            clock.Advance(17);
+            TrackModuleMouseOver();
+        }
+    };
+    CircuitWire* wire = Lay({3, 1}, {3, 6});
+    ASSERT_NE(wire, nullptr);
+    check();
+    ASSERT_TRUE(layout->GetLayer()->IsHovered());
+    EXPECT_EQ(board->GetHighlightedHole(), (Hole{3, 1}));
+    const uint32_t asked = EModuleVisuals::Current()->mHoverHitTests;
+    check(10);
+    EXPECT_EQ(EModuleVisuals::Current()->mHoverHitTests, asked);
+
+    // A test at another wire leaves that one remembered: the next check
+    // asks again and remembers the wire under the pointer.
+    CircuitWire* other = Lay({5, 1}, {5, 6});
+    ASSERT_NE(other, nullptr);
+    check();
+    ASSERT_EQ(layout->GetLayer()->IsClickableAt(At({5, 3}) + CPoint16(0, 5), 0), 1);
+    ASSERT_EQ(layout->GetLayer()->GetRememberedWire(), other);
+    check(1);
+    const CircuitWire* remembered = layout->GetLayer()->GetRememberedWire();
+    FindItemAt(on);
+    EXPECT_EQ(remembered, layout->GetLayer()->GetRememberedWire());
+
+    layout->DeleteWire(wire);
+    check();
+    EXPECT_FALSE(layout->GetLayer()->IsHovered());
+    EXPECT_EQ(FindItemAt(on), EModuleVisuals::Current()->mHoveredItem);
+    EXPECT_EQ(board->GetHighlightedHole(), kNoPosition);
+    ASSERT_NE(Lay({3, 1}, {3, 6}), nullptr);
+    check();
+    EXPECT_TRUE(layout->GetLayer()->IsHovered());
+    EXPECT_EQ(board->GetHighlightedHole(), (Hole{3, 1}));
+    EndHover();
     platform::SetMousePosition(0, 0);
 }
 

@@ -64,6 +64,10 @@ void CMemChunkList::Touch(CMemChunk* item)
 
 void CMemChunkList::MoveToHead(CMemChunk* item)
 {
+    // One sprite is often asked for several times in a row (its size, its
+    // row bytes, its bits): at the head already, it stays there.
+    if (!mItems.empty() && mItems.front() == item)
+        return;
     if (const auto at = Find(item)) {
         mItems.splice(mItems.begin(), mItems, *at);
     }

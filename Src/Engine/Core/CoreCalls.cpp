@@ -6,6 +6,7 @@
 
 #include "Engine/Core/CCoreApp.h"
 #include "Engine/Core/ResourceId.h"
+#include "Engine/Core/SceneGeneration.h"
 #include "Platform/Clock.h"
 #include "Platform/EventLoop.h"
 #include "Platform/Trace.h"
@@ -81,6 +82,9 @@ int32_t IsControlKeyDown() { return platform::IsControlDown() ? 1 : 0; }
 
 void InvalRect(const CRect16* rect)
 {
+    // Whatever display there is (or none), a hit test there may now differ.
+    if (rect)
+        display::NoteSceneDirty(rect->left, rect->top, rect->right, rect->bottom);
     CCoreApp* app = GetCoreApp();
     if (app && rect)
         app->GetDisplay().InvalRect(*rect);

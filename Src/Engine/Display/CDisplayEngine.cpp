@@ -11,6 +11,7 @@
 #include "Engine/Display/AnimCalls.h"
 #include "Engine/Display/CAnimList.h"
 #include "Engine/Display/CDibG.h"
+#include "Engine/Core/SceneGeneration.h"
 #include "Engine/Display/CScanList.h"
 #include "Engine/Display/CTextList.h"
 #include "Engine/Display/TextCalls.h"
@@ -265,9 +266,11 @@ bool CDisplayEngine::LoadModulePalette(int32_t id, bool rebuildPages)
 
 void CDisplayEngine::InvalRect(const SRect* rect)
 {
+    const SRect r = rect ? *rect : SRect{0, 0, mWidth, mHeight};
+    display::NoteSceneDirty(r.left, r.top, r.right, r.bottom);
     if (!mDirtyList)
         return;
-    mDirtyList->Add(rect ? *rect : SRect{0, 0, mWidth, mHeight});
+    mDirtyList->Add(r);
 }
 
 void CDisplayEngine::ValidRect(const SRect* rect)
@@ -372,11 +375,14 @@ void CDisplayEngine::UpdateScreen(const CDirtyRectList* rects, int16_t effect)
     if (!rects) {
         mDirtyList->Clear();
         mDirtyList->Add({0, 0, mWidth, mHeight});
+        display::NoteSceneDirty(0, 0, mWidth, mHeight);
     } else if (rects != mDirtyList.get()) {
         CDirtyRectList copy = *rects;
         mDirtyList->Clear();
-        for (const SRect& r : copy)
+        for (const SRect& r : copy) {
             mDirtyList->Add(r);
+            display::NoteSceneDirty(r.left, r.top, r.right, r.bottom);
+        }
     }
     // 6. A requested palette is applied even when nothing else is drawn.
     if (app && app->GetRequestedPaletteId() != mLoadedPaletteId)

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Engine/Display/BitmapRoutines.h"
+#include "Engine/Display/CSpriteBits.h"
 #include "Engine/Display/ThickLine.h"
 #include "Foundation/DataWriter.h"
 #include "Ruvuzivi/Parts/CircuitBoardPort.h"
@@ -280,6 +281,10 @@ void CircuitWire::DrawBalls(int16_t picture, int16_t schematic, int16_t mode, co
     const int32_t phase = alongX ? mBallPhase.x : mBallPhase.y;
     const int32_t direction = (alongX ? dx : dy) < 0 ? -1 : 1;
     const CRect16 cell(0, 0, int{kBallSize}, int{kBallSize});
+    // Both pictures taken once for all the wire's balls: each copy on its
+    // own would look both up four times over.
+    const CSpriteBits ballBits(ball);
+    const CSpriteBits pictureBits(picture);
     for (int32_t t = std::abs(phase); t < span; t += kBallSpacing) {
         const int32_t major = direction * t;
         const int32_t minor = span ? major * (alongX ? dy : dx) / (alongX ? dx : dy) : 0;
@@ -288,8 +293,8 @@ void CircuitWire::DrawBalls(int16_t picture, int16_t schematic, int16_t mode, co
         const CRect16 shown = placed & area;
         if (shown.IsEmpty())
             continue;
-        CopyBitmapRect(ball, shown - CPoint16(placed.left, placed.top), picture, CPoint16(shown.left, shown.top),
-                       kCopyOpaque, nullptr);
+        pixelops::CopyRect(ballBits.Block(), SPixelRect(shown - CPoint16(placed.left, placed.top)), pictureBits.Block(),
+                           shown.left, shown.top, kCopyOpaque, nullptr);
     }
 }
 
@@ -303,11 +308,18 @@ void CircuitWire::Draw(int16_t picture, int16_t schematic, int16_t mode, const C
 
 void CircuitWire::StepElectronBall(uint32_t now, int16_t picture, int16_t schematic, int16_t mode)
 {
+    if (AdvanceElectronBall(now))
+        DrawBalls(picture, schematic, mode, kScreenRect);
+    else
+        DrawPlain(picture, schematic, kScreenRect);
+}
+
+bool CircuitWire::AdvanceElectronBall(uint32_t now)
+{
     const double current = std::fabs(GetCurrent());
     if (!(current >= kBallLeastCurrent)) {
-        DrawPlain(picture, schematic, kScreenRect);
         mLastBallStep = 0;
-        return;
+        return false;
     }
     const uint32_t period = static_cast<uint32_t>(BallStepPeriod(current));
     if (now >= mLastBallStep + period) {
@@ -325,5 +337,5 @@ void CircuitWire::StepElectronBall(uint32_t now, int16_t picture, int16_t schema
         }
         mLastBallStep = now;
     }
-    DrawBalls(picture, schematic, mode, kScreenRect);
+    return true;
 }

@@ -90,6 +90,9 @@ public:
     // One step of the electron balls at the tick: a wire carrying too
     // little current is drawn plain.
     void StepElectronBall(uint32_t now, int16_t picture, int16_t schematic, int16_t mode);
+    // The step without the drawing: whether the wire then shows balls
+    // (else its plain line), the balls' phase moved on when their time came.
+    bool AdvanceElectronBall(uint32_t now);
 
     // Terminal 1's potential minus terminal 2's, and the current through it.
     double GetVoltage() const { return mResistor.GetVoltage(); }

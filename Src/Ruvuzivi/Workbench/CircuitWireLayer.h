@@ -23,9 +23,11 @@ public:
     int16_t IsClickableAt(CPoint16 point, int16_t loose) override;
     // The wire the last test found beside its pixels, or null.
     CircuitWire* GetRememberedWire() const { return mRemembered; }
-    void ForgetWire() { mRemembered = nullptr; }
+    void ForgetWire() { Remember(nullptr); }
 
 private:
+    void Remember(CircuitWire* wire);
+
     CircuitWireLayout* mLayout;
     CircuitWire* mRemembered = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "Engine/Core/CoreCalls.h"
 #include "Engine/Core/ResourceCalls.h"
 #include "Engine/Display/BitmapRoutines.h"
+#include "Engine/Display/ThickLine.h"
 #include "Foundation/DataReader.h"
 #include "Foundation/DataWriter.h"
 #include "Foundation/ENetWork.h"
@@ -155,6 +156,7 @@ CircuitWire* CircuitWireLayout::CreateWire(CircuitBoardPosition first, CircuitBo
     wire->SetSelected(selection);
     CircuitWire* made = wire.get();
     mWires.push_back(std::move(wire));
+    mStepShownHolds = false;
     const CRect16 whole = mLayer->GetImageRect();
     made->DrawPlain(mPicture, mSchematic, kScreenRect);
     const CRect16 dirty = made->GetDirtyRect() & whole;
@@ -173,6 +175,7 @@ std::unique_ptr<CircuitWire> CircuitWireLayout::Take(CircuitWire* wire)
         return nullptr;
     std::unique_ptr<CircuitWire> taken = std::move(*it);
     mWires.erase(it);
+    mStepShownHolds = false;
     if (mLayer->GetRememberedWire() == wire)
         mLayer->ForgetWire();
     return taken;
@@ -201,6 +204,7 @@ void CircuitWireLayout::DeleteAllWires()
     if (mWires.empty())
         return;
     mLayer->ForgetWire();
+    mStepShownHolds = false;
     while (!mWires.empty())
         mWires.pop_back();
     ClearPicture();
@@ -210,6 +214,7 @@ void CircuitWireLayout::DeleteAllWires()
 
 void CircuitWireLayout::RedrawWires(const CRect16& clip)
 {
+    mStepShownHolds = false;
     for (const auto& wire : mWires) {
         if (mBallsShown)
             wire->Draw(mPicture, mSchematic, mBallMode, clip);
@@ -248,6 +253,7 @@ void CircuitWireLayout::ShowReal()
 
 void CircuitWireLayout::ShowBalls(int16_t mode)
 {
+    mStepShownHolds = false;
     mBallsShown = 1;
     mBallMode = mode;
 }
@@ -267,17 +273,70 @@ void CircuitWireLayout::StepElectronBalls()
 {
     if (!mBallsShown || mDrawnArea.IsEmpty())
         return;
-    FillBitmapRect(mPicture, mDrawnArea, 0, 0);
-    InvalidatePictureRect(mDrawnArea);
     const uint32_t now = TickCount();
     const CRect16 whole = mLayer->GetImageRect();
-    for (const auto& wire : mWires) {
-        wire->StepElectronBall(now, mPicture, mSchematic, mBallMode);
+    const CRect16 before = mDrawnArea;
+    const bool partial = mStepShownHolds && mStepShown.size() == mWires.size();
+    mStepShown.resize(mWires.size());
+    mStepRects.clear();
+    int64_t changedArea = 0;
+    for (size_t i = 0; i < mWires.size(); ++i) {
+        CircuitWire& wire = *mWires[i];
+        const bool balls = wire.AdvanceElectronBall(now);
+        const SStepShown shown{balls, balls ? wire.GetBallPhase() : CPoint16(0, 0)};
+        if (partial && !(shown == mStepShown[i])) {
+            // Both the old and the new showing lie within the wire's rect.
+            const CRect16 changed = wire.GetDirtyRect() & whole;
+            if (!changed.IsEmpty()) {
+                mStepRects.push_back(changed);
+                changedArea += int64_t{changed.Width()} * changed.Height();
+            }
+        }
+        mStepShown[i] = shown;
         // A ball on a wire's end reaches past the plain line's end.
-        if (wire->BallsDrawn())
-            mDrawnArea = mDrawnArea | (Grown(wire->GetDirtyRect(), -(kWireDirtyMargin - kBallSize / 2)) & whole);
+        if (balls)
+            mDrawnArea = mDrawnArea | (Grown(wire.GetDirtyRect(), -(kWireDirtyMargin - kBallSize / 2)) & whole);
+    }
+    mStepShownHolds = true;
+    if (partial && changedArea < int64_t{before.Width()} * before.Height()) {
+        // Only where a wire's showing changed: the rest of the picture
+        // stays as it is, and so does the screen over it.
+        for (const CRect16& rect : mStepRects) {
+            RedrawStepRect(rect);
+            InvalidatePictureRect(rect);
+        }
+        return;
+    }
+    FillBitmapRect(mPicture, before, 0, 0);
+    InvalidatePictureRect(before);
+    for (size_t i = 0; i < mWires.size(); ++i) {
+        if (mStepShown[i].balls)
+            mWires[i]->DrawBalls(mPicture, mSchematic, mBallMode, kScreenRect);
+        else
+            mWires[i]->DrawPlain(mPicture, mSchematic, kScreenRect);
     }
     InvalidatePictureRect(mDrawnArea);
+}
+
+void CircuitWireLayout::RedrawStepRect(const CRect16& rect)
+{
+    FillBitmapRect(mPicture, rect, 0, 0);
+    // The balls and the schematic's plain strokes are cut at the clip
+    // exactly. A shaded stroke draws nothing within its clip's inset and
+    // leaves the picture's edges by as much: given the rect grown by the
+    // inset, within the picture, it draws the rect's pixels as the whole
+    // picture's stroke does, and none outside it.
+    const CRect16 whole = mLayer->GetImageRect();
+    const CRect16 strokeClip = Grown(rect, kCrossSectionInset.x) & whole;
+    for (size_t i = 0; i < mWires.size(); ++i) {
+        CircuitWire& wire = *mWires[i];
+        if ((wire.GetDirtyRect() & strokeClip).IsEmpty())
+            continue;
+        if (mStepShown[i].balls)
+            wire.DrawBalls(mPicture, mSchematic, mBallMode, rect);
+        else
+            wire.DrawPlain(mPicture, mSchematic, mSchematic ? rect : strokeClip);
+    }
 }
 
 CircuitWire* CircuitWireLayout::FindWireNear(CPoint16 point, int16_t tolerance) const
@@ -637,6 +696,7 @@ void CircuitWireLayout::MoveWireTo(CircuitWire* wire, int32_t index)
     const int32_t at = IndexOf(wire);
     if (at < 0 || index < 0)
         return;
+    mStepShownHolds = false;
     std::unique_ptr<CircuitWire> held = std::move(mWires[static_cast<size_t>(at)]);
     mWires.erase(mWires.begin() + at);
     const size_t to = std::min(static_cast<size_t>(index), mWires.size());
@@ -672,6 +732,7 @@ void CircuitWireLayout::InvalidatePictureRect(const CRect16& rect)
 
 void CircuitWireLayout::ClearPicture()
 {
+    mStepShownHolds = false;
     if (mPicture >= 0)
         FillBitmap(mPicture, 0, 0);
 }

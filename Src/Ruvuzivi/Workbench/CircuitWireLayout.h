@@ -150,6 +150,10 @@ private:
     void RecomputeDrawnArea();
     void InvalidatePictureRect(const CRect16& rect);
     void ClearPicture();
+    // Draws every wire anew over the rect (picture coordinates) as the
+    // whole picture drawn anew would show it there: the wires as the last
+    // step left them, in their order.
+    void RedrawStepRect(const CRect16& rect);
     bool IsOnGrid(CircuitBoardPosition hole);
     std::unique_ptr<CircuitWire> Take(CircuitWire* wire);
 
@@ -166,4 +170,16 @@ private:
     std::unique_ptr<CircuitWireLayer> mLayer;
     // Oldest first.
     std::vector<std::unique_ptr<CircuitWire>> mWires;
+    // What each wire (by its place in mWires) shows after the last step of
+    // the balls: whether balls, and their phase. While it holds, the next
+    // step draws anew only the wires whose showing changed; whatever else
+    // draws into the picture or changes the wires forgets it.
+    struct SStepShown {
+        bool balls = false;
+        CPoint16 phase{0, 0};
+        bool operator==(const SStepShown&) const = default;
+    };
+    std::vector<SStepShown> mStepShown;
+    bool mStepShownHolds = false;
+    std::vector<CRect16> mStepRects;
 };
