@@ -6,6 +6,7 @@
 // steady solution, and every tick's readings and part states compared.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "Ruvuzivi/Parts/TimerSwitch.h"
 #include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
 #include "Ruvuzivi/Simulator/ValueText.h"
+#include "Ruvuzivi/Workbench/CurrentGauge.h"
 
 namespace {
 
@@ -34,21 +36,25 @@ struct Seen {
     bool operator==(const Seen&) const = default;
 };
 
+// The value as a meter shows it: a voltage below the voltmeter's floor,
+// smaller than the solver resolves, reads as none.
 std::string Reading(double value, int16_t unit)
 {
     CString2 text;
-    DescribeQuantity(value, unit, &text);
+    DescribeQuantity(unit == kUnitVoltage && std::fabs(value) < kVoltmeterFloor ? 0.0 : value, unit, &text);
     return std::string(text.GetChars(), text.GetLength());
 }
 
 class SteadyBoard : public partstest::PartCircuits {
 protected:
-    // A big capacitor charging through 1 ohm and a bulb on one cell, a
-    // thermal switch tripping and closing again on its own cell through
-    // 10 ohm, and a timer set to 3 s on a third, started once the
-    // capacitor has charged; 40 s of ticks from `startMs` on the clock.
-    // The timer's and the switch's clocks are sums of tick lengths in
-    // seconds: the two plays start at whole seconds of the same binary
+    // On one cell a bulb, and a big capacitor with 10 ohm across it that
+    // charges through 1 ohm and a timer's contact; on a second cell a
+    // thermal switch through 10 ohm, tripping and closing again; the
+    // timer's drive on a third. The timer is set to 3 s a quarter of the
+    // way through, so the capacitor charges, rests, then discharges once
+    // the time is up and rests again. 120 s of ticks from `startMs` on the
+    // clock. The timer's and the switch's clocks are sums of tick lengths
+    // in seconds: the two plays start at whole seconds of the same binary
     // order of magnitude, so those sums round alike and the switch meets
     // its thresholds at the same ticks.
     std::vector<Seen> Play(bool held, uint64_t startMs, uint64_t* steadyTicks)
@@ -66,8 +72,11 @@ protected:
         if (!(capacitor && bulb && thermal && timer))
             return {};
         const Source cell = Batteries({1}, 0);
-        Across(cell, capacitor, 1, 2, 1);
         Across(cell, bulb);
+        Wire(cell.plus, HoleOf(timer, 3));
+        Wire(HoleOf(timer, 2), HoleOf(capacitor, 1), 1);
+        Wire(HoleOf(capacitor, 2), cell.minus);
+        Wire(HoleOf(capacitor, 1), HoleOf(capacitor, 2), 10);
         const Source heating = Batteries({1}, 6);
         Across(heating, thermal, 1, 2, 10);
         const Source timed = Batteries({1}, 12);
@@ -76,9 +85,9 @@ protected:
         board->SolveNow();
         const uint64_t steadyBefore = analyzer->GetSteadyTicks();
         std::vector<Seen> seen;
-        const int kTicks = 40 * 60;
+        const int kTicks = 120 * 60;
         for (int tick = 0; tick < kTicks; ++tick) {
-            if (tick == kTicks / 2)
+            if (tick == kTicks / 4)
                 for (int i = 0; i < 3; ++i)
                     timer->StepUp();
             Step();
@@ -100,14 +109,15 @@ TEST_F(SteadyBoard, AHeldBoardShowsTickForTickWhatASteppedOneShows)
 {
     uint64_t steppedHeld = 0;
     uint64_t held = 0;
-    // Both within [256 s, 512 s).
-    const std::vector<Seen> stepped = Play(false, 260000, &steppedHeld);
-    const std::vector<Seen> holding = Play(true, 400000, &held);
+    // Both within [512 s, 1024 s).
+    const std::vector<Seen> stepped = Play(false, 520000, &steppedHeld);
+    const std::vector<Seen> holding = Play(true, 700000, &held);
     ASSERT_EQ(stepped.size(), holding.size());
     ASSERT_FALSE(stepped.empty());
     EXPECT_EQ(steppedHeld, 0u);
-    // The board rests between the thermal switch's trips most of the time.
-    EXPECT_GT(held, stepped.size() / 4 / 2);
+    // The board rests for much of the time between the thermal switch's
+    // trips (a solution every 4 ticks).
+    EXPECT_GT(held, stepped.size() / 4 / 3);
     for (size_t tick = 0; tick < stepped.size(); ++tick) {
         const Seen& a = stepped[tick];
         const Seen& b = holding[tick];
@@ -117,9 +127,12 @@ TEST_F(SteadyBoard, AHeldBoardShowsTickForTickWhatASteppedOneShows)
                         << b.timerRemaining << "), thermal " << a.thermalClosed << " / " << b.thermalClosed << " ("
                         << a.thermalHeat << " / " << b.thermalHeat << ")";
     }
-    // The timer ran out and the thermal switch tripped on both.
+    // The capacitor charged while the timer ran and was empty again by the
+    // end; the thermal switch tripped again and again.
     EXPECT_EQ(stepped.back().timerShown, 0);
-    EXPECT_GT(stepped[stepped.size() / 2].timerRemaining, 2.5);
+    EXPECT_GT(stepped[stepped.size() / 4 + 1].timerRemaining, 2.5);
+    EXPECT_EQ(stepped[stepped.size() / 4 + 150].capacitor, "1.24 Volts");
+    EXPECT_EQ(stepped.back().capacitor, Reading(0, kUnitVoltage));
     int trips = 0;
     for (size_t tick = 1; tick < stepped.size(); ++tick)
         trips += stepped[tick - 1].thermalClosed && !stepped[tick].thermalClosed ? 1 : 0;
