@@ -212,11 +212,13 @@ void CircuitAnalyzer::NoteWhetherSettled(double target)
 
 bool CircuitAnalyzer::ChargesAreStill() const
 {
-    // A still state's current is what the solver leaves of zero; the
-    // iteration's own noise on the node values stays below the
-    // tolerances, while any charge or flux still moving carries a current
-    // above what the solver resolves (the same current tolerance every
-    // analysis starts with).
+    // Each charge or flux entry is followed by its current, its rate of
+    // change. A capacitor still charging, however slowly, or a coil whose
+    // current still changes carries one above what the solver resolves of
+    // a current; at rest only the iteration's noise is left of it, far
+    // below (the node values themselves keep moving by that noise from
+    // tick to tick while stepped, within the solver's tolerances, so they
+    // cannot tell rest from a slow charge).
     const SCircuitState* s = mState;
     if (!s->states[0])
         return mChargeStates.empty();
