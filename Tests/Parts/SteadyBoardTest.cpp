@@ -33,6 +33,8 @@ struct Seen {
     double timerRemaining = 0;
     bool thermalClosed = false;
     double thermalHeat = 0;
+    // The engine's composed work page, every 15th tick (0 between).
+    uint64_t frame = 0;
     bool operator==(const Seen&) const = default;
 };
 
@@ -47,6 +49,16 @@ std::string Reading(double value, int16_t unit)
 
 class SteadyBoard : public partstest::PartCircuits {
 protected:
+    uint64_t FrameHash()
+    {
+        const COffScreen& page = display.GetWorkPage();
+        uint64_t hash = 1469598103934665603ull;
+        const uint8_t* bits = page.GetBits();
+        for (int32_t i = 0; bits && i < page.GetBitsSize(); ++i)
+            hash = (hash ^ bits[i]) * 1099511628211ull;
+        return hash;
+    }
+
     // On one cell a bulb, and a big capacitor with 10 ohm across it that
     // charges through 1 ohm and a timer's contact; on a second cell a
     // thermal switch through 10 ohm, tripping and closing again; the
@@ -93,7 +105,8 @@ protected:
             Step();
             seen.push_back({Reading(capacitor->GetModel().GetVoltage(), kUnitVoltage),
                             Reading(bulb->GetPower(), kUnitPower), bulb->GetRow(), timer->GetShownSeconds(),
-                            timer->GetRemaining(), thermal->IsClosed(), thermal->GetHeat()});
+                            timer->GetRemaining(), thermal->IsClosed(), thermal->GetHeat(),
+                            tick % 15 == 0 ? FrameHash() : 0});
         }
         *steadyTicks = analyzer->GetSteadyTicks() - steadyBefore;
         wires.clear();
@@ -125,7 +138,7 @@ TEST_F(SteadyBoard, AHeldBoardShowsTickForTickWhatASteppedOneShows)
                         << a.bulb << " / " << b.bulb << " row " << a.bulbRow << " / " << b.bulbRow << ", timer "
                         << a.timerShown << " / " << b.timerShown << " (" << a.timerRemaining << " / "
                         << b.timerRemaining << "), thermal " << a.thermalClosed << " / " << b.thermalClosed << " ("
-                        << a.thermalHeat << " / " << b.thermalHeat << ")";
+                        << a.thermalHeat << " / " << b.thermalHeat << "), frame " << a.frame << " / " << b.frame;
     }
     // The capacitor charged while the timer ran and was empty again by the
     // end; the thermal switch tripped again and again.
@@ -137,6 +150,11 @@ TEST_F(SteadyBoard, AHeldBoardShowsTickForTickWhatASteppedOneShows)
     for (size_t tick = 1; tick < stepped.size(); ++tick)
         trips += stepped[tick - 1].thermalClosed && !stepped[tick].thermalClosed ? 1 : 0;
     EXPECT_GE(trips, 3);
+    // The frames showed the changes.
+    int frames = 0;
+    for (size_t tick = 15; tick < stepped.size(); tick += 15)
+        frames += stepped[tick].frame != stepped[tick - 15].frame ? 1 : 0;
+    EXPECT_GE(frames, 3);
 }
 
 } // namespace
