@@ -119,11 +119,12 @@ TEST_F(SteadyTickTest, ATransientIsSteppedPointForPointUntilItRestsAndThenHeldWh
     for (const Circuit& circuit : Circuits()) {
         SCOPED_TRACE(circuit.name);
         Build(circuit);
+        const uint64_t heldBefore = mAnalyzer.GetSteadyTicks();
         int movingTicks = 0;
         for (int tick = 0; tick < 900; ++tick) { // a minute
             Advance(kTickMs);
             ASSERT_EQ(mAnalyzer.GetSolutionCount(), mStepping.GetSolutionCount()) << "at tick " << tick;
-            if (!mAnalyzer.IsSteady() || mAnalyzer.GetSteadyTicks() == 0) {
+            if (!mAnalyzer.IsSteady()) {
                 ++movingTicks;
                 ASSERT_TRUE(Identical(circuit)) << "at tick " << tick;
             } else {
@@ -131,7 +132,7 @@ TEST_F(SteadyTickTest, ATransientIsSteppedPointForPointUntilItRestsAndThenHeldWh
             }
         }
         EXPECT_TRUE(mAnalyzer.IsSteady());
-        EXPECT_GT(mAnalyzer.GetSteadyTicks(), 600u) << "moving for " << movingTicks << " ticks";
+        EXPECT_GT(mAnalyzer.GetSteadyTicks() - heldBefore, 600u) << "moving for " << movingTicks << " ticks";
         EXPECT_FALSE(mStepping.IsSteady());
         EXPECT_EQ(mStepping.GetSteadyTicks(), 0u);
     }
