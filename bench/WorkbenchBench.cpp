@@ -56,6 +56,7 @@
 #include "Ruvuzivi/Parts/CircuitPartSupply.h"
 #include "Ruvuzivi/Parts/Connector.h"
 #include "Ruvuzivi/Parts/Records/PartRecords.h"
+#include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
 #include "Ruvuzivi/Workbench/CircuitBoard.h"
 #include "Visual/EObjectCORE.h"
 #include "Foundation/DataWriter.h"
@@ -344,6 +345,35 @@ void BM_FullBoardBallsSteady(benchmark::State& state)
     TimeTicks(state, [&] { lab.Tick(); });
 }
 BENCHMARK(BM_FullBoardBallsSteady)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+// The full board once its capacitor has charged (five minutes of lab ticks
+// on the stepped clock, untimed) and the analyzer holds the steady
+// solution: Arg 1 as the lab runs, Arg 0 with every tick stepping the
+// circuit in time as before. "steady" is 1 when the solution was held,
+// "rest_after_s" the lab seconds until it first was.
+void BM_FullBoardSettled(benchmark::State& state)
+{
+    FullLab lab;
+    if (!Filled(state, lab))
+        return;
+    CircuitAnalyzer* analyzer = lab.board->GetAnalyzer();
+    analyzer->SetSteadyTicksSkipped(state.range(0) != 0);
+    // Seconds of lab time until the solution was first held.
+    int restAfter = 0;
+    for (int second = 1; second <= 5 * 60; ++second) {
+        lab.Tick(60);
+        if (!restAfter && analyzer->IsSteady())
+            restAfter = second;
+    }
+    if (state.range(0) != 0 && !analyzer->IsSteady()) {
+        state.SkipWithError("the board's circuit did not come to rest");
+        return;
+    }
+    TimeTicks(state, [&] { lab.Tick(); });
+    state.counters["steady"] = analyzer->IsSteady() ? 1 : 0;
+    state.counters["rest_after_s"] = restAfter;
+}
+BENCHMARK(BM_FullBoardSettled)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 void BM_FullBoardTickLayingAWire(benchmark::State& state)
 {

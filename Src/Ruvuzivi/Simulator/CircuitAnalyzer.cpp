@@ -2,6 +2,7 @@
 #include "Ruvuzivi/Simulator/CircuitAnalyzer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "Ruvuzivi/Simulator/CircuitNodeVisitors.h"
@@ -85,6 +86,7 @@ void CircuitAnalyzer::Rebuild()
 bool CircuitAnalyzer::RebuildPass()
 {
     Stop();
+    ForgetSteadyState();
     TickAutomatedItems();
     CheckGrounds();
     if (mState->equationCount < 2) {
@@ -148,7 +150,12 @@ int16_t CircuitAnalyzer::Tick()
         if (!mRebuildNeeded) {
             mState->wallClockSeconds = GetSecondsNow();
             bool solved = mSolutionValid;
-            if (HasReactiveModels()) {
+            if (HasReactiveModels() && mSteady) {
+                // At rest, and nothing has changed since (a change forgets
+                // the steady state): stepping would only repeat the
+                // solution the nodes hold.
+                ++mSteadyTicks;
+            } else if (HasReactiveModels()) {
                 double target = mState->wallClockSeconds - mTransientStart;
                 int32_t result = RunTransientTo(target);
                 mLastAnalysisResult = result;
@@ -156,6 +163,9 @@ int16_t CircuitAnalyzer::Tick()
                 if (solved) {
                     UpdateNodeValues();
                     mSolutionValid = true;
+                    NoteWhetherSettled(target);
+                } else {
+                    ForgetSteadyState();
                 }
             }
             // Without reactive models the solution of the last rebuild stands.
@@ -174,6 +184,52 @@ int16_t CircuitAnalyzer::Tick()
 }
 
 void CircuitAnalyzer::Finished() { Rebuild(); }
+
+namespace {
+// Ticks in a row that must find every state still before the solution is
+// held: a single one could be a moment a charge turns (a current passing
+// through zero) rather than rest.
+constexpr int32_t kSteadyTicksToSettle = 2;
+} // namespace
+
+void CircuitAnalyzer::SetSteadyTicksSkipped(bool skipped)
+{
+    mSkipSteadyTicks = skipped;
+    ForgetSteadyState();
+}
+
+void CircuitAnalyzer::NoteWhetherSettled(double target)
+{
+    // A tick that gave up short of its target (its work bound reached) is
+    // still catching up; so is any state still moving.
+    if (!mSkipSteadyTicks || !Reached(target) || !ChargesAreStill()) {
+        ForgetSteadyState();
+        return;
+    }
+    if (++mStillTicks >= kSteadyTicksToSettle)
+        mSteady = true;
+}
+
+bool CircuitAnalyzer::ChargesAreStill() const
+{
+    // Each charge or flux entry is followed by its current, its rate of
+    // change. A capacitor still charging, however slowly, or a coil whose
+    // current still changes carries one above what the solver resolves of
+    // a current; at rest only the iteration's noise is left of it, far
+    // below (the node values themselves keep moving by that noise from
+    // tick to tick while stepped, within the solver's tolerances, so they
+    // cannot tell rest from a slow charge).
+    const SCircuitState* s = mState;
+    if (!s->states[0])
+        return mChargeStates.empty();
+    for (int32_t q : mChargeStates) {
+        if (q < 0 || q + 1 >= s->stateCount)
+            return false;
+        if (!(std::fabs(s->states[0][q + 1]) <= kSolverCurrentTolerance))
+            return false;
+    }
+    return true;
+}
 
 void CircuitAnalyzer::SendSolution()
 {

@@ -9,7 +9,10 @@
 //
 // Circuits with reactive models are simulated in time (StartTransient,
 // RunTransientTo: simulated time follows the wall clock since the rebuild);
-// all others are solved by their DC operating point.
+// all others are solved by their DC operating point. A transient that has
+// come to rest (every charge and flux still, tick after tick) is a DC
+// steady state: until the circuit changes, the ticks deliver its solution
+// again without stepping.
 #include <cstdint>
 #include <vector>
 
@@ -47,7 +50,13 @@ public:
     // a rebuild or tick is running is left to the running one.
     void Rebuild();
 
-    void SetRebuildNeeded() { mRebuildNeeded = 1; }
+    // Every change of the circuit comes through here: a settled transient
+    // is settled no longer.
+    void SetRebuildNeeded()
+    {
+        mRebuildNeeded = 1;
+        ForgetSteadyState();
+    }
     bool IsRebuildNeeded() const { return mRebuildNeeded != 0; }
     bool HasReactiveModels() const { return mReactiveCount > 0; }
     // Whether the node values hold a solution that was reached (false after
@@ -141,6 +150,15 @@ public:
     uint64_t GetAcceptedTimePoints() const { return mAcceptedTimePoints; }
     // The result of the last analysis step that ran (kAnalysisOk or a failure).
     int32_t GetLastAnalysisResult() const { return mLastAnalysisResult; }
+    // Whether the transient has come to rest: the ticks deliver the last
+    // solution again instead of stepping, until the circuit changes.
+    bool IsSteady() const { return mSteady; }
+    // Ticks that delivered the steady solution without stepping, since the
+    // analyzer was made.
+    uint64_t GetSteadyTicks() const { return mSteadyTicks; }
+    // On by default. Off, every tick steps as long as the circuit has
+    // reactive models (what the benchmarks and tests compare against).
+    void SetSteadyTicksSkipped(bool skipped);
 
 protected:
     int16_t mRebuildNeeded = 1;
@@ -166,6 +184,18 @@ private:
     int32_t Analyse();
     void SetInitMode(int32_t initBits);
     void SendSolution();
+    // After a tick that stepped to `target`: counts the ticks in a row that
+    // reached it with every charge and flux state still, and holds the
+    // solution once there are kSteadyTicksToSettle of them.
+    void NoteWhetherSettled(double target);
+    // Whether every charge and flux state's current (its rate of change)
+    // is below what the solver resolves.
+    bool ChargesAreStill() const;
+    void ForgetSteadyState()
+    {
+        mSteady = false;
+        mStillTicks = 0;
+    }
 
     // The stepping of RunTransientTo, one named step each (Transient.cpp).
     struct TickWork;
@@ -261,6 +291,12 @@ private:
     bool mStiffnessesNoted = false;
     bool mBusy = false;
     bool mSolutionValid = false;
+    bool mSkipSteadyTicks = true;
+    // The transient is at rest: ticks deliver without stepping.
+    bool mSteady = false;
+    // Ticks in a row that stepped to their target with every state still.
+    int32_t mStillTicks = 0;
+    uint64_t mSteadyTicks = 0;
     // RestartOrderAfterStep was asked for.
     bool mRestartOrder = false;
     int32_t mLastAnalysisResult = kAnalysisOk;
