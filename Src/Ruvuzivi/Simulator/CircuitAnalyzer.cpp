@@ -153,7 +153,12 @@ int16_t CircuitAnalyzer::Tick()
             if (HasReactiveModels() && mSteady) {
                 // At rest, and nothing has changed since (a change forgets
                 // the steady state): stepping would only repeat the
-                // solution the nodes hold.
+                // solution the nodes hold. That solution holds at every
+                // later time, so simulated time still follows the wall
+                // clock, as it does while stepping.
+                const double target = mState->wallClockSeconds - mTransientStart;
+                if (mState->time < target)
+                    mState->time = target;
                 ++mSteadyTicks;
             } else if (HasReactiveModels()) {
                 double target = mState->wallClockSeconds - mTransientStart;
