@@ -2,6 +2,7 @@
 #include "Platform/EventLoop.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <deque>
@@ -12,6 +13,7 @@
 #include "Platform/TextInput.h"
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
+#include "Platform/WindowX11.h"
 
 namespace platform {
 namespace {
@@ -244,7 +246,11 @@ void InjectClose()
 
 namespace {
 
-uint64_t gLastPump = ~uint64_t{0};
+// When the program last looked whether to ask the window system for events
+// (SDL's milliseconds), and in which 1/60-second tick it last asked.
+uint64_t gLastPumpTick = ~uint64_t{0};
+uint64_t gLastLook = ~uint64_t{0};
+uint64_t gPumps = 0;
 
 // Moves what SDL has queued into the program's queue, without asking the
 // window system for more.
@@ -255,6 +261,41 @@ void TakeQueuedSdlEvents()
         Translate(e);
 }
 
+uint64_t TickOf(uint64_t ms) { return ms * 60 / 1000; }
+
+// The window system was asked for events now, or is known to have had
+// none since it last was (a wait that ended with nothing on the way).
+void Asked(uint64_t now)
+{
+    gLastLook = now;
+    gLastPumpTick = TickOf(now);
+}
+
+// Asks the window system for what it has (SDL's own pump: on X11 it reads
+// the connection, dispatches what came and does its timed work).
+void Pump(uint64_t now)
+{
+    Asked(now);
+    ++gPumps;
+    SDL_PumpEvents();
+}
+
+// The X connection of the main window; -1 where there is none (another
+// window system, the dummy driver, no window yet).
+int XConnection()
+{
+    const Window* window = Window::Main();
+    return window ? XConnectionOf(window->SdlWindowId()) : -1;
+}
+
+// Whether something can be read from the connection within the time (or it
+// broke, or a signal came: SDL's pump then sees to it).
+bool Readable(int fd, int timeoutMs)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) != 0;
+}
+
 } // namespace
 
 void PumpEvents()
@@ -262,17 +303,24 @@ void PumpEvents()
     if (!SDL_WasInit(SDL_INIT_EVENTS))
         return;
     // The engine asks for events dozens of times a tick (every wait, every
-    // look for a pending click), and on X11 each pump of the window system
-    // reads the display's socket: the window system is pumped at most once
-    // a millisecond, and SDL_PollEvent, which pumps again for every event it
-    // hands out, is not used. What SDL already queued is always taken.
+    // look for a pending click or where the mouse is), and on X11 each pump
+    // of the window system reads the display's socket several times over:
+    // the program looks at most once a millisecond, and SDL_PollEvent,
+    // which pumps again for every event it hands out, is not used. On X11
+    // SDL pumps once a tick and otherwise only when the connection has
+    // something to read, which one poll tells; elsewhere at each look. What
+    // SDL already queued is always taken.
     const uint64_t now = SDL_GetTicks64();
-    if (now != gLastPump) {
-        gLastPump = now;
-        SDL_PumpEvents();
+    if (now != gLastLook) {
+        gLastLook = now;
+        const int fd = XConnection();
+        if (fd < 0 || TickOf(now) != gLastPumpTick || Readable(fd, 0))
+            Pump(now);
     }
     TakeQueuedSdlEvents();
 }
+
+uint64_t WindowSystemPumpCount() { return gPumps; }
 
 bool TakeEvent(Event& out)
 {
@@ -381,8 +429,6 @@ void WaitForEvents(uint32_t timeoutMs)
             SleepMilliseconds(timeoutMs);
         return;
     }
-    // SDL's wait asks the window system itself, on entry and when it wakes:
-    // only what SDL queued meanwhile is taken before and after it.
     TakeQueuedSdlEvents();
     if (State().queue.size() > waiting)
         return;
@@ -390,8 +436,30 @@ void WaitForEvents(uint32_t timeoutMs)
         PumpEvents();
         return;
     }
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
-    gLastPump = SDL_GetTicks64();
+    const int fd = XConnection();
+    if (fd < 0) {
+        // SDL's wait asks the window system itself, on entry and when it
+        // wakes: only what SDL queued meanwhile is taken after it.
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+        Asked(SDL_GetTicks64());
+        TakeQueuedSdlEvents();
+        return;
+    }
+    // On X11, where SDL's wait would pump three times around its poll: one
+    // pump before the sleep (what the X library read already, with the
+    // reply to a present's sync, no longer shows on the connection), one
+    // poll of the connection for the sleep, and a pump again only when
+    // something came.
+    Pump(SDL_GetTicks64());
+    TakeQueuedSdlEvents();
+    if (State().queue.size() > waiting)
+        return;
+    if (!Readable(fd, static_cast<int>(std::min<uint32_t>(timeoutMs, INT32_MAX)))) {
+        // That pump was this tick's.
+        Asked(SDL_GetTicks64());
+        return;
+    }
+    Pump(SDL_GetTicks64());
     TakeQueuedSdlEvents();
 }
 

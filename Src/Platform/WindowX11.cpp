@@ -21,6 +21,19 @@ bool X11Info(SDL_Window* window, SDL_SysWMinfo& info)
 
 } // namespace
 
+int XConnectionOf(uint32_t sdlWindowId)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (!sdlWindowId || !X11Info(SDL_GetWindowFromID(sdlWindowId), info))
+        return -1;
+    return ConnectionNumber(info.info.x11.display);
+#else
+    (void)sdlWindowId;
+    return -1;
+#endif
+}
+
 XWindowCalls::XWindowCalls()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

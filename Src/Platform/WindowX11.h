@@ -5,9 +5,16 @@
 // to carry the request out, the window keeps its old size and place (larger
 // than a small display and partly off it, or smaller than a large one), and
 // a picture placed for the display would be cut off.
+#include <cstdint>
+
 struct SDL_Window;
 
 namespace platform {
+
+// The socket of the X server connection SDL's window `sdlWindowId` is on
+// (every SDL window shares its display's), for waiting on it; -1 when the
+// window is not an X window.
+int XConnectionOf(uint32_t sdlWindowId);
 
 struct XWindowPlace {
     int width = 0;      // the window's size
