@@ -247,10 +247,16 @@ void InjectClose()
 namespace {
 
 // When the program last looked whether to ask the window system for events
-// (SDL's milliseconds), and in which 1/60-second tick it last asked.
-uint64_t gLastPumpTick = ~uint64_t{0};
+// (SDL's milliseconds), and when it last asked.
 uint64_t gLastLook = ~uint64_t{0};
+uint64_t gLastPump = 0;
 uint64_t gPumps = 0;
+
+// On X11, SDL is asked for events when the X connection has any for it,
+// and besides only this often, for what it does on its own time (a signal
+// it turns into a close, a focus change it holds back, keeping the screen
+// saver off).
+constexpr uint64_t kTimedPumpMs = 100;
 
 // Moves what SDL has queued into the program's queue, without asking the
 // window system for more.
@@ -261,38 +267,31 @@ void TakeQueuedSdlEvents()
         Translate(e);
 }
 
-uint64_t TickOf(uint64_t ms) { return ms * 60 / 1000; }
-
-// The window system was asked for events now, or is known to have had
-// none since it last was (a wait that ended with nothing on the way).
-void Asked(uint64_t now)
-{
-    gLastLook = now;
-    gLastPumpTick = TickOf(now);
-}
-
 // Asks the window system for what it has (SDL's own pump: on X11 it reads
-// the connection, dispatches what came and does its timed work).
+// the connection and dispatches what came, and does its timed work).
 void Pump(uint64_t now)
 {
-    Asked(now);
+    gLastLook = gLastPump = now;
     ++gPumps;
     SDL_PumpEvents();
 }
 
-// The X connection of the main window; -1 where there is none (another
+// The X connection of the main window; none where there is none (another
 // window system, the dummy driver, no window yet).
-int XConnection()
+XConnection MainXConnection()
 {
     const Window* window = Window::Main();
-    return window ? XConnectionOf(window->SdlWindowId()) : -1;
+    return window ? XConnectionOf(window->SdlWindowId()) : XConnection{};
 }
 
-// Whether something can be read from the connection within the time (or it
-// broke, or a signal came: SDL's pump then sees to it).
-bool Readable(int fd, int timeoutMs)
+// Whether the X connection has events for SDL: held by the X library
+// already, or on the socket within the time (or the socket broke, or a
+// signal came: SDL's pump then sees to it).
+bool EventsFor(const XConnection& x, int timeoutMs)
 {
-    pollfd p{fd, POLLIN, 0};
+    if (XEventsHeld(x))
+        return true;
+    pollfd p{x.socket, POLLIN, 0};
     return ::poll(&p, 1, timeoutMs) != 0;
 }
 
@@ -307,14 +306,14 @@ void PumpEvents()
     // of the window system reads the display's socket several times over:
     // the program looks at most once a millisecond, and SDL_PollEvent,
     // which pumps again for every event it hands out, is not used. On X11
-    // SDL pumps once a tick and otherwise only when the connection has
-    // something to read, which one poll tells; elsewhere at each look. What
-    // SDL already queued is always taken.
+    // a look is one poll of the socket, and SDL pumps only when there is
+    // something (or its time has come); elsewhere it pumps at each look.
+    // What SDL already queued is always taken.
     const uint64_t now = SDL_GetTicks64();
     if (now != gLastLook) {
         gLastLook = now;
-        const int fd = XConnection();
-        if (fd < 0 || TickOf(now) != gLastPumpTick || Readable(fd, 0))
+        const XConnection x = MainXConnection();
+        if (x.socket < 0 || now - gLastPump >= kTimedPumpMs || EventsFor(x, 0))
             Pump(now);
     }
     TakeQueuedSdlEvents();
@@ -436,31 +435,31 @@ void WaitForEvents(uint32_t timeoutMs)
         PumpEvents();
         return;
     }
-    const int fd = XConnection();
-    if (fd < 0) {
+    const XConnection x = MainXConnection();
+    if (x.socket < 0) {
         // SDL's wait asks the window system itself, on entry and when it
         // wakes: only what SDL queued meanwhile is taken after it.
         SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
-        Asked(SDL_GetTicks64());
+        gLastLook = gLastPump = SDL_GetTicks64();
         TakeQueuedSdlEvents();
         return;
     }
-    // On X11, where SDL's wait would pump three times around its poll: one
-    // pump before the sleep (what the X library read already, with the
-    // reply to a present's sync, no longer shows on the connection), one
-    // poll of the connection for the sleep, and a pump again only when
-    // something came.
-    Pump(SDL_GetTicks64());
-    TakeQueuedSdlEvents();
-    if (State().queue.size() > waiting)
-        return;
-    if (!Readable(fd, static_cast<int>(std::min<uint32_t>(timeoutMs, INT32_MAX)))) {
-        // That pump was this tick's.
-        Asked(SDL_GetTicks64());
-        return;
+    // On X11, where SDL's wait would pump three times around its poll: the
+    // sleep is one poll of the connection, with SDL pumped before it only
+    // when the X library holds events already (read with the reply to a
+    // present's sync, they no longer show on the socket) or its time has
+    // come, and after it when something came.
+    const uint64_t now = SDL_GetTicks64();
+    if (now - gLastPump >= kTimedPumpMs || XEventsHeld(x)) {
+        Pump(now);
+        TakeQueuedSdlEvents();
+        if (State().queue.size() > waiting)
+            return;
     }
-    Pump(SDL_GetTicks64());
-    TakeQueuedSdlEvents();
+    if (EventsFor(x, static_cast<int>(std::min<uint32_t>(timeoutMs, INT32_MAX)))) {
+        Pump(SDL_GetTicks64());
+        TakeQueuedSdlEvents();
+    }
 }
 
 void NoteDisplayChanged() { ++State().displayChanges; }

@@ -11,10 +11,17 @@ struct SDL_Window;
 
 namespace platform {
 
-// The socket of the X server connection SDL's window `sdlWindowId` is on
-// (every SDL window shares its display's), for waiting on it; -1 when the
-// window is not an X window.
-int XConnectionOf(uint32_t sdlWindowId);
+// The X server connection SDL's window is on (every SDL window shares its
+// display's), for waiting on it.
+struct XConnection {
+    int socket = -1;          // -1: the window is not an X window
+    void* display = nullptr;  // the X library's Display
+};
+XConnection XConnectionOf(uint32_t sdlWindowId);
+// Whether the X library holds events it has read from the connection and
+// not handed out (read with the reply to a request, they no longer show on
+// the socket). Asks the server nothing.
+bool XEventsHeld(const XConnection& connection);
 
 struct XWindowPlace {
     int width = 0;      // the window's size

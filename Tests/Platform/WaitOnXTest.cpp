@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The event wait on a real X server (an Xvfb of the test's own; skipped
-// where there is none): the window system is asked once a tick however
-// often the engine looks, an event from the server ends a wait at once,
+// where there is none): the window system is asked only when it has
+// events (and now and then), however often the engine looks or waits, an
+// event from the server ends a wait at once,
 // and so does one the X library read already, with the reply to another
 // request, before the wait began.
 #include <gtest/gtest.h>
@@ -104,7 +105,7 @@ protected:
         ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(window.SdlWindowId()), &info));
         ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
         xwindow = static_cast<unsigned long>(info.info.x11.window);
-        ASSERT_GE(XConnectionOf(window.SdlWindowId()), 0);
+        ASSERT_GE(XConnectionOf(window.SdlWindowId()).socket, 0);
         // What the server says of a new window first.
         for (int i = 0; i < 10; ++i)
             WaitForEvents(10);
@@ -143,11 +144,13 @@ protected:
 };
 
 // Twenty ticks in which the engine looks for events eight times, a
-// millisecond apart, and then waits for the next tick: the window system is
-// asked about once a tick, not at every look.
-TEST_F(WaitOnX, TheWindowSystemIsAskedOnceATickHoweverOftenTheEngineLooks)
+// millisecond apart, and then waits for the next tick, with nothing
+// arriving: the window system is not asked at every look nor at every
+// wait, only now and then for SDL's own timed work.
+TEST_F(WaitOnX, TheWindowSystemIsAskedOnlyWhenItHasEventsOrNowAndThen)
 {
     const uint64_t before = WindowSystemPumpCount();
+    const auto start = std::chrono::steady_clock::now();
     constexpr int kTicks = 20;
     for (int tick = 0; tick < kTicks; ++tick) {
         for (int look = 0; look < 8; ++look) {
@@ -156,9 +159,11 @@ TEST_F(WaitOnX, TheWindowSystemIsAskedOnceATickHoweverOftenTheEngineLooks)
         }
         WaitForEvents(MillisecondsToNextTick());
     }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     const uint64_t asked = WindowSystemPumpCount() - before;
-    EXPECT_GE(asked, uint64_t{kTicks}) << "every tick asks";
-    EXPECT_LE(asked, uint64_t{2 * kTicks}) << "asked at the looks too";
+    EXPECT_GE(asked, 1u) << "never asked in " << took.count() << " ms";
+    // Once in 100 ms, and a stray event or two from the server.
+    EXPECT_LE(asked, static_cast<uint64_t>(took.count()) / 100 + 3) << "asked at the looks or the waits";
 }
 
 // A close request sent by another client while the program waits ends the
@@ -183,6 +188,12 @@ TEST_F(WaitOnX, AnEventFromTheServerEndsTheWaitAtOnce)
 // not when its time is up.
 TEST_F(WaitOnX, AnEventTheXLibraryReadAlreadyEndsTheWaitAtOnce)
 {
+    // Just after a pump, so that none is due for its time in the wait.
+    const uint64_t pumps = WindowSystemPumpCount();
+    while (WindowSystemPumpCount() == pumps) {
+        PumpEvents();
+        SDL_Delay(1);
+    }
     const pid_t sender = SendClose(0);
     ASSERT_GT(sender, 0);
     int status = -1;
