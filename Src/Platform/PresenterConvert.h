@@ -45,6 +45,27 @@ inline void Cut(const uint8_t* src, uint8_t* out, ptrdiff_t pitch, int rows, int
     }
 }
 
+// n screen pixels from `from` through the colours into one output row, one
+// output pixel each: eight indexes a load, two colours a store (a vector
+// made of them first costs more than it saves).
+template <class Pixel>
+inline void RowAtOne(const uint8_t* from, uint8_t* out, int n, const uint32_t* colours)
+{
+    int i = 0;
+    if constexpr (sizeof(Pixel) == 4) {
+        for (; i + 8 <= n; i += 8) {
+            uint64_t b = 0;
+            std::memcpy(&b, from + i, 8);
+            for (int k = 0; k < 4; ++k, b >>= 16) {
+                const uint64_t pair = colours[b & 0xFF] | uint64_t{colours[(b >> 8) & 0xFF]} << 32;
+                std::memcpy(out + 4 * (i + 2 * k), &pair, sizeof pair);
+            }
+        }
+    }
+    for (; i < n; ++i)
+        Put<Pixel>(out, i, colours[from[i]]);
+}
+
 // n screen pixels from `from`, each a block `scale` output pixels wide,
 // into `rows` output rows from `out` on (each `pitch` bytes below the
 // last), pixel by pixel.
@@ -72,19 +93,13 @@ inline __m128i Four(const uint8_t* from, const uint32_t* colours)
 
 inline void Store(uint8_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); }
 
-// The same with 32-bit pixels, four screen pixels at a time.
+// The same with 32-bit pixels, four screen pixels at a time (scale 1 goes
+// row by row, through RowAtOne).
 inline void Span32(const uint8_t* from, uint8_t* out, ptrdiff_t pitch, int rows, int n, int scale,
                    const uint32_t* colours)
 {
     int i = 0;
     switch (scale) {
-    case 1:
-        for (; i + 4 <= n; i += 4, out += 16) {
-            const __m128i v = Four(from + i, colours);
-            for (int k = 0; k < rows; ++k)
-                Store(out + k * pitch, v);
-        }
-        break;
     case 2:
         for (; i + 4 <= n; i += 4, out += 32) {
             const __m128i v = Four(from + i, colours);
@@ -156,6 +171,14 @@ void Convert(const uint8_t* screen, int screenPitch, const ScreenRect& r, const 
     const int y1 = std::min(into.y + into.h, top + (r.y + r.h) * scale);
     if (x0 >= x1 || y0 >= y1)
         return;
+    if (scale == 1) {
+        for (int oy = y0; oy < y1; ++oy)
+            convert::RowAtOne<Pixel>(screen + static_cast<ptrdiff_t>(oy - top) * screenPitch + (x0 - left),
+                                     out + static_cast<ptrdiff_t>(oy) * outPitch +
+                                         static_cast<ptrdiff_t>(x0) * static_cast<ptrdiff_t>(sizeof(Pixel)),
+                                     x1 - x0, colours);
+        return;
+    }
     // The screen columns whose blocks lie wholly inside x0..x1 (x0 - left
     // is not negative: x0 is at or right of the rectangle's first block);
     // what `into` cuts off a block at either end is written pixel by pixel.
