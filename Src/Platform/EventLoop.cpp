@@ -2,6 +2,7 @@
 #include "Platform/EventLoop.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <deque>
@@ -13,6 +14,7 @@
 #include "Platform/TextInput.h"
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
+#include "Platform/WindowX11.h"
 
 namespace platform {
 namespace {
@@ -245,7 +247,17 @@ void InjectClose()
 
 namespace {
 
-uint64_t gLastPump = ~uint64_t{0};
+// When the program last looked whether to ask the window system for events
+// (SDL's milliseconds), and when it last asked.
+uint64_t gLastLook = ~uint64_t{0};
+uint64_t gLastPump = 0;
+uint64_t gPumps = 0;
+
+// On X11, SDL is asked for events when the X connection has any for it,
+// and besides only this often, for what it does on its own time (a signal
+// it turns into a close, a focus change it holds back, keeping the screen
+// saver off).
+constexpr uint64_t kTimedPumpMs = 100;
 
 // Moves what SDL has queued into the program's queue, without asking the
 // window system for more.
@@ -261,6 +273,34 @@ void TakeQueuedSdlEvents()
         Translate(e);
 }
 
+// Asks the window system for what it has (SDL's own pump: on X11 it reads
+// the connection and dispatches what came, and does its timed work).
+void Pump(uint64_t now)
+{
+    gLastLook = gLastPump = now;
+    ++gPumps;
+    SDL_PumpEvents();
+}
+
+// The X connection of the main window; none where there is none (another
+// window system, the dummy driver, no window yet).
+XConnection MainXConnection()
+{
+    const Window* window = Window::Main();
+    return window ? XConnectionOf(window->SdlWindowId()) : XConnection{};
+}
+
+// Whether the X connection has events for SDL: held by the X library
+// already, or on the socket within the time (or the socket broke, or a
+// signal came: SDL's pump then sees to it).
+bool EventsFor(const XConnection& x, int timeoutMs)
+{
+    if (XEventsHeld(x))
+        return true;
+    pollfd p{x.socket, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) != 0;
+}
+
 } // namespace
 
 void PumpEvents()
@@ -268,17 +308,24 @@ void PumpEvents()
     if (!SDL_WasInit(SDL_INIT_EVENTS))
         return;
     // The engine asks for events dozens of times a tick (every wait, every
-    // look for a pending click), and on X11 each pump of the window system
-    // reads the display's socket: the window system is pumped at most once
-    // a millisecond, and SDL_PollEvent, which pumps again for every event it
-    // hands out, is not used. What SDL already queued is always taken.
+    // look for a pending click or where the mouse is), and on X11 each pump
+    // of the window system reads the display's socket several times over:
+    // the program looks at most once a millisecond, and SDL_PollEvent,
+    // which pumps again for every event it hands out, is not used. On X11
+    // a look is one poll of the socket, and SDL pumps only when there is
+    // something (or its time has come); elsewhere it pumps at each look.
+    // What SDL already queued is always taken.
     const uint64_t now = SDL_GetTicks64();
-    if (now != gLastPump) {
-        gLastPump = now;
-        SDL_PumpEvents();
+    if (now != gLastLook) {
+        gLastLook = now;
+        const XConnection x = MainXConnection();
+        if (x.socket < 0 || now - gLastPump >= kTimedPumpMs || EventsFor(x, 0))
+            Pump(now);
     }
     TakeQueuedSdlEvents();
 }
+
+uint64_t WindowSystemPumpCount() { return gPumps; }
 
 bool TakeEvent(Event& out)
 {
@@ -387,8 +434,6 @@ void WaitForEvents(uint32_t timeoutMs)
             SleepMilliseconds(timeoutMs);
         return;
     }
-    // SDL's wait asks the window system itself, on entry and when it wakes:
-    // only what SDL queued meanwhile is taken before and after it.
     TakeQueuedSdlEvents();
     if (State().queue.size() > waiting)
         return;
@@ -396,9 +441,31 @@ void WaitForEvents(uint32_t timeoutMs)
         PumpEvents();
         return;
     }
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
-    gLastPump = SDL_GetTicks64();
-    TakeQueuedSdlEvents();
+    const XConnection x = MainXConnection();
+    if (x.socket < 0) {
+        // SDL's wait asks the window system itself, on entry and when it
+        // wakes: only what SDL queued meanwhile is taken after it.
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+        gLastLook = gLastPump = SDL_GetTicks64();
+        TakeQueuedSdlEvents();
+        return;
+    }
+    // On X11, where SDL's wait would pump three times around its poll: the
+    // sleep is one poll of the connection, with SDL pumped before it only
+    // when the X library holds events already (read with the reply to a
+    // present's sync, they no longer show on the socket) or its time has
+    // come, and after it when something came.
+    const uint64_t now = SDL_GetTicks64();
+    if (now - gLastPump >= kTimedPumpMs || XEventsHeld(x)) {
+        Pump(now);
+        TakeQueuedSdlEvents();
+        if (State().queue.size() > waiting)
+            return;
+    }
+    if (EventsFor(x, static_cast<int>(std::min<uint32_t>(timeoutMs, INT32_MAX)))) {
+        Pump(SDL_GetTicks64());
+        TakeQueuedSdlEvents();
+    }
 }
 
 void NoteDisplayChanged() { ++State().displayChanges; }

@@ -64,6 +64,8 @@ struct Event {
 // Moves whatever the window system has into the program's queue,
 // translating it. Key events also update the key-state table.
 void PumpEvents();
+// How often the window system has been asked for events (tests).
+uint64_t WindowSystemPumpCount();
 
 // Takes the oldest queued event; false when the queue is empty (does not pump).
 bool TakeEvent(Event& out);

@@ -103,7 +103,9 @@ public:
     // all of it when `whole` is set or what it showed with (palette, pixel
     // format, surface, the part of the window seen) changed. False when
     // nothing reached the display; else `pixels` is the number of screen
-    // pixels put through the palette and `whole` whether all was repainted.
+    // pixels presented (the display shows them as the screen has them;
+    // those it showed so already need not be sent again) and `whole`
+    // whether all was repainted.
     virtual bool Present(const ScreenImage& screen, const ScreenRect* rects, size_t count, bool& whole,
                          uint64_t& pixels) = 0;
     // The window was resized, moved to or from full screen, or exposed.

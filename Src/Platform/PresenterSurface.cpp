@@ -49,7 +49,77 @@ void Store(uint8_t* row, int x, uint32_t value)
     std::memcpy(row + static_cast<ptrdiff_t>(x) * sizeof(Pixel), &v, sizeof v);
 }
 
+// Eight screen pixels compared at a time: a part is a run of such columns.
+constexpr int kColumn = 8; // one 64-bit comparison
+// Rows looked at together: a part is as high as the rows that changed of
+// these.
+constexpr int kBand = 8;
+
 } // namespace
+
+void FindChangedParts(const uint8_t* now, uint8_t* shown, int width, const ScreenRect& r,
+                      std::vector<ScreenRect>& parts)
+{
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    // Columns of kColumn screen pixels from x = 0, those r covers.
+    const int c0 = r.x / kColumn, c1 = (r.x + r.w + kColumn - 1) / kColumn;
+    const int n = c1 - c0;
+    uint8_t marksHere[128];
+    std::vector<uint8_t> marksMore;
+    uint8_t* marks = marksHere;
+    if (n > static_cast<int>(sizeof marksHere)) {
+        marksMore.resize(static_cast<size_t>(n));
+        marks = marksMore.data();
+    }
+    for (int y0 = r.y; y0 < r.y + r.h; y0 += kBand) {
+        const int y1 = std::min(y0 + kBand, r.y + r.h);
+        int first = -1, last = -1;
+        std::memset(marks, 0, static_cast<size_t>(n));
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* a = now + static_cast<ptrdiff_t>(y) * width;
+            const uint8_t* b = shown + static_cast<ptrdiff_t>(y) * width;
+            // Most rows are the same all along.
+            if (std::memcmp(a + r.x, b + r.x, static_cast<size_t>(r.w)) == 0)
+                continue;
+            for (int c = 0; c < n; ++c) {
+                const int x = std::max((c0 + c) * kColumn, r.x), e = std::min((c0 + c + 1) * kColumn, r.x + r.w);
+                if (e - x == kColumn) {
+                    uint64_t u = 0, v = 0;
+                    std::memcpy(&u, a + x, sizeof u);
+                    std::memcpy(&v, b + x, sizeof v);
+                    marks[c] |= static_cast<uint8_t>(u != v);
+                } else {
+                    for (int i = x; i < e; ++i)
+                        marks[c] |= static_cast<uint8_t>(a[i] != b[i]);
+                }
+            }
+            if (first < 0)
+                first = y;
+            last = y;
+        }
+        if (first < 0)
+            continue;
+        for (int c = 0; c < n;) {
+            if (!marks[c]) {
+                ++c;
+                continue;
+            }
+            // A run of changed columns; one unchanged column between two
+            // runs goes with them (converting it again costs less than
+            // another rectangle for the window system).
+            int e = c + 1;
+            while (e < n && (marks[e] || (e + 1 < n && marks[e + 1])))
+                ++e;
+            const int x = std::max((c0 + c) * kColumn, r.x), xe = std::min((c0 + e) * kColumn, r.x + r.w);
+            parts.push_back(ScreenRect{x, first, xe - x, last - first + 1});
+            for (int y = first; y <= last; ++y)
+                std::memcpy(shown + static_cast<ptrdiff_t>(y) * width + x, now + static_cast<ptrdiff_t>(y) * width + x,
+                            static_cast<size_t>(xe - x));
+            c = e;
+        }
+    }
+}
 
 void BoxFilter::Axis::Make(int sourceSize, int pictureSize)
 {
@@ -156,14 +226,23 @@ bool SurfacePresenter::Present(const ScreenImage& screen, const ScreenRect* rect
         PaintBlackRound(surface, place, screen.offsetX != 0 || screen.offsetY != 0);
     mOut.clear();
     pixels = 0;
-    if (place.w > 0 && place.h > 0) {
-        if (p.scale >= 1)
+    const bool visible = place.w > 0 && place.h > 0;
+    if (visible && p.scale >= 1 && !whole) {
+        // What the surface shows already of the rectangles stays.
+        mParts.clear();
+        for (size_t i = 0; i < count; ++i)
+            FindChangedParts(screen.pixels, mShownPixels.data(), mScreenW, rects[i], mParts);
+        ScaleUp(screen, mParts.data(), mParts.size(), surface, p, place);
+    } else {
+        if (visible && p.scale >= 1)
             ScaleUp(screen, rects, count, surface, p, place);
-        else
+        else if (visible)
             ScaleDown(screen, rects, count, surface, p, place);
+        Remember(screen, rects, count);
+    }
+    if (visible)
         for (size_t i = 0; i < count; ++i)
             pixels += static_cast<uint64_t>(rects[i].w) * static_cast<uint64_t>(rects[i].h);
-    }
     if (locked)
         SDL_UnlockSurface(surface);
     if (whole)
@@ -197,6 +276,15 @@ void SurfacePresenter::ScaleUp(const ScreenImage& screen, const ScreenRect* rect
         if (SDL_IntersectRect(&o, &place, &cut))
             mOut.push_back(cut);
     }
+}
+
+void SurfacePresenter::Remember(const ScreenImage& screen, const ScreenRect* rects, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        for (int y = rects[i].y; y < rects[i].y + rects[i].h; ++y) {
+            const ptrdiff_t at = static_cast<ptrdiff_t>(y) * mScreenW + rects[i].x;
+            std::memcpy(mShownPixels.data() + at, screen.pixels + at, static_cast<size_t>(rects[i].w));
+        }
 }
 
 void SurfacePresenter::ScaleDown(const ScreenImage& screen, const ScreenRect* rects, size_t count,

@@ -3,7 +3,10 @@
 // Presents through the window system's own surface for the window: only the
 // rectangles that changed are put through the palette, scaled into the
 // surface and handed to the window system (on X11 through shared memory,
-// without OpenGL). A screen larger than the part of the window a child sees
+// without OpenGL). At a whole scale, of each rectangle only the parts whose
+// pixels differ from the ones last presented there go: the engine marks
+// the whole board while a few electron balls move on it, and most of its
+// frames are the same as the one before. A screen larger than the part of the window a child sees
 // is scaled down to fit it by an area filter: each output pixel is the
 // average of the colours of the screen pixels it covers, weighed by how
 // much of each it covers, so that a wire or a letter one pixel wide stays
@@ -45,6 +48,14 @@ private:
     Axis mY;
 };
 
+// The parts of rectangle r (inside the screen) where the screen `now`
+// differs from `shown` (both `width` pixels a row): rectangles inside r,
+// between them covering every pixel that differs (and a few that do not,
+// to keep them few), appended to `parts`. `shown` takes `now`'s pixels in
+// them.
+void FindChangedParts(const uint8_t* now, uint8_t* shown, int width, const ScreenRect& r,
+                      std::vector<ScreenRect>& parts);
+
 class SurfacePresenter final : public Presenter {
 public:
     // Null when the window system has no surface for the window whose
@@ -61,13 +72,16 @@ public:
 
 private:
     SurfacePresenter(SDL_Window* window, int screenW, int screenH)
-        : mWindow(window), mScreenW(screenW), mScreenH(screenH)
+        : mWindow(window), mScreenW(screenW), mScreenH(screenH),
+          mShownPixels(static_cast<size_t>(screenW) * static_cast<size_t>(screenH))
     {
     }
     // The rectangles at a whole scale, or scaled down; each output rectangle
     // written goes on mOut.
     void ScaleUp(const ScreenImage& screen, const ScreenRect* rects, size_t count, SDL_Surface* surface,
                  const Placement& p, const SDL_Rect& place);
+    // The screen as presented, from these rectangles.
+    void Remember(const ScreenImage& screen, const ScreenRect* rects, size_t count);
     void ScaleDown(const ScreenImage& screen, const ScreenRect* rects, size_t count, SDL_Surface* surface,
                    const Placement& p, const SDL_Rect& place);
 
@@ -83,6 +97,10 @@ private:
     int mShownW = 0;
     int mShownH = 0;
     ScreenRect mShownOut;
+    // The screen's pixels as the surface shows them (what the last present
+    // of each of them put there).
+    std::vector<uint8_t> mShownPixels;
+    std::vector<ScreenRect> mParts;
     std::vector<SDL_Rect> mOut;
 };
 

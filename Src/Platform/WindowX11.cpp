@@ -21,6 +21,39 @@ bool X11Info(SDL_Window* window, SDL_SysWMinfo& info)
 
 } // namespace
 
+XConnection XConnectionOf(uint32_t sdlWindowId)
+{
+    XConnection c;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (sdlWindowId && X11Info(SDL_GetWindowFromID(sdlWindowId), info)) {
+        c.socket = ConnectionNumber(info.info.x11.display);
+        c.display = info.info.x11.display;
+    }
+#else
+    (void)sdlWindowId;
+#endif
+    return c;
+}
+
+bool XEventsHeld(const XConnection& connection)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // The copy of the library SDL loaded, held for as long as the program
+    // runs: an X connection exists only while it is loaded.
+    using EventsQueued = int (*)(Display*, int);
+    static const EventsQueued queued = []() -> EventsQueued {
+        void* library = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+        return library ? reinterpret_cast<EventsQueued>(::dlsym(library, "XEventsQueued")) : nullptr;
+    }();
+    // Without the call, held events are taken to be there: SDL is asked.
+    return !queued || !connection.display || queued(static_cast<Display*>(connection.display), QueuedAlready) > 0;
+#else
+    (void)connection;
+    return false;
+#endif
+}
+
 XWindowCalls::XWindowCalls()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

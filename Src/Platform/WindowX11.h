@@ -5,9 +5,23 @@
 // to carry the request out, the window keeps its old size and place (larger
 // than a small display and partly off it, or smaller than a large one), and
 // a picture placed for the display would be cut off.
+#include <cstdint>
+
 struct SDL_Window;
 
 namespace platform {
+
+// The X server connection SDL's window is on (every SDL window shares its
+// display's), for waiting on it.
+struct XConnection {
+    int socket = -1;          // -1: the window is not an X window
+    void* display = nullptr;  // the X library's Display
+};
+XConnection XConnectionOf(uint32_t sdlWindowId);
+// Whether the X library holds events it has read from the connection and
+// not handed out (read with the reply to a request, they no longer show on
+// the socket). Asks the server nothing.
+bool XEventsHeld(const XConnection& connection);
 
 struct XWindowPlace {
     int width = 0;      // the window's size

@@ -2,7 +2,9 @@
 // The surface presenter on its own, told where the window is as the X
 // server would tell it: the area filter's rounding when the screen is
 // scaled down, the part of a full-screen window that lies on the display,
-// and the whole repaint when that part changes.
+// and the whole repaint when that part changes; and the palette
+// conversion at a whole scale against a plain one, output pixel by output
+// pixel.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -12,10 +14,12 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "Platform/PaletteDevice.h"
+#include "Platform/PresenterConvert.h"
 #include "Platform/PresenterSurface.h"
 
 namespace {
@@ -299,6 +303,260 @@ TEST_F(SurfacePresenting, AChangedVisiblePartRepaintsEverything)
             EXPECT_EQ(At(p.left + 300, p.top + 200), EntryColour(before)) << "outside it";
         }
         colour = colour == 249 ? 250 : 249;
+    }
+}
+
+// What the conversion must write: each output pixel inside the
+// rectangle's blocks and `into` the colour of the screen pixel under it,
+// nothing else.
+template <class Pixel>
+void ConvertPlainly(const uint8_t* screen, int screenPitch, const ScreenRect& r, const uint32_t* colours,
+                    uint8_t* out, int outPitch, int scale, int left, int top, const SDL_Rect& into)
+{
+    for (int oy = std::max(into.y, top + r.y * scale); oy < std::min(into.y + into.h, top + (r.y + r.h) * scale);
+         ++oy)
+        for (int ox = std::max(into.x, left + r.x * scale);
+             ox < std::min(into.x + into.w, left + (r.x + r.w) * scale); ++ox) {
+            const Pixel v = static_cast<Pixel>(colours[screen[(oy - top) / scale * screenPitch + (ox - left) / scale]]);
+            std::memcpy(out + oy * outPitch + ox * static_cast<int>(sizeof(Pixel)), &v, sizeof v);
+        }
+}
+
+// Random screens, colours and rectangles at each scale, with the picture's
+// corner at odd places (a letterbox), `into` cutting through blocks and
+// rectangles one to a dozen pixels wide (the ends a wide store leaves
+// over): every output byte as the plain conversion has it, the bytes
+// outside the rectangle untouched.
+template <class Pixel>
+void CheckConversion(uint32_t seed)
+{
+    struct Case {
+        const char* name;
+        int scale;
+        int left;
+        int top;
+        bool cut; // `into` smaller than the picture, at odd places
+    };
+    const Case cases[] = {
+        {"x1", 1, 0, 0, false},          {"x1 letterboxed", 1, 31, 7, false},
+        {"x1 cut", 1, 5, 3, true},       {"x2", 2, 0, 0, false},
+        {"x2 letterboxed, odd", 2, 13, 5, false}, {"x2 cut inside blocks", 2, 6, 2, true},
+        {"x3", 3, 0, 0, false},          {"x3 letterboxed", 3, 7, 11, false},
+        {"x3 cut inside blocks", 3, 4, 9, true}, {"x5 cut", 5, 3, 1, true},
+    };
+    constexpr int kSw = 61, kSh = 23; // a small screen: every case many times
+    std::mt19937 random(seed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int outW = c.left + kSw * c.scale + 9, outH = c.top + kSh * c.scale + 4;
+        const int pitch = outW * static_cast<int>(sizeof(Pixel)) + 12;
+        SDL_Rect into{c.left, c.top, kSw * c.scale, kSh * c.scale};
+        for (int round = 0; round < 200; ++round) {
+            std::vector<uint8_t> screen(static_cast<size_t>(kSw) * kSh);
+            for (uint8_t& b : screen)
+                b = static_cast<uint8_t>(random());
+            uint32_t colours[256];
+            for (uint32_t& v : colours)
+                v = static_cast<uint32_t>(random());
+            ScreenRect r;
+            r.w = 1 + static_cast<int>(random() % (round % 3 == 0 ? kSw : 12));
+            r.h = 1 + static_cast<int>(random() % 5);
+            r.x = static_cast<int>(random() % static_cast<uint32_t>(kSw - r.w + 1));
+            r.y = static_cast<int>(random() % static_cast<uint32_t>(kSh - r.h + 1));
+            if (c.cut) {
+                const int a = static_cast<int>(random() % static_cast<uint32_t>(2 * c.scale + 3));
+                const int b = static_cast<int>(random() % static_cast<uint32_t>(2 * c.scale + 3));
+                into = SDL_Rect{c.left + r.x * c.scale + a - c.scale, c.top + r.y * c.scale + b % 3,
+                                r.w * c.scale - a - b + c.scale, r.h * c.scale - b % 3};
+                into.x = std::max(into.x, 0);
+                into.y = std::max(into.y, 0);
+                into.w = std::min(into.w, outW - into.x);
+                into.h = std::min(into.h, outH - into.y);
+            }
+            std::vector<uint8_t> got(static_cast<size_t>(pitch) * outH), want;
+            for (uint8_t& b : got)
+                b = static_cast<uint8_t>(random());
+            want = got;
+            Convert<Pixel>(screen.data(), kSw, r, colours, got.data(), pitch, c.scale, c.left, c.top, into);
+            ConvertPlainly<Pixel>(screen.data(), kSw, r, colours, want.data(), pitch, c.scale, c.left, c.top, into);
+            if (got != want) {
+                const size_t at = static_cast<size_t>(std::mismatch(got.begin(), got.end(), want.begin()).first -
+                                                      got.begin());
+                FAIL() << "round " << round << ", rectangle " << r.x << "," << r.y << " " << r.w << "x" << r.h
+                       << ", into " << into.x << "," << into.y << " " << into.w << "x" << into.h << ": byte "
+                       << at % static_cast<size_t>(pitch) << " of output row " << at / static_cast<size_t>(pitch)
+                       << " differs";
+            }
+        }
+    }
+}
+
+TEST(Conversion, EveryScaleWritesWhatThePlainConversionWrites)
+{
+    CheckConversion<uint32_t>(1);
+    CheckConversion<uint16_t>(2);
+}
+
+// A window at x1, x2 and x3 and letterboxed at odd places: a whole present
+// and then rounds of random rectangles, some drawn anew, some with a few
+// pixels changed and some the same, presented together, with the palette
+// changed between some: the surface is the screen at its scale after each,
+// every pixel, and black round it.
+TEST_F(SurfacePresenting, EveryPresentedPixelIsTheScreensAtEachScale)
+{
+    struct Case {
+        const char* name;
+        int w;
+        int h;
+        Picture picture;
+    };
+    const Case cases[] = {
+        {"x1", kW, kH, {0, 0, 1}},
+        {"x1 letterboxed", 703, 511, {31, 15, 1}},
+        {"x2", 2 * kW, 2 * kH, {0, 0, 2}},
+        {"x2 letterboxed at odd places", 2 * kW + 3, 2 * kH + 7, {1, 3, 2}},
+        {"x3", 3 * kW, 3 * kH, {0, 0, 3}},
+    };
+    std::mt19937 random(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Open(c.w, c.h));
+        for (uint8_t& b : screen)
+            b = static_cast<uint8_t>(random());
+        PresentAll();
+        EXPECT_EQ(WrongPixels(c.w, c.h, c.picture), 0);
+        for (int round = 0; round < 6; ++round) {
+            std::vector<ScreenRect> rects;
+            uint64_t want = 0;
+            for (int i = 0; i < 40; ++i) {
+                ScreenRect r;
+                r.w = 1 + static_cast<int>(random() % (i == 0 ? kW : 60));
+                r.h = 1 + static_cast<int>(random() % (i == 0 ? kH : 40));
+                r.x = static_cast<int>(random() % static_cast<uint32_t>(kW - r.w + 1));
+                r.y = static_cast<int>(random() % static_cast<uint32_t>(kH - r.h + 1));
+                const auto draw = [&](int x, int y) {
+                    screen[static_cast<size_t>(y) * kW + x] = static_cast<uint8_t>(random());
+                };
+                switch (i % 3) {
+                case 0: // drawn anew
+                    for (int y = r.y; y < r.y + r.h; ++y)
+                        for (int x = r.x; x < r.x + r.w; ++x)
+                            draw(x, y);
+                    break;
+                case 1: // a few pixels
+                    for (int k = 0; k < 5; ++k)
+                        draw(r.x + static_cast<int>(random() % static_cast<uint32_t>(r.w)),
+                             r.y + static_cast<int>(random() % static_cast<uint32_t>(r.h)));
+                    break;
+                default: break; // the same
+                }
+                rects.push_back(r);
+                want += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
+            }
+            const bool newColours = round == 3;
+            if (newColours) {
+                std::vector<PaletteEntry> entries(246);
+                for (PaletteEntry& e : entries)
+                    e = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                         static_cast<uint8_t>(random()), 0};
+                DisplayPalette().SetEntries(10, static_cast<int>(entries.size()), entries.data());
+            }
+            bool whole = false;
+            uint64_t pixels = 0;
+            ASSERT_TRUE(presenter->Present(ScreenImage{screen.data(), 0, 0}, rects.data(), rects.size(), whole,
+                                           pixels));
+            EXPECT_EQ(whole, newColours) << "round " << round;
+            EXPECT_EQ(pixels, newColours ? uint64_t{kW} * kH : want) << "round " << round;
+            EXPECT_EQ(WrongPixels(c.w, c.h, c.picture), 0) << "round " << round;
+        }
+        presenter.reset();
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        DisplayPalette() = PaletteDevice();
+    }
+}
+
+// The pixels of a presented rectangle that the surface shows already are
+// not written again: a mark put on the surface where the screen stayed the
+// same is still there after the present, and gone after a whole repaint.
+// Pixels that changed are written, at every scale's block.
+TEST_F(SurfacePresenting, WhatTheSurfaceShowsAlreadyIsNotWrittenAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(2 * kW, 2 * kH));
+    DrawPositionPattern(screen);
+    PresentAll();
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    const auto mark = [&](int x, int y) {
+        const uint32_t v = SDL_MapRGB(surface->format, 1, 2, 3);
+        std::memcpy(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * 4, &v, 4);
+    };
+    mark(2 * 100, 2 * 50);       // a screen pixel that stays
+    mark(2 * 120 + 1, 2 * 60 + 1); // one that changes
+    screen[60 * kW + 120] = static_cast<uint8_t>(screen[60 * kW + 120] == 7 ? 8 : 7);
+    const ScreenRect board{90, 40, 200, 100};
+    bool whole = false;
+    uint64_t pixels = 0;
+    ASSERT_TRUE(presenter->Present(ScreenImage{screen.data(), 0, 0}, &board, 1, whole, pixels));
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(pixels, 200u * 100u);
+    EXPECT_EQ(At(2 * 100, 2 * 50), 0x010203u) << "the unchanged pixel was written again";
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(At(2 * 120 + k % 2, 2 * 60 + k / 2), EntryColour(screen[60 * kW + 120])) << k;
+    PresentAll();
+    EXPECT_EQ(WrongPixels(2 * kW, 2 * kH, Picture{0, 0, 2}), 0);
+}
+
+// The changed parts of a rectangle cover every pixel that differs, lie
+// inside it and leave what was shown equal to the screen there (and
+// untouched outside it); a lone pixel is a part no larger than the columns
+// compared together, and a rectangle with nothing changed has no part.
+TEST(ChangedParts, CoverEveryChangedPixelInsideTheRectangle)
+{
+    constexpr int kWidth = 150, kHeight = 70;
+    std::mt19937 random(9);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<uint8_t> shown(static_cast<size_t>(kWidth) * kHeight);
+        for (uint8_t& b : shown)
+            b = static_cast<uint8_t>(random());
+        std::vector<uint8_t> now = shown;
+        const int changes = static_cast<int>(random() % 4 == 0 ? 0 : random() % (round % 2 ? 3 : 400));
+        for (int k = 0; k < changes; ++k)
+            now[random() % now.size()] ^= static_cast<uint8_t>(1 + random() % 255);
+        ScreenRect r;
+        r.w = 1 + static_cast<int>(random() % kWidth);
+        r.h = 1 + static_cast<int>(random() % kHeight);
+        r.x = static_cast<int>(random() % static_cast<uint32_t>(kWidth - r.w + 1));
+        r.y = static_cast<int>(random() % static_cast<uint32_t>(kHeight - r.h + 1));
+        const std::vector<uint8_t> before = shown;
+        std::vector<ScreenRect> parts;
+        FindChangedParts(now.data(), shown.data(), kWidth, r, parts);
+        std::vector<bool> covered(now.size());
+        for (const ScreenRect& p : parts) {
+            ASSERT_TRUE(p.w > 0 && p.h > 0 && p.x >= r.x && p.y >= r.y && p.x + p.w <= r.x + r.w &&
+                        p.y + p.h <= r.y + r.h)
+                << "round " << round << ": a part outside the rectangle";
+            for (int y = p.y; y < p.y + p.h; ++y)
+                for (int x = p.x; x < p.x + p.w; ++x)
+                    covered[static_cast<size_t>(y) * kWidth + x] = true;
+        }
+        int differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const size_t i = static_cast<size_t>(y) * kWidth + x;
+                const bool inside = x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h;
+                if (inside && now[i] != before[i]) {
+                    ++differing;
+                    ASSERT_TRUE(covered[i]) << "round " << round << ": " << x << "," << y << " changed, not covered";
+                }
+                ASSERT_EQ(shown[i], inside ? now[i] : before[i]) << "round " << round << ": " << x << "," << y;
+            }
+        if (differing == 0) {
+            EXPECT_TRUE(parts.empty()) << "round " << round;
+        } else if (differing == 1) {
+            ASSERT_EQ(parts.size(), 1u) << "round " << round;
+            EXPECT_EQ(parts[0].h, 1);
+            EXPECT_LE(parts[0].w, 8);
+        }
     }
 }
 
