@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +27,7 @@
 #include "Platform/Trace.h"
 #include "Support/Fifo.h"
 #include "Support/ScopedVariable.h"
+#include "Support/SmallDisk.h"
 #include "Support/TempFolder.h"
 
 namespace {
@@ -767,19 +766,12 @@ TEST(UserFolders, AFullDiskCannotKeepFiles)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+        if (!testsupport::MountSmallDisk(disk))
             ::_exit(kCannotMount);
         // Room once, and none after the disk is filled.
         if (!platform::CanKeepFilesIn(disk))
             ::_exit(kNoRoom);
-        const int fill = ::open((disk / "fill").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        const std::vector<char> block(4096, 'x');
-        while (::write(fill, block.data(), block.size()) > 0) {
-        }
-        const int full = errno;
-        ::close(fill);
-        if (full != ENOSPC)
+        if (!testsupport::FillDisk(disk))
             ::_exit(kNotFull);
         int error = 0;
         if (platform::CanKeepFilesIn(disk, &error))

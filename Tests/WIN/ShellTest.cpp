@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +35,7 @@
 #include "Platform/Window.h"
 #include "Platform/WindowAlert.h"
 #include "Support/ScopedVariable.h"
+#include "Support/SmallDisk.h"
 #include "Support/TempFolder.h"
 #include "WIN/CMainFrame.h"
 #include "WIN/COrvanApp.h"
@@ -1078,16 +1077,9 @@ TEST_F(ExitStatusTest, AFullDiskIsToldOnceAtTheStart)
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+            if (!testsupport::MountSmallDisk(disk))
                 ::_exit(kCannotMount);
-            const int fill = ::open((disk / "fill").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-            const std::vector<char> block(4096, 'x');
-            while (::write(fill, block.data(), block.size()) > 0) {
-            }
-            const int full = errno;
-            ::close(fill);
-            if (full != ENOSPC)
+            if (!testsupport::FillDisk(disk))
                 ::_exit(kNotFull);
             ScopedVariable home(variable, disk.c_str());
             shown.clear();

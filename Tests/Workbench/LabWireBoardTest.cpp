@@ -48,6 +48,17 @@ protected:
         builder.reset();
         PartCircuits::TearDown();
     }
+    // The 9 V battery on the lab's board, its first leg in hole (10, 2).
+    void PlaceNineVoltCell(CircuitBinPart*& cell)
+    {
+        CircuitPartSupply* supply = BatterySupplyOf(3);
+        ASSERT_NE(supply, nullptr);
+        const partrec::SConnectorEntry& leg = supply->GetAppearance().connectors.front();
+        cell = supply->CreatePartAt(lab->GetLayer(kBoardLayerParts), lab->HoleToPoint({10, 2}) - CPoint16(leg.x, leg.y),
+                                    0);
+        owned.push_back(cell);
+        ASSERT_TRUE(cell->PrepareDrop(lab) && cell->SetOnBoard(1));
+    }
     // A test resistor between two holes of the lab's board.
     testsupport::TestResistorPart* Legs(Hole a, Hole b, double ohms = 10)
     {
@@ -95,13 +106,8 @@ TEST_F(LabWireBoard, EverySolutionStepsTheBalls)
 {
     // A 9 V battery on the lab's board, its + wired along row 3 to a
     // resistor back to its -.
-    CircuitPartSupply* supply = BatterySupplyOf(3);
-    ASSERT_NE(supply, nullptr);
-    const partrec::SConnectorEntry& leg = supply->GetAppearance().connectors.front();
-    CircuitBinPart* cell =
-        supply->CreatePartAt(lab->GetLayer(kBoardLayerParts), lab->HoleToPoint({10, 2}) - CPoint16(leg.x, leg.y), 0);
-    owned.push_back(cell);
-    ASSERT_TRUE(cell->PrepareDrop(lab) && cell->SetOnBoard(1));
+    CircuitBinPart* cell = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlaceNineVoltCell(cell));
     const Hole plus = HoleOf(cell, 1);
     const Hole minus = HoleOf(cell, 2);
     CircuitWire* wire = wires->CreateWire(plus, {plus.mRow, 20}, 0, 0, kNotSelected);
@@ -195,13 +201,8 @@ std::vector<uint8_t> DrawnWhole(CircuitWireLayout* wires)
 // balls and plain, in both views and both ball modes.
 TEST_F(LabWireBoard, EachBallStepLeavesThePictureAsDrawingItAllAnew)
 {
-    CircuitPartSupply* supply = BatterySupplyOf(3);
-    ASSERT_NE(supply, nullptr);
-    const partrec::SConnectorEntry& leg = supply->GetAppearance().connectors.front();
-    CircuitBinPart* cell =
-        supply->CreatePartAt(lab->GetLayer(kBoardLayerParts), lab->HoleToPoint({10, 2}) - CPoint16(leg.x, leg.y), 0);
-    owned.push_back(cell);
-    ASSERT_TRUE(cell->PrepareDrop(lab) && cell->SetOnBoard(1));
+    CircuitBinPart* cell = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlaceNineVoltCell(cell));
     const Hole plus = HoleOf(cell, 1);
     const Hole minus = HoleOf(cell, 2);
     // Two branches of different currents, a dangling wire to the board's
